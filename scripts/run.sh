@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the client and starts it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+build=${KIV_RUN_BUILD:-build/run}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF
+cmake --build "$build" -j "$(nproc)" --target kiv-s5-proxy
+exec "$build/bin/kiv-s5-proxy" "$@"

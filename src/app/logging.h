@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// One logging category per folder. Wire traffic has its own category, off by default.
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+Q_DECLARE_LOGGING_CATEGORY(lcCore)
+Q_DECLARE_LOGGING_CATEGORY(lcModel)
+Q_DECLARE_LOGGING_CATEGORY(lcStorage)
+Q_DECLARE_LOGGING_CATEGORY(lcService)
+Q_DECLARE_LOGGING_CATEGORY(lcWire)
+Q_DECLARE_LOGGING_CATEGORY(lcRuntime)
+Q_DECLARE_LOGGING_CATEGORY(lcBinding)
+Q_DECLARE_LOGGING_CATEGORY(lcPhone)
+Q_DECLARE_LOGGING_CATEGORY(lcQml)
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)

@@ -1,0 +1,29 @@
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+
+TestEnv::TestEnv()
+{
+    QDir().mkpath(documentsDir());
+    QDir().mkpath(programDir());
+    qputenv("HOME", home().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home() + QStringLiteral("/.cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (m_root.path() + QStringLiteral("/run")).toUtf8());
+    QDir().mkpath(m_root.path() + QStringLiteral("/run"));
+    QFile::setPermissions(m_root.path() + QStringLiteral("/run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_DOCUMENTS_DIR", documentsDir().toUtf8());
+}
+
+QString TestEnv::sourceDir()
+{
+    return QString::fromLocal8Bit(qgetenv("KIV_SOURCE_DIR"));
+}
+
+QString TestEnv::builtProgramDir()
+{
+    return QString::fromLocal8Bit(qgetenv("KIV_PROGRAM_DIR_BUILT"));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A private home for one test: HOME, XDG folders and a program folder of its own,
+// so tests never touch the user's files and never see each other's.
+class TestEnv
+{
+public:
+    TestEnv();
+    bool isValid() const { return m_root.isValid(); }
+    QString root() const { return m_root.path(); }
+    QString home() const { return m_root.path() + QStringLiteral("/home"); }
+    QString documentsDir() const { return home() + QStringLiteral("/Documents"); }
+    QString programDir() const { return m_root.path() + QStringLiteral("/program"); }
+
+    // The source tree and the built program folder, for fixtures and seed files.
+    static QString sourceDir();
+    static QString builtProgramDir();
+
+private:
+    QTemporaryDir m_root;
+};
