@@ -1,0 +1,101 @@
+#include "core/deployment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include "storage/savefile.h"
+
+#ifndef KIV_DEFAULT_ACCOUNT_HOST
+#define KIV_DEFAULT_ACCOUNT_HOST "https://127.0.0.1:18443"
+#endif
+#ifndef KIV_DEFAULT_CATALOGUE_HOST_SOCKS
+#define KIV_DEFAULT_CATALOGUE_HOST_SOCKS "https://127.0.0.1:18443"
+#endif
+#ifndef KIV_DEFAULT_CATALOGUE_HOST_HTTP
+#define KIV_DEFAULT_CATALOGUE_HOST_HTTP "https://127.0.0.1:18443"
+#endif
+// Test values only; a real deployment sets its own in deployment.json.
+#ifndef KIV_DEFAULT_CIPHER_KEY
+#define KIV_DEFAULT_CIPHER_KEY "TestKey123456"
+#endif
+#ifndef KIV_DEFAULT_DRIVER_KEY
+#define KIV_DEFAULT_DRIVER_KEY "TestDriverKeyAbcdefghijklmn"
+#endif
+
+QString Deployment::fileName()
+{
+    return QStringLiteral("deployment.json");
+}
+
+Deployment Deployment::defaults()
+{
+    Deployment d;
+    d.accountHost = QStringLiteral(KIV_DEFAULT_ACCOUNT_HOST);
+    d.catalogueHostSocks = QStringLiteral(KIV_DEFAULT_CATALOGUE_HOST_SOCKS);
+    d.catalogueHostHttp = QStringLiteral(KIV_DEFAULT_CATALOGUE_HOST_HTTP);
+    d.cipherKey = QStringLiteral(KIV_DEFAULT_CIPHER_KEY);
+    d.driverKey = QStringLiteral(KIV_DEFAULT_DRIVER_KEY);
+    const QString site = QStringLiteral("https://www.example.com");
+    d.officalWebSit = site;
+    d.documentationUrl = site + QStringLiteral("/docs");
+    d.videoTutorial = site + QStringLiteral("/video");
+    d.userCenterUrl = site + QStringLiteral("/user");
+    d.helpUrl = site + QStringLiteral("/help");
+    d.rechargeUrl = site + QStringLiteral("/pricing");
+    d.telegramUrl = site + QStringLiteral("/telegram");
+    d.countryCodeUrl = site + QStringLiteral("/country-codes");
+    d.policyUrl = site + QStringLiteral("/policy");
+    d.referralUrl = site + QStringLiteral("/referral");
+    d.checkIpUrl = QStringLiteral("http://www.example.com/ip");
+    d.proxyServerAddress = QStringLiteral("proxy.example.com");
+    return d;
+}
+
+Deployment Deployment::load(const QString &path)
+{
+    Deployment d = defaults();
+    bool ok = false;
+    const QJsonObject o =
+        QJsonDocument::fromJson(SaveFile::read(path, SaveFile::kFileReadLimit, &ok)).object();
+    if (!ok || o.isEmpty())
+        return d;
+    auto take = [&o](const char *key, QString &field) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isString())
+            field = v.toString();
+    };
+    take("accountHost", d.accountHost);
+    take("catalogueHostSocks", d.catalogueHostSocks);
+    take("catalogueHostHttp", d.catalogueHostHttp);
+    take("cipherKey", d.cipherKey);
+    take("driverKey", d.driverKey);
+    take("extraCaFile", d.extraCaFile);
+    take("localIp", d.localIp);
+    take("officalWebSit", d.officalWebSit);
+    take("documentationUrl", d.documentationUrl);
+    take("videoTutorial", d.videoTutorial);
+    take("userCenterUrl", d.userCenterUrl);
+    take("helpUrl", d.helpUrl);
+    take("rechargeUrl", d.rechargeUrl);
+    take("telegramUrl", d.telegramUrl);
+    take("countryCodeUrl", d.countryCodeUrl);
+    take("policyUrl", d.policyUrl);
+    take("referralUrl", d.referralUrl);
+    take("checkIpUrl", d.checkIpUrl);
+    take("proxyServerAddress", d.proxyServerAddress);
+    return d;
+}
+
+AppEnvironment AppEnvironment::fromSystem()
+{
+    AppEnvironment env;
+    const QByteArray forced = qgetenv("KIV_PROGRAM_DIR");
+    env.programDir = forced.isEmpty() ? QCoreApplication::applicationDirPath()
+                                      : QString::fromLocal8Bit(forced);
+    env.documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    env.deployment = Deployment::load(env.programDir + QLatin1Char('/') + Deployment::fileName());
+    return env;
+}

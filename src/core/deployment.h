@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// Values that differ per deployment: hosts, shared keys, web pages. Read once at
+// start-up from "deployment.json" in the program folder; every key is optional and
+// falls back to the build-time default. No production key lives in this tree.
+struct Deployment
+{
+    QString accountHost;        // base URL of the account API, e.g. "https://host:port"
+    QString catalogueHostSocks; // catalogue host for SOCKS5 lines ("/v2/get_line_list")
+    QString catalogueHostHttp;  // catalogue host for HTTP lines ("/i/get_line_list")
+    QString cipherKey;          // 13 characters, shared with the engine and the backend
+    QString driverKey;          // 27 letters, shared with the driver tool
+    QString extraCaFile;        // optional PEM file of extra trusted CA certificates
+    QString localIp;            // when set, forces the local address (local test runs)
+
+    QString officalWebSit;
+    QString documentationUrl;
+    QString videoTutorial;
+    QString userCenterUrl;
+    QString helpUrl;
+    QString rechargeUrl;
+    QString telegramUrl;
+    QString countryCodeUrl;
+    QString policyUrl;
+    QString referralUrl;
+    QString checkIpUrl;
+    QString proxyServerAddress;
+
+    static QString fileName(); // "deployment.json"
+    static Deployment defaults();
+    // Defaults overlaid with the keys of the file; a missing or malformed file gives defaults.
+    static Deployment load(const QString &path);
+};
+
+// Where the program runs: its own folder and the user's Documents folder. Tests give
+// each run its own pair.
+struct AppEnvironment
+{
+    QString programDir;
+    QString documentsDir;
+    Deployment deployment;
+
+    // applicationDirPath() (or $KIV_PROGRAM_DIR), the Documents folder, and the
+    // deployment file of the program folder.
+    static AppEnvironment fromSystem();
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// "windowsFlag.json": {"flag": main window exists, "startFlag": splash has handed over}.
+// A second launch reads it without a Controller, while the first may be writing it.
+struct WindowsFlags
+{
+    bool flag = false;
+    bool startFlag = false;
+};
+
+namespace WindowsFlagFile {
+
+QString fileName(); // "windowsFlag.json"
+
+// A missing, unreadable or malformed file reads as both flags false.
+WindowsFlags read(const QString &path, bool *opened = nullptr);
+bool write(const QString &path, const WindowsFlags &flags, QString *error = nullptr);
+
+} // namespace WindowsFlagFile
