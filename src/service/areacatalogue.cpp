@@ -137,8 +137,8 @@ QStringList AreaCatalogue::searchCountryNameListNoLimit(const QList<CountryItem>
 {
     QStringList out;
     for (const CountryItem &item : tree) {
-        if (item.nameEn.contains(cName, Qt::CaseInsensitive)
-            || item.code.contains(cName, Qt::CaseInsensitive))
+        if (item.nameEn.contains(cName, Qt::CaseInsensitive) ||
+            item.code.contains(cName, Qt::CaseInsensitive))
             out.append(countryLabel(item));
     }
     return sorted(out);
@@ -159,8 +159,8 @@ QStringList AreaCatalogue::stateNameList(const QList<CountryItem> &tree, const Q
     return sorted(out);
 }
 
-QStringList AreaCatalogue::searchStateNameList(const QList<CountryItem> &tree,
-                                               const QString &cName, const QString &sName)
+QStringList AreaCatalogue::searchStateNameList(const QList<CountryItem> &tree, const QString &cName,
+                                               const QString &sName)
 {
     const QString country = cutCountry(cName);
     QStringList out;
@@ -198,9 +198,8 @@ QStringList AreaCatalogue::cityNameList(const QList<CountryItem> &tree, const QS
     return sorted(out);
 }
 
-QStringList AreaCatalogue::searchCityNameList(const QList<CountryItem> &tree,
-                                              const QString &coName, const QString &sName,
-                                              const QString &cName)
+QStringList AreaCatalogue::searchCityNameList(const QList<CountryItem> &tree, const QString &coName,
+                                              const QString &sName, const QString &cName)
 {
     const QString country = cutCountry(coName);
     QStringList out;
@@ -233,6 +232,6 @@ QString AreaCatalogue::countryImageCode(const QString &name)
 
 QUrl AreaCatalogue::countryImageUrl(const QString &programDir, const QString &name)
 {
-    return QUrl::fromLocalFile(programDir + QLatin1String("/country_image/")
-                               + countryImageCode(name) + QLatin1String(".png"));
+    return QUrl::fromLocalFile(programDir + QLatin1String("/country_image/") +
+                               countryImageCode(name) + QLatin1String(".png"));
 }

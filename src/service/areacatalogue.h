@@ -39,8 +39,8 @@ public:
 
     static QStringList countryNameList(const QList<CountryItem> &tree, const QString &limit);
     static QStringList countryNameListNoLimit(const QList<CountryItem> &tree);
-    static QStringList searchCountryNameList(const QList<CountryItem> &tree,
-                                             const QString &limit, const QString &cName);
+    static QStringList searchCountryNameList(const QList<CountryItem> &tree, const QString &limit,
+                                             const QString &cName);
     static QStringList searchCountryNameListNoLimit(const QList<CountryItem> &tree,
                                                     const QString &cName);
 

@@ -21,8 +21,7 @@ void LineListRequest::applyIpRange(QString &startIp, QString &endIp)
         endIp = QStringLiteral("255.255.255.255");
 }
 
-QStringList LineListRequest::countryValues(const QString &country,
-                                           const QList<CountryItem> &tree)
+QStringList LineListRequest::countryValues(const QString &country, const QList<CountryItem> &tree)
 {
     if (country.isEmpty() || country == kRandom)
         return {QString()};
