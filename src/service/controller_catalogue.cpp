@@ -155,8 +155,7 @@ void Controller::getLineList(const QString &countryName, const QString &stateNam
         num += 10;
     const QString userName = UserInfo::getInstance()->getUserName();
     const QString userToken =
-        userName.isEmpty() ? QString()
-                           : QString::fromLatin1(textCipher.encrypt(userName.toUtf8()));
+        userName.isEmpty() ? QString() : QString::fromLatin1(textCipher.encrypt(userName.toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, num, userToken,
                  QStringLiteral("all"));
 }
@@ -166,8 +165,8 @@ void Controller::getLineListForAuto(const QString &countryName, const QString &s
                                     const QString &isp, const QString &startIp,
                                     const QString &endIp)
 {
-    const QString userToken = QString::fromLatin1(
-        textCipher.encrypt(UserInfo::getInstance()->getUserName().toUtf8()));
+    const QString userToken =
+        QString::fromLatin1(textCipher.encrypt(UserInfo::getInstance()->getUserName().toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, 1, userToken,
                  QStringLiteral("auto"));
 }
@@ -258,8 +257,7 @@ void Controller::dealProxyServerInfoV2(const QJsonObject &obj, const QString &re
         m_catalogueSeams.batchSetPortSessionV2();
 }
 
-void Controller::postCatalogueForm(const QString &url,
-                                   const QList<QPair<QString, QString>> &fields,
+void Controller::postCatalogueForm(const QString &url, const QList<QPair<QString, QString>> &fields,
                                    const QString &requestTag)
 {
     Q_UNUSED(url)

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 
+#include "model/proxyserverinfo.h"
+
 namespace {
 
 inline QString text(const QJsonObject &o, QLatin1String key)
@@ -11,14 +13,6 @@ inline QString text(const QJsonObject &o, QLatin1String key)
 }
 
 } // namespace
-
-QString LineListReply::hideIp(const QString &ip)
-{
-    const QStringList parts = ip.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return QString();
-    return parts.at(0) + QLatin1Char('.') + parts.at(1) + QLatin1String(".***.***");
-}
 
 QString LineListReply::sessionId(const QByteArray &clearSn, const QByteArray &uuid)
 {
@@ -53,11 +47,10 @@ LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &r
     row.state = text(o, QLatin1String("state"));
     row.poolType = text(o, QLatin1String("pool_tag"));
     row.operatorType = text(o, QLatin1String("operator"));
-    const int draw = static_cast<int>(rng() % 100);
-    row.ping = draw < 20 ? 20 : draw;
+    row.ping = ProxyServerInfo::displayPing(rng);
     if (ctx.decipher && !row.sn.isEmpty())
         row.sessionId = sessionId(ctx.decipher(row.sn.toUtf8()), ctx.uuid);
-    row.hideIp = hideIp(row.ip);
+    row.hideIp = ProxyServerInfo::maskedIp(row.ip);
     return row;
 }
 

@@ -40,10 +40,9 @@ public:
     static LineRow parseRow(const QJsonObject &row, int index, std::mt19937 &rng,
                             const Context &ctx);
 
-    // "a.b.***.***" for an address of four dot-separated groups, else empty.
-    static QString hideIp(const QString &ip);
-    // The line's own session id: hex MD5 of the deciphered sn followed by uuid; empty
-    // when the sn does not decipher.
+    // The line's own session id (hex MD5 of the deciphered sn followed by uuid), from the
+    // sn's clear bytes; empty when the sn did not decipher, so such lines never look like
+    // this device's bindings.
     static QString sessionId(const QByteArray &clearSn, const QByteArray &uuid);
 
     // Where the lines of a reply go.

@@ -144,24 +144,6 @@ private slots:
         QVERIFY(valuesOf(fields, QStringLiteral("country")).isEmpty());
     }
 
-    void hiddenIp_data()
-    {
-        QTest::addColumn<QString>("ip");
-        QTest::addColumn<QString>("hidden");
-        QTest::newRow("four groups")
-            << QStringLiteral("203.0.113.7") << QStringLiteral("203.0.***.***");
-        QTest::newRow("three groups") << QStringLiteral("10.1.2") << QString();
-        QTest::newRow("five groups") << QStringLiteral("1.2.3.4.5") << QString();
-        QTest::newRow("ipv6") << QStringLiteral("2001:db8::1") << QString();
-        QTest::newRow("empty") << QString() << QString();
-    }
-    void hiddenIp()
-    {
-        QFETCH(QString, ip);
-        QFETCH(QString, hidden);
-        QCOMPARE(LineListReply::hideIp(ip), hidden);
-    }
-
     void replyRows()
     {
         const TextCipher cipher = testCipher();
