@@ -151,6 +151,18 @@ private slots:
                  QUrl::fromLocalFile(m_env.programDir() + QStringLiteral("/country_image/HK.png")));
     }
 
+    void flagsShipBesideTheProgram()
+    {
+        AppEnvironment env = environmentOf(m_env);
+        env.programDir = TestEnv::builtProgramDir();
+        Controller built(env);
+        for (const char *name : {"US", "[GB] United Kiongdom", "[HK] China-Hongkong", "jp"}) {
+            const QUrl url = built.getCountryImageUrl(QLatin1String(name));
+            QVERIFY2(QFileInfo(url.toLocalFile()).size() > 0, qPrintable(url.toString()));
+        }
+        QVERIFY(QFile::exists(env.programDir + QStringLiteral("/country_image/README.md")));
+    }
+
     void hostVariant()
     {
         QCOMPARE(c->getLineListApi(), QStringLiteral("/v2/get_line_list"));
