@@ -211,7 +211,7 @@ void Controller::dealProxyServerInfoV2(const QJsonObject &obj, const QString &re
 
     LineListReply::Context ctx;
     ctx.decipher = [this](const QByteArray &token) { return textCipher.decrypt(token); };
-    ctx.uuid = m_catalogueSeams.uuid ? m_catalogueSeams.uuid().toUtf8() : QByteArray();
+    ctx.uuid = uuid.toUtf8();
     ctx.namesEn = &countryNameMapEn;
     ctx.namesCn = &countryNameMapCn;
     ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
@@ -260,7 +260,7 @@ void Controller::dealProxyServerInfoV2(const QJsonObject &obj, const QString &re
 void Controller::postCatalogueForm(const QString &url, const QList<QPair<QString, QString>> &fields,
                                    const QString &requestTag)
 {
-    Q_UNUSED(url)
+    // Sent through the shared HTTP transport once it is in; until then nothing leaves.
     Q_UNUSED(fields)
-    Q_UNUSED(requestTag)
+    qCDebug(lcService) << "catalogue request not sent (no transport):" << url << requestTag;
 }

@@ -297,7 +297,6 @@ private slots:
 
     void replyLineFields()
     {
-        c->catalogueSeams().uuid = [] { return QStringLiteral("dev-uuid"); };
         c->dealProxyServerInfoV2(
             lineReply({lineRow(*c, QStringLiteral("203.0.113.7"), QStringLiteral("sn-7")),
                        lineRow(*c, QStringLiteral("10.1.2"), QStringLiteral("sn-8"))}),
@@ -317,9 +316,11 @@ private slots:
                  QByteArrayLiteral("gw.test:9000"));
         QCOMPARE(a->getSessionId(),
                  QString::fromLatin1(
-                     QCryptographicHash::hash("sn-7dev-uuid", QCryptographicHash::Md5).toHex()));
-        QCOMPARE(a->getSessionId(), ProxyServerInfo::ownSessionId(c->getTextCipher(), a->getSn(),
-                                                                  QStringLiteral("dev-uuid")));
+                     QCryptographicHash::hash(QByteArrayLiteral("sn-7") + c->getUuid().toUtf8(),
+                                              QCryptographicHash::Md5)
+                         .toHex()));
+        QCOMPARE(a->getSessionId(),
+                 ProxyServerInfo::ownSessionId(c->getTextCipher(), a->getSn(), c->getUuid()));
         QVERIFY(a->getOnLine());
         QVERIFY(a->getIsFromOtherDevice());
         QCOMPARE(a->getBindPort(), 0);
