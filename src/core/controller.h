@@ -48,6 +48,10 @@ signals:
     // Raised on a language change; every QML text bound to emptyString is re-evaluated.
     void languageChanged();
 
+    // ---- qml ----------------------------------------------------------------------------
+    // Raised by a dialog's QML when it closes; the main window enables its frame again.
+    void isEnableChanged();
+
 private:
     static Controller *s_instance;
 };
