@@ -14,8 +14,7 @@ Item {
     property int spread: 8
     property int samples: 16
 
-    readonly property bool useCpu: typeof Controller.getIsUseCPU === "function"
-                                   && Controller.getIsUseCPU()
+    readonly property bool useCpu: Controller.getIsUseCPU()
     readonly property bool drawn: useCpu || GraphicsInfo.api !== GraphicsInfo.OpenGL
 
     Loader {

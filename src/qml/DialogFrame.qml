@@ -19,8 +19,7 @@ Rectangle {
     readonly property alias box: boxId
 
     // The software scene graph draws no blurred shadow, so the box keeps a visible outline.
-    readonly property bool useCpu: typeof Controller.getIsUseCPU === "function"
-                                   && Controller.getIsUseCPU()
+    readonly property bool useCpu: Controller.getIsUseCPU()
 
     anchors.fill: parent
     color: dimmed ? Qt.rgba(0, 0, 0, 100 / 255) : "transparent"

@@ -1,6 +1,8 @@
 #include "qml/qmltypes.h"
 
 #include "core/controller.h"
+#include "model/updateinfo.h"
+#include "model/userinfo.h"
 #include "qml/clipboard.h"
 #include "qml/myaction.h"
 #include "qml/mymenu.h"
@@ -26,11 +28,23 @@ QObject *controllerProvider(QQmlEngine *, QJSEngine *)
     return keepCppOwned(Controller::getInstance());
 }
 
+QObject *userInfoProvider(QQmlEngine *, QJSEngine *)
+{
+    return keepCppOwned(UserInfo::getInstance());
+}
+
+QObject *updateInfoProvider(QQmlEngine *, QJSEngine *)
+{
+    return keepCppOwned(UpdateInfo::getInstance());
+}
+
 } // namespace
 
 void registerQmlTypes()
 {
     qmlRegisterSingletonType<Controller>("Qt.Controller", 1, 0, "Controller", controllerProvider);
+    qmlRegisterSingletonType<UserInfo>("Qt.UserInfo", 1, 0, "UserInfo", userInfoProvider);
+    qmlRegisterSingletonType<UpdateInfo>("Qt.UpdateInfo", 1, 0, "UpdateInfo", updateInfoProvider);
     qmlRegisterType<Clipboard>("Qt.Clipboard", 1, 0, "Clipboard");
     qmlRegisterType<SystemTrayIcon>("ZV.utility", 1, 0, "SystemTrayIcon");
     qmlRegisterType<MyMenu>("ZV.utility", 1, 0, "MyMenu");

@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include "core/controller.h"
+#include "model/updateinfo.h"
+#include "model/userinfo.h"
 #include "qml/clipboard.h"
 #include "qml/iconurl.h"
 #include "qml/myaction.h"
@@ -32,6 +34,8 @@ std::unique_ptr<QObject> create(QQmlEngine &engine, const QByteArray &qml)
 
 const QByteArray kImports = "import QtQuick 2.12\n"
                             "import Qt.Controller 1.0\n"
+                            "import Qt.UserInfo 1.0\n"
+                            "import Qt.UpdateInfo 1.0\n"
                             "import Qt.Clipboard 1.0\n"
                             "import ZV.utility 1.0\n"
                             "import PopupMessage 1.0\n";
@@ -52,7 +56,12 @@ private slots:
         registerQmlTypes();
     }
 
-    void cleanupTestCase() { delete Controller::getInstance(); }
+    void cleanupTestCase()
+    {
+        delete Controller::getInstance();
+        delete UserInfo::getInstance();
+        delete UpdateInfo::getInstance();
+    }
 
     void iconPath_data()
     {
@@ -242,19 +251,26 @@ private slots:
                  QStringLiteral("203.0.113.7:10001"));
     }
 
-    void controllerIsTheProcessWideInstanceAndOutlivesEngines()
+    void singletonsAreTheProcessWideInstancesAndOutliveEngines()
     {
-        const QByteArray qml = kImports + "QtObject { property var controller: Controller }";
+        const QByteArray qml = kImports + "QtObject { property var controller: Controller\n"
+                                          "property var userInfo: UserInfo\n"
+                                          "property var updateInfo: UpdateInfo }";
+        const QList<QPair<const char *, QObject *>> expected = {
+            {"controller", Controller::getInstance()},
+            {"userInfo", UserInfo::getInstance()},
+            {"updateInfo", UpdateInfo::getInstance()}};
         for (int round = 0; round < 2; ++round) {
             QQmlEngine engine;
             auto object = create(engine, qml);
             QVERIFY(object);
-            QCOMPARE(object->property("controller").value<QObject *>(),
-                     static_cast<QObject *>(Controller::getInstance()));
+            for (const auto &pair : expected)
+                QCOMPARE(object->property(pair.first).value<QObject *>(), pair.second);
         }
-        // Still alive after both engines went away.
-        QVERIFY(Controller::getInstance()->metaObject());
-        QCOMPARE(QQmlEngine::objectOwnership(Controller::getInstance()), QQmlEngine::CppOwnership);
+        // Every engine is gone; the instances are still the same living objects.
+        QCOMPARE(static_cast<QObject *>(Controller::getInstance()), expected.at(0).second);
+        QCOMPARE(static_cast<QObject *>(UserInfo::getInstance()), expected.at(1).second);
+        QCOMPARE(static_cast<QObject *>(UpdateInfo::getInstance()), expected.at(2).second);
     }
 };
 

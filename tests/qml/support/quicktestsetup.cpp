@@ -1,6 +1,8 @@
 #include "quicktestsetup.h"
 
 #include "core/controller.h"
+#include "model/updateinfo.h"
+#include "model/userinfo.h"
 #include "qml/qmltypes.h"
 #include "testenv.h"
 
@@ -17,7 +19,10 @@ void QuickTestSetup::applicationAvailable()
     font.setFamily(QStringLiteral("Microsoft YaHei"));
     QApplication::setFont(font);
     installFontFallbacks();
-    Controller::getInstance();
+    Controller *controller = Controller::getInstance();
+    // The program marks the software scene graph on the Controller after its OpenGL probe;
+    // the tests choose that scene graph themselves.
+    controller->setIsUseCPU(QQuickWindow::sceneGraphBackend() == QLatin1String("software"));
     registerQmlTypes();
 }
 
@@ -35,5 +40,7 @@ int runQuickTests(int argc, char **argv, const char *name)
     QuickTestSetup setup;
     const int result = quick_test_main_with_setup(argc, argv, name, nullptr, &setup);
     delete Controller::getInstance();
+    delete UserInfo::getInstance();
+    delete UpdateInfo::getInstance();
     return result;
 }

@@ -2,6 +2,8 @@ import QtQuick 2.12
 import QtTest 1.2
 import QtQuick.Window 2.2
 import Qt.Controller 1.0
+import Qt.UserInfo 1.0
+import Qt.UpdateInfo 1.0
 import Qt.Clipboard 1.0
 import ZV.utility 1.0
 import PopupMessage 1.0
@@ -38,6 +40,8 @@ Item {
         function test_singletons() {
             verify(Controller !== null && Controller !== undefined);
             compare(Controller.emptyString, "");
+            compare(UserInfo.getUserName(), "");
+            compare(typeof UpdateInfo.getForceUpate(), "boolean");
         }
 
         function test_types() {
