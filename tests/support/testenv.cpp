@@ -16,6 +16,13 @@ TestEnv::TestEnv()
     QFile::setPermissions(m_root.path() + QStringLiteral("/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_DOCUMENTS_DIR", documentsDir().toUtf8());
+    SystemTimeZone::setInstance(&m_timeZone);
+}
+
+TestEnv::~TestEnv()
+{
+    if (SystemTimeZone::instance() == &m_timeZone)
+        SystemTimeZone::setInstance(nullptr);
 }
 
 QString TestEnv::sourceDir()
