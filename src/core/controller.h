@@ -8,6 +8,7 @@
 
 #include "core/deployment.h"
 #include "core/settings.h"
+#include "platform/credentialprotector.h"
 
 class QNetworkAccessManager;
 class ProxyServerInfo;
@@ -320,6 +321,16 @@ public:
     // ---- device identity ----------------------------------------------------------------
 
     // ---- configuration files ------------------------------------------------------------
+    // "proxy.json" into the settings and UserInfo; false only when the file cannot be
+    // opened (start-up then shows the first-run guide). Restores the user's own zone.
+    Q_INVOKABLE bool readConfigFromFile();
+    // Every setting and the account fields into "proxy.json"; a failure is reported
+    // through proxyClientMessage and the old file stays.
+    Q_INVOKABLE void saveConfigToFile();
+    // "windowsFlag.json" into isCreateOver and isStartCreateOver; false when it cannot
+    // be opened (isCreateOver then becomes false).
+    Q_INVOKABLE bool readQuickWindowsFlag();
+    Q_INVOKABLE void saveQuickWindowsFlag();
 
     // ---- service: transport and routing -------------------------------------------------
 
@@ -353,6 +364,10 @@ signals:
     void localTranStatus(bool status);
     // The text of a message from a second launch.
     void sendExternMessageReceived(const QString &message);
+
+    // ---- configuration files ------------------------------------------------------------
+    // A message the main window shows as a toast (e.g. "save file error:...").
+    void proxyClientMessage(QString msg);
 
 private:
     // ---- core ---------------------------------------------------------------------------
@@ -452,4 +467,11 @@ private:
     // ---- device identity ----------------------------------------------------------------
     // Local address, machine id and the extraction-link help texts.
     void initDeviceIdentity();
+
+    // ---- configuration files ------------------------------------------------------------
+    // Start-up's restore of the user's own zone (what resetLocalTimeZone does); the
+    // system-tools code takes this call over when it is in.
+    void restoreUserTimeZone();
+
+    CredentialProtector m_credentialProtector;
 };
