@@ -8,8 +8,8 @@
 struct AccountFields
 {
     QString username;
-    QString password;  // the user's own password
-    QString pwd;       // the scrambled password the server gave at sign-in
+    QString password; // the user's own password
+    QString pwd;      // the scrambled password the server gave at sign-in
     QString email;
     QString sessionId; // "session_id"
 };

@@ -28,9 +28,18 @@ const char *const kAutoSwitchTimerForApi = "autoSwitchTimerForApi";
 // The settings that older files may lack and that then read as 0 or false; every other
 // setting keeps its value when its key is missing.
 const char *const kAlwaysSettings[] = {
-    "portNum",      "startPort",           "clearChrome",          "clearEdge",
-    "clearFirefox", "clearIE",             "autoChangeTimeZone",   "autoChangeUseragent",
-    "autoClearBrowerCache", "autoCloseApp", "autoRunApp",          "disableWebRTC",
+    "portNum",
+    "startPort",
+    "clearChrome",
+    "clearEdge",
+    "clearFirefox",
+    "clearIE",
+    "autoChangeTimeZone",
+    "autoChangeUseragent",
+    "autoClearBrowerCache",
+    "autoCloseApp",
+    "autoRunApp",
+    "disableWebRTC",
 };
 
 bool isAlwaysSetting(const char *name)
@@ -201,8 +210,7 @@ ReadResult read(const QString &path, Settings &settings, AccountFields &account,
         return result;
     qCInfo(lcStorage).noquote() << QStringLiteral("email:") << account.email;
     if (result.timeZoneFromFile) {
-        qCInfo(lcStorage).noquote() << QStringLiteral("从文件中获取时区:")
-                                    << settings.timeZoneName;
+        qCInfo(lcStorage).noquote() << QStringLiteral("从文件中获取时区:") << settings.timeZoneName;
     } else {
         settings.timeZoneName = zone.currentWindowsId();
         qCInfo(lcStorage).noquote() << QStringLiteral("获取时区:") << settings.timeZoneName;

@@ -20,7 +20,11 @@ namespace ConfigFile {
 
 QString fileName(); // "proxy.json"
 
-enum class Rule { Always, Present };
+enum class Rule
+{
+    Always,
+    Present
+};
 
 struct Key
 {
@@ -33,8 +37,8 @@ Rule ruleOf(const char *name);
 
 struct ReadResult
 {
-    bool opened = false;          // the file could be opened
-    bool isObject = false;        // its content was a JSON object, so it was taken
+    bool opened = false;           // the file could be opened
+    bool isObject = false;         // its content was a JSON object, so it was taken
     bool timeZoneFromFile = false; // "timeZoneName" was there and not empty
 };
 
