@@ -9,6 +9,7 @@
 #include "core/deployment.h"
 #include "core/settings.h"
 #include "platform/credentialprotector.h"
+#include "storage/textcipher.h"
 
 class QNetworkAccessManager;
 class ProxyServerInfo;
@@ -54,6 +55,8 @@ public:
     bool getQShowPhoneBind() const { return qShowPhoneBind; }
     // Emits showPhoneBindChanged on every write, changed or not.
     void setQShowPhoneBind(bool value);
+    // The counters' setters emit nothing, like every setter; whoever recounts them emits
+    // the notify signal once the new value is in.
     int getQExpiringSoonNum() const { return qExpiringSoonNum; }
     void setQExpiringSoonNum(int value) { qExpiringSoonNum = value; }
     int getQTotalBindPort() const { return qTotalBindPort; }
@@ -97,6 +100,9 @@ public:
 
     // The shared key of textCipher; never offered to the QML.
     QByteArray getCipherKey() const { return cipherKey; }
+    // Scrambles the list and cache files and the fields shared with the engine and the
+    // backend; keyed with cipherKey.
+    const TextCipher &getTextCipher() const { return textCipher; }
     Q_INVOKABLE bool getIsEncryptFile() const { return isEncryptFile; }
     void setIsEncryptFile(bool value) { isEncryptFile = value; }
 
@@ -372,8 +378,6 @@ signals:
 private:
     // ---- core ---------------------------------------------------------------------------
     void initFolders();
-    // Key textCipher with cipherKey; wired when the cipher class is in.
-    void initTextCipher();
 
     static Controller *s_instance;
 
@@ -395,6 +399,7 @@ private:
     QString dirverPath;
 
     QByteArray cipherKey;
+    TextCipher textCipher;
     bool isEncryptFile = true;
 
     QString webDomain;
