@@ -24,7 +24,8 @@ private slots:
         CredentialProtector protector;
         const QByteArray blob = protector.protect(clear);
         QVERIFY(!blob.isEmpty());
-        QVERIFY(!blob.contains(clear));
+        if (clear.size() >= 6) // a shorter text turns up in random Base64 by chance
+            QVERIFY(!blob.contains(clear));
         // Standard Base64 with padding, as the file format says.
         QVERIFY(QByteArray::fromBase64Encoding(blob, QByteArray::AbortOnBase64DecodingErrors));
         QCOMPARE(protector.unprotect(blob).value_or("<none>"), clear);
