@@ -12,6 +12,7 @@
 #include "storage/textcipher.h"
 
 class QNetworkAccessManager;
+class QTimer;
 class ProxyServerInfo;
 
 // The program's single facade for the QML: every setting, list, identity value and
@@ -325,6 +326,40 @@ public:
     Q_INVOKABLE bool getIsIpResDomain() const { return m_settings.isIpResDomain; }
     Q_INVOKABLE void setIsIpResDomain(bool value) { m_settings.isIpResDomain = value; }
     // ---- device identity ----------------------------------------------------------------
+    // The local IPv4 address the engine serves on and the phones and the extraction link
+    // use; "127.0.0.1" without a network card.
+    Q_INVOKABLE QString getLocalIp() const { return localIp; }
+    // Nine digits; empty until the first successful sign-in of the run.
+    Q_INVOKABLE QString getDeviceCode() const { return deviceCode; }
+    // Rebuilds allLocalIpList from the computer's own interfaces (no host-name lookup).
+    Q_INVOKABLE void getAllLocalIp();
+    Q_INVOKABLE QStringList getAllLocalIpList() const { return allLocalIpList; }
+    // The user's choice of local address; rebuilds both help texts. Text that is not a
+    // dotted IPv4 address is refused with a log line.
+    Q_INVOKABLE void changeCurrentLocalIp(const QString &address);
+    // The machine id, sent as the "union-id" header, to the engine and with Google sign-in.
+    QString getUuid() const { return uuid; }
+    // Sets deviceCode from the user name and this run's machine id text (sign-in handlers).
+    void computeDeviceCode(const QString &userName);
+    // HTML help of the extraction link, on localIp.
+    Q_INVOKABLE QString getApiExample() const { return apiExample; }
+    Q_INVOKABLE QString getApiExampleCN() const { return apiExampleCN; }
+    // Rebuilds the Chinese help text (after the translation lookup) on `ip`.
+    void setApiExampleCN(const QString &ip);
+
+    // Start-up initialisation and timers.
+    // Once, right after the Controller is created: country names, program port,
+    // configuration file, first-run guide flag, port table, old today list.
+    void initAppData();
+    // Once, by the entry function: creates the timers and connects their fixed ticks.
+    Q_INVOKABLE void initTimer();
+    // Starts the hourly catalogue refresh.
+    void startHourTimer();
+    // The Login dialog closing ends the Google sign-in poll.
+    Q_INVOKABLE void stopTimer4GoogleLogin();
+    // The local SOCKS5 port kept for per-program proxying; 0 when 19000-19999 were all taken.
+    int getPortForProgrameProxy() const { return portForProgrameProxy; }
+    void setPortForProgrameProxy(int value) { portForProgrameProxy = value; }
 
     // ---- configuration files ------------------------------------------------------------
     // "proxy.json" into the settings and UserInfo; false only when the file cannot be
@@ -470,9 +505,52 @@ private:
     Settings m_settings;
 
     // ---- device identity ----------------------------------------------------------------
-    // Local address, machine id and the extraction-link help texts.
+    // Local address, MAC, machine id and the extraction-link help texts (constructor).
     void initDeviceIdentity();
 
+    QString localIp = QStringLiteral("127.0.0.1");
+    QStringList allLocalIpList;
+    QString uuid;
+    QString deviceCode;
+    QString apiExample;
+    QString apiExampleCN;
+    // Read once at construction: a sign-in computes the device code from the same text.
+    QString m_machineUuidText;
+
+    // Start-up initialisation and timers.
+    int portForProgrameProxy = 0;
+    QTimer *bindExpiryTimer = nullptr;
+    QTimer *hourTimer = nullptr;
+    QTimer *serverStatusTimer = nullptr;
+    QTimer *refreshListTimer = nullptr;
+    QTimer *staticIpInfoTimer = nullptr;
+    QTimer *autoProxyTimer = nullptr;
+    QTimer *apiAutoProxyTimer = nullptr;
+    QTimer *refreshProxyListTimer = nullptr;
+    QTimer *phoneStatusTimer = nullptr;
+    QTimer *googleLoginTimer = nullptr;
+    QTimer *realNameAuthTimer = nullptr; // never created
+
+    // Ticks with a fixed target. Each calls the operation its subsystem provides.
+    void onBindExpiryTick();
+    void onHourTick();
+    void onServerStatusTick();
+    void onRefreshListTick();
+    void onStaticIpInfoTick();
+    void onPhoneStatusTick();
+    void onGoogleLoginTick();
+
+protected:
+    // The steps of initAppData, in its order. Virtual so that a test can watch the order.
+    virtual void initCountryNameTables();
+    virtual int createPortForProgrameProxy();
+    // Reads "proxy.json" (restoring the saved time zone); false when it cannot be opened.
+    virtual bool readConfigAtStart();
+    virtual void initPortTable();
+    // Takes over "todayList.json" of a version without user names; true when it was read.
+    virtual bool migrateOldTodayList();
+
+private:
     // ---- configuration files ------------------------------------------------------------
     // Start-up's restore of the user's own zone (what resetLocalTimeZone does); the
     // system-tools code takes this call over when it is in.
