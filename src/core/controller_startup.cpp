@@ -18,7 +18,8 @@ void Controller::initAppData()
 
 void Controller::initCountryNameTables()
 {
-    // The catalogue fills the Chinese and then the English country-name tables here.
+    initCountryNameMapCn();
+    initCountryNameMapEn();
 }
 
 int Controller::createPortForProgrameProxy()
@@ -99,6 +100,7 @@ void Controller::onHourTick()
 {
     // In this order: the area list, the ISP list, the ZIP list; then, only when billing is
     // by traffic (isAuthByIp false), the traffic balance.
+    refreshCatalogueHourly();
 }
 
 void Controller::onServerStatusTick()
