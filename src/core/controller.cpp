@@ -69,6 +69,9 @@ Controller::Controller(const AppEnvironment &env, QObject *parent) : QObject(par
     initDeviceIdentity();
 
     initFolders();
+
+    // The hourly refresh asks for the traffic balance when billing is by traffic.
+    m_catalogueSeams.getUesrFlow = [this] { getUesrFlow(); };
 }
 
 Controller::~Controller()

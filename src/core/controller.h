@@ -15,11 +15,14 @@
 
 #include "core/deployment.h"
 #include "core/settings.h"
+#include "model/proxyipcoolingitem.h"
 #include "platform/credentialprotector.h"
 #include "service/countryitem.h"
+#include "service/googleloginpoll.h"
 #include "service/linekeeper.h"
 #include "service/linelistfilter.h"
 #include "service/linerow.h"
+#include "service/signinreply.h"
 #include "storage/textcipher.h"
 
 class QNetworkAccessManager;
@@ -387,6 +390,103 @@ public:
     // ---- service: transport and routing -------------------------------------------------
 
     // ---- service: account and session ---------------------------------------------------
+    // Sign-in and session. Every path answers through loginStatus (the registration too);
+    // time-outs come from the transport. While a user is signed in, login and autoLogin
+    // send nothing and sign-in replies are ignored. GUI thread.
+    //
+    // Password sign-in; nothing is sent (and nothing signalled) when either text is empty.
+    Q_INVOKABLE void login(const QString &username, const QString &passwd);
+    // Token sign-in with the stored session id; refused tokens fall back to the stored
+    // password once.
+    Q_INVOKABLE void autoLogin();
+    // Whether a password is stored (the password itself never reaches the QML).
+    Q_INVOKABLE bool hasStoredPassword() const;
+    // Password sign-in with the stored user name and password; without them loginStatus
+    // reports false at once.
+    Q_INVOKABLE void loginStored();
+    // Opens the Google sign-in page and polls its status every googleLoginInterval ms.
+    Q_INVOKABLE void googleLogin();
+    // One status poll of the Google sign-in (each tick of googleLoginTimer).
+    Q_INVOKABLE void checkGoogleStatus();
+    // A new captcha; answered by sendVerImage.
+    Q_INVOKABLE void getCaptcha();
+    // Registration with the captcha of the last getCaptcha; nothing when the user name or
+    // the password is empty.
+    Q_INVOKABLE void register4ClientV2(const QString &username, const QString &passwd,
+                                       const QString &captcha_verify);
+    // The older registration without a captcha (kept for the backend's old endpoint).
+    Q_INVOKABLE void register4Client(const QString &username, const QString &passwd);
+    // Ends the session on the backend; answered by loginOutStatus.
+    Q_INVOKABLE void loginOut();
+    QString getCaptchaId() const { return captchaId; }
+    // Unsuccessful Google status replies since the last googleLogin.
+    int getGoogleLoginCount() const { return m_googleLoginPoll.count(); }
+    // The Google poll interval in ms (2000; tests shorten it).
+    int getGoogleLoginInterval() const { return m_googleLoginIntervalMs; }
+    void setGoogleLoginInterval(int ms) { m_googleLoginIntervalMs = ms; }
+
+    // Account services. Each answers through its status signal.
+    // Is this machine's public address allowed? The first reply of a run raises nothing.
+    Q_INVOKABLE void checkIp();
+    Q_INVOKABLE void getUesrIpNumber();
+    Q_INVOKABLE void getUesrFlow();
+    // True when the IP balance is 0 or below (the buy dialog opens then).
+    Q_INVOKABLE bool checkIpIsNeedBuy() const;
+    // Opens the identity-verification page of the service's web site.
+    Q_INVOKABLE void realNameAuth();
+    // An empty name or e-mail is replaced by the signed-in account's.
+    Q_INVOKABLE void feedback(const QString &name, const QString &email, const QString &detail);
+    Q_INVOKABLE void exchangeCDK(const QString &cdk);
+    // Asks for the IP balance again in 3 s (after a bind billed by IP count).
+    void startRefreshIpBalanceTask();
+    // Set by the first client-IP reply (or network error) of the run; never cleared.
+    bool getCheckIpReplied() const { return checkIpReplied; }
+
+    // Per-user lists that every successful sign-in empties before it reads the user's
+    // files, so that nothing of a previous user survives into the next user's files.
+    QList<QObject *> getPhoneInfoList() const { return phoneInfoList; }
+    void setPhoneInfoList(const QList<QObject *> &value) { phoneInfoList = value; }
+    QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
+    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
+    {
+        proxyIpCoolingList = value;
+    }
+    QList<QObject *> getProxyServerInfoListAutoHistory() const
+    {
+        return proxyServerInfoListAutoHistory;
+    }
+    void setProxyServerInfoListAutoHistory(const QList<QObject *> &value)
+    {
+        proxyServerInfoListAutoHistory = value;
+    }
+    QStringList getProgramNameList() const { return programNameList; }
+    void setProgramNameList(const QStringList &value) { programNameList = value; }
+
+    // The steps of a successful sign-in that other parts carry out, in the order they run.
+    // File steps get the file name (user name + suffix); they are skipped when the user
+    // name cannot name a file. An unset step is skipped.
+    struct SessionSeams
+    {
+        // Saves the phone list of the user it was read for, before the lists are emptied.
+        std::function<void()> savePhoneInfoListOfReadUser;
+        std::function<void(const QString &fileName)> readProgramList;
+        std::function<void(const QString &fileName)> readTodayListInfo;
+        std::function<void()> readReadNoticeFromFile;
+        std::function<void()> readProxyIpCoolingList;
+        // Today lists by type ("0", "1", "3", "4"), then the favourites.
+        std::function<void(const QString &type)> getTodayList;
+        std::function<void()> getFavoriteList;
+        std::function<void()> readStaticList;
+        std::function<void()> readAutoProxyList;
+        std::function<void()> getUserStaticIpInfo;
+        std::function<void()> getNoticeInfo;
+        std::function<void()> readPhoneInfoList;
+        // Starts the NSQ client process and then the phone relay task (which clears its
+        // stop flag when it starts).
+        std::function<void()> startPhoneRelayAfterLogin;
+        std::function<void()> readTimeZoneInfo;
+    };
+    SessionSeams &sessionSeams() { return m_sessionSeams; }
 
     // ---- service: catalogue -------------------------------------------------------------
     // Country name tables by two-letter code; built once at start-up, before the QML loads.
@@ -491,6 +591,23 @@ signals:
     // ---- configuration files ------------------------------------------------------------
     // A message the main window shows as a toast (e.g. "save file error:...").
     void proxyClientMessage(QString msg);
+
+    // ---- service: account and session ---------------------------------------------------
+    // After every sign-in attempt that gets an answer: password, token, Google, registration.
+    void loginStatus(bool status, QString message);
+    // After every sign-out reply; true when the backend confirmed it.
+    void loginOutStatus(bool status, QString message);
+    // A captcha image address for the Register dialog.
+    void sendVerImage(QString img);
+    // 1: bill by traffic (a sign-in found traffic left and no IP balance).
+    void changeBillingMode(int mode);
+    // After every client-IP reply but the first of the run.
+    void checkIpStatus(bool status, QString ip, QString message);
+    void getUserIpNumsStatus(bool status, QString message);
+    void getUserFlowStatus(bool status, QString message);
+    void feedbackStatus(bool status, QString message);
+    // ipNums: the IP credit the voucher added (0 on failure).
+    void exchangeCdkStatus(bool status, int ipNums);
 
     // ---- service: catalogue -------------------------------------------------------------
     // After every area reply; the message is empty.
@@ -655,6 +772,33 @@ private:
     void restoreUserTimeZone();
 
     CredentialProtector m_credentialProtector;
+
+    // ---- service: account and session ---------------------------------------------------
+    enum class SignInKind
+    {
+        Password, // password and token sign-in
+        Google,
+        Registration,
+    };
+    void postAccountForm(const QString &path, const QList<QPair<QString, QString>> &fields);
+    void completeSignIn(const SignInReply &reply, SignInKind kind);
+    // Empties the per-user lists (after saving the phone list of its own user).
+    void clearPerUserLists();
+    void zeroTraffic();
+
+    QString captchaId;
+    GoogleLoginPoll m_googleLoginPoll;
+    int m_googleLoginIntervalMs = GoogleLoginPoll::kDefaultIntervalMs;
+    // A refused token made this run sign in with the stored password: a second refusal
+    // in a row ends the sign-in.
+    bool m_loginFallbackPending = false;
+    bool checkIpReplied = false;
+    QTimer *refreshIpBalanceTask = nullptr;
+    QList<QObject *> phoneInfoList;
+    QList<ProxyIpCoolingItem> proxyIpCoolingList;
+    QList<QObject *> proxyServerInfoListAutoHistory;
+    QStringList programNameList;
+    SessionSeams m_sessionSeams;
 
     // ---- service: catalogue -------------------------------------------------------------
     // Sends a catalogue form; the fields go out in order.

@@ -125,5 +125,5 @@ void Controller::onPhoneStatusTick()
 
 void Controller::onGoogleLoginTick()
 {
-    // Google sign-in polls its status (checkGoogleStatus).
+    checkGoogleStatus();
 }

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QtTest>
+
+#include <QTimer>
+
+#include <memory>
+
+#include "accountstandin.h"
+#include "core/controller.h"
+#include "model/userinfo.h"
+#include "platform/urlopener.h"
+#include "service/httptransport.h"
+#include "standinbackend.h"
+#include "testcerts.h"
+#include "testenv.h"
+
+// Short deadlines keep the time-out and network-error paths quick.
+constexpr int kDeadlineMs = 300;
+constexpr int kGooglePollMs = 15;
+
+// Pages the program would open in the browser.
+class RecordingUrlOpener : public UrlOpener
+{
+public:
+    bool openUrl(const QUrl &url) const override
+    {
+        opened.append(url);
+        return true;
+    }
+    mutable QList<QUrl> opened;
+};
+
+// A Controller signed out, whose account host is the TLS stand-in with the account
+// endpoints; every step of a sign-in that other parts carry out is recorded by name.
+struct SignInFixture
+{
+    SignInFixture()
+    {
+        resetUser();
+        backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
+        ok = backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
+             backend.listen();
+        account = std::make_unique<AccountStandin>(&backend);
+        Deployment d = Deployment::defaults();
+        d.accountHost = backend.baseUrl();
+        d.catalogueHostSocks = backend.baseUrl();
+        d.catalogueHostHttp = backend.baseUrl();
+        d.officalWebSit = QStringLiteral("https://www.kiv.test");
+        d.extraCaFile = TestCerts::caFile();
+        c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
+        c->initTimer();
+        c->transport()->setTimeoutPeriod(kDeadlineMs);
+        c->setGoogleLoginInterval(kGooglePollMs);
+        UrlOpener::setInstance(&opener);
+        recordSteps();
+    }
+    ~SignInFixture()
+    {
+        c.reset();
+        UrlOpener::setInstance(nullptr);
+        resetUser();
+    }
+
+    static void resetUser()
+    {
+        UserInfo *u = UserInfo::getInstance();
+        u->setUserName(QString());
+        u->setPassword(QString());
+        u->setPwd(QString());
+        u->setSessionId(QString());
+        u->setEmail(QString());
+        u->setIpNums(0);
+        u->setFlowAllBuy(0);
+        u->setFlowBalance(0);
+        u->setUserFlow(0);
+    }
+
+    // As the configuration file leaves it after an earlier run.
+    void storeAccount(const QString &name, const QString &password, const QString &session)
+    {
+        UserInfo *u = UserInfo::getInstance();
+        u->setUserName(name);
+        u->setPassword(password);
+        u->setSessionId(session);
+    }
+
+    void recordSteps()
+    {
+        Controller::SessionSeams &s = c->sessionSeams();
+        auto step = [this](const QString &name) { return [this, name] { steps.append(name); }; };
+        auto file = [this](const QString &name) {
+            return [this, name](const QString &f) { steps.append(name + QLatin1Char(':') + f); };
+        };
+        s.savePhoneInfoListOfReadUser = step(QStringLiteral("savePhones"));
+        s.readProgramList = file(QStringLiteral("programs"));
+        s.readTodayListInfo = file(QStringLiteral("today"));
+        s.readReadNoticeFromFile = step(QStringLiteral("readNotices"));
+        s.readProxyIpCoolingList = step(QStringLiteral("cooling"));
+        s.getTodayList = file(QStringLiteral("getToday"));
+        s.getFavoriteList = step(QStringLiteral("getFavorites"));
+        s.readStaticList = step(QStringLiteral("static"));
+        s.readAutoProxyList = step(QStringLiteral("autoHistory"));
+        s.getUserStaticIpInfo = step(QStringLiteral("getStatic"));
+        s.getNoticeInfo = step(QStringLiteral("getNotices"));
+        s.readPhoneInfoList = step(QStringLiteral("phones"));
+        s.startPhoneRelayAfterLogin = step(QStringLiteral("phoneRelay"));
+        s.readTimeZoneInfo = step(QStringLiteral("timeZones"));
+        QObject::connect(c.get(), &Controller::loginStatus, [this](bool status, const QString &) {
+            steps.append(status ? QStringLiteral("loginStatus:true")
+                                : QStringLiteral("loginStatus:false"));
+        });
+        QObject::connect(c.get(), &Controller::changeBillingMode,
+                         [this](int mode) { steps.append(QStringLiteral("billing:%1").arg(mode)); });
+    }
+
+    QTimer *timer(const char *name) const { return c->findChild<QTimer *>(QLatin1String(name)); }
+
+    int requestsTo(const char *path) const
+    {
+        return backend.requestsTo(QLatin1String(path)).size();
+    }
+
+    TestEnv env;
+    StandinBackend backend;
+    std::unique_ptr<AccountStandin> account;
+    std::unique_ptr<Controller> c;
+    RecordingUrlOpener opener;
+    QStringList steps;
+    bool ok = false;
+};
+
+// Runs the event loop for a while (answers that must not come).
+inline void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The single emission of a status spy, waited for.
+inline QList<QVariant> onlySignal(QSignalSpy &spy, int waitMs = 5000)
+{
+    if (spy.isEmpty())
+        spy.wait(waitMs);
+    return spy.size() == 1 ? spy.first() : QList<QVariant>();
+}

@@ -1,0 +1,372 @@
+#include <QtTest>
+
+#include "logcapture.h"
+#include "service/sessiontexts.h"
+#include "signinfixture.h"
+
+namespace {
+
+// How a request ends, as the caller sees it.
+enum Outcome
+{
+    StatusTrue,
+    StatusFalse,
+    JsonError,
+    TimeoutSignal,
+};
+
+// Answers of one request, by what they hold.
+StandinAnswer answerOf(const QString &kind, const QJsonValue &payload, int successCode = 0)
+{
+    if (kind == QLatin1String("not json"))
+        return StandinAnswer::raw("<html>maintenance</html>");
+    if (kind == QLatin1String("time-out"))
+        return StandinAnswer::envelope(successCode, QString(), QStringLiteral("ret_data"), payload)
+            .delayed(kDeadlineMs * 3);
+    if (kind == QLatin1String("network error"))
+        return StandinAnswer::raw("down", 500);
+    if (kind == QLatin1String("refused"))
+        return StandinAnswer::envelope(successCode == 0 ? 7 : 0, QStringLiteral("no"),
+                                       QStringLiteral("ret_data"), payload);
+    return StandinAnswer::envelope(successCode, QString(), QStringLiteral("ret_data"), payload);
+}
+
+QJsonObject object(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text).replace('\'', '"')).object();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
+class TestAccountServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkIpFirstReplyRule();
+    void checkIpNetworkErrors_data();
+    void checkIpNetworkErrors();
+    void checkIpResentAfterTimeout();
+    void ipBalance_data();
+    void ipBalance();
+    void flowBalance_data();
+    void flowBalance();
+    void feedback_data();
+    void feedback();
+    void voucher_data();
+    void voucher();
+    void needBuy();
+    void identityPage();
+    void delayedIpBalance();
+};
+
+void TestAccountServices::checkIpFirstReplyRule()
+{
+    SignInFixture f;
+    QVERIFY(f.ok);
+    const QString path = QStringLiteral("/api/check_ip");
+    f.backend.queueAnswer(path, StandinAnswer::envelope(5, QStringLiteral("blocked")));
+    f.backend.queueAnswer(path, StandinAnswer::envelope(
+                                    5, QStringLiteral("blocked"), QStringLiteral("ret_data"),
+                                    QJsonObject{{QStringLiteral("ip"), QStringLiteral("1.2.3.4")}}));
+    QSignalSpy spy(f.c.get(), &Controller::checkIpStatus);
+
+    // The first reply of the run raises nothing, even a refusal.
+    f.c->checkIp();
+    QTRY_VERIFY(f.c->getCheckIpReplied());
+    settle(50);
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(!f.c->getIsDisableIp());
+    const RecordedRequest first = f.backend.requestsTo(path).first();
+    QVERIFY(first.fields.isEmpty());
+
+    f.c->checkIp();
+    QVERIFY(spy.wait());
+    QCOMPARE(spy.last(), (QList<QVariant>{false, QStringLiteral("1.2.3.4"), QStringLiteral("blocked")}));
+    QVERIFY(f.c->getIsDisableIp());
+
+    f.c->checkIp();
+    QVERIFY(spy.wait());
+    QCOMPARE(spy.last(), (QList<QVariant>{true, QStringLiteral("127.0.0.1"), QStringLiteral("ok")}));
+    QVERIFY(!f.c->getIsDisableIp());
+}
+
+void TestAccountServices::checkIpNetworkErrors_data()
+{
+    QTest::addColumn<bool>("handedOver"); // the splash has handed over to the main window
+    QTest::addColumn<int>("emitted");
+    // Four errors (the request and three re-sends): the first only marks the check as
+    // answered, the other three each tell the waiting splash.
+    QTest::newRow("splash waiting") << false << 3;
+    QTest::newRow("main window") << true << 0;
+}
+
+void TestAccountServices::checkIpNetworkErrors()
+{
+    QFETCH(bool, handedOver);
+    QFETCH(int, emitted);
+    SignInFixture f;
+    QVERIFY(f.ok);
+    f.c->setIsStartCreateOver(handedOver);
+    f.c->setIsDisableIp(true);
+    f.backend.setResponder(QStringLiteral("/api/check_ip"),
+                           [](const RecordedRequest &) { return StandinAnswer::raw("down", 502); });
+    QSignalSpy spy(f.c.get(), &Controller::checkIpStatus);
+    f.c->checkIp();
+    QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo("/api/check_ip"), 4, kDeadlineMs * 20);
+    settle(kDeadlineMs * 3);
+    QCOMPARE(f.requestsTo("/api/check_ip"), 4);
+    QCOMPARE(spy.size(), emitted);
+    for (const QList<QVariant> &args : qAsConst(spy))
+        QCOMPARE(args, (QList<QVariant>{false, QString(),
+                                        SessionTexts::text(SessionTexts::Text::CheckIpNoConnection,
+                                                           0)}));
+    // An unreachable server says nothing about whether this address is allowed.
+    QVERIFY(f.c->getIsDisableIp());
+}
+
+void TestAccountServices::checkIpResentAfterTimeout()
+{
+    SignInFixture f;
+    QVERIFY(f.ok);
+    f.backend.queueAnswer(QStringLiteral("/api/check_ip"),
+                          StandinAnswer::envelope(0).delayed(kDeadlineMs * 3));
+    f.c->checkIp();
+    QTRY_VERIFY_WITH_TIMEOUT(f.c->getCheckIpReplied(), kDeadlineMs * 10);
+    QCOMPARE(f.requestsTo("/api/check_ip"), 2);
+}
+
+void TestAccountServices::ipBalance_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QJsonValue>("payload");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("balance"); // afterwards; 3 before
+    const QJsonValue none;
+    QTest::newRow("ok") << "ok" << QJsonValue(object("{'ip_num':7}")) << StatusTrue << 7;
+    QTest::newRow("ok, none left") << "ok" << QJsonValue(object("{'ip_num':0}")) << StatusTrue
+                                   << 0;
+    QTest::newRow("refused") << "refused" << QJsonValue(object("{'ip_num':7}")) << StatusFalse
+                             << 3;
+    QTest::newRow("text number") << "ok" << QJsonValue(object("{'ip_num':'7'}")) << StatusFalse
+                                 << 3;
+    QTest::newRow("missing key") << "ok" << QJsonValue(object("{'ip':7}")) << StatusFalse << 3;
+    QTest::newRow("no payload") << "ok" << none << StatusFalse << 3;
+    QTest::newRow("array payload") << "ok" << QJsonValue(QJsonArray{7}) << StatusFalse << 3;
+    QTest::newRow("not json") << "not json" << none << JsonError << 3;
+    QTest::newRow("time-out") << "time-out" << QJsonValue(object("{'ip_num':7}")) << TimeoutSignal
+                              << 3;
+    QTest::newRow("network error") << "network error" << none << TimeoutSignal << 3;
+}
+
+void TestAccountServices::ipBalance()
+{
+    QFETCH(QString, answer);
+    QFETCH(QJsonValue, payload);
+    QFETCH(Outcome, outcome);
+    QFETCH(int, balance);
+    SignInFixture f;
+    QVERIFY(f.ok);
+    UserInfo::getInstance()->setIpNums(3);
+    f.backend.queueAnswer(QStringLiteral("/api/get_ip_balance"), answerOf(answer, payload));
+    QSignalSpy status(f.c.get(), &Controller::getUserIpNumsStatus);
+    QSignalSpy json(f.c.get(), &Controller::jsonError);
+    QSignalSpy timeout(f.c.get(), &Controller::getUserIpNumsTimeout);
+    f.c->getUesrIpNumber();
+    QTRY_VERIFY_WITH_TIMEOUT(status.size() + json.size() + timeout.size() > 0, kDeadlineMs * 10);
+    settle(kDeadlineMs * 3);
+    QCOMPARE(status.size(), outcome == StatusTrue || outcome == StatusFalse ? 1 : 0);
+    QCOMPARE(json.size(), outcome == JsonError ? 1 : 0);
+    QCOMPARE(timeout.size(), outcome == TimeoutSignal ? 1 : 0);
+    if (!status.isEmpty())
+        QCOMPARE(status.first(), (QList<QVariant>{outcome == StatusTrue, QString()}));
+    QCOMPARE(UserInfo::getInstance()->getIpNums(), balance);
+    QVERIFY(f.backend.requestsTo(QStringLiteral("/api/get_ip_balance")).first().fields.isEmpty());
+}
+
+void TestAccountServices::flowBalance_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QJsonValue>("payload");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QList<double>>("flow"); // bought, left, used; {10, 11, 12} before
+    const QList<double> before{10, 11, 12};
+    const QJsonValue none;
+    QTest::newRow("all three") << "ok"
+                               << QJsonValue(object("{'all_buy':500.9,'balance':120.2,'user_flow':380}"))
+                               << StatusTrue << QList<double>{500, 120, 380};
+    QTest::newRow("no balance") << "ok" << QJsonValue(object("{'all_buy':1,'user_flow':2}"))
+                                << StatusTrue << QList<double>{1, 11, 2};
+    QTest::newRow("empty payload") << "ok" << QJsonValue(QJsonObject()) << StatusTrue << before;
+    QTest::newRow("text number") << "ok" << QJsonValue(object("{'all_buy':1,'balance':'5'}"))
+                                 << StatusFalse << before;
+    QTest::newRow("no payload") << "ok" << none << StatusFalse << before;
+    QTest::newRow("refused") << "refused" << QJsonValue(object("{'balance':5}")) << StatusFalse
+                             << before;
+    QTest::newRow("not json") << "not json" << none << JsonError << before;
+    // Nobody re-sends it, and a dialog may be waiting: the caller hears a failure.
+    QTest::newRow("time-out") << "time-out" << QJsonValue(object("{'balance':5}")) << StatusFalse
+                              << before;
+    QTest::newRow("network error") << "network error" << none << StatusFalse << before;
+}
+
+void TestAccountServices::flowBalance()
+{
+    QFETCH(QString, answer);
+    QFETCH(QJsonValue, payload);
+    QFETCH(Outcome, outcome);
+    QFETCH(QList<double>, flow);
+    SignInFixture f;
+    QVERIFY(f.ok);
+    UserInfo *u = UserInfo::getInstance();
+    u->setFlowAllBuy(10);
+    u->setFlowBalance(11);
+    u->setUserFlow(12);
+    f.backend.queueAnswer(QStringLiteral("/api/get_flow_balance"), answerOf(answer, payload));
+    QSignalSpy status(f.c.get(), &Controller::getUserFlowStatus);
+    QSignalSpy json(f.c.get(), &Controller::jsonError);
+    f.c->getUesrFlow();
+    QTRY_VERIFY_WITH_TIMEOUT(status.size() + json.size() > 0, kDeadlineMs * 10);
+    settle(kDeadlineMs * 3);
+    QCOMPARE(status.size(), outcome == JsonError ? 0 : 1);
+    QCOMPARE(json.size(), outcome == JsonError ? 1 : 0);
+    if (!status.isEmpty())
+        QCOMPARE(status.first(), (QList<QVariant>{outcome == StatusTrue, QString()}));
+    QCOMPARE((QList<double>{u->getFlowAllBuy(), u->getFlowBalance(), u->getUserFlow()}), flow);
+}
+
+void TestAccountServices::feedback_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QStringList>("typed"); // name, e-mail, detail
+    QTest::addColumn<QStringList>("sent");
+    const QString detail = QStringLiteral("Start failed:2:/opt/kiv/KivLocalProxy.exe");
+    QTest::newRow("typed") << true
+                           << QStringList{QStringLiteral("Amy"), QStringLiteral("a@b.c"), detail}
+                           << QStringList{QStringLiteral("Amy"), QStringLiteral("a@b.c"), detail};
+    QTest::newRow("account's") << true << QStringList{QString(), QString(), detail}
+                               << QStringList{QStringLiteral("amy.lee@kiv.test"),
+                                              QStringLiteral("amy.lee@kiv.test"), detail};
+    QTest::newRow("nobody") << false << QStringList{QString(), QString(), detail}
+                            << QStringList{QString(), QString(), detail};
+}
+
+void TestAccountServices::feedback()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, sent);
+    SignInFixture f;
+    QVERIFY(f.ok);
+    if (signedIn) {
+        QSignalSpy in(f.c.get(), &Controller::loginStatus);
+        f.c->login(f.account->userName, f.account->password);
+        QVERIFY(in.wait());
+    }
+    QSignalSpy spy(f.c.get(), &Controller::feedbackStatus);
+    f.c->feedback(typed[0], typed[1], typed[2]);
+    QVERIFY(spy.wait());
+    QCOMPARE(spy.first(), (QList<QVariant>{true, QString()}));
+    const RecordedRequest r = f.backend.requestsTo(QStringLiteral("/api/feedback")).first();
+    QCOMPARE(r.fieldNames(),
+             (QStringList{QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("content")}));
+    QCOMPARE((QStringList{QString::fromUtf8(r.field(QStringLiteral("name"))),
+                          QString::fromUtf8(r.field(QStringLiteral("email"))),
+                          QString::fromUtf8(r.field(QStringLiteral("content")))}),
+             sent);
+
+    f.backend.queueAnswer(QStringLiteral("/api/feedback"), StandinAnswer::envelope(1));
+    f.c->feedback(typed[0], typed[1], typed[2]);
+    QVERIFY(spy.wait());
+    QCOMPARE(spy.last(), (QList<QVariant>{false, QString()}));
+}
+
+void TestAccountServices::voucher_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("answer"); // "" uses the stand-in's own answer
+    QTest::addColumn<bool>("status");
+    QTest::addColumn<int>("ipNums");
+    const QString good = QStringLiteral("CDK-7Q4M-99XZ");
+    QTest::newRow("redeemed") << good << QString() << true << 50;
+    QTest::newRow("unknown voucher") << QStringLiteral("CDK-0000-0000") << QString() << false << 0;
+    QTest::newRow("code 0 is a failure") << good << "code 0" << false << 0;
+    QTest::newRow("credit as text") << good << "text credit" << false << 0;
+    QTest::newRow("time-out") << good << "time-out" << false << 0;
+    QTest::newRow("network error") << good << "network error" << false << 0;
+}
+
+void TestAccountServices::voucher()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, answer);
+    QFETCH(bool, status);
+    QFETCH(int, ipNums);
+    SignInFixture f;
+    QVERIFY(f.ok);
+    LogCapture log;
+    const QString path = QStringLiteral("/user/exchange_ent_cdk_to_ip");
+    if (answer == QLatin1String("code 0"))
+        f.backend.queueAnswer(path, StandinAnswer::envelope(0, QString(), QStringLiteral("ret_data"), 50));
+    else if (answer == QLatin1String("text credit"))
+        f.backend.queueAnswer(path,
+                              StandinAnswer::envelope(1, QString(), QStringLiteral("ret_data"),
+                                                      QStringLiteral("50")));
+    else if (!answer.isEmpty())
+        f.backend.queueAnswer(path, answerOf(answer, 50, 1));
+    QSignalSpy spy(f.c.get(), &Controller::exchangeCdkStatus);
+    f.c->exchangeCDK(code);
+    QVERIFY(spy.wait(kDeadlineMs * 10));
+    settle(kDeadlineMs * 3);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first(), (QList<QVariant>{status, ipNums}));
+    const RecordedRequest r = f.backend.requestsTo(path).first();
+    QCOMPARE(r.fieldNames(), QStringList{QStringLiteral("cdk")});
+    QCOMPARE(QString::fromUtf8(r.field(QStringLiteral("cdk"))), code);
+    QVERIFY(log.contains(QStringLiteral("cdk::")));
+    QVERIFY(!log.contains(code));
+}
+
+void TestAccountServices::needBuy()
+{
+    SignInFixture f;
+    UserInfo *u = UserInfo::getInstance();
+    u->setIpNums(1);
+    QVERIFY(!f.c->checkIpIsNeedBuy());
+    u->setIpNums(0);
+    QVERIFY(f.c->checkIpIsNeedBuy());
+    u->setIpNums(-1);
+    QVERIFY(f.c->checkIpIsNeedBuy());
+}
+
+void TestAccountServices::identityPage()
+{
+    SignInFixture f;
+    f.c->realNameAuth();
+    QCOMPARE(f.opener.opened,
+             QList<QUrl>{QUrl(QStringLiteral("https://www.kiv.test/center/identity-verification.html"))});
+    // Only web pages reach the browser.
+    f.c->setOfficalWebSit(QStringLiteral("file:///etc"));
+    f.c->realNameAuth();
+    QCOMPARE(f.opener.opened.size(), 1);
+}
+
+void TestAccountServices::delayedIpBalance()
+{
+    SignInFixture f;
+    QVERIFY(f.ok);
+    QSignalSpy spy(f.c.get(), &Controller::getUserIpNumsStatus);
+    QElapsedTimer clock;
+    clock.start();
+    f.c->startRefreshIpBalanceTask();
+    f.c->startRefreshIpBalanceTask(); // a second bind restarts the wait, one request
+    QVERIFY(spy.wait(6000));
+    QVERIFY(clock.elapsed() >= 2900);
+    settle(200);
+    QCOMPARE(f.requestsTo("/api/get_ip_balance"), 1);
+}
+
+QTEST_MAIN(TestAccountServices)
+#include "tst_accountservices.moc"

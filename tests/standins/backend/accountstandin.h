@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+#include "standinbackend.h"
+
+// The account endpoints of the stand-in backend: sign-in by password, token and Google,
+// captcha and registration, sign-out, client-IP check, balances, feedback and vouchers.
+// It answers as the service does, success codes of 1 included; a test changes the public
+// values, or queues answers on the backend for single requests.
+class AccountStandin
+{
+public:
+    explicit AccountStandin(StandinBackend *backend);
+
+    // The account (the password as the user types it; the stand-in hands it back only as
+    // a cipher token in "pwd").
+    QString userName = QStringLiteral("amy.lee@kiv.test");
+    QString password = QStringLiteral("Known-Pass-7731");
+    QString sessionId = QStringLiteral("sess-5f0c1d9e2a7b");
+    QString email = QStringLiteral("amy.lee@kiv.test");
+    int ipNums = 20;
+    // "effective_time" as sent; undefined leaves the key out.
+    QJsonValue effectiveTime = QStringLiteral("3600");
+    // Traffic values of a sign-in reply; each is sent only when set.
+    std::optional<double> allBuy;
+    std::optional<double> balance;
+    std::optional<double> userFlow;
+
+    // Google sign-in: the first googleWaitReplies status replies say "not yet" (code 0),
+    // later ones sign in (code 1); a negative count never signs in.
+    int googleWaitReplies = 2;
+    int googleRepliesSent = 0;
+
+    QString captchaId = QStringLiteral("cap-3b8e");
+    QString captchaText = QStringLiteral("K7Q2");
+
+    QString voucher = QStringLiteral("CDK-7Q4M-99XZ");
+    int voucherIpNums = 50;
+    QString clientIp = QStringLiteral("127.0.0.1");
+
+    // The path of the captcha image on the stand-in.
+    QString captchaImagePath() const;
+    QString captchaImageUrl() const;
+
+    // The sign-in reply payload for a user (the registration's too).
+    QJsonObject signInData(const QString &name, const QString &clearPassword) const;
+    StandinAnswer signInAnswer(const QString &name, const QString &clearPassword) const;
+
+    // Answers used by several tests.
+    static StandinAnswer refused(int code, const QString &msg);
+
+private:
+    void install();
+
+    StandinBackend *m_backend;
+};
