@@ -1,0 +1,3 @@
+#include "core/controller.h"
+
+void Controller::initDeviceIdentity() {}
