@@ -101,8 +101,7 @@ QNetworkAccessManager *HttpTransport::newManager()
     auto *manager = new QNetworkAccessManager(this);
     manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     manager->clearConnectionCache();
-    connect(manager, &QNetworkAccessManager::finished, this,
-            &HttpTransport::networkManagerFinish);
+    connect(manager, &QNetworkAccessManager::finished, this, &HttpTransport::networkManagerFinish);
     return manager;
 }
 
@@ -132,8 +131,8 @@ void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipar
     connect(reply, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received) {
         if (received > m_maxReplyBytes) {
-            qCWarning(lcService) << "reply larger than" << m_maxReplyBytes << "bytes:"
-                                 << reply->url().toString(QUrl::RemoveUserInfo);
+            qCWarning(lcService) << "reply larger than" << m_maxReplyBytes
+                                 << "bytes:" << reply->url().toString(QUrl::RemoveUserInfo);
             reply->abort();
         }
     });
@@ -181,9 +180,8 @@ void HttpTransport::replyReadyRead()
         return;
     const QString replyKey = reply->objectName();
     if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcService).noquote()
-            << "NetError:" << reply->url().toString(QUrl::RemoveUserInfo)
-            << ":reply err:" << reply->errorString();
+        qCWarning(lcService).noquote() << "NetError:" << reply->url().toString(QUrl::RemoveUserInfo)
+                                       << ":reply err:" << reply->errorString();
         // The requester would otherwise wait for ever: once the deadline has passed, the
         // failure takes the time-out's way. The extraction link has no key and no report.
         if (!replyKey.isEmpty()) {

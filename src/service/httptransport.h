@@ -60,14 +60,12 @@ public:
 
     // A new empty form-data body; httpRequestPost takes it over.
     static QHttpMultiPart *newForm();
-    static void addFormData(QHttpMultiPart *multipart, const QString &key,
-                            const QByteArray &value);
+    static void addFormData(QHttpMultiPart *multipart, const QString &key, const QByteArray &value);
     void createHttpHeader(QNetworkRequest &request) const;
 
     // Posts the form; from here on the form belongs to the reply. The reply is named
     // by its key, URL + "|" + requestTag, under which it is reported.
-    void httpRequestPost(const QString &url, QHttpMultiPart *multipart,
-                         const QString &requestTag);
+    void httpRequestPost(const QString &url, QHttpMultiPart *multipart, const QString &requestTag);
     // The extraction link: no key, a short deadline that only aborts, never routed.
     void httpRequestByGet(const QString &url, const QString &query);
 

@@ -9,7 +9,8 @@
 // Turns the body of a finished reply into the object the reply handlers read.
 struct ReplyBody
 {
-    enum Kind {
+    enum Kind
+    {
         NotJson, // raises jsonError
         Ignored, // an empty object or an array: the requester hears nothing
         Object,

@@ -29,7 +29,8 @@ const std::vector<ReplyRoute> &replyRoutes();
 const ReplyRoute *findReplyRoute(const QString &replyKey);
 
 // What the time-out router does for a request that got no answer in time.
-enum class TimeoutAction {
+enum class TimeoutAction
+{
     UpdateTimeout,
     ConfigTimeout,
     LoginTimeout,
@@ -53,10 +54,10 @@ enum class TimeoutAction {
     ReturnIpTimeout,
     CheckIpAgain,
     NoticeTimeout,
-    LogPath,              // log the path and " time out"
-    RegisterFailed,       // logged with the path, and the waiting dialog hears a failure
-    ExchangeCdkFailed,    // the waiting dialog hears a failure
-    UserFlowFailed,       // the waiting dialog hears a failure
+    LogPath,           // log the path and " time out"
+    RegisterFailed,    // logged with the path, and the waiting dialog hears a failure
+    ExchangeCdkFailed, // the waiting dialog hears a failure
+    UserFlowFailed,    // the waiting dialog hears a failure
 };
 
 struct TimeoutRoute

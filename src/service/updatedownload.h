@@ -19,7 +19,13 @@ class UpdateDownload : public QObject
 {
     Q_OBJECT
 public:
-    enum class Start { Started, NotHttps, Busy, CannotOpen };
+    enum class Start
+    {
+        Started,
+        NotHttps,
+        Busy,
+        CannotOpen
+    };
 
     explicit UpdateDownload(QObject *parent = nullptr);
     ~UpdateDownload() override;
