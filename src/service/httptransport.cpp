@@ -21,21 +21,29 @@ namespace {
 // Dynamic property of a POST reply: when its deadline passes (QDeadlineTimer msecs).
 constexpr char kDeadlineProperty[] = "kivDeadline";
 
+// QNetworkRequest drops a header whose value is a null byte array; an empty value (before
+// a sign-in) must still go out, in its place.
+QByteArray headerValue(const QString &text)
+{
+    QByteArray value = text.toUtf8();
+    return value.isNull() ? QByteArray("") : value;
+}
+
 } // namespace
 
 QList<QPair<QByteArray, QByteArray>> commonHeaderList(const CommonHeaders &values,
                                                       qint64 unixSeconds)
 {
     return {
-        {"session-id", values.sessionId.toUtf8()},
+        {"session-id", headerValue(values.sessionId)},
         {"platform", "pc"},
         {"oem", "kivproxy"},
-        {"language", values.language.toUtf8()},
+        {"language", headerValue(values.language)},
         {"channel", "normal"},
-        {"union-id", values.unionId.toUtf8()},
-        {"version", values.version.toUtf8()},
+        {"union-id", headerValue(values.unionId)},
+        {"version", headerValue(values.version)},
         {"timestamp", QByteArray::number(unixSeconds)},
-        {"username", values.username.toUtf8()},
+        {"username", headerValue(values.username)},
     };
 }
 
@@ -46,6 +54,7 @@ HttpTransport::~HttpTransport() = default;
 void HttpTransport::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
 {
     m_extraCa = certificates;
+    m_tlsReady = false;
 }
 
 QList<QSslCertificate> HttpTransport::loadCaFile(const QString &path)
@@ -66,12 +75,16 @@ QList<QSslCertificate> HttpTransport::loadCaFile(const QString &path)
 
 QSslConfiguration HttpTransport::tlsConfiguration() const
 {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setProtocol(QSsl::SecureProtocols);
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_extraCa.isEmpty())
-        config.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCa);
-    return config;
+    // Built once: reading the system's CA store for every request costs a lot.
+    if (!m_tlsReady) {
+        m_tls = QSslConfiguration::defaultConfiguration();
+        m_tls.setProtocol(QSsl::SecureProtocols);
+        m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!m_extraCa.isEmpty())
+            m_tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCa);
+        m_tlsReady = true;
+    }
+    return m_tls;
 }
 
 QHttpMultiPart *HttpTransport::newForm()
@@ -129,12 +142,11 @@ void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipar
     reply->setObjectName(replyKey);
     reply->setProperty(kDeadlineProperty, QDeadlineTimer(m_timeoutMs).deadline());
     connect(reply, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
+    // Stop a runaway body early; replyReadyRead checks the size again in case the whole
+    // body arrived before the progress was reported.
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received) {
-        if (received > m_maxReplyBytes) {
-            qCWarning(lcService) << "reply larger than" << m_maxReplyBytes
-                                 << "bytes:" << reply->url().toString(QUrl::RemoveUserInfo);
+        if (received > m_maxReplyBytes && reply->isRunning())
             reply->abort();
-        }
     });
 
     auto *deadline = new QReplyTimeout(reply, m_timeoutMs);
@@ -179,9 +191,13 @@ void HttpTransport::replyReadyRead()
     if (!reply)
         return;
     const QString replyKey = reply->objectName();
-    if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcService).noquote() << "NetError:" << reply->url().toString(QUrl::RemoveUserInfo)
-                                       << ":reply err:" << reply->errorString();
+    const bool tooLarge = reply->bytesAvailable() > m_maxReplyBytes;
+    if (reply->error() != QNetworkReply::NoError || tooLarge) {
+        const QString why = reply->error() == QNetworkReply::NoError
+                                ? QStringLiteral("reply larger than %1 bytes").arg(m_maxReplyBytes)
+                                : reply->errorString();
+        qCWarning(lcService).noquote()
+            << "NetError:" << reply->url().toString(QUrl::RemoveUserInfo) << ":reply err:" << why;
         // The requester would otherwise wait for ever: once the deadline has passed, the
         // failure takes the time-out's way. The extraction link has no key and no report.
         if (!replyKey.isEmpty()) {

@@ -93,5 +93,7 @@ private:
     int m_getTimeoutMs = 3000;
     qint64 m_maxReplyBytes = 64 * 1024 * 1024;
     QList<QSslCertificate> m_extraCa;
+    mutable QSslConfiguration m_tls;
+    mutable bool m_tlsReady = false;
     QPointer<QNetworkAccessManager> m_networkManager;
 };

@@ -54,6 +54,8 @@ UpdateDownload::Start UpdateDownload::start(const QUrl &url, const QString &targ
     m_manager = manager;
     QNetworkRequest request(url);
     request.setSslConfiguration(tls);
+    // The size check compares against Content-Length, which must be the file's own size.
+    request.setRawHeader("Accept-Encoding", "identity");
     m_reply = manager->get(request);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDownload::onDownloadProgress);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::onFinished);
@@ -97,7 +99,14 @@ void UpdateDownload::onFinished()
     appendAvailable();
     if (m_reply && m_reply->error() != QNetworkReply::NoError)
         m_failed = true;
-    const bool complete = !m_failed && m_downloadFileSize > 0 && m_written == m_downloadFileSize;
+    // Qt reports the received count as the total at the end of a reply without a length,
+    // so the announced size is taken from the reply's own header.
+    bool announcedOk = false;
+    const qint64 announced =
+        m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announcedOk)
+                : 0;
+    const bool complete = !m_failed && announcedOk && announced > 0 &&
+                          m_downloadFileSize == announced && m_written == announced;
     bool kept = false;
     if (complete) {
         kept = m_downloadFile->commit();
@@ -107,7 +116,7 @@ void UpdateDownload::onFinished()
     } else {
         if (!m_failed)
             qCWarning(lcService) << "update download incomplete:" << m_written << "of"
-                                 << m_downloadFileSize << "bytes";
+                                 << (announcedOk ? announced : -1) << "bytes";
         m_downloadFile->cancelWriting();
     }
     m_downloadFile.reset();
