@@ -55,7 +55,7 @@ Controller::Controller(const AppEnvironment &env, QObject *parent) : QObject(par
 
     // The worker tasks' sockets need no library start-up here (Winsock does on Windows).
 
-    initTextCipher();
+    textCipher.setKey(cipherKey);
 
     webDomainList = QStringList{d.accountHost};
     webDomain = d.accountHost;
@@ -77,8 +77,6 @@ Controller::~Controller()
     if (s_instance == this)
         s_instance = nullptr;
 }
-
-void Controller::initTextCipher() {}
 
 void Controller::initFolders()
 {

@@ -26,11 +26,9 @@ void Controller::dealSomeProxyPortFreed(const QJsonObject &) {}
 void Controller::dealFreeOnePort(const QJsonObject &, const QString &) {}
 void Controller::dealGetServerStatus(const QJsonObject &) {}
 void Controller::dealResetPort(const QJsonObject &) {}
-void Controller::dealProxyServerInfoV2(const QJsonObject &, const QString &) {}
 void Controller::dealGetAsnList(const QJsonObject &) {}
 void Controller::dealGetZipList(const QJsonObject &) {}
 void Controller::dealGetStaticLine(const QJsonObject &) {}
-void Controller::dealAreaList(const QJsonObject &) {}
 void Controller::dealCheckIp(const QJsonObject &) {}
 void Controller::dealAddFavoriteList(const QJsonObject &, const QString &) {}
 void Controller::dealDelFavoriteList(const QJsonObject &, const QString &) {}

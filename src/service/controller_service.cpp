@@ -49,7 +49,7 @@ HttpTransport *Controller::transport()
             UserInfo *user = UserInfo::getInstance();
             h.sessionId = user->getSessionId();
             h.language = language;
-            h.unionId = QString();
+            h.unionId = uuid;
             h.version = showVersion;
             h.username = user->getUserName();
             return h;
@@ -271,6 +271,11 @@ void Controller::applyTimeoutAction(const TimeoutRoute &route, const QString &re
         dealDialogRequestFailed(route.action);
         break;
     }
+}
+
+void Controller::dealAreaList(const QJsonObject &obj)
+{
+    dealAreaList(obj, false);
 }
 
 void Controller::dealPushAnchorLog(const QJsonObject &obj)

@@ -419,6 +419,10 @@ private slots:
         QCOMPARE(c.getWebDomain4Line(), d.catalogueHostSocks);
         QCOMPARE(c.getWebDomain4LineList(), QStringList{d.catalogueHostSocks});
         QCOMPARE(c.getCipherKey(), QByteArray("abcdefghijk.l"));
+        QCOMPARE(c.getTextCipher().key(), QByteArray("abcdefghijk.l"));
+        TextCipher peer;
+        peer.setKey("abcdefghijk.l");
+        QCOMPARE(peer.decrypt(c.getTextCipher().encrypt("[1,2]")), QByteArray("[1,2]"));
         QCOMPARE(c.getOfficalWebSit(), d.officalWebSit);
         QCOMPARE(c.getDocumentationUrl(), d.documentationUrl);
         QCOMPARE(c.getVideoTutorial(), d.videoTutorial);

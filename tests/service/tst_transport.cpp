@@ -118,6 +118,8 @@ void TestTransport::commonHeadersAndFieldsInOrder()
     QCOMPARE(r.header("oem"), QByteArray("kivproxy"));
     QCOMPARE(r.header("language"), QByteArray("zh-TW"));
     QCOMPARE(r.header("channel"), QByteArray("normal"));
+    QVERIFY(!f.controller->getUuid().isEmpty());
+    QCOMPARE(r.header("union-id"), f.controller->getUuid().toUtf8());
     QCOMPARE(r.header("version"), QByteArray("2.1.0"));
     const qint64 stamp = r.header("timestamp").toLongLong();
     QVERIFY(stamp >= before && stamp <= QDateTime::currentSecsSinceEpoch());
