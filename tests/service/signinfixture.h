@@ -15,9 +15,16 @@
 #include "testcerts.h"
 #include "testenv.h"
 
-// Short deadlines keep the time-out and network-error paths quick.
-constexpr int kDeadlineMs = 300;
+// The request deadline: long enough for a loaded machine, so that only the answers
+// meant to come late time out.
+constexpr int kDeadlineMs = 5000;
+// For requests that are meant to time out or fail: their handling waits for it.
+constexpr int kShortDeadlineMs = 800;
+// An answer that misses either deadline.
+constexpr int kLateMs = kDeadlineMs + 1000;
 constexpr int kGooglePollMs = 15;
+// How long a test waits for a signal.
+constexpr int kWaitMs = 20000;
 
 // Pages the program would open in the browser.
 class RecordingUrlOpener : public UrlOpener
@@ -110,9 +117,12 @@ struct SignInFixture
             steps.append(status ? QStringLiteral("loginStatus:true")
                                 : QStringLiteral("loginStatus:false"));
         });
-        QObject::connect(c.get(), &Controller::changeBillingMode,
-                         [this](int mode) { steps.append(QStringLiteral("billing:%1").arg(mode)); });
+        QObject::connect(c.get(), &Controller::changeBillingMode, [this](int mode) {
+            steps.append(QStringLiteral("billing:%1").arg(mode));
+        });
     }
+
+    void setDeadline(int ms) { c->transport()->setTimeoutPeriod(ms); }
 
     QTimer *timer(const char *name) const { return c->findChild<QTimer *>(QLatin1String(name)); }
 
@@ -139,10 +149,19 @@ inline void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The single emission of a status spy, waited for.
-inline QList<QVariant> onlySignal(QSignalSpy &spy, int waitMs = 5000)
+// Runs the event loop until the spy holds count emissions (also when they came before).
+inline bool waitFor(QSignalSpy &spy, int count = 1, int ms = kWaitMs)
 {
-    if (spy.isEmpty())
-        spy.wait(waitMs);
+    QElapsedTimer t;
+    t.start();
+    while (spy.size() < count && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return spy.size() >= count;
+}
+
+// The single emission of a status spy, waited for.
+inline QList<QVariant> onlySignal(QSignalSpy &spy)
+{
+    waitFor(spy);
     return spy.size() == 1 ? spy.first() : QList<QVariant>();
 }

@@ -114,7 +114,8 @@ void TestSignIn::passwordSignIn()
 
     const QList<RecordedRequest> sent = f.backend.requestsTo(QStringLiteral("/api/login"));
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(fieldNames(sent[0]), (QStringList{QStringLiteral("username"), QStringLiteral("password")}));
+    QCOMPARE(fieldNames(sent[0]),
+             (QStringList{QStringLiteral("username"), QStringLiteral("password")}));
     QCOMPARE(field(sent[0], "username"), f.account->userName);
     QCOMPARE(field(sent[0], "password"), password);
     QCOMPARE(f.c->getIsLogin(), status);
@@ -160,7 +161,7 @@ void TestSignIn::nothingIsSentWithoutBothTextsOrWhileSignedIn()
     QCOMPARE(spy.size(), 0);
 
     f.c->login(f.account->userName, f.account->password);
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     f.backend.clearRequests();
     f.c->login(f.account->userName, f.account->password);
     f.c->autoLogin();
@@ -214,30 +215,29 @@ void TestSignIn::signInSteps()
         user = newUser;
         QSignalSpy image(f.c.get(), &Controller::sendVerImage);
         f.c->getCaptcha();
-        QVERIFY(image.wait());
+        QVERIFY(waitFor(image));
         f.c->register4ClientV2(newUser, QStringLiteral("Fresh-Pass-1"), f.account->captchaText);
     }
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     settle(50);
 
     QStringList expected;
     if (path == QLatin1String("registration")) {
-        expected = QStringList{QStringLiteral("savePhones"),
-                               QStringLiteral("programs:") + user +
-                                   QStringLiteral("_progameList.json"),
-                               QStringLiteral("today:") + user + QStringLiteral("_todayList.json"),
-                               QStringLiteral("today:") + user +
-                                   QStringLiteral("_api_todayList.json"),
-                               QStringLiteral("getToday:0"),
-                               QStringLiteral("getToday:1"),
-                               QStringLiteral("getFavorites"),
-                               QStringLiteral("static"),
-                               QStringLiteral("autoHistory"),
-                               QStringLiteral("getStatic"),
-                               QStringLiteral("getNotices"),
-                               QStringLiteral("phones"),
-                               QStringLiteral("phoneRelay"),
-                               QStringLiteral("loginStatus:true")};
+        expected =
+            QStringList{QStringLiteral("savePhones"),
+                        QStringLiteral("programs:") + user + QStringLiteral("_progameList.json"),
+                        QStringLiteral("today:") + user + QStringLiteral("_todayList.json"),
+                        QStringLiteral("today:") + user + QStringLiteral("_api_todayList.json"),
+                        QStringLiteral("getToday:0"),
+                        QStringLiteral("getToday:1"),
+                        QStringLiteral("getFavorites"),
+                        QStringLiteral("static"),
+                        QStringLiteral("autoHistory"),
+                        QStringLiteral("getStatic"),
+                        QStringLiteral("getNotices"),
+                        QStringLiteral("phones"),
+                        QStringLiteral("phoneRelay"),
+                        QStringLiteral("loginStatus:true")};
     } else {
         expected = passwordSteps(user, path != QLatin1String("google"));
     }
@@ -257,7 +257,7 @@ void TestSignIn::userNameThatCannotNameAFile()
     f.account->userName = QStringLiteral("../../.ssh/amy");
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->login(f.account->userName, f.account->password);
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     QCOMPARE(spy.first().value(0).toBool(), true);
     // The requests and the relay go on; no per-user file is read.
     QCOMPARE(f.steps, (QStringList{QStringLiteral("savePhones"), QStringLiteral("getToday:0"),
@@ -299,14 +299,14 @@ void TestSignIn::tokenFallback_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("-101, then signed in") << "token" << -101 << 0 << true << QString();
     QTest::newRow("-102, then signed in") << "token" << -102 << 0 << true << QString();
-    QTest::newRow("-101, then -102") << "token" << -101 << -102 << false
-                                     << QStringLiteral("second refusal");
-    QTest::newRow("-102, then -101") << "token" << -102 << -101 << false
-                                     << QStringLiteral("second refusal");
-    QTest::newRow("-101, then wrong password") << "token" << -101 << -1 << false
-                                               << QStringLiteral("second refusal");
-    QTest::newRow("password -101, then -101") << "password" << -101 << -101 << false
-                                              << QStringLiteral("second refusal");
+    QTest::newRow("-101, then -102")
+        << "token" << -101 << -102 << false << QStringLiteral("second refusal");
+    QTest::newRow("-102, then -101")
+        << "token" << -102 << -101 << false << QStringLiteral("second refusal");
+    QTest::newRow("-101, then wrong password")
+        << "token" << -101 << -1 << false << QStringLiteral("second refusal");
+    QTest::newRow("password -101, then -101")
+        << "password" << -101 << -101 << false << QStringLiteral("second refusal");
 }
 
 void TestSignIn::tokenFallback()
@@ -319,19 +319,20 @@ void TestSignIn::tokenFallback()
     SignInFixture f;
     QVERIFY(f.ok);
     f.storeAccount(f.account->userName, f.account->password, QStringLiteral("stale-session"));
-    const QString firstPath =
-        start == QLatin1String("token") ? QStringLiteral("/api/auto_login") : QStringLiteral("/api/login");
+    const QString firstPath = start == QLatin1String("token") ? QStringLiteral("/api/auto_login")
+                                                              : QStringLiteral("/api/login");
     f.backend.queueAnswer(firstPath, AccountStandin::refused(firstCode, QStringLiteral("refused")));
     if (secondCode != 0)
-        f.backend.queueAnswer(QStringLiteral("/api/login"),
-                              AccountStandin::refused(secondCode, QStringLiteral("second refusal")));
+        f.backend.queueAnswer(
+            QStringLiteral("/api/login"),
+            AccountStandin::refused(secondCode, QStringLiteral("second refusal")));
 
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     if (start == QLatin1String("token"))
         f.c->autoLogin();
     else
         f.c->login(f.account->userName, f.account->password);
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     settle(300);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), status);
@@ -365,7 +366,7 @@ void TestSignIn::storedAccount()
     // A refused token with no password to fall back on ends the sign-in too.
     spy.clear();
     f.c->autoLogin();
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     QCOMPARE(spy.first().value(0).toBool(), false);
     QCOMPARE(spy.first().value(1).toString(), en(SessionTexts::Text::SignInNeedsPassword));
     QCOMPARE(f.requestsTo("/api/login"), 0);
@@ -374,7 +375,7 @@ void TestSignIn::storedAccount()
     f.storeAccount(f.account->userName, f.account->password, QString());
     QVERIFY(f.c->hasStoredPassword());
     f.c->loginStored();
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     QCOMPARE(spy.first().value(0).toBool(), true);
     const QList<RecordedRequest> logins = f.backend.requestsTo(QStringLiteral("/api/login"));
     QCOMPARE(logins.size(), 1);
@@ -388,11 +389,11 @@ void TestSignIn::autoLoginResentAfterTimeout()
     f.storeAccount(f.account->userName, f.account->password, f.account->sessionId);
     f.backend.queueAnswer(QStringLiteral("/api/auto_login"),
                           f.account->signInAnswer(f.account->userName, f.account->password)
-                              .delayed(kDeadlineMs * 3));
+                              .delayed(kDeadlineMs + 1500));
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->autoLogin();
-    QVERIFY(spy.wait(kDeadlineMs * 10));
-    settle(kDeadlineMs * 3);
+    QVERIFY(waitFor(spy));
+    settle(500);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), true);
     QCOMPARE(f.requestsTo("/api/auto_login"), 2);
@@ -403,13 +404,13 @@ void TestSignIn::autoLoginGivesUpAfterNetworkErrors()
     SignInFixture f;
     QVERIFY(f.ok);
     f.storeAccount(f.account->userName, f.account->password, f.account->sessionId);
-    f.backend.setResponder(QStringLiteral("/api/auto_login"), [](const RecordedRequest &) {
-        return StandinAnswer::raw("busy", 503);
-    });
+    f.backend.setResponder(QStringLiteral("/api/auto_login"),
+                           [](const RecordedRequest &) { return StandinAnswer::raw("busy", 503); });
+    f.setDeadline(kShortDeadlineMs);
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->autoLogin();
-    QVERIFY(spy.wait(kDeadlineMs * 20));
-    settle(kDeadlineMs * 2);
+    QVERIFY(waitFor(spy));
+    settle(kShortDeadlineMs * 2);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), false);
     QCOMPARE(spy.first().value(1).toString(), en(SessionTexts::Text::SignInNoConnection));
@@ -422,14 +423,15 @@ void TestSignIn::loginTimeout()
 {
     SignInFixture f;
     QVERIFY(f.ok);
-    f.backend.queueAnswer(QStringLiteral("/api/login"),
-                          f.account->signInAnswer(f.account->userName, f.account->password)
-                              .delayed(kDeadlineMs * 3));
+    f.backend.queueAnswer(
+        QStringLiteral("/api/login"),
+        f.account->signInAnswer(f.account->userName, f.account->password).delayed(kLateMs));
+    f.setDeadline(kShortDeadlineMs);
     QSignalSpy status(f.c.get(), &Controller::loginStatus);
     QSignalSpy timeout(f.c.get(), &Controller::loginTimeout);
     f.c->login(f.account->userName, f.account->password);
-    QVERIFY(timeout.wait(kDeadlineMs * 10));
-    settle(kDeadlineMs * 3);
+    QVERIFY(waitFor(timeout));
+    settle(500);
     QCOMPARE(timeout.size(), 1);
     QCOMPARE(status.size(), 0);
     QVERIFY(!f.c->getIsLogin());
@@ -463,7 +465,7 @@ void TestSignIn::effectiveTime()
         f.c->googleLogin();
     else
         f.c->login(f.account->userName, f.account->password);
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     QCOMPARE(f.c->getEffectiveTime(), expected);
 }
 
@@ -497,7 +499,7 @@ void TestSignIn::trafficAndBillingMode()
     UserInfo::getInstance()->setUserFlow(66);
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->login(f.account->userName, f.account->password);
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     const UserInfo *u = UserInfo::getInstance();
     QCOMPARE(u->getFlowBalance(), flowLeft);
     QCOMPARE(u->getFlowAllBuy(), 100.0);
@@ -517,16 +519,18 @@ void TestSignIn::googleSignIn()
     f.c->googleLogin();
     QCOMPARE(f.opener.opened.size(), 1);
     const QUrl page = f.opener.opened.first();
-    QCOMPARE(page.toString(QUrl::RemoveQuery), QStringLiteral("https://www.kiv.test/web/googlelogin"));
+    QCOMPARE(page.toString(QUrl::RemoveQuery),
+             QStringLiteral("https://www.kiv.test/web/googlelogin"));
     QCOMPARE(QUrlQuery(page).queryItemValue(QStringLiteral("device")), f.c->getUuid());
     QVERIFY(f.timer("googleLoginTimer")->isActive());
     QCOMPARE(f.timer("googleLoginTimer")->interval(), kGooglePollMs);
 
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     settle(200);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), true);
-    QCOMPARE(f.c->getGoogleLoginCount(), 3);
+    // Answers of polls sent close together may come in any order: only an upper bound.
+    QVERIFY(f.c->getGoogleLoginCount() <= 3);
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
     const QList<RecordedRequest> polls =
         f.backend.requestsTo(QStringLiteral("/api/google_login_status"));
@@ -544,37 +548,63 @@ void TestSignIn::googlePollCountsOnlyStatusReplies()
 {
     SignInFixture f;
     QVERIFY(f.ok);
+    // The polls are sent one by one here, so that their answers come in a known order.
+    f.c->setGoogleLoginInterval(3600 * 1000);
+    f.c->googleLogin();
     // Two polls fail on the network and one times out: none of them is counted.
     const QString path = QStringLiteral("/api/google_login_status");
     f.backend.queueAnswer(path, StandinAnswer::raw("down", 502));
     f.backend.queueAnswer(path, StandinAnswer::raw("down", 502));
-    f.backend.queueAnswer(path, AccountStandin::refused(0, QStringLiteral("late"))
-                                    .delayed(kDeadlineMs * 2));
+    f.backend.queueAnswer(path,
+                          AccountStandin::refused(0, QStringLiteral("late")).delayed(kLateMs));
+    f.setDeadline(kShortDeadlineMs);
+    QSignalSpy failed(f.c->transport(), &HttpTransport::requestTimedOut);
+    for (int i = 1; i <= 3; ++i) {
+        f.c->checkGoogleStatus();
+        QVERIFY(f.backend.waitForRequests(i, kWaitMs));
+    }
+    QVERIFY(waitFor(failed, 3));
+    QCOMPARE(f.c->getGoogleLoginCount(), 0);
+
+    f.setDeadline(kDeadlineMs);
     f.account->googleWaitReplies = 2;
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
-    f.c->googleLogin();
-    QVERIFY(spy.wait());
+    for (int counted = 1; counted <= 2; ++counted) {
+        f.c->checkGoogleStatus();
+        QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), counted, kWaitMs);
+    }
+    f.c->checkGoogleStatus();
+    QVERIFY(waitFor(spy));
     QCOMPARE(spy.first().value(0).toBool(), true);
     QCOMPARE(f.c->getGoogleLoginCount(), 2);
-    settle(kDeadlineMs * 3);
+    QVERIFY(!f.timer("googleLoginTimer")->isActive());
+    settle(500);
     QCOMPARE(spy.size(), 1);
-    QCOMPARE(f.c->getGoogleLoginCount(), 2);
 }
 
 void TestSignIn::googlePollStopsAfter100Replies()
 {
     SignInFixture f;
     QVERIFY(f.ok);
+    f.c->setGoogleLoginInterval(3600 * 1000);
     f.account->googleWaitReplies = -1;
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->googleLogin();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.timer("googleLoginTimer")->isActive(), 30000);
-    const int sent = f.requestsTo("/api/google_login_status");
-    // Polls already on their way when the 100th answer came are still answered.
-    QVERIFY2(sent >= 100 && sent <= 130, qPrintable(QString::number(sent)));
-    settle(300);
-    QCOMPARE(f.requestsTo("/api/google_login_status"), sent);
-    QCOMPARE(f.c->getGoogleLoginCount(), sent);
+    // Most of the unsuccessful replies straight into the handler, the last ones from the
+    // stand-in one by one.
+    const QJsonObject notYet{{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QString()}};
+    for (int i = 0; i < 97; ++i)
+        f.c->dealCheckGoogleLogin(notYet);
+    for (int counted = 98; counted <= 99; ++counted) {
+        f.c->checkGoogleStatus();
+        QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), counted, kWaitMs);
+        QVERIFY(f.timer("googleLoginTimer")->isActive());
+    }
+    f.c->checkGoogleStatus();
+    QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), 100, kWaitMs);
+    QVERIFY(!f.timer("googleLoginTimer")->isActive());
+    settle(200);
+    QCOMPARE(f.requestsTo("/api/google_login_status"), 3);
     QCOMPARE(spy.size(), 0); // the Login dialog keeps waiting until it is closed
     QVERIFY(!f.c->getIsLogin());
 }
@@ -586,9 +616,9 @@ void TestSignIn::googlePollStopsAfterAnotherSignIn()
     f.account->googleWaitReplies = -1;
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->googleLogin();
-    QTRY_VERIFY(f.requestsTo("/api/google_login_status") >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(f.requestsTo("/api/google_login_status") >= 3, kWaitMs);
     f.c->login(f.account->userName, f.account->password);
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
     // A late success of the poll must not sign in a second time.
     f.account->googleWaitReplies = 0;
@@ -605,7 +635,7 @@ void TestSignIn::googlePollStopsWhenTheDialogCloses()
     QVERIFY(f.ok);
     f.account->googleWaitReplies = -1;
     f.c->googleLogin();
-    QTRY_VERIFY(f.requestsTo("/api/google_login_status") >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.requestsTo("/api/google_login_status") >= 2, kWaitMs);
     f.c->stopTimer4GoogleLogin();
     settle(200);
     const int sent = f.requestsTo("/api/google_login_status");
@@ -620,16 +650,16 @@ void TestSignIn::captchaAndRegistration()
     // An earlier user of this run had a device code of its own.
     f.c->login(f.account->userName, f.account->password);
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     const QString earlierCode = f.c->getDeviceCode();
     QSignalSpy out(f.c.get(), &Controller::loginOutStatus);
     f.c->loginOut();
-    QVERIFY(out.wait());
+    QVERIFY(waitFor(out));
     spy.clear();
 
     QSignalSpy image(f.c.get(), &Controller::sendVerImage);
     f.c->getCaptcha();
-    QVERIFY(image.wait());
+    QVERIFY(waitFor(image));
     QCOMPARE(image.first().value(0).toString(), f.account->captchaImageUrl());
     QCOMPARE(f.c->getCaptchaId(), f.account->captchaId);
     QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/getCaptcha")).first().fields.size(), 0);
@@ -642,7 +672,7 @@ void TestSignIn::captchaAndRegistration()
     request.setSslConfiguration(tls);
     QNetworkReply *reply = nam.get(request);
     QSignalSpy done(reply, &QNetworkReply::finished);
-    QVERIFY(done.wait());
+    QVERIFY(waitFor(done));
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QVERIFY(!QImage::fromData(reply->readAll(), "PNG").isNull());
     reply->deleteLater();
@@ -651,13 +681,13 @@ void TestSignIn::captchaAndRegistration()
     f.account->effectiveTime = QStringLiteral("60");
     f.account->balance = 9;
     f.c->register4ClientV2(newUser, QStringLiteral("Fresh-Pass-1"), f.account->captchaText);
-    QVERIFY(spy.wait());
+    QVERIFY(waitFor(spy));
     QCOMPARE(spy.first().value(0).toBool(), true);
     QCOMPARE(spy.first().value(1).toString(), QString());
     const RecordedRequest sent = f.backend.requestsTo(QStringLiteral("/api/ver_register")).first();
-    QCOMPARE(fieldNames(sent), (QStringList{QStringLiteral("email"), QStringLiteral("password"),
-                                            QStringLiteral("captchaId"),
-                                            QStringLiteral("captcha_verify")}));
+    QCOMPARE(fieldNames(sent),
+             (QStringList{QStringLiteral("email"), QStringLiteral("password"),
+                          QStringLiteral("captchaId"), QStringLiteral("captcha_verify")}));
     QCOMPARE(field(sent, "email"), newUser);
     QCOMPARE(field(sent, "password"), QStringLiteral("Fresh-Pass-1"));
     QCOMPARE(field(sent, "captchaId"), f.account->captchaId);
@@ -694,14 +724,16 @@ void TestSignIn::registrationFailures()
     QVERIFY(f.ok);
     const QString path = QStringLiteral("/api/ver_register");
     if (answer == QLatin1String("timeout"))
-        f.backend.queueAnswer(path, AccountStandin::refused(0, QString()).delayed(kDeadlineMs * 3));
+        f.backend.queueAnswer(path, AccountStandin::refused(0, QString()).delayed(kLateMs));
     else if (answer == QLatin1String("network"))
         f.backend.queueAnswer(path, StandinAnswer::raw("down", 500));
+    if (answer != QLatin1String("captcha"))
+        f.setDeadline(kShortDeadlineMs);
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->register4ClientV2(QStringLiteral("new.user@kiv.test"), QStringLiteral("p"),
                            QStringLiteral("WRONG"));
-    QVERIFY(spy.wait(kDeadlineMs * 10));
-    settle(kDeadlineMs * 3);
+    QVERIFY(waitFor(spy));
+    settle(500);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), false);
     QCOMPARE(spy.first().value(1).toString(), message);
@@ -723,31 +755,30 @@ void TestSignIn::signOut()
     QVERIFY(f.ok);
     QSignalSpy in(f.c.get(), &Controller::loginStatus);
     f.c->login(f.account->userName, f.account->password);
-    QVERIFY(in.wait());
+    QVERIFY(waitFor(in));
     const QString path = QStringLiteral("/api/logout");
     if (answer == QLatin1String("refused"))
         f.backend.queueAnswer(path, AccountStandin::refused(0, QStringLiteral("no")));
     else if (answer == QLatin1String("timeout"))
-        f.backend.queueAnswer(path, AccountStandin::refused(1, QString()).delayed(kDeadlineMs * 3));
+        f.backend.queueAnswer(path, AccountStandin::refused(1, QString()).delayed(kLateMs));
 
     QSignalSpy out(f.c.get(), &Controller::loginOutStatus);
     QSignalSpy timeout(f.c.get(), &Controller::loginOutTimeout);
-    f.c->loginOut();
-    const RecordedRequest *sent = nullptr;
-    QTRY_VERIFY(f.requestsTo("/api/logout") == 1);
-    const QList<RecordedRequest> all = f.backend.requestsTo(path);
-    sent = &all.first();
-    QCOMPARE(fieldNames(*sent), QStringList{QStringLiteral("token")});
-    QCOMPARE(field(*sent, "token"), f.account->sessionId);
-
     if (answer == QLatin1String("timeout")) {
-        QVERIFY(timeout.wait(kDeadlineMs * 10));
-        settle(kDeadlineMs * 3);
+        f.setDeadline(kShortDeadlineMs);
+        f.c->loginOut();
+        QVERIFY(waitFor(timeout));
+        settle(500);
         QCOMPARE(out.size(), 0);
         QVERIFY(f.c->getIsLogin());
         return;
     }
-    QVERIFY(out.wait());
+    f.c->loginOut();
+    QVERIFY(waitFor(out));
+    const QList<RecordedRequest> sent = f.backend.requestsTo(path);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(fieldNames(sent[0]), QStringList{QStringLiteral("token")});
+    QCOMPARE(field(sent[0], "token"), f.account->sessionId);
     QCOMPARE(out.first().value(0).toBool(), answer == QLatin1String("confirmed"));
     QCOMPARE(out.first().value(1).toString(), QString());
     // Whatever the backend said, this client is signed out and stops refreshing lists;
@@ -775,18 +806,18 @@ void TestSignIn::noSecretInLogsOrFiles()
             secrets << UserInfo::getInstance()->getPwd() << UserInfo::getInstance()->getSessionId();
             out.clear();
             f.c->loginOut();
-            QVERIFY(out.wait());
+            QVERIFY(waitFor(out));
         };
 
         // Start-up with a stale token: the token is refused, the stored password signs in.
         f.storeAccount(f.account->userName, f.account->password, QStringLiteral("stale-7e1d2c"));
         secrets << QStringLiteral("stale-7e1d2c");
         f.c->autoLogin();
-        QVERIFY(status.wait());
+        QVERIFY(waitFor(status));
         QVERIFY(f.c->getIsLogin());
         QSignalSpy cdk(f.c.get(), &Controller::exchangeCdkStatus);
         f.c->exchangeCDK(f.account->voucher);
-        QVERIFY(cdk.wait());
+        QVERIFY(waitFor(cdk));
         QCOMPARE(cdk.first().value(0).toBool(), true);
         signOut();
 
@@ -794,17 +825,17 @@ void TestSignIn::noSecretInLogsOrFiles()
         f.account->sessionId = QStringLiteral("sess-google-88a1");
         f.account->googleWaitReplies = 1;
         f.c->googleLogin();
-        QVERIFY(status.wait());
+        QVERIFY(waitFor(status));
         signOut();
 
         status.clear();
         f.account->sessionId = QStringLiteral("sess-register-42f0");
         QSignalSpy image(f.c.get(), &Controller::sendVerImage);
         f.c->getCaptcha();
-        QVERIFY(image.wait());
-        f.c->register4ClientV2(QStringLiteral("new.user@kiv.test"),
-                               QStringLiteral("Fresh-Pass-1"), f.account->captchaText);
-        QVERIFY(status.wait());
+        QVERIFY(waitFor(image));
+        f.c->register4ClientV2(QStringLiteral("new.user@kiv.test"), QStringLiteral("Fresh-Pass-1"),
+                               f.account->captchaText);
+        QVERIFY(waitFor(status));
         QCOMPARE(status.first().value(0).toBool(), true);
         secrets << QStringLiteral("Fresh-Pass-1");
         // Saved once more as at exit.

@@ -56,8 +56,7 @@ QJsonObject AccountStandin::signInData(const QString &name, const QString &clear
     const QJsonObject info{
         {QStringLiteral("username"), name},
         {QStringLiteral("email"), name == userName ? email : name},
-        {QStringLiteral("pwd"),
-         QString::fromLatin1(m_backend->encipher(clearPassword.toUtf8()))},
+        {QStringLiteral("pwd"), QString::fromLatin1(m_backend->encipher(clearPassword.toUtf8()))},
         {QStringLiteral("ip_nums"), ipNums},
     };
     QJsonObject data{
@@ -148,10 +147,10 @@ void AccountStandin::install()
         return StandinAnswer::envelope(0, QString(), QStringLiteral("ret_data"), data);
     });
     b->setAnswer(QStringLiteral("/api/feedback"), refused(0, QStringLiteral("thanks")));
-    b->setResponder(QStringLiteral("/user/exchange_ent_cdk_to_ip"), [this](const RecordedRequest &r) {
+    b->setResponder(QStringLiteral("/user/exchange_ent_cdk_to_ip"), [this](
+                                                                        const RecordedRequest &r) {
         if (text(r, "cdk") == voucher)
-            return StandinAnswer::envelope(1, QString(), QStringLiteral("ret_data"),
-                                           voucherIpNums);
+            return StandinAnswer::envelope(1, QString(), QStringLiteral("ret_data"), voucherIpNums);
         return refused(-1, QStringLiteral("Invalid voucher"));
     });
 }
