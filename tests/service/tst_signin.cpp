@@ -82,6 +82,7 @@ private slots:
     void googlePollStopsAfterAnotherSignIn();
     void googlePollStopsWhenTheDialogCloses();
     void captchaAndRegistration();
+    void olderRegistration();
     void registrationFailures_data();
     void registrationFailures();
     void signOut_data();
@@ -705,6 +706,21 @@ void TestSignIn::captchaAndRegistration()
     QVERIFY(code != earlierCode);
     f.c->computeDeviceCode(newUser);
     QCOMPARE(f.c->getDeviceCode(), code);
+}
+
+void TestSignIn::olderRegistration()
+{
+    SignInFixture f;
+    QVERIFY(f.ok);
+    QSignalSpy spy(f.c.get(), &Controller::loginStatus);
+    f.c->register4Client(QStringLiteral("old.way@kiv.test"), QStringLiteral("Old-Pass-2"));
+    QVERIFY(waitFor(spy));
+    QCOMPARE(spy.first().value(0).toBool(), true);
+    const RecordedRequest sent = f.backend.requestsTo(QStringLiteral("/api/register")).first();
+    QCOMPARE(fieldNames(sent), (QStringList{QStringLiteral("email"), QStringLiteral("password")}));
+    QCOMPARE(field(sent, "email"), QStringLiteral("old.way@kiv.test"));
+    QCOMPARE(field(sent, "password"), QStringLiteral("Old-Pass-2"));
+    QCOMPARE(UserInfo::getInstance()->getUserName(), QStringLiteral("old.way@kiv.test"));
 }
 
 void TestSignIn::registrationFailures_data()
