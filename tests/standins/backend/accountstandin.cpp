@@ -67,13 +67,18 @@ QJsonObject AccountStandin::signInData(const QString &name, const QString &clear
     };
     if (!effectiveTime.isUndefined())
         data.insert(QStringLiteral("effective_time"), effectiveTime);
+    insertTraffic(data);
+    return data;
+}
+
+void AccountStandin::insertTraffic(QJsonObject &data) const
+{
     if (allBuy)
         data.insert(QStringLiteral("all_buy"), *allBuy);
     if (balance)
         data.insert(QStringLiteral("balance"), *balance);
     if (userFlow)
         data.insert(QStringLiteral("user_flow"), *userFlow);
-    return data;
 }
 
 StandinAnswer AccountStandin::signInAnswer(const QString &name, const QString &clearPassword) const
@@ -138,12 +143,7 @@ void AccountStandin::install()
     });
     b->setResponder(QStringLiteral("/api/get_flow_balance"), [this](const RecordedRequest &) {
         QJsonObject data;
-        if (allBuy)
-            data.insert(QStringLiteral("all_buy"), *allBuy);
-        if (balance)
-            data.insert(QStringLiteral("balance"), *balance);
-        if (userFlow)
-            data.insert(QStringLiteral("user_flow"), *userFlow);
+        insertTraffic(data);
         return StandinAnswer::envelope(0, QString(), QStringLiteral("ret_data"), data);
     });
     b->setAnswer(QStringLiteral("/api/feedback"), refused(0, QStringLiteral("thanks")));

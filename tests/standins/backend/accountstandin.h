@@ -56,6 +56,8 @@ public:
 
 private:
     void install();
+    // The traffic values that are set.
+    void insertTraffic(QJsonObject &data) const;
 
     StandinBackend *m_backend;
 };
