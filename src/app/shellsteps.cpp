@@ -1,0 +1,46 @@
+#include "app/shellsteps.h"
+
+#include <QCoreApplication>
+
+#include "core/controller.h"
+#include "platform/processcontrol.h"
+
+namespace ShellSteps {
+
+void initAppData(Controller &) {}
+
+bool loadS5Dll(Controller &)
+{
+    return false;
+}
+
+void readASNInfoByThread(Controller &) {}
+void checkIp(Controller &) {}
+void initTimer(Controller &) {}
+void startHourTimer(Controller &) {}
+void createUDPServerThread(Controller &) {}
+void getAreaList(Controller &) {}
+
+void killProcess(Controller &, const QString &imageName)
+{
+    ProcessControl::killByImageName(imageName);
+}
+
+void savePhoneInfoList(Controller &) {}
+void stopProgramProxy(Controller &, bool) {}
+void stopProxyV2(Controller &) {}
+void clearWindowFlags(Controller &) {}
+void saveConfigToFile(Controller &) {}
+void saveQuickWindowsFlag(Controller &) {}
+void freeDLL(Controller &) {}
+void stopUdpServer(Controller &) {}
+
+void quitSequence(Controller &c)
+{
+    saveConfigToFile(c);
+    stopProgramProxy(c, false);
+    stopProxyV2(c);
+    QCoreApplication::quit();
+}
+
+} // namespace ShellSteps
