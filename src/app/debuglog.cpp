@@ -44,10 +44,9 @@ bool isDebugLogEnabled()
 void debugMessageHandler(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
     if (g_logToFile) {
-        const QByteArray record =
-            (formatLogRecord(QDateTime::currentDateTime(), context, message)
-             + QStringLiteral("\r\n"))
-                .toUtf8();
+        const QByteArray record = (formatLogRecord(QDateTime::currentDateTime(), context, message) +
+                                   QStringLiteral("\r\n"))
+                                      .toUtf8();
         QMutexLocker lock(&g_logMutex);
         QFile file(g_logPath);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {

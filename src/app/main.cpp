@@ -53,8 +53,8 @@ int secondLaunch(QtSingleApplication &app, const CommandLineOptions &options)
         app.sendMessage(options.fbText, 0);
 
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const WindowsFlags flags = WindowsFlagFile::read(
-        documents + QStringLiteral("/KIV_Config/") + WindowsFlagFile::fileName());
+    const WindowsFlags flags = WindowsFlagFile::read(documents + QStringLiteral("/KIV_Config/") +
+                                                     WindowsFlagFile::fileName());
     const bool isCreateOver = flags.flag;
     const bool isStartCreateOver = flags.startFlag;
     qCInfo(lcApp) << "getIsCreateOver:" << isCreateOver;
@@ -173,10 +173,9 @@ int main(int argc, char *argv[])
     QApplication::setFont(font);
 
     // 15. QML types.
-    qmlRegisterSingletonType<Controller>("Qt.Controller", 1, 0, "Controller",
-                                         [](QQmlEngine *, QJSEngine *) -> QObject * {
-                                             return Controller::getInstance();
-                                         });
+    qmlRegisterSingletonType<Controller>(
+        "Qt.Controller", 1, 0, "Controller",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return Controller::getInstance(); });
 
     // 16. Engine listener.
     ShellSteps::createUDPServerThread(*controller);

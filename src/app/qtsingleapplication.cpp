@@ -27,8 +27,8 @@ void QtSingleApplication::setActivationWindow(QWindow *window, bool activateOnMe
     if (activateOnMessage) {
         connect(peer, &LocalPeer::messageReceived, this, &QtSingleApplication::activateWindow,
                 Qt::UniqueConnection);
-        connect(peer, &LocalPeer::messageReceived, this,
-                &QtSingleApplication::dealMessageReceived, Qt::UniqueConnection);
+        connect(peer, &LocalPeer::messageReceived, this, &QtSingleApplication::dealMessageReceived,
+                Qt::UniqueConnection);
     } else {
         disconnect(peer, &LocalPeer::messageReceived, this, &QtSingleApplication::activateWindow);
     }

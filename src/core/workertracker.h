@@ -17,8 +17,7 @@ public:
     static WorkerTracker &instance();
 
     void track(const QString &name, std::function<bool()> isFinished);
-    template <typename T>
-    void track(const QString &name, const QFuture<T> &future)
+    template <typename T> void track(const QString &name, const QFuture<T> &future)
     {
         track(name, [future] { return future.isFinished(); });
     }

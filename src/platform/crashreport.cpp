@@ -174,8 +174,8 @@ long currentUtcOffset()
 
 QString CrashReport::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/kiv-s5-proxy/crash");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/kiv-s5-proxy/crash");
 }
 
 QString CrashReport::folder()

@@ -41,8 +41,7 @@ QString LocalPeer::defaultFolder()
     return QDir::tempPath();
 }
 
-LocalPeer::LocalPeer(const QString &appId, QObject *parent, const QString &folder)
-    : QObject(parent)
+LocalPeer::LocalPeer(const QString &appId, QObject *parent, const QString &folder) : QObject(parent)
 {
     const QString dir = folder.isEmpty() ? defaultFolder() : folder;
     const QString key = appId + QLatin1Char('-') + QString::number(geteuid());
@@ -164,7 +163,11 @@ void LocalPeer::readFrom(QLocalSocket *socket)
         socket->flush();
         socket->disconnectFromServer();
     }
-    qCInfo(lcPlatform).noquote() << "instance channel: received" << message;
+    // Long texts are cut in the log; the signal carries the whole message.
+    qCInfo(lcPlatform).noquote() << "instance channel: received"
+                                 << (message.size() > 200
+                                         ? message.left(200) + QStringLiteral("...")
+                                         : message);
     emit messageReceived(message);
 }
 

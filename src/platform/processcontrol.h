@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 // Finding and ending processes by image name, the way the Windows tools do it
 // ("taskkill /f /t /im NAME"). A process's image name is the base name of its
