@@ -1,12 +1,38 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QUrl>
 #include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+#include "core/deployment.h"
+#include "core/settings.h"
+#include "service/countryitem.h"
+#include "service/linekeeper.h"
+#include "service/linelistfilter.h"
+#include "service/linerow.h"
+#include "storage/textcipher.h"
+
+class QNetworkAccessManager;
+class QTimer;
+class ProxyServerInfo;
 
 // The program's single facade for the QML: every setting, list, identity value and
 // operation is reached through this object. Member definitions live in the folder of
 // the subsystem that owns them (controller_<subsystem>.cpp); the real logic lives in
 // small plain classes those definitions call.
+//
+// Accessor rule: "get" / "set" + the member's name with its first letter in upper case.
+// Setters assign and do nothing else (no signal, no file write), except setIsStart,
+// setQShowPhoneBind and setAutoSwitchTimerForApi.
 class Controller : public QObject
 {
     Q_OBJECT
@@ -14,20 +40,337 @@ class Controller : public QObject
 
     // ---- core: properties -------------------------------------------------------------
     Q_PROPERTY(QString emptyString READ getEmptyString NOTIFY languageChanged)
+    Q_PROPERTY(bool qShowPhoneBind READ getQShowPhoneBind WRITE setQShowPhoneBind NOTIFY
+                   showPhoneBindChanged)
+    Q_PROPERTY(QString emptyStringForTimeZone READ getEmptyStringForTimeZone NOTIFY timeZoneChanged)
+    Q_PROPERTY(int qExpiringSoonNum READ getQExpiringSoonNum NOTIFY expiringSoonNumChanged)
+    Q_PROPERTY(int qTotalBindPort READ getQTotalBindPort NOTIFY totalBindPortChanged)
+    Q_PROPERTY(
+        int qTotalInvalidBindPort READ getQTotalInvalidBindPort NOTIFY invalidTotalBindPortChanged)
 
 public:
-    // The process-wide instance, created without a parent on the first call (GUI thread).
+    // The process-wide instance, created without a parent on the first call (GUI thread)
+    // from the environment given to setEnvironment(), else AppEnvironment::fromSystem().
     static Controller *getInstance();
+    // Must run before the first getInstance() to take effect.
+    static void setEnvironment(const AppEnvironment &env);
 
-    explicit Controller(QObject *parent = nullptr);
+    explicit Controller(const AppEnvironment &env, QObject *parent = nullptr);
     ~Controller() override;
 
     // ---- core ---------------------------------------------------------------------------
+    const AppEnvironment &environment() const { return m_env; }
+
     QString getEmptyString() const { return QString(); }
+    QString getEmptyStringForTimeZone() const { return QString(); }
+    bool getQShowPhoneBind() const { return qShowPhoneBind; }
+    // Emits showPhoneBindChanged on every write, changed or not.
+    void setQShowPhoneBind(bool value);
+    // The counters' setters emit nothing, like every setter; whoever recounts them emits
+    // the notify signal once the new value is in.
+    int getQExpiringSoonNum() const { return qExpiringSoonNum; }
+    void setQExpiringSoonNum(int value) { qExpiringSoonNum = value; }
+    int getQTotalBindPort() const { return qTotalBindPort; }
+    void setQTotalBindPort(int value) { qTotalBindPort = value; }
+    int getQTotalInvalidBindPort() const { return qTotalInvalidBindPort; }
+    void setQTotalInvalidBindPort(int value) { qTotalInvalidBindPort = value; }
+
+    // Unix seconds (the QML's ages and countdowns).
+    Q_INVOKABLE int getCurrentTime() const;
+
+    // Window flags of "windowsFlag.json".
+    Q_INVOKABLE bool getIsCreateOver() const { return isCreateOver; }
+    Q_INVOKABLE void setIsCreateOver(bool value) { isCreateOver = value; }
+    Q_INVOKABLE bool getIsStartCreateOver() const { return isStartCreateOver; }
+    Q_INVOKABLE void setIsStartCreateOver(bool value) { isStartCreateOver = value; }
+
+    // Command line and graphics choice of start-up.
+    Q_INVOKABLE bool getIsUseCPU() const { return isUseCPU; }
+    void setIsUseCPU(bool value) { isUseCPU = value; }
+    Q_INVOKABLE bool getIsDebug() const { return isDebug; }
+    void setIsDebug(bool value) { isDebug = value; }
+    QString getDebugIp() const { return debugIp; }
+    void setDebugIp(const QString &value) { debugIp = value; }
+    int getDebugPort() const { return debugPort; }
+    void setDebugPort(int value) { debugPort = value; }
+    Q_INVOKABLE QString getVersion() const { return version; }
+    void setVersion(const QString &value) { version = value; }
+    Q_INVOKABLE QString getShowVersion() const { return showVersion; }
+
+    // Language: `language` is the request header, `currentLanguage` picks the texts the
+    // program builds itself (0 English, else Traditional Chinese).
+    Q_INVOKABLE QString getLanguage() const { return language; }
+    Q_INVOKABLE void setLanguage(const QString &value) { language = value; }
+    Q_INVOKABLE int getCurrentLanguage() const { return currentLanguage; }
+    Q_INVOKABLE void setCurrentLanguage(int value) { currentLanguage = value; }
+
+    // Folders.
+    Q_INVOKABLE QString getConfigDir() const { return configDir; }
+    Q_INVOKABLE QString getStartupDir() const { return startupDir; }
+    Q_INVOKABLE QString getDirverPath() const { return dirverPath; }
+
+    // The shared key of textCipher; never offered to the QML.
+    QByteArray getCipherKey() const { return cipherKey; }
+    // Scrambles the list and cache files and the fields shared with the engine and the
+    // backend; keyed with cipherKey.
+    const TextCipher &getTextCipher() const { return textCipher; }
+    Q_INVOKABLE bool getIsEncryptFile() const { return isEncryptFile; }
+    void setIsEncryptFile(bool value) { isEncryptFile = value; }
+
+    // Hosts.
+    Q_INVOKABLE QString getWebDomain() const { return webDomain; }
+    void setWebDomain(const QString &value) { webDomain = value; }
+    Q_INVOKABLE QString getWebDomain4Line() const { return webDomain4Line; }
+    void setWebDomain4Line(const QString &value) { webDomain4Line = value; }
+    QStringList getWebDomainList() const { return webDomainList; }
+    QStringList getWebDomain4LineList() const { return webDomain4LineList; }
+    Q_INVOKABLE QString getEngineApiBase() const { return engineApiBase; }
+    void setEngineApiBase(const QString &value) { engineApiBase = value; }
+    Q_INVOKABLE int getLocalPort() const { return localPort; }
+    void setLocalPort(int value) { localPort = value; }
+    int getLocalUDPPort() const { return localUDPPort; }
+    void setLocalUDPPort(int value) { localUDPPort = value; }
+
+    // Web pages opened in the browser; the configuration and sign-in replies replace some.
+    Q_INVOKABLE QString getOfficalWebSit() const { return officalWebSit; }
+    void setOfficalWebSit(const QString &value) { officalWebSit = value; }
+    Q_INVOKABLE QString getDocumentationUrl() const { return documentationUrl; }
+    void setDocumentationUrl(const QString &value) { documentationUrl = value; }
+    Q_INVOKABLE QString getVideoTutorial() const { return videoTutorial; }
+    void setVideoTutorial(const QString &value) { videoTutorial = value; }
+    Q_INVOKABLE QString getUserCenterUrl() const { return userCenterUrl; }
+    void setUserCenterUrl(const QString &value) { userCenterUrl = value; }
+    Q_INVOKABLE QString getHelpUrl() const { return helpUrl; }
+    void setHelpUrl(const QString &value) { helpUrl = value; }
+    Q_INVOKABLE QString getRechargeUrl() const { return rechargeUrl; }
+    void setRechargeUrl(const QString &value) { rechargeUrl = value; }
+    Q_INVOKABLE QString getTelegramUrl() const { return telegramUrl; }
+    void setTelegramUrl(const QString &value) { telegramUrl = value; }
+    Q_INVOKABLE QString getCountryCodeUrl() const { return countryCodeUrl; }
+    void setCountryCodeUrl(const QString &value) { countryCodeUrl = value; }
+    Q_INVOKABLE QString getPolicyUrl() const { return policyUrl; }
+    void setPolicyUrl(const QString &value) { policyUrl = value; }
+    Q_INVOKABLE QString getReferralUrl() const { return referralUrl; }
+    void setReferralUrl(const QString &value) { referralUrl = value; }
+    Q_INVOKABLE QString getAppUrl() const { return appUrl; }
+    void setAppUrl(const QString &value) { appUrl = value; }
+    Q_INVOKABLE QString getIpPriceImageUrl() const { return ipPriceImageUrl; }
+    void setIpPriceImageUrl(const QString &value) { ipPriceImageUrl = value; }
+    Q_INVOKABLE QString getFlowPriceImageUrl() const { return flowPriceImageUrl; }
+    void setFlowPriceImageUrl(const QString &value) { flowPriceImageUrl = value; }
+    Q_INVOKABLE QString getCheckIpUrl() const { return checkIpUrl; }
+    void setCheckIpUrl(const QString &value) { checkIpUrl = value; }
+    Q_INVOKABLE QString getProxyServerAddress() const { return proxyServerAddress; }
+    void setProxyServerAddress(const QString &value) { proxyServerAddress = value; }
+
+    // File names of the outside programs and files.
+    QString getUpdateFileName() const { return updateFileName; }
+    QString getEngineExeName() const { return engineExeName; }
+    QString getNsqExeName() const { return nsqExeName; }
+    QString getShortcutName() const { return shortcutName; }
+
+    // Session and engine state.
+    Q_INVOKABLE bool getIsLogin() const { return isLogin; }
+    void setIsLogin(bool value) { isLogin = value; }
+    Q_INVOKABLE bool getIsStart() const { return isStart; }
+    // Also emits localTranStatus with the new value, changed or not.
+    void setIsStart(bool value);
+    Q_INVOKABLE bool getIsDisableIp() const { return isDisableIp; }
+    void setIsDisableIp(bool value) { isDisableIp = value; }
+    Q_INVOKABLE bool getIsRealNameAuth() const { return isRealNameAuth; }
+    void setIsRealNameAuth(bool value) { isRealNameAuth = value; }
+    Q_INVOKABLE int getEffectiveTime() const { return effectiveTime; }
+    void setEffectiveTime(int value) { effectiveTime = value; }
+    Q_INVOKABLE int getCheckReturnIpTime() const { return checkReturnIpTime; }
+    void setCheckReturnIpTime(int value) { checkReturnIpTime = value; }
+    // Shared with the driver channel's task, hence atomic.
+    Q_INVOKABLE bool getIsDriverRun() const { return isDriverRun.load(); }
+    void setIsDriverRun(bool value) { isDriverRun.store(value); }
+    Q_INVOKABLE bool getIsAllowController() const { return isAllowController; }
+    Q_INVOKABLE void setIsAllowController(bool value) { isAllowController = value; }
+    Q_INVOKABLE bool getIsOpenProgramFun() const { return isOpenProgramFun; }
+    void setIsOpenProgramFun(bool value) { isOpenProgramFun = value; }
+    Q_INVOKABLE bool getIsOpenFavoriteFun() const { return isOpenFavoriteFun; }
+    void setIsOpenFavoriteFun(bool value) { isOpenFavoriteFun = value; }
+    Q_INVOKABLE bool getIsStartProgramAutoProxy() const { return isStartProgramAutoProxy; }
+    void setIsStartProgramAutoProxy(bool value) { isStartProgramAutoProxy = value; }
+    Q_INVOKABLE QString getAutoProxyCountry() const { return autoProxyCountry; }
+    Q_INVOKABLE void setAutoProxyCountry(const QString &value) { autoProxyCountry = value; }
+    Q_INVOKABLE QString getAutoProxyState() const { return autoProxyState; }
+    Q_INVOKABLE void setAutoProxyState(const QString &value) { autoProxyState = value; }
+    Q_INVOKABLE QString getAutoProxyCity() const { return autoProxyCity; }
+    Q_INVOKABLE void setAutoProxyCity(const QString &value) { autoProxyCity = value; }
+    Q_INVOKABLE int getErrorType() const { return errorType; }
+    void setErrorType(int value) { errorType = value; }
+    Q_INVOKABLE QString getProxyStartErrorMessage() const { return proxyStartErrorMessage; }
+    void setProxyStartErrorMessage(const QString &value) { proxyStartErrorMessage = value; }
+    Q_INVOKABLE QString getCurrentSn() const { return currentSn; }
+    void setCurrentSn(const QString &value) { currentSn = value; }
+    Q_INVOKABLE QString getCurrentIp() const { return currentIp; }
+    void setCurrentIp(const QString &value) { currentIp = value; }
+    Q_INVOKABLE bool getIsBatchSet() const { return isBatchSet; }
+    Q_INVOKABLE void setIsBatchSet(bool value) { isBatchSet = value; }
+    Q_INVOKABLE bool getIsShowAutoRefresh() const { return isShowAutoRefresh; }
+    Q_INVOKABLE int getShowNumber() const { return showNumber; }
+    Q_INVOKABLE void setShowNumber(int value) { showNumber = value; }
+    bool getClearTodayListOnRead() const { return clearTodayListOnRead; }
+    void setClearTodayListOnRead(bool value) { clearTodayListOnRead = value; }
+    Q_INVOKABLE QString getReadNoticeId() const { return readNoticeId; }
+    void setReadNoticeId(const QString &value) { readNoticeId = value; }
+
+    // Stop flags of the engine listener and the phone relay (read by their tasks).
+    bool getStopUdpServer() const { return stopUdpServer.load(); }
+    void setStopUdpServer(bool value) { stopUdpServer.store(value); }
+    bool getStopUdpClient() const { return stopUdpClient.load(); }
+    void setStopUdpClient(bool value) { stopUdpClient.store(value); }
 
     // ---- settings -----------------------------------------------------------------------
+    // The whole set, for the configuration reader and writer. Writing through this
+    // reference bypasses the setters' rules; it is also how the reader restores
+    // timeZoneName and isAutoStart, which the QML can only read.
+    Settings &settings() { return m_settings; }
+    const Settings &settings() const { return m_settings; }
 
+    Q_INVOKABLE int getPortNum() const { return m_settings.portNum; }
+    Q_INVOKABLE void setPortNum(int value) { m_settings.portNum = value; }
+    Q_INVOKABLE int getStartPort() const { return m_settings.startPort; }
+    Q_INVOKABLE void setStartPort(int value) { m_settings.startPort = value; }
+    Q_INVOKABLE bool getClearChrome() const { return m_settings.clearChrome; }
+    Q_INVOKABLE void setClearChrome(bool value) { m_settings.clearChrome = value; }
+    Q_INVOKABLE bool getClearFirefox() const { return m_settings.clearFirefox; }
+    Q_INVOKABLE void setClearFirefox(bool value) { m_settings.clearFirefox = value; }
+    Q_INVOKABLE bool getClearIE() const { return m_settings.clearIE; }
+    Q_INVOKABLE void setClearIE(bool value) { m_settings.clearIE = value; }
+    Q_INVOKABLE bool getClearEdge() const { return m_settings.clearEdge; }
+    Q_INVOKABLE void setClearEdge(bool value) { m_settings.clearEdge = value; }
+    Q_INVOKABLE bool getAutoClearBrowerCache() const { return m_settings.autoClearBrowerCache; }
+    Q_INVOKABLE void setAutoClearBrowerCache(bool value)
+    {
+        m_settings.autoClearBrowerCache = value;
+    }
+    Q_INVOKABLE bool getAutoCloseApp() const { return m_settings.autoCloseApp; }
+    Q_INVOKABLE void setAutoCloseApp(bool value) { m_settings.autoCloseApp = value; }
+    Q_INVOKABLE bool getAutoRunApp() const { return m_settings.autoRunApp; }
+    Q_INVOKABLE void setAutoRunApp(bool value) { m_settings.autoRunApp = value; }
+    Q_INVOKABLE bool getAutoChangeTimeZone() const { return m_settings.autoChangeTimeZone; }
+    Q_INVOKABLE void setAutoChangeTimeZone(bool value) { m_settings.autoChangeTimeZone = value; }
+    Q_INVOKABLE bool getAutoChangeUseragent() const { return m_settings.autoChangeUseragent; }
+    Q_INVOKABLE void setAutoChangeUseragent(bool value) { m_settings.autoChangeUseragent = value; }
+    Q_INVOKABLE bool getDisableWebRTC() const { return m_settings.disableWebRTC; }
+    Q_INVOKABLE void setDisableWebRTC(bool value) { m_settings.disableWebRTC = value; }
+    Q_INVOKABLE int getProxyModel() const { return m_settings.proxyModel; }
+    Q_INVOKABLE void setProxyModel(int value) { m_settings.proxyModel = value; }
+    Q_INVOKABLE QString getTimeZoneName() const { return m_settings.timeZoneName; }
+    Q_INVOKABLE bool getIsAutoStart() const { return m_settings.isAutoStart; }
+    Q_INVOKABLE bool getAutoSwitchApi() const { return m_settings.autoSwitchApi; }
+    Q_INVOKABLE void setAutoSwitchApi(bool value) { m_settings.autoSwitchApi = value; }
+    Q_INVOKABLE int getAutoSwitchTimer() const { return m_settings.autoSwitchTimer; }
+    Q_INVOKABLE void setAutoSwitchTimer(int value) { m_settings.autoSwitchTimer = value; }
+    Q_INVOKABLE double getAutoSwitchTimerHourForAutoProxy() const
+    {
+        return m_settings.autoSwitchTimerHourForAutoProxy;
+    }
+    Q_INVOKABLE void setAutoSwitchTimerHourForAutoProxy(double value)
+    {
+        m_settings.autoSwitchTimerHourForAutoProxy = value;
+    }
+    Q_INVOKABLE bool getAutoRunAppWhenProxyChange() const
+    {
+        return m_settings.autoRunAppWhenProxyChange;
+    }
+    Q_INVOKABLE void setAutoRunAppWhenProxyChange(bool value)
+    {
+        m_settings.autoRunAppWhenProxyChange = value;
+    }
+    Q_INVOKABLE int getDelayTimeBeforeRuning() const { return m_settings.delayTimeBeforeRuning; }
+    Q_INVOKABLE void setDelayTimeBeforeRuning(int value)
+    {
+        m_settings.delayTimeBeforeRuning = value;
+    }
+    Q_INVOKABLE bool getCloseAppBeforeRunning() const { return m_settings.closeAppBeforeRunning; }
+    Q_INVOKABLE void setCloseAppBeforeRunning(bool value)
+    {
+        m_settings.closeAppBeforeRunning = value;
+    }
+    Q_INVOKABLE int getFreezeHour() const { return m_settings.freezeHour; }
+    Q_INVOKABLE void setFreezeHour(int value) { m_settings.freezeHour = value; }
+    Q_INVOKABLE QString getLimitCountryCode() const { return m_settings.limitCountryCode; }
+    Q_INVOKABLE void setLimitCountryCode(const QString &value)
+    {
+        m_settings.limitCountryCode = value;
+    }
+    Q_INVOKABLE int getProcessProxyPort() const { return m_settings.processProxyPort; }
+    Q_INVOKABLE void setProcessProxyPort(int value) { m_settings.processProxyPort = value; }
+    Q_INVOKABLE int getUseLanguage() const { return m_settings.useLanguage; }
+    Q_INVOKABLE void setUseLanguage(int value) { m_settings.useLanguage = value; }
+    Q_INVOKABLE int getCoolingHour() const { return m_settings.coolingHour; }
+    Q_INVOKABLE void setCoolingHour(int value) { m_settings.coolingHour = value; }
+    Q_INVOKABLE int getDefaultWidth() const { return m_settings.defaultWidth; }
+    Q_INVOKABLE void setDefaultWidth(int value) { m_settings.defaultWidth = value; }
+    Q_INVOKABLE int getDefaultHeight() const { return m_settings.defaultHeight; }
+    Q_INVOKABLE void setDefaultHeight(int value) { m_settings.defaultHeight = value; }
+    Q_INVOKABLE bool getIsMaxWindow() const { return m_settings.isMaxWindow; }
+    Q_INVOKABLE void setIsMaxWindow(bool value) { m_settings.isMaxWindow = value; }
+    Q_INVOKABLE int getAutoProxyPortNum() const { return m_settings.autoProxyPortNum; }
+    Q_INVOKABLE void setAutoProxyPortNum(int value) { m_settings.autoProxyPortNum = value; }
+    Q_INVOKABLE int getAutoProxyStartPort() const { return m_settings.autoProxyStartPort; }
+    Q_INVOKABLE void setAutoProxyStartPort(int value) { m_settings.autoProxyStartPort = value; }
+    Q_INVOKABLE int getAutoSwitchTimerForApi() const { return m_settings.autoSwitchTimerForApi; }
+    Q_INVOKABLE void setAutoSwitchTimerForApi(int value);
+    Q_INVOKABLE bool getIsAutoRefresh() const { return m_settings.isAutoRefresh; }
+    Q_INVOKABLE void setIsAutoRefresh(bool value) { m_settings.isAutoRefresh = value; }
+    Q_INVOKABLE int getAutoRefreshTime() const { return m_settings.autoRefreshTime; }
+    Q_INVOKABLE void setAutoRefreshTime(int value) { m_settings.autoRefreshTime = value; }
+    Q_INVOKABLE bool getIsNeedGuide() const { return m_settings.isNeedGuide; }
+    Q_INVOKABLE void setIsNeedGuide(bool value) { m_settings.isNeedGuide = value; }
+    Q_INVOKABLE int getSelectRegion() const { return m_settings.selectRegion; }
+    Q_INVOKABLE void setSelectRegion(int value) { m_settings.selectRegion = value; }
+    Q_INVOKABLE int getTheme() const { return m_settings.theme; }
+    Q_INVOKABLE void setTheme(int value) { m_settings.theme = value; }
+    Q_INVOKABLE bool getIsUseIp() const { return m_settings.isUseIp; }
+    Q_INVOKABLE void setIsUseIp(bool value) { m_settings.isUseIp = value; }
+    Q_INVOKABLE int getRechargeMode() const { return m_settings.rechargeMode; }
+    Q_INVOKABLE void setRechargeMode(int value) { m_settings.rechargeMode = value; }
+    Q_INVOKABLE bool getBindByIp() const { return m_settings.bindByIp; }
+    Q_INVOKABLE void setBindByIp(bool value) { m_settings.bindByIp = value; }
+    Q_INVOKABLE bool getIsIpResDomain() const { return m_settings.isIpResDomain; }
+    Q_INVOKABLE void setIsIpResDomain(bool value) { m_settings.isIpResDomain = value; }
     // ---- device identity ----------------------------------------------------------------
+    // The local IPv4 address the engine serves on and the phones and the extraction link
+    // use; "127.0.0.1" without a network card.
+    Q_INVOKABLE QString getLocalIp() const { return localIp; }
+    // Nine digits; empty until the first successful sign-in of the run.
+    Q_INVOKABLE QString getDeviceCode() const { return deviceCode; }
+    // Rebuilds allLocalIpList from the computer's own interfaces (no host-name lookup).
+    Q_INVOKABLE void getAllLocalIp();
+    Q_INVOKABLE QStringList getAllLocalIpList() const { return allLocalIpList; }
+    // The user's choice of local address; rebuilds both help texts. Text that is not a
+    // dotted IPv4 address is refused with a log line.
+    Q_INVOKABLE void changeCurrentLocalIp(const QString &address);
+    // The machine id, sent as the "union-id" header, to the engine and with Google sign-in.
+    QString getUuid() const { return uuid; }
+    // Sets deviceCode from the user name and this run's machine id text (sign-in handlers).
+    void computeDeviceCode(const QString &userName);
+    // HTML help of the extraction link, on localIp.
+    Q_INVOKABLE QString getApiExample() const { return apiExample; }
+    Q_INVOKABLE QString getApiExampleCN() const { return apiExampleCN; }
+    // Rebuilds the Chinese help text (after the translation lookup) on `ip`.
+    void setApiExampleCN(const QString &ip);
+
+    // Start-up initialisation and timers.
+    // Once, right after the Controller is created: country names, program port,
+    // configuration file, first-run guide flag, port table, old today list.
+    void initAppData();
+    // Once, by the entry function: creates the timers and connects their fixed ticks.
+    Q_INVOKABLE void initTimer();
+    // Starts the hourly catalogue refresh.
+    void startHourTimer();
+    // The Login dialog closing ends the Google sign-in poll.
+    Q_INVOKABLE void stopTimer4GoogleLogin();
+    // The local SOCKS5 port kept for per-program proxying; 0 when 19000-19999 were all taken.
+    int getPortForProgrameProxy() const { return portForProgrameProxy; }
+    void setPortForProgrameProxy(int value) { portForProgrameProxy = value; }
+
 
     // ---- configuration files ------------------------------------------------------------
 
@@ -36,6 +379,77 @@ public:
     // ---- service: account and session ---------------------------------------------------
 
     // ---- service: catalogue -------------------------------------------------------------
+    // Country name tables by two-letter code; built once at start-up, before the QML loads.
+    void initCountryNameMapEn();
+    void initCountryNameMapCn();
+    const QMap<QString, QString> &getCountryNameMapEn() const { return countryNameMapEn; }
+    const QMap<QString, QString> &getCountryNameMapCn() const { return countryNameMapCn; }
+    // The area tree of the last good area reply (or of the cache).
+    const QList<CountryItem> &getCountryItemList() const { return countryItemList; }
+
+    // Asks the catalogue host for the area tree; answered by getAreaListStatus.
+    Q_INVOKABLE void getAreaList();
+    // The area reply: from the network (router), or the cached copy (fromLocal true).
+    void dealAreaList(const QJsonObject &obj, bool fromLocal);
+
+    // Texts of the country, state and city boxes (sorted; states and cities bounded).
+    Q_INVOKABLE QStringList getCountryNameList() const;
+    Q_INVOKABLE QStringList getCountryNameListNoLimit() const;
+    Q_INVOKABLE QStringList searchCountryNameList(const QString &cName) const;
+    Q_INVOKABLE QStringList searchCountryNameListNoLimit(const QString &cName) const;
+    Q_INVOKABLE QStringList getStateNameList(const QString &cName) const;
+    Q_INVOKABLE QStringList searchStateNameList(const QString &cName, const QString &sName) const;
+    Q_INVOKABLE QStringList getCityNameList(const QString &cName, const QString &sName) const;
+    Q_INVOKABLE QStringList searchCityNameList(const QString &coName, const QString &sName,
+                                               const QString &cName) const;
+    // The flag file of a country label or code, beside the executable.
+    Q_INVOKABLE QUrl getCountryImageUrl(const QString &name) const;
+
+    // The hourly catalogue refresh, on hourTimer's tick.
+    void refreshCatalogueHourly();
+
+    // Catalogue host variant: SOCKS5 lines (true) or HTTP lines (false).
+    Q_INVOKABLE void changeResDomain(bool isS5);
+    QString getLineListApi() const { return lineListApi; }
+    // The line list of the Proxy List page (tag "all"); answered by getLineListStatus.
+    // batch asks for num + 10 lines for the next batch bind.
+    Q_INVOKABLE void getLineList(const QString &countryName, const QString &stateName,
+                                 const QString &cityName, const QString &zipNum,
+                                 const QString &isp, const QString &startIp,
+                                 const QString &endIp, int num = 20, bool append = false,
+                                 bool batch = false);
+    // One line for the automatic rotation (tag "auto"); answered by getLineListForAutoStatus.
+    Q_INVOKABLE void getLineListForAuto(const QString &countryName, const QString &stateName,
+                                        const QString &cityName, const QString &zipNum,
+                                        const QString &isp, const QString &startIp,
+                                        const QString &endIp);
+    // The line-list reply for the request tagged requestTag.
+    void dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag);
+    Q_INVOKABLE QList<QObject *> getProxyServerInfo() const { return proxyServerInfoList; }
+    QList<QObject *> getProxyAllServerInfoListForBatch() const
+    {
+        return proxyAllServerInfoListForBatch;
+    }
+    ProxyServerInfo *getAutoProxyLine() const { return autoProxyLine; }
+    bool getIsAppend() const { return isAppend; }
+
+    // Calls into neighbours that are filled in as those parts are built.
+    struct CatalogueSeams
+    {
+        // Writes the area cache file with the whole reply.
+        std::function<void(const QJsonObject &reply)> saveAreaList;
+        // IPs of the today lines and of the IP cooling entries (line-list drop rule).
+        std::function<QSet<QString>()> busyLineIps;
+        // The batch bind that follows every line-list reply while isBatchSet is set.
+        std::function<void()> batchSetPortSessionV2;
+        // The ISP and ZIP lists and the traffic balance of the hourly refresh; the balance
+        // only while billing is by traffic (isAuthByIp false; unset counts as by IP count).
+        std::function<void()> getAsnList;
+        std::function<void()> getZipList;
+        std::function<void()> getUesrFlow;
+        std::function<bool()> isAuthByIp;
+    };
+    CatalogueSeams &catalogueSeams() { return m_catalogueSeams; }
 
     // ---- runtime: engine ----------------------------------------------------------------
 
@@ -43,11 +457,198 @@ public:
 
     // ---- phone --------------------------------------------------------------------------
 
+public slots:
+    // ---- core ---------------------------------------------------------------------------
+    // A message from a second launch of the program; re-emitted for the QML.
+    void externMessageReceived(const QString &message);
+
 signals:
     // ---- core ---------------------------------------------------------------------------
     // Raised on a language change; every QML text bound to emptyString is re-evaluated.
     void languageChanged();
+    // Raised after a time-zone change; re-evaluates texts bound to emptyStringForTimeZone.
+    void timeZoneChanged();
+    // Every write of qShowPhoneBind.
+    void showPhoneBindChanged();
+    void expiringSoonNumChanged();
+    void totalBindPortChanged();
+    void invalidTotalBindPortChanged();
+    // Every setIsStart, with the new value.
+    void localTranStatus(bool status);
+    // The text of a message from a second launch.
+    void sendExternMessageReceived(const QString &message);
+
+    // ---- service: catalogue -------------------------------------------------------------
+    // After every area reply; the message is empty.
+    void getAreaListStatus(bool status, QString message);
+    // The area request got no answer in time.
+    void getAreaListTimeout();
+    // After every "all" line-list reply, with the request's append flag.
+    void getLineListStatus(bool status, bool isAppend, QString message);
+    // After every line-list reply of another tag (the rotation's).
+    void getLineListForAutoStatus(bool status, QString message);
+    // A line-list request got no answer in time, with the current append flag.
+    void getLineListTimeout(bool isAppend);
 
 private:
+    // ---- core ---------------------------------------------------------------------------
+    void initFolders();
+
     static Controller *s_instance;
+
+    AppEnvironment m_env;
+
+    bool isCreateOver = false;
+    bool isStartCreateOver = false;
+    bool isUseCPU = false;
+    bool isDebug = false;
+    QString debugIp;
+    int debugPort = 0;
+    QString version = QStringLiteral("210");
+    QString showVersion = QStringLiteral("2.1.0");
+    QString language = QStringLiteral("en");
+    int currentLanguage = 0;
+
+    QString configDir;
+    QString startupDir;
+    QString dirverPath;
+
+    QByteArray cipherKey;
+    TextCipher textCipher;
+    bool isEncryptFile = true;
+
+    QString webDomain;
+    QString webDomain4Line;
+    QStringList webDomainList;
+    QStringList webDomain4LineList;
+    QString engineApiBase = QStringLiteral("http://127.0.0.1:10086");
+    int localPort = 12369;
+    int localUDPPort = 5000; // engine message port: where the engine sends its datagrams
+
+    QString officalWebSit;
+    QString documentationUrl;
+    QString videoTutorial;
+    QString userCenterUrl;
+    QString helpUrl;
+    QString rechargeUrl;
+    QString telegramUrl;
+    QString countryCodeUrl;
+    QString policyUrl;
+    QString referralUrl;
+    QString appUrl;
+    QString ipPriceImageUrl = QStringLiteral("qrc:/image/adv.png");
+    QString flowPriceImageUrl = QStringLiteral("qrc:/image/adv_flow.png");
+    QString checkIpUrl;
+    QString proxyServerAddress;
+
+    QString updateFileName = QStringLiteral("KIV_S5_Proxy_temp.exe");
+    QString engineExeName = QStringLiteral("KivLocalProxy.exe");
+    QString nsqExeName = QStringLiteral("nsqclient.exe");
+    QString shortcutName = QStringLiteral("KIV S5 Proxy.lnk");
+
+    bool isLogin = false;
+    bool isStart = false;
+    bool isDisableIp = false;
+    bool isRealNameAuth = false;
+    int effectiveTime = 86400;  // seconds a binding stays valid
+    int checkReturnIpTime = 30; // minutes within which an offline line may be returned
+    std::atomic<bool> isDriverRun{false};
+    bool isAllowController = true;
+    bool isOpenProgramFun = true;
+    bool isOpenFavoriteFun = true;
+    bool isStartProgramAutoProxy = false;
+    QString autoProxyCountry;
+    QString autoProxyState;
+    QString autoProxyCity;
+    ProxyServerInfo *autoProxyLine = nullptr; // not owned; a line of one of the lists
+    int errorType = 0;
+    QString proxyStartErrorMessage;
+    QString currentSn;
+    QString currentIp;
+    bool isBatchSet = false;
+    bool isShowAutoRefresh = false; // nothing sets it
+    int showNumber = 100;
+    bool clearTodayListOnRead = true;
+    QString readNoticeId;
+
+    bool qShowPhoneBind = false;
+    int qExpiringSoonNum = 0;
+    int qTotalBindPort = 0;
+    int qTotalInvalidBindPort = 0;
+
+    std::atomic<bool> stopUdpServer{false};
+    std::atomic<bool> stopUdpClient{false};
+
+    QNetworkAccessManager *networkManager = nullptr; // child; no proxy
+
+    // ---- settings -----------------------------------------------------------------------
+    Settings m_settings;
+
+    // ---- device identity ----------------------------------------------------------------
+    // Local address, MAC, machine id and the extraction-link help texts (constructor).
+    void initDeviceIdentity();
+
+    QString localIp = QStringLiteral("127.0.0.1");
+    QStringList allLocalIpList;
+    QString uuid;
+    QString deviceCode;
+    QString apiExample;
+    QString apiExampleCN;
+    // Read once at construction: a sign-in computes the device code from the same text.
+    QString m_machineUuidText;
+
+    // Start-up initialisation and timers.
+    int portForProgrameProxy = 0;
+    QTimer *bindExpiryTimer = nullptr;
+    QTimer *hourTimer = nullptr;
+    QTimer *serverStatusTimer = nullptr;
+    QTimer *refreshListTimer = nullptr;
+    QTimer *staticIpInfoTimer = nullptr;
+    QTimer *autoProxyTimer = nullptr;
+    QTimer *apiAutoProxyTimer = nullptr;
+    QTimer *refreshProxyListTimer = nullptr;
+    QTimer *phoneStatusTimer = nullptr;
+    QTimer *googleLoginTimer = nullptr;
+    QTimer *realNameAuthTimer = nullptr; // never created
+
+    // Ticks with a fixed target. Each calls the operation its subsystem provides.
+    void onBindExpiryTick();
+    void onHourTick();
+    void onServerStatusTick();
+    void onRefreshListTick();
+    void onStaticIpInfoTick();
+    void onPhoneStatusTick();
+    void onGoogleLoginTick();
+
+protected:
+    // The steps of initAppData, in its order. Virtual so that a test can watch the order.
+    virtual void initCountryNameTables();
+    virtual int createPortForProgrameProxy();
+    // Reads "proxy.json" (restoring the saved time zone); false when it cannot be opened.
+    virtual bool readConfigAtStart();
+    virtual void initPortTable();
+    // Takes over "todayList.json" of a version without user names; true when it was read.
+    virtual bool migrateOldTodayList();
+
+private:
+
+    // ---- service: catalogue -------------------------------------------------------------
+    // Sends a catalogue form; the fields go out in order.
+    void postCatalogueForm(const QString &url, const QList<QPair<QString, QString>> &fields,
+                           const QString &requestTag);
+    void postLineList(const LineListFilter &filter, int num, const QString &userToken,
+                      const QString &requestTag);
+    ProxyServerInfo *newLine(const LineRow &row);
+
+    QMap<QString, QString> countryNameMapEn;
+    QMap<QString, QString> countryNameMapCn;
+    QList<CountryItem> countryItemList;
+    QList<QObject *> proxyServerInfoList;
+    QList<QObject *> proxyAllServerInfoListForBatch;
+    // The last getLineList asked to append (reported with its status and time-out).
+    bool isAppend = false;
+    QString lineListApi = QStringLiteral("/v2/get_line_list");
+    CatalogueSeams m_catalogueSeams;
+    // Owns every line this catalogue made, also after it left its list.
+    LineKeeper m_catalogueLines;
 };

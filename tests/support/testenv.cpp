@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "fakenetworkcardsource.h"
+
 TestEnv::TestEnv()
 {
     QDir().mkpath(documentsDir());
@@ -19,6 +21,14 @@ TestEnv::TestEnv()
     qputenv("XDG_DOCUMENTS_DIR", documentsDir().toUtf8());
     // Kills by image name reach only processes this test started (and their children).
     qputenv("KIV_KILL_SCOPE_PID", QByteArray::number(QCoreApplication::applicationPid()));
+    // No test reaches this computer's real address: without a network card the local
+    // address is 127.0.0.1. A test that wants cards installs its own source afterwards.
+    static const FakeNetworkCardSource noCards;
+    NetworkCardSource::setInstance(&noCards);
+    // The same for a program started from this program folder.
+    QFile deployment(programDir() + QStringLiteral("/deployment.json"));
+    if (deployment.open(QIODevice::WriteOnly))
+        deployment.write("{\"localIp\": \"127.0.0.1\"}\n");
 }
 
 QString TestEnv::sourceDir()

@@ -1,0 +1,243 @@
+#include "model/proxyserverinfo.h"
+
+#include <QCryptographicHash>
+#include <QStringList>
+
+#include "storage/textcipher.h"
+
+#include <QQmlEngine>
+
+ProxyServerInfo::ProxyServerInfo(QObject *parent) : QObject(parent)
+{
+    // Without this, an object handed to the QML through a single-object getter would be
+    // collected by the QML engine while a list still holds it.
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+}
+
+ProxyServerInfo::~ProxyServerInfo() = default;
+
+void ProxyServerInfo::setId(int value)
+{
+    m_id = value;
+    emit idChanged();
+}
+
+void ProxyServerInfo::setPing(int value)
+{
+    m_ping = value;
+    emit pingChanged();
+}
+
+void ProxyServerInfo::setProxyIp(const QString &value)
+{
+    m_proxyIp = value;
+    emit proxyIpChanged();
+}
+
+void ProxyServerInfo::setCountry(const QString &value)
+{
+    m_country = value;
+    emit countryChanged();
+}
+
+void ProxyServerInfo::setCity(const QString &value)
+{
+    m_city = value;
+    emit cityChanged();
+}
+
+void ProxyServerInfo::setZip(const QString &value)
+{
+    m_zip = value;
+    emit zipChanged();
+}
+
+void ProxyServerInfo::setIsp(const QString &value)
+{
+    m_isp = value;
+    emit ispChanged();
+}
+
+void ProxyServerInfo::setIso(const QString &value)
+{
+    m_iso = value;
+    emit isoChanged();
+}
+
+void ProxyServerInfo::setSn(const QString &value)
+{
+    m_sn = value;
+    emit snChanged();
+}
+
+void ProxyServerInfo::setIp(const QString &value)
+{
+    m_ip = value;
+    emit ipChanged();
+}
+
+void ProxyServerInfo::setState(const QString &value)
+{
+    m_state = value;
+    emit stateChanged();
+}
+
+void ProxyServerInfo::setHideIp(const QString &value)
+{
+    m_hideIp = value;
+    emit hideIpChanged();
+}
+
+void ProxyServerInfo::setBindTime(int value)
+{
+    m_bindTime = value;
+    emit bindTimeChanged();
+}
+
+void ProxyServerInfo::setBindPort(int value)
+{
+    m_bindPort = value;
+    emit bindPortChanged();
+}
+
+void ProxyServerInfo::setOnLine(bool value)
+{
+    m_onLine = value;
+    emit onLineChanged();
+}
+
+void ProxyServerInfo::setSessionId(const QString &value)
+{
+    m_sessionId = value;
+    emit sessionIdChanged();
+}
+
+void ProxyServerInfo::setIsExpired(bool value)
+{
+    m_isExpired = value;
+    emit isExpiredChanged();
+}
+
+void ProxyServerInfo::setIsFromOtherDevice(bool value)
+{
+    m_isFromOtherDevice = value;
+    emit isFromOtherDeviceChanged();
+}
+
+void ProxyServerInfo::setRegion(const QString &value)
+{
+    m_region = value;
+    emit proxyServerRegionChanged();
+}
+
+void ProxyServerInfo::setIpType(int value)
+{
+    m_ipType = value;
+    emit ipTypeChanged();
+}
+
+void ProxyServerInfo::setExpireTime(int value)
+{
+    m_expireTime = value;
+    emit expireTimeChanged();
+}
+
+void ProxyServerInfo::setDaysRemaining(int value)
+{
+    m_daysRemaining = value;
+    emit daysRemainingChanged();
+}
+
+void ProxyServerInfo::setRemainingTimes(const QString &value)
+{
+    m_remainingTimes = value;
+    emit remainingTimesChanged();
+}
+
+void ProxyServerInfo::setInvalidTime(int value)
+{
+    m_invalidTime = value;
+    emit invalidTimeChanged();
+}
+
+void ProxyServerInfo::setBindType(int value)
+{
+    m_bindType = value;
+    emit bindTypeChanged();
+}
+
+void ProxyServerInfo::setRemark(const QString &value)
+{
+    m_remark = value;
+    emit remarkChanged();
+}
+
+void ProxyServerInfo::setAuthType(int value)
+{
+    m_authType = value;
+    emit authTypeChanged();
+}
+
+void ProxyServerInfo::setIsHideForAll(bool value)
+{
+    m_isHideForAll = value;
+    emit isHideForAllChanged();
+}
+
+void ProxyServerInfo::setIsFavorite(bool value)
+{
+    m_isFavorite = value;
+    emit isFavoriteChanged();
+}
+
+void ProxyServerInfo::setIsCheck(bool value)
+{
+    m_isCheck = value;
+    emit isCheckChanged();
+}
+
+void ProxyServerInfo::setPoolType(const QString &value)
+{
+    m_poolType = value;
+    emit poolTypeChanged();
+}
+
+void ProxyServerInfo::setOperatorType(const QString &value)
+{
+    m_operatorType = value;
+    emit operatorTypeChanged();
+}
+
+void ProxyServerInfo::setCountryEn(const QString &value)
+{
+    countryEn = value;
+    emit countryEnChanged();
+}
+
+void ProxyServerInfo::setCountryCn(const QString &value)
+{
+    countryCn = value;
+    emit countryCnChanged();
+}
+
+int ProxyServerInfo::displayPing(std::mt19937 &generator)
+{
+    const int ping = int(generator() % 100);
+    return ping < 20 ? 20 : ping;
+}
+
+QString ProxyServerInfo::maskedIp(const QString &ip)
+{
+    const QStringList parts = ip.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return QString();
+    return parts.at(0) + QLatin1Char('.') + parts.at(1) + QStringLiteral(".***.***");
+}
+
+QString ProxyServerInfo::ownSessionId(const TextCipher &cipher, const QString &sn,
+                                      const QString &uuid)
+{
+    const QString plainSn = QString::fromUtf8(cipher.decrypt(sn.toUtf8()));
+    return QString::fromLatin1(
+        QCryptographicHash::hash((plainSn + uuid).toUtf8(), QCryptographicHash::Md5).toHex());
+}

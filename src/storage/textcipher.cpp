@@ -1,0 +1,163 @@
+#include "storage/textcipher.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kTrailerLength = TextCipher::kTimeLength + TextCipher::kSaltLength;
+constexpr qint64 kLargestTime = 9999999999999LL; // the largest 13-digit time
+
+// Value of each byte in the alphabet, -1 for every other byte ("=" included).
+constexpr std::array<signed char, 256> makeDecodeTable()
+{
+    std::array<signed char, 256> t{};
+    for (auto &v : t)
+        v = -1;
+    for (int i = 0; i < 64; ++i)
+        t[static_cast<unsigned char>(TextCipher::kAlphabet[i])] = static_cast<signed char>(i);
+    return t;
+}
+constexpr std::array<signed char, 256> kDecode = makeDecodeTable();
+
+// Decodes in[0, n) by the lenient rule into out, which has room for n * 3 / 4 bytes.
+// Returns the number of bytes written.
+int decodeLenient(const char *in, int n, char *out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(in);
+    int len = 0;
+    while (len < n && kDecode[p[len]] >= 0)
+        ++len;
+    char *o = out;
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+        const unsigned v = unsigned(kDecode[p[i]]) << 18 | unsigned(kDecode[p[i + 1]]) << 12 |
+                           unsigned(kDecode[p[i + 2]]) << 6 | unsigned(kDecode[p[i + 3]]);
+        *o++ = char(v >> 16);
+        *o++ = char(v >> 8);
+        *o++ = char(v);
+    }
+    const int rest = len - i;
+    if (rest >= 2) {
+        unsigned v = unsigned(kDecode[p[i]]) << 18 | unsigned(kDecode[p[i + 1]]) << 12;
+        if (rest == 3)
+            v |= unsigned(kDecode[p[i + 2]]) << 6;
+        *o++ = char(v >> 16);
+        if (rest == 3)
+            *o++ = char(v >> 8);
+    }
+    return int(o - out);
+}
+
+// data[0, n) ^= key, the key repeated from data[0].
+void xorInPlace(char *data, int n, const QByteArray &key)
+{
+    const int k = key.size();
+    if (k == 0)
+        return;
+    const char *kp = key.constData();
+    int i = 0;
+    for (; i + k <= n; i += k)
+        for (int j = 0; j < k; ++j)
+            data[i + j] = char(data[i + j] ^ kp[j]);
+    for (int j = 0; i < n; ++i, ++j)
+        data[i] = char(data[i] ^ kp[j]);
+}
+
+QByteArray md5Hex(const QByteArray &ts, const QByteArray &salt, const QByteArray &key)
+{
+    QCryptographicHash h(QCryptographicHash::Md5);
+    h.addData(ts);
+    h.addData(salt);
+    h.addData(key);
+    return h.result().toHex();
+}
+
+} // namespace
+
+TextCipher::TextCipher() : TextCipher(QDateTime::currentMSecsSinceEpoch()) {}
+
+TextCipher::TextCipher(qint64 creationTimeMs) : m_creationTime(creationTimeMs) {}
+
+QByteArray TextCipher::timeDigits(qint64 creationTimeMs)
+{
+    // The peers read exactly 13 bytes of time; a clock before 2001 or past 2286 would
+    // otherwise shift the salt and make every token of this object unreadable.
+    const qint64 t = qBound<qint64>(0, creationTimeMs, kLargestTime);
+    return QByteArray::number(t).rightJustified(kTimeLength, '0');
+}
+
+QByteArray TextCipher::randomKey()
+{
+    QByteArray r(kSaltLength, Qt::Uninitialized);
+    for (char &c : r)
+        c = char(std::rand() % 90 + 32);
+    return r;
+}
+
+QByteArray TextCipher::salt() const
+{
+    if (m_saltSource) {
+        QByteArray r = m_saltSource();
+        if (r.size() == kSaltLength)
+            return r;
+    }
+    return randomKey();
+}
+
+QByteArray TextCipher::xorWithKey(const QByteArray &data, const QByteArray &key)
+{
+    if (key.isEmpty())
+        return QByteArray();
+    QByteArray r = data;
+    xorInPlace(r.data(), r.size(), key);
+    return r;
+}
+
+QByteArray TextCipher::base64Encode(const QByteArray &bytes)
+{
+    return bytes.toBase64();
+}
+
+QByteArray TextCipher::base64Decode(const QByteArray &text)
+{
+    QByteArray out(text.size() / 4 * 3 + 2, Qt::Uninitialized);
+    out.truncate(decodeLenient(text.constData(), text.size(), out.data()));
+    return out;
+}
+
+QByteArray TextCipher::encrypt(const QByteArray &text) const
+{
+    const QByteArray ts = timeDigits(m_creationTime);
+    const QByteArray r = salt();
+    const QByteArray m = md5Hex(ts, r, m_key);
+
+    QByteArray buf = base64Encode(text);
+    const int bodyLength = buf.size();
+    buf.reserve(bodyLength + kTrailerLength);
+    xorInPlace(buf.data(), bodyLength, m);
+    buf += xorWithKey(ts, r);
+    buf += xorWithKey(r, m_key);
+    return base64Encode(buf);
+}
+
+QByteArray TextCipher::decrypt(const QByteArray &token) const
+{
+    QByteArray d = base64Decode(token);
+    const int n = d.size();
+    if (n < kTrailerLength)
+        return QByteArray();
+    const QByteArray r = xorWithKey(d.mid(n - kSaltLength), m_key);
+    const QByteArray ts = xorWithKey(d.mid(n - kTrailerLength, kTimeLength), r);
+    const QByteArray m = md5Hex(ts, r, m_key);
+
+    const int bodyLength = n - kTrailerLength;
+    char *body = d.data();
+    xorInPlace(body, bodyLength, m);
+    // Decoding never writes ahead of what it reads, so the body decodes onto itself.
+    d.truncate(decodeLenient(body, bodyLength, body));
+    return d;
+}
