@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "core/controller.h"
+
 CommandLineOptions parseCommandLine(const QStringList &args)
 {
     CommandLineOptions o;
@@ -32,4 +34,16 @@ CommandLineOptions parseCommandLine(const QStringList &args)
         }
     }
     return o;
+}
+
+void applyCommandLine(Controller &c, const CommandLineOptions &o)
+{
+    if (o.debug)
+        c.setIsDebug(true);
+    if (o.hasVersion)
+        c.setVersion(o.version);
+    if (o.hasDebugIp)
+        c.setDebugIp(o.debugIp);
+    if (o.hasDebugPort)
+        c.setDebugPort(o.debugPort);
 }

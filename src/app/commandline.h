@@ -25,3 +25,8 @@ struct CommandLineOptions
 // argument of its own. A value-taking option with nothing after it is ignored; unknown
 // arguments are ignored.
 CommandLineOptions parseCommandLine(const QStringList &argumentsAfterProgram);
+
+class Controller;
+// The Controller's share of the options (isDebug, version, debugIp, debugPort): only
+// what was given changes.
+void applyCommandLine(Controller &controller, const CommandLineOptions &options);

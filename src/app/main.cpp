@@ -86,10 +86,6 @@ void destroyObjects(QQmlApplicationEngine *engine, Controller *controller)
     delete alive.data();
 }
 
-void applyCommandLine(Controller &, const CommandLineOptions &) {}
-void applySmallScreenSize(Controller &, const QSize &) {}
-void applyUseCPU(Controller &, bool) {}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -113,14 +109,12 @@ int main(int argc, char *argv[])
     const AppEnvironment environment = AppEnvironment::fromSystem();
 
     // 3. The Controller and its data.
+    Controller::setEnvironment(environment);
     Controller *controller = Controller::getInstance();
     ShellSteps::initAppData(*controller);
 
     // 4. Screen probe.
-    if (isSmallScreen(primaryScreenPixels())) {
-        qCInfo(lcApp) << "Not EnableHighDpiScaling";
-        applySmallScreenSize(*controller, kSmallScreenWindowSize);
-    }
+    applyScreenRule(*controller, primaryScreenPixels());
 
     // 5. Crash report.
     CrashReport::install();
@@ -140,6 +134,8 @@ int main(int argc, char *argv[])
                      [controller] { ShellSteps::quitSequence(*controller); });
 
     // 7. Texts handed over by later launches.
+    QObject::connect(&app, &QtSingleApplication::messageReceived, controller,
+                     &Controller::externMessageReceived);
 
     // 8.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
@@ -162,7 +158,7 @@ int main(int argc, char *argv[])
     }
     if (!keepsOpenGL(gl)) {
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-        applyUseCPU(*controller, true);
+        controller->setIsUseCPU(true);
     }
 
     // 14.

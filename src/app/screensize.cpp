@@ -4,9 +4,22 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include "app/logging.h"
+#include "core/controller.h"
+
 bool isSmallScreen(const QSize &screenPixels)
 {
     return screenPixels.width() <= 1366 || screenPixels.height() <= 768;
+}
+
+bool applyScreenRule(Controller &controller, const QSize &screenPixels)
+{
+    if (!isSmallScreen(screenPixels))
+        return false;
+    qCInfo(lcApp) << "Not EnableHighDpiScaling";
+    controller.setDefaultWidth(kSmallScreenWindowSize.width());
+    controller.setDefaultHeight(kSmallScreenWindowSize.height());
+    return true;
 }
 
 QSize parseScreenSize(const QString &text)

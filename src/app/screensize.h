@@ -7,6 +7,11 @@
 constexpr QSize kSmallScreenWindowSize(1200, 720);
 bool isSmallScreen(const QSize &screenPixels);
 
+class Controller;
+// On a small screen: logs "Not EnableHighDpiScaling" and sets the Controller's
+// defaultWidth and defaultHeight to 1200 by 720. Returns whether the screen was small.
+bool applyScreenRule(Controller &controller, const QSize &screenPixels);
+
 // The primary screen's size in physical pixels (its display mode), or the
 // "WIDTHxHEIGHT" of $KIV_SCREEN_SIZE when that is set and valid: offscreen and Xvfb
 // screens are whatever size the test harness gave them.

@@ -7,7 +7,10 @@
 
 namespace ShellSteps {
 
-void initAppData(Controller &) {}
+void initAppData(Controller &c)
+{
+    c.initAppData();
+}
 
 bool loadS5Dll(Controller &)
 {
@@ -16,10 +19,19 @@ bool loadS5Dll(Controller &)
 
 void readASNInfoByThread(Controller &) {}
 void checkIp(Controller &) {}
-void initTimer(Controller &) {}
-void startHourTimer(Controller &) {}
+void initTimer(Controller &c)
+{
+    c.initTimer();
+}
+void startHourTimer(Controller &c)
+{
+    c.startHourTimer();
+}
 void createUDPServerThread(Controller &) {}
-void getAreaList(Controller &) {}
+void getAreaList(Controller &c)
+{
+    c.getAreaList();
+}
 
 void killProcess(Controller &, const QString &imageName)
 {
@@ -29,11 +41,18 @@ void killProcess(Controller &, const QString &imageName)
 void savePhoneInfoList(Controller &) {}
 void stopProgramProxy(Controller &, bool) {}
 void stopProxyV2(Controller &) {}
-void clearWindowFlags(Controller &) {}
+void clearWindowFlags(Controller &c)
+{
+    c.setIsCreateOver(false);
+    c.setIsStartCreateOver(false);
+}
 void saveConfigToFile(Controller &) {}
 void saveQuickWindowsFlag(Controller &) {}
 void freeDLL(Controller &) {}
-void stopUdpServer(Controller &) {}
+void stopUdpServer(Controller &c)
+{
+    c.setStopUdpServer(true);
+}
 
 void quitSequence(Controller &c)
 {

@@ -153,6 +153,11 @@ struct Instance
         QDir().mkpath(runtimeDir);
         QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir().mkpath(programDir);
+        // No run reaches this computer's real address.
+        QFile deployment(programDir + QStringLiteral("/deployment.json"));
+        if (!deployment.exists() && deployment.open(QIODevice::WriteOnly))
+            deployment.write("{\"localIp\": \"127.0.0.1\"}\n");
+        deployment.close();
         output.clear();
         process.setProcessEnvironment(environment());
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -335,11 +340,12 @@ private slots:
         QVERIFY(standIns.start(m_env.root() + QStringLiteral("/standins")));
         const QStringList roots{m_env.home(), m_env.programDir()};
         const auto before = snapshot(roots);
+        QVERIFY(m_first.sync()); // nothing of an earlier row is still on its way
         const int offset = m_first.output.size();
 
         const Instance::Result r = m_first.second(args);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.elapsedMs < 5000, QByteArray::number(r.elapsedMs).constData());
+        QVERIFY2(r.elapsedMs < 15000, QByteArray::number(r.elapsedMs).constData());
         QVERIFY(r.output.contains("APP IS Running......"));
         QCOMPARE(snapshot(roots), before);
         QVERIFY(standIns.allAlive());

@@ -4,6 +4,7 @@
 #include "app/debuglog.h"
 #include "app/openglprobe.h"
 #include "app/screensize.h"
+#include "core/controller.h"
 #include "testenv.h"
 
 Q_DECLARE_METATYPE(QSize)
@@ -87,6 +88,21 @@ private slots:
         QCOMPARE(o.hasDebugPort ? o.debugPort : -1, debugPort);
         QCOMPARE(o.glText, gl);
         QCOMPARE(o.fbText, fb);
+
+        // Only what was given reaches the Controller.
+        TestEnv env;
+        AppEnvironment app;
+        app.programDir = env.programDir();
+        app.documentsDir = env.documentsDir();
+        Controller c(app);
+        c.setVersion(QStringLiteral("old"));
+        c.setDebugIp(QStringLiteral("10.0.0.1"));
+        c.setDebugPort(77);
+        applyCommandLine(c, o);
+        QCOMPARE(c.getIsDebug(), debug);
+        QCOMPARE(c.getVersion(), o.hasVersion ? version : QStringLiteral("old"));
+        QCOMPARE(c.getDebugIp(), o.hasDebugIp ? debugIp : QStringLiteral("10.0.0.1"));
+        QCOMPARE(c.getDebugPort(), o.hasDebugPort ? debugPort : 77);
     }
 
     void screenRule_data()
@@ -102,12 +118,22 @@ private slots:
         QTest::newRow("3840x2160") << QSize(3840, 2160) << false;
         QTest::newRow("no screen") << QSize(0, 0) << true;
     }
+    // A small screen overrides the saved size; any other keeps it.
     void screenRule()
     {
         QFETCH(QSize, screen);
         QFETCH(bool, small);
         QCOMPARE(isSmallScreen(screen), small);
-        QCOMPARE(kSmallScreenWindowSize, QSize(1200, 720));
+        TestEnv env;
+        AppEnvironment app;
+        app.programDir = env.programDir();
+        app.documentsDir = env.documentsDir();
+        Controller c(app);
+        c.setDefaultWidth(1600);
+        c.setDefaultHeight(900);
+        QCOMPARE(applyScreenRule(c, screen), small);
+        QCOMPARE(QSize(c.getDefaultWidth(), c.getDefaultHeight()),
+                 small ? QSize(1200, 720) : QSize(1600, 900));
     }
 
     void screenOverride_data()
