@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QPointer>
 #include <QQmlApplicationEngine>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
@@ -23,8 +22,11 @@
 #include "core/controller.h"
 #include "core/deployment.h"
 #include "core/workertracker.h"
+#include "model/updateinfo.h"
+#include "model/userinfo.h"
 #include "platform/crashreport.h"
 #include "platform/terminationsignals.h"
+#include "qml/qmltypes.h"
 #include "storage/windowsflags.h"
 
 namespace {
@@ -79,11 +81,14 @@ void stopWorkersOrExit(Controller &controller, int result)
     ::_exit(result);
 }
 
+// The engine first, then the singletons it shared (they are kept C++-owned, so that a
+// second engine, as in the tests, never deletes them).
 void destroyObjects(QQmlApplicationEngine *engine, Controller *controller)
 {
-    QPointer<Controller> alive(controller);
-    delete engine; // owns the singletons it was handed
-    delete alive.data();
+    delete engine;
+    delete controller;
+    delete UserInfo::getInstance();
+    delete UpdateInfo::getInstance();
 }
 
 } // namespace
@@ -169,9 +174,8 @@ int main(int argc, char *argv[])
     QApplication::setFont(font);
 
     // 15. QML types.
-    qmlRegisterSingletonType<Controller>(
-        "Qt.Controller", 1, 0, "Controller",
-        [](QQmlEngine *, QJSEngine *) -> QObject * { return Controller::getInstance(); });
+    installFontFallbacks();
+    registerQmlTypes();
 
     // 16. Engine listener.
     ShellSteps::createUDPServerThread(*controller);
