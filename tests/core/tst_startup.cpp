@@ -9,15 +9,6 @@
 
 namespace {
 
-AppEnvironment environmentOf(const TestEnv &env)
-{
-    AppEnvironment app;
-    app.programDir = env.programDir();
-    app.documentsDir = env.documentsDir();
-    app.deployment = Deployment::defaults();
-    return app;
-}
-
 // Records the start-up steps as they run, and runs them.
 class RecordingController : public Controller
 {
@@ -83,7 +74,7 @@ private slots:
     {
         TestEnv env;
         PortsTaken taken(19000, 19003);
-        RecordingController c(environmentOf(env));
+        RecordingController c(env.appEnvironment());
         QVERIFY(c.steps.isEmpty());
         c.initAppData();
         // The port table is built after the program port and the configuration exist.
@@ -98,7 +89,7 @@ private slots:
     {
         TestEnv env;
         {
-            Controller first(environmentOf(env));
+            Controller first(env.appEnvironment());
             first.setIsNeedGuide(false);
             first.initAppData();
             QVERIFY(first.getIsNeedGuide());
@@ -108,7 +99,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\"isNeedGuide\":true}");
         file.close();
-        Controller later(environmentOf(env));
+        Controller later(env.appEnvironment());
         later.initAppData();
         QVERIFY(!later.getIsNeedGuide());
     }
@@ -118,20 +109,20 @@ private slots:
         TestEnv env;
         {
             PortsTaken taken(19000, 19001);
-            Controller c(environmentOf(env));
+            Controller c(env.appEnvironment());
             c.initAppData();
             QCOMPARE(c.getPortForProgrameProxy(), 19001);
         }
         {
             PortsTaken taken(19000, 20000);
-            Controller c(environmentOf(env));
+            Controller c(env.appEnvironment());
             c.initAppData();
             QCOMPARE(c.getPortForProgrameProxy(), 0);
         }
         {
             // 20000 itself is outside the range.
             PortsTaken taken(18990, 19999);
-            Controller c(environmentOf(env));
+            Controller c(env.appEnvironment());
             c.initAppData();
             QCOMPARE(c.getPortForProgrameProxy(), 19999);
         }
@@ -140,7 +131,7 @@ private slots:
     void timers()
     {
         TestEnv env;
-        Controller c(environmentOf(env));
+        Controller c(env.appEnvironment());
         QVERIFY(c.findChildren<QTimer *>().isEmpty());
         c.initTimer();
         const TimerRow table[] = {{"bindExpiryTimer", 120000}, {"hourTimer", 3600000},

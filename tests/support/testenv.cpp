@@ -28,6 +28,15 @@ TestEnv::TestEnv()
         deployment.write("{\"localIp\": \"127.0.0.1\"}\n");
 }
 
+AppEnvironment TestEnv::appEnvironment() const
+{
+    AppEnvironment app;
+    app.programDir = programDir();
+    app.documentsDir = documentsDir();
+    app.deployment = Deployment::defaults();
+    return app;
+}
+
 QString TestEnv::sourceDir()
 {
     return QString::fromLocal8Bit(qgetenv("KIV_SOURCE_DIR"));
