@@ -1,13 +1,25 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 #include "core/deployment.h"
 #include "core/settings.h"
+#include "platform/credentialprotector.h"
+#include "service/countryitem.h"
+#include "service/linekeeper.h"
+#include "service/linelistfilter.h"
+#include "service/linerow.h"
 #include "storage/textcipher.h"
 
 class QNetworkAccessManager;
@@ -360,14 +372,94 @@ public:
     int getPortForProgrameProxy() const { return portForProgrameProxy; }
     void setPortForProgrameProxy(int value) { portForProgrameProxy = value; }
 
-
     // ---- configuration files ------------------------------------------------------------
+    // "proxy.json" into the settings and UserInfo; false only when the file cannot be
+    // opened (start-up then shows the first-run guide). Restores the user's own zone.
+    Q_INVOKABLE bool readConfigFromFile();
+    // Every setting and the account fields into "proxy.json"; a failure is reported
+    // through proxyClientMessage and the old file stays.
+    Q_INVOKABLE void saveConfigToFile();
+    // "windowsFlag.json" into isCreateOver and isStartCreateOver; false when it cannot
+    // be opened (isCreateOver then becomes false).
+    Q_INVOKABLE bool readQuickWindowsFlag();
+    Q_INVOKABLE void saveQuickWindowsFlag();
 
     // ---- service: transport and routing -------------------------------------------------
 
     // ---- service: account and session ---------------------------------------------------
 
     // ---- service: catalogue -------------------------------------------------------------
+    // Country name tables by two-letter code; built once at start-up, before the QML loads.
+    void initCountryNameMapEn();
+    void initCountryNameMapCn();
+    const QMap<QString, QString> &getCountryNameMapEn() const { return countryNameMapEn; }
+    const QMap<QString, QString> &getCountryNameMapCn() const { return countryNameMapCn; }
+    // The area tree of the last good area reply (or of the cache).
+    const QList<CountryItem> &getCountryItemList() const { return countryItemList; }
+
+    // Asks the catalogue host for the area tree; answered by getAreaListStatus.
+    Q_INVOKABLE void getAreaList();
+    // The area reply: from the network (router), or the cached copy (fromLocal true).
+    void dealAreaList(const QJsonObject &obj, bool fromLocal);
+
+    // Texts of the country, state and city boxes (sorted; states and cities bounded).
+    Q_INVOKABLE QStringList getCountryNameList() const;
+    Q_INVOKABLE QStringList getCountryNameListNoLimit() const;
+    Q_INVOKABLE QStringList searchCountryNameList(const QString &cName) const;
+    Q_INVOKABLE QStringList searchCountryNameListNoLimit(const QString &cName) const;
+    Q_INVOKABLE QStringList getStateNameList(const QString &cName) const;
+    Q_INVOKABLE QStringList searchStateNameList(const QString &cName, const QString &sName) const;
+    Q_INVOKABLE QStringList getCityNameList(const QString &cName, const QString &sName) const;
+    Q_INVOKABLE QStringList searchCityNameList(const QString &coName, const QString &sName,
+                                               const QString &cName) const;
+    // The flag file of a country label or code, beside the executable.
+    Q_INVOKABLE QUrl getCountryImageUrl(const QString &name) const;
+
+    // The hourly catalogue refresh, on hourTimer's tick.
+    void refreshCatalogueHourly();
+
+    // Catalogue host variant: SOCKS5 lines (true) or HTTP lines (false).
+    Q_INVOKABLE void changeResDomain(bool isS5);
+    QString getLineListApi() const { return lineListApi; }
+    // The line list of the Proxy List page (tag "all"); answered by getLineListStatus.
+    // batch asks for num + 10 lines for the next batch bind.
+    Q_INVOKABLE void getLineList(const QString &countryName, const QString &stateName,
+                                 const QString &cityName, const QString &zipNum,
+                                 const QString &isp, const QString &startIp,
+                                 const QString &endIp, int num = 20, bool append = false,
+                                 bool batch = false);
+    // One line for the automatic rotation (tag "auto"); answered by getLineListForAutoStatus.
+    Q_INVOKABLE void getLineListForAuto(const QString &countryName, const QString &stateName,
+                                        const QString &cityName, const QString &zipNum,
+                                        const QString &isp, const QString &startIp,
+                                        const QString &endIp);
+    // The line-list reply for the request tagged requestTag.
+    void dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag);
+    Q_INVOKABLE QList<QObject *> getProxyServerInfo() const { return proxyServerInfoList; }
+    QList<QObject *> getProxyAllServerInfoListForBatch() const
+    {
+        return proxyAllServerInfoListForBatch;
+    }
+    ProxyServerInfo *getAutoProxyLine() const { return autoProxyLine; }
+    bool getIsAppend() const { return isAppend; }
+
+    // Calls into neighbours that are filled in as those parts are built.
+    struct CatalogueSeams
+    {
+        // Writes the area cache file with the whole reply.
+        std::function<void(const QJsonObject &reply)> saveAreaList;
+        // IPs of the today lines and of the IP cooling entries (line-list drop rule).
+        std::function<QSet<QString>()> busyLineIps;
+        // The batch bind that follows every line-list reply while isBatchSet is set.
+        std::function<void()> batchSetPortSessionV2;
+        // The ISP and ZIP lists and the traffic balance of the hourly refresh; the balance
+        // only while billing is by traffic (isAuthByIp false; unset counts as by IP count).
+        std::function<void()> getAsnList;
+        std::function<void()> getZipList;
+        std::function<void()> getUesrFlow;
+        std::function<bool()> isAuthByIp;
+    };
+    CatalogueSeams &catalogueSeams() { return m_catalogueSeams; }
 
     // ---- runtime: engine ----------------------------------------------------------------
 
@@ -395,6 +487,22 @@ signals:
     void localTranStatus(bool status);
     // The text of a message from a second launch.
     void sendExternMessageReceived(const QString &message);
+
+    // ---- configuration files ------------------------------------------------------------
+    // A message the main window shows as a toast (e.g. "save file error:...").
+    void proxyClientMessage(QString msg);
+
+    // ---- service: catalogue -------------------------------------------------------------
+    // After every area reply; the message is empty.
+    void getAreaListStatus(bool status, QString message);
+    // The area request got no answer in time.
+    void getAreaListTimeout();
+    // After every "all" line-list reply, with the request's append flag.
+    void getLineListStatus(bool status, bool isAppend, QString message);
+    // After every line-list reply of another tag (the rotation's).
+    void getLineListForAutoStatus(bool status, QString message);
+    // A line-list request got no answer in time, with the current append flag.
+    void getLineListTimeout(bool isAppend);
 
 private:
     // ---- core ---------------------------------------------------------------------------
@@ -537,4 +645,30 @@ protected:
     virtual bool migrateOldTodayList();
 
 private:
+    // ---- configuration files ------------------------------------------------------------
+    // Start-up's restore of the user's own zone (what resetLocalTimeZone does); the
+    // system-tools code takes this call over when it is in.
+    void restoreUserTimeZone();
+
+    CredentialProtector m_credentialProtector;
+
+    // ---- service: catalogue -------------------------------------------------------------
+    // Sends a catalogue form; the fields go out in order.
+    void postCatalogueForm(const QString &url, const QList<QPair<QString, QString>> &fields,
+                           const QString &requestTag);
+    void postLineList(const LineListFilter &filter, int num, const QString &userToken,
+                      const QString &requestTag);
+    ProxyServerInfo *newLine(const LineRow &row);
+
+    QMap<QString, QString> countryNameMapEn;
+    QMap<QString, QString> countryNameMapCn;
+    QList<CountryItem> countryItemList;
+    QList<QObject *> proxyServerInfoList;
+    QList<QObject *> proxyAllServerInfoListForBatch;
+    // The last getLineList asked to append (reported with its status and time-out).
+    bool isAppend = false;
+    QString lineListApi = QStringLiteral("/v2/get_line_list");
+    CatalogueSeams m_catalogueSeams;
+    // Owns every line this catalogue made, also after it left its list.
+    LineKeeper m_catalogueLines;
 };

@@ -1,6 +1,5 @@
 #include "core/controller.h"
 
-#include <QFile>
 #include <QTimer>
 
 #include "app/logging.h"
@@ -19,7 +18,8 @@ void Controller::initAppData()
 
 void Controller::initCountryNameTables()
 {
-    // The catalogue fills the Chinese and then the English country-name tables here.
+    initCountryNameMapCn();
+    initCountryNameMapEn();
 }
 
 int Controller::createPortForProgrameProxy()
@@ -31,10 +31,7 @@ int Controller::createPortForProgrameProxy()
 
 bool Controller::readConfigAtStart()
 {
-    // Until the configuration reader takes this step over, only the open is tried, which
-    // is all the guide flag depends on.
-    QFile file(configDir + QStringLiteral("/proxy.json"));
-    return file.open(QIODevice::ReadOnly);
+    return readConfigFromFile();
 }
 
 void Controller::initPortTable()
@@ -103,6 +100,7 @@ void Controller::onHourTick()
 {
     // In this order: the area list, the ISP list, the ZIP list; then, only when billing is
     // by traffic (isAuthByIp false), the traffic balance.
+    refreshCatalogueHourly();
 }
 
 void Controller::onServerStatusTick()

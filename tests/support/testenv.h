@@ -4,13 +4,16 @@
 #include <QTemporaryDir>
 
 #include "core/deployment.h"
+#include "faketimezone.h"
 
 // A private home for one test: HOME, XDG folders and a program folder of its own,
-// so tests never touch the user's files and never see each other's.
+// so tests never touch the user's files and never see each other's. It also puts fakes in
+// place of the layers that would change this machine (the time zone).
 class TestEnv
 {
 public:
     TestEnv();
+    ~TestEnv();
     bool isValid() const { return m_root.isValid(); }
     QString root() const { return m_root.path(); }
     QString home() const { return m_root.path() + QStringLiteral("/home"); }
@@ -23,6 +26,9 @@ public:
     static QString sourceDir();
     static QString builtProgramDir();
 
+    FakeTimeZone &timeZone() { return m_timeZone; }
+
 private:
     QTemporaryDir m_root;
+    FakeTimeZone m_timeZone;
 };
