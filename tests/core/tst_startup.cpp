@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -102,6 +103,24 @@ private slots:
         Controller later(env.appEnvironment());
         later.initAppData();
         QVERIFY(!later.getIsNeedGuide());
+    }
+
+    void configurationRestoresTheSavedZone()
+    {
+        TestEnv env;
+        env.timeZone().current = QStringLiteral("W. Europe Standard Time");
+        {
+            QDir().mkpath(env.documentsDir() + QStringLiteral("/KIV_Config"));
+            QFile file(env.documentsDir() + QStringLiteral("/KIV_Config/proxy.json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"timeZoneName\":\"Tokyo Standard Time\"}");
+        }
+        RecordingController c(env.appEnvironment());
+        c.initAppData();
+        // The zone a program proxy left behind is undone while the configuration is read.
+        QCOMPARE(env.timeZone().setCalls, QStringList{QStringLiteral("Tokyo Standard Time")});
+        QCOMPARE(c.getTimeZoneName(), QStringLiteral("Tokyo Standard Time"));
+        QVERIFY(!c.getIsNeedGuide());
     }
 
     void programPort()
