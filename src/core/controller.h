@@ -504,6 +504,10 @@ signals:
     // A line-list request got no answer in time, with the current append flag.
     void getLineListTimeout(bool isAppend);
 
+    // ---- qml ----------------------------------------------------------------------------
+    // Raised by a dialog's QML when it closes; the main window enables its frame again.
+    void isEnableChanged();
+
 private:
     // ---- core ---------------------------------------------------------------------------
     void initFolders();
