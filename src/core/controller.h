@@ -791,7 +791,6 @@ private:
     void dealRequestGaveUp(TimeoutAction action);
     // A request a dialog waits for got no answer: the dialog hears a failure.
     void dealDialogRequestFailed(TimeoutAction action);
-    QByteArray decipherReply(const QByteArray &token) const;
     void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey);
 
     HttpTransport *m_transport = nullptr;

@@ -10,7 +10,6 @@
 #include "service/httptransport.h"
 #include "service/replybody.h"
 #include "service/updatedownload.h"
-#include "storage/textcipher.h"
 
 namespace {
 
@@ -116,14 +115,6 @@ bool Controller::isDownloadRunning() const
     return m_updateDownload && m_updateDownload->isRunning();
 }
 
-QByteArray Controller::decipherReply(const QByteArray &token) const
-{
-    // Decryption does not depend on the cipher object's creation time.
-    TextCipher cipher;
-    cipher.setKey(cipherKey);
-    return cipher.decrypt(token);
-}
-
 void Controller::dealJsonData(QNetworkReply *reply, const QByteArray &body)
 {
     routeReply(reply ? reply->objectName() : QString(), body);
@@ -133,7 +124,7 @@ const ReplyRoute *Controller::routeReply(const QString &replyKey, const QByteArr
 {
     m_networkErrorRuns.remove(replyKey);
     const ReplyBody parsed = ReplyBody::parse(
-        replyKey, body, [this](const QByteArray &token) { return decipherReply(token); });
+        replyKey, body, [this](const QByteArray &token) { return textCipher.decrypt(token); });
     if (parsed.kind == ReplyBody::NotJson) {
         qCWarning(lcService) << "dealJsonData error:" << parsed.error;
         emit jsonError();
