@@ -76,9 +76,9 @@ void Controller::addFormData(QHttpMultiPart *multipart, const QString &key, cons
     HttpTransport::addFormData(multipart, key, value.toUtf8());
 }
 
-void Controller::createHttpHeader(QNetworkRequest &request) const
+void Controller::createHttpHeader(QNetworkRequest &request)
 {
-    const_cast<Controller *>(this)->transport()->createHttpHeader(request);
+    transport()->createHttpHeader(request);
 }
 
 void Controller::httpRequestPost(const QString &url, QHttpMultiPart *multipart,
@@ -150,7 +150,7 @@ const ReplyRoute *Controller::routeReply(const QString &replyKey, const QByteArr
 
 void Controller::dealReplyTimeOut(const QString &replyKey, bool afterNetworkError)
 {
-    qCInfo(lcService).noquote() << replyKey << " timeout";
+    qCInfo(lcService).noquote().nospace() << replyKey << " timeout";
     const TimeoutRoute *route = findTimeoutRoute(replyKey);
     if (!route) {
         qCInfo(lcService) << "dealReplyTimeOut api invailed";
@@ -250,10 +250,10 @@ void Controller::applyTimeoutAction(const TimeoutRoute &route, const QString &re
         emit getNoticeInfoTimeOut();
         break;
     case A::LogPath:
-        qCInfo(lcService).noquote() << route.paths[0] << " time out";
+        qCInfo(lcService).noquote().nospace() << route.paths[0] << " time out";
         break;
     case A::RegisterFailed:
-        qCInfo(lcService).noquote() << route.paths[0] << " time out";
+        qCInfo(lcService).noquote().nospace() << route.paths[0] << " time out";
         dealDialogRequestFailed(route.action);
         break;
     case A::ExchangeCdkFailed:
