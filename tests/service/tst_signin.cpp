@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 
+#include "app/debuglog.h"
 #include "logcapture.h"
 #include "model/phoneinfo.h"
 #include "service/sessiontexts.h"
@@ -809,7 +810,12 @@ void TestSignIn::signOut()
 
 void TestSignIn::noSecretInLogsOrFiles()
 {
-    // Everything the program logs, wire traffic included.
+    TestEnv logHome;
+    const QString logFile = logHome.programDir() + QStringLiteral("/log.txt");
+    // As with "--debug": the program's own handler writes "log.txt"; every category of the
+    // program is on, the wire traffic included.
+    enableDebugLog(logFile);
+    const QtMessageHandler previous = qInstallMessageHandler(debugMessageHandler);
     QLoggingCategory::setFilterRules(QStringLiteral("kiv.*=true"));
     LogCapture log;
     QStringList secrets;
@@ -882,8 +888,16 @@ void TestSignIn::noSecretInLogsOrFiles()
         }
         QVERIFY(files > 0);
         QVERIFY(QFile::exists(f.c->getConfigDir() + QStringLiteral("/proxy.json")));
+
+        QFile written(logFile);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY(bytes.contains("dealLoginInfo---->json:"));
+        for (const QString &s : qAsConst(secrets))
+            QVERIFY2(!bytes.contains(s.toUtf8()), qPrintable(QStringLiteral("log.txt holds ") + s));
     }
     QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
 }
 
 QTEST_MAIN(TestSignIn)
