@@ -96,7 +96,7 @@ void TestAccountServices::checkIpFirstReplyRule()
     QVERIFY(f.c->getIsDisableIp());
 
     f.c->checkIp();
-    QVERIFY(waitFor(spy));
+    QVERIFY(waitFor(spy, 2));
     QCOMPARE(spy.last(),
              (QList<QVariant>{true, QStringLiteral("127.0.0.1"), QStringLiteral("ok")}));
     QVERIFY(!f.c->getIsDisableIp());

@@ -541,9 +541,10 @@ void TestSignIn::googleSignIn()
     QCOMPARE(field(polls[0], "device"), f.c->getUuid());
     QCOMPARE(UserInfo::getInstance()->getSessionId(), f.account->sessionId);
     QCOMPARE(UserInfo::getInstance()->getPassword(), f.account->password);
-    const int sent = polls.size();
-    settle(200);
-    QCOMPARE(f.requestsTo("/api/google_login_status"), sent);
+    // Polls still on their way are answered with success too, and change nothing.
+    settle(500);
+    QCOMPARE(spy.size(), 1);
+    QVERIFY(!f.timer("googleLoginTimer")->isActive());
 }
 
 void TestSignIn::googlePollCountsOnlyStatusReplies()
@@ -622,13 +623,14 @@ void TestSignIn::googlePollStopsAfterAnotherSignIn()
     f.c->login(f.account->userName, f.account->password);
     QVERIFY(waitFor(spy));
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
-    // A late success of the poll must not sign in a second time.
+    // Polls still on their way now succeed: they must not sign in a second time (which
+    // would also clear the traffic values first).
     f.account->googleWaitReplies = 0;
-    settle(300);
-    const int sent = f.requestsTo("/api/google_login_status");
-    settle(200);
-    QCOMPARE(f.requestsTo("/api/google_login_status"), sent);
+    UserInfo::getInstance()->setFlowBalance(42);
+    settle(1000);
     QCOMPARE(spy.size(), 1);
+    QCOMPARE(UserInfo::getInstance()->getFlowBalance(), 42.0);
+    QVERIFY(!f.timer("googleLoginTimer")->isActive());
 }
 
 void TestSignIn::googlePollStopsWhenTheDialogCloses()
@@ -638,11 +640,10 @@ void TestSignIn::googlePollStopsWhenTheDialogCloses()
     f.account->googleWaitReplies = -1;
     f.c->googleLogin();
     QTRY_VERIFY_WITH_TIMEOUT(f.requestsTo("/api/google_login_status") >= 2, kWaitMs);
+    QVERIFY(f.timer("googleLoginTimer")->isActive());
     f.c->stopTimer4GoogleLogin();
     settle(200);
-    const int sent = f.requestsTo("/api/google_login_status");
-    settle(200);
-    QCOMPARE(f.requestsTo("/api/google_login_status"), sent);
+    QVERIFY(!f.timer("googleLoginTimer")->isActive());
 }
 
 void TestSignIn::captchaAndRegistration()
