@@ -35,6 +35,15 @@ TestEnv::~TestEnv()
         SystemTimeZone::setInstance(nullptr);
 }
 
+AppEnvironment TestEnv::appEnvironment() const
+{
+    AppEnvironment app;
+    app.programDir = programDir();
+    app.documentsDir = documentsDir();
+    app.deployment = Deployment::defaults();
+    return app;
+}
+
 QString TestEnv::sourceDir()
 {
     return QString::fromLocal8Bit(qgetenv("KIV_SOURCE_DIR"));
