@@ -54,8 +54,7 @@ ProxyServerInfo *LocalBinding::firstWithIp(const QList<QObject *> &list, const Q
     return nullptr;
 }
 
-void LocalBinding::releaseOtherEntries(ProxyServerInfo *line, const QString &ip,
-                                       int keepPort) const
+void LocalBinding::releaseOtherEntries(ProxyServerInfo *line, const QString &ip, int keepPort) const
 {
     for (QObject *object : m_lists.ports->entries()) {
         auto *entry = static_cast<PortInfo *>(object);
@@ -92,7 +91,12 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
     QList<QObject *> &today = *m_lists.today;
 
     if (isNeedCharge) {
-        enum class Source { Catalogue, Today, Favorite } source = Source::Catalogue;
+        enum class Source
+        {
+            Catalogue,
+            Today,
+            Favorite
+        } source = Source::Catalogue;
         ProxyServerInfo *line = m_lists.catalogue ? firstWithIp(*m_lists.catalogue, ip) : nullptr;
         if (!line) {
             line = firstWithIp(today, ip);
@@ -330,8 +334,8 @@ QString LocalBinding::copyAllText(const QString &localIp) const
     for (QObject *object : m_lists.ports->entries()) {
         auto *entry = static_cast<PortInfo *>(object);
         if (entry->getUsed() && entry->getPort() != m_lists.programPort)
-            text += localIp + QLatin1Char(':') + QString::number(entry->getPort()) +
-                    QLatin1Char('\n');
+            text +=
+                localIp + QLatin1Char(':') + QString::number(entry->getPort()) + QLatin1Char('\n');
     }
     return text;
 }

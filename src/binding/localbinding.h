@@ -20,12 +20,12 @@ public:
     struct Lists
     {
         PortTable *ports = nullptr;
-        QList<QObject *> *today = nullptr;            // proxyTodayServerInfoList
-        const QList<QObject *> *catalogue = nullptr;  // proxyServerInfoList
-        const QList<QObject *> *favorites = nullptr;  // favoriteProxyServerInfoList
-        const QList<QObject *> *phones = nullptr;     // phoneInfoList (PhoneInfo)
-        QList<QObject *> *extraction = nullptr;       // proxyServerInfoListForApi
-        int programPort = 0;                          // portForProgrameProxy
+        QList<QObject *> *today = nullptr;           // proxyTodayServerInfoList
+        const QList<QObject *> *catalogue = nullptr; // proxyServerInfoList
+        const QList<QObject *> *favorites = nullptr; // favoriteProxyServerInfoList
+        const QList<QObject *> *phones = nullptr;    // phoneInfoList (PhoneInfo)
+        QList<QObject *> *extraction = nullptr;      // proxyServerInfoListForApi
+        int programPort = 0;                         // portForProgrameProxy
     };
 
     // What a local bind did.
@@ -49,8 +49,8 @@ public:
 
     struct SweepEffects
     {
-        int released = 0;          // entries freed
-        int removedFromToday = 0;  // lines over a day old taken out of the today list
+        int released = 0;         // entries freed
+        int removedFromToday = 0; // lines over a day old taken out of the today list
         int removedFromExtraction = 0;
     };
 

@@ -45,8 +45,7 @@ int PortSessionForm::tagPort(const QString &tag)
 }
 
 QList<QPair<QString, QString>> PortSessionForm::fields(const Session &session,
-                                                      const QString &userSession,
-                                                      int selectRegion)
+                                                       const QString &userSession, int selectRegion)
 {
     // user_type, flow_limit and expired_time are fixed values the engine expects with
     // every session.
@@ -62,7 +61,8 @@ QList<QPair<QString, QString>> PortSessionForm::fields(const Session &session,
         {QStringLiteral("user_type"), QStringLiteral("1")},
         {QStringLiteral("flow_limit"), QStringLiteral("1024000")},
         {QStringLiteral("expired_time"), QStringLiteral("1667690228")},
-        {QStringLiteral("check_type"), session.isAuthByIp ? QStringLiteral("0") : QStringLiteral("1")},
+        {QStringLiteral("check_type"),
+         session.isAuthByIp ? QStringLiteral("0") : QStringLiteral("1")},
         {QStringLiteral("pool_tag"), session.poolType},
         {QStringLiteral("operator"), session.operatorType},
     };

@@ -47,8 +47,8 @@ public:
     static int tagPort(const QString &tag);
 
     // The fields in order; userSession is a fresh token of the user name for this request.
-    static QList<QPair<QString, QString>> fields(const Session &session,
-                                                 const QString &userSession, int selectRegion);
+    static QList<QPair<QString, QString>> fields(const Session &session, const QString &userSession,
+                                                 int selectRegion);
 
     // Whether a bind may go out: a charged bind needs an IP balance above 0 when billing
     // by IP count, a traffic balance above 0 when billing by traffic.

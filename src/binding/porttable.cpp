@@ -17,7 +17,8 @@ PortInfo *PortTable::at(int index) const
 
 bool PortTable::comparePortAsc(const QObject *a, const QObject *b)
 {
-    return static_cast<const PortInfo *>(a)->getPort() < static_cast<const PortInfo *>(b)->getPort();
+    return static_cast<const PortInfo *>(a)->getPort() <
+           static_cast<const PortInfo *>(b)->getPort();
 }
 
 PortInfo *PortTable::newEntry(int port)
@@ -54,7 +55,8 @@ void PortTable::rebuild(int startPort, int portNum, int programPort)
     m_entries = kept;
     m_byPort.clear();
     for (QObject *object : qAsConst(m_entries))
-        m_byPort.insert(static_cast<PortInfo *>(object)->getPort(), static_cast<PortInfo *>(object));
+        m_byPort.insert(static_cast<PortInfo *>(object)->getPort(),
+                        static_cast<PortInfo *>(object));
 
     // Appended first, sorted once at the end: a rebuild is linear apart from that sort.
     if (programPort > 0 && !m_byPort.contains(programPort)) {

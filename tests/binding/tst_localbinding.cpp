@@ -602,8 +602,8 @@ void TestLocalBinding::invariantsUnderRandomSequences()
                 f.bind(ip, port, true, rng.bounded(2) == 0, now);
                 what = QStringLiteral("charged %1 on %2").arg(ip).arg(port);
             } else if (op < 55 && !f.today.isEmpty()) {
-                auto *line = qobject_cast<ProxyServerInfo *>(
-                    f.today.at(int(rng.bounded(f.today.size()))));
+                auto *line =
+                    qobject_cast<ProxyServerInfo *>(f.today.at(int(rng.bounded(f.today.size()))));
                 const int port = randomPort();
                 if (port == 0)
                     continue;
@@ -634,8 +634,12 @@ void TestLocalBinding::invariantsUnderRandomSequences()
             }
             f.binding().countBound(now);
 
-            const QByteArray context =
-                QStringLiteral("seed %1 run %2 step %3 (%4)").arg(seed).arg(run).arg(step).arg(what).toUtf8();
+            const QByteArray context = QStringLiteral("seed %1 run %2 step %3 (%4)")
+                                           .arg(seed)
+                                           .arg(run)
+                                           .arg(step)
+                                           .arg(what)
+                                           .toUtf8();
             int previous = -1;
             QSet<QObject *> linked;
             QSet<int> present;

@@ -27,10 +27,18 @@ void TestPortSessionForm::area_data()
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("area");
-    QTest::newRow("both") << "Dallas" << "Texas" << "US-Dallas-Texas";
-    QTest::newRow("no city") << "" << "Texas" << "US-random-Texas";
-    QTest::newRow("no state") << "Dallas" << "" << "US-Dallas-random";
-    QTest::newRow("neither") << "" << "" << "US-random-random";
+    QTest::newRow("both") << "Dallas"
+                          << "Texas"
+                          << "US-Dallas-Texas";
+    QTest::newRow("no city") << ""
+                             << "Texas"
+                             << "US-random-Texas";
+    QTest::newRow("no state") << "Dallas"
+                              << ""
+                              << "US-Dallas-random";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "US-random-random";
 }
 
 void TestPortSessionForm::area()
@@ -80,8 +88,10 @@ void TestPortSessionForm::fieldsInOrder_data()
     QTest::addColumn<int>("select");
     QTest::addColumn<QString>("checkType");
     QTest::addColumn<QString>("region");
-    QTest::newRow("by IP count") << true << 0 << "0" << "HK";
-    QTest::newRow("by traffic, forced region") << false << 2 << "1" << "DE";
+    QTest::newRow("by IP count") << true << 0 << "0"
+                                 << "HK";
+    QTest::newRow("by traffic, forced region") << false << 2 << "1"
+                                               << "DE";
 }
 
 void TestPortSessionForm::fieldsInOrder()
@@ -103,11 +113,20 @@ void TestPortSessionForm::fieldsInOrder()
     s.region = QStringLiteral("HK");
     s.isAuthByIp = byIp;
     const QList<QPair<QString, QString>> expected{
-        {"user_session", "USERTOKEN"}, {"area", "US-Dallas-Texas"}, {"session_id", "sid"},
-        {"port", "40001"},             {"sn", "SNTOKEN"},           {"server", "SERVERTOKEN"},
-        {"client_ip", "1.2.3.4"},      {"region", region},          {"user_type", "1"},
-        {"flow_limit", "1024000"},     {"expired_time", "1667690228"},
-        {"check_type", checkType},     {"pool_tag", "pool"},        {"operator", "op"},
+        {"user_session", "USERTOKEN"},
+        {"area", "US-Dallas-Texas"},
+        {"session_id", "sid"},
+        {"port", "40001"},
+        {"sn", "SNTOKEN"},
+        {"server", "SERVERTOKEN"},
+        {"client_ip", "1.2.3.4"},
+        {"region", region},
+        {"user_type", "1"},
+        {"flow_limit", "1024000"},
+        {"expired_time", "1667690228"},
+        {"check_type", checkType},
+        {"pool_tag", "pool"},
+        {"operator", "op"},
     };
     QCOMPARE(PortSessionForm::fields(s, QStringLiteral("USERTOKEN"), select), expected);
 }
