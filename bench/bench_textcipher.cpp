@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "storage/textcipher.h"
@@ -71,18 +72,26 @@ void BM_Base64Passes(benchmark::State &state)
 }
 BENCHMARK(BM_Base64Passes)->Unit(benchmark::kMillisecond);
 
-// Keeps the console output and remembers the time per iteration of each benchmark.
+// Keeps the console output and remembers the CPU time per iteration of each benchmark
+// (the median when repetitions are asked for), as the machine may be busy with others.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run &r : runs) {
+            const std::string &name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Iteration && !medians.count(name))
+                times[name] = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                medians.insert(name);
+                times[name] = r.GetAdjustedCPUTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::set<std::string> medians;
 };
 
 } // namespace

@@ -1,16 +1,28 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 #include "core/deployment.h"
 #include "core/settings.h"
+#include "service/countryitem.h"
+#include "service/linekeeper.h"
+#include "service/linelistfilter.h"
+#include "service/linerow.h"
 #include "storage/textcipher.h"
 
 class QNetworkAccessManager;
+class QTimer;
 class ProxyServerInfo;
 
 // The program's single facade for the QML: every setting, list, identity value and
@@ -324,6 +336,41 @@ public:
     Q_INVOKABLE bool getIsIpResDomain() const { return m_settings.isIpResDomain; }
     Q_INVOKABLE void setIsIpResDomain(bool value) { m_settings.isIpResDomain = value; }
     // ---- device identity ----------------------------------------------------------------
+    // The local IPv4 address the engine serves on and the phones and the extraction link
+    // use; "127.0.0.1" without a network card.
+    Q_INVOKABLE QString getLocalIp() const { return localIp; }
+    // Nine digits; empty until the first successful sign-in of the run.
+    Q_INVOKABLE QString getDeviceCode() const { return deviceCode; }
+    // Rebuilds allLocalIpList from the computer's own interfaces (no host-name lookup).
+    Q_INVOKABLE void getAllLocalIp();
+    Q_INVOKABLE QStringList getAllLocalIpList() const { return allLocalIpList; }
+    // The user's choice of local address; rebuilds both help texts. Text that is not a
+    // dotted IPv4 address is refused with a log line.
+    Q_INVOKABLE void changeCurrentLocalIp(const QString &address);
+    // The machine id, sent as the "union-id" header, to the engine and with Google sign-in.
+    QString getUuid() const { return uuid; }
+    // Sets deviceCode from the user name and this run's machine id text (sign-in handlers).
+    void computeDeviceCode(const QString &userName);
+    // HTML help of the extraction link, on localIp.
+    Q_INVOKABLE QString getApiExample() const { return apiExample; }
+    Q_INVOKABLE QString getApiExampleCN() const { return apiExampleCN; }
+    // Rebuilds the Chinese help text (after the translation lookup) on `ip`.
+    void setApiExampleCN(const QString &ip);
+
+    // Start-up initialisation and timers.
+    // Once, right after the Controller is created: country names, program port,
+    // configuration file, first-run guide flag, port table, old today list.
+    void initAppData();
+    // Once, by the entry function: creates the timers and connects their fixed ticks.
+    Q_INVOKABLE void initTimer();
+    // Starts the hourly catalogue refresh.
+    void startHourTimer();
+    // The Login dialog closing ends the Google sign-in poll.
+    Q_INVOKABLE void stopTimer4GoogleLogin();
+    // The local SOCKS5 port kept for per-program proxying; 0 when 19000-19999 were all taken.
+    int getPortForProgrameProxy() const { return portForProgrameProxy; }
+    void setPortForProgrameProxy(int value) { portForProgrameProxy = value; }
+
 
     // ---- configuration files ------------------------------------------------------------
 
@@ -332,6 +379,77 @@ public:
     // ---- service: account and session ---------------------------------------------------
 
     // ---- service: catalogue -------------------------------------------------------------
+    // Country name tables by two-letter code; built once at start-up, before the QML loads.
+    void initCountryNameMapEn();
+    void initCountryNameMapCn();
+    const QMap<QString, QString> &getCountryNameMapEn() const { return countryNameMapEn; }
+    const QMap<QString, QString> &getCountryNameMapCn() const { return countryNameMapCn; }
+    // The area tree of the last good area reply (or of the cache).
+    const QList<CountryItem> &getCountryItemList() const { return countryItemList; }
+
+    // Asks the catalogue host for the area tree; answered by getAreaListStatus.
+    Q_INVOKABLE void getAreaList();
+    // The area reply: from the network (router), or the cached copy (fromLocal true).
+    void dealAreaList(const QJsonObject &obj, bool fromLocal);
+
+    // Texts of the country, state and city boxes (sorted; states and cities bounded).
+    Q_INVOKABLE QStringList getCountryNameList() const;
+    Q_INVOKABLE QStringList getCountryNameListNoLimit() const;
+    Q_INVOKABLE QStringList searchCountryNameList(const QString &cName) const;
+    Q_INVOKABLE QStringList searchCountryNameListNoLimit(const QString &cName) const;
+    Q_INVOKABLE QStringList getStateNameList(const QString &cName) const;
+    Q_INVOKABLE QStringList searchStateNameList(const QString &cName, const QString &sName) const;
+    Q_INVOKABLE QStringList getCityNameList(const QString &cName, const QString &sName) const;
+    Q_INVOKABLE QStringList searchCityNameList(const QString &coName, const QString &sName,
+                                               const QString &cName) const;
+    // The flag file of a country label or code, beside the executable.
+    Q_INVOKABLE QUrl getCountryImageUrl(const QString &name) const;
+
+    // The hourly catalogue refresh, on hourTimer's tick.
+    void refreshCatalogueHourly();
+
+    // Catalogue host variant: SOCKS5 lines (true) or HTTP lines (false).
+    Q_INVOKABLE void changeResDomain(bool isS5);
+    QString getLineListApi() const { return lineListApi; }
+    // The line list of the Proxy List page (tag "all"); answered by getLineListStatus.
+    // batch asks for num + 10 lines for the next batch bind.
+    Q_INVOKABLE void getLineList(const QString &countryName, const QString &stateName,
+                                 const QString &cityName, const QString &zipNum,
+                                 const QString &isp, const QString &startIp,
+                                 const QString &endIp, int num = 20, bool append = false,
+                                 bool batch = false);
+    // One line for the automatic rotation (tag "auto"); answered by getLineListForAutoStatus.
+    Q_INVOKABLE void getLineListForAuto(const QString &countryName, const QString &stateName,
+                                        const QString &cityName, const QString &zipNum,
+                                        const QString &isp, const QString &startIp,
+                                        const QString &endIp);
+    // The line-list reply for the request tagged requestTag.
+    void dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag);
+    Q_INVOKABLE QList<QObject *> getProxyServerInfo() const { return proxyServerInfoList; }
+    QList<QObject *> getProxyAllServerInfoListForBatch() const
+    {
+        return proxyAllServerInfoListForBatch;
+    }
+    ProxyServerInfo *getAutoProxyLine() const { return autoProxyLine; }
+    bool getIsAppend() const { return isAppend; }
+
+    // Calls into neighbours that are filled in as those parts are built.
+    struct CatalogueSeams
+    {
+        // Writes the area cache file with the whole reply.
+        std::function<void(const QJsonObject &reply)> saveAreaList;
+        // IPs of the today lines and of the IP cooling entries (line-list drop rule).
+        std::function<QSet<QString>()> busyLineIps;
+        // The batch bind that follows every line-list reply while isBatchSet is set.
+        std::function<void()> batchSetPortSessionV2;
+        // The ISP and ZIP lists and the traffic balance of the hourly refresh; the balance
+        // only while billing is by traffic (isAuthByIp false; unset counts as by IP count).
+        std::function<void()> getAsnList;
+        std::function<void()> getZipList;
+        std::function<void()> getUesrFlow;
+        std::function<bool()> isAuthByIp;
+    };
+    CatalogueSeams &catalogueSeams() { return m_catalogueSeams; }
 
     // ---- runtime: engine ----------------------------------------------------------------
 
@@ -359,6 +477,18 @@ signals:
     void localTranStatus(bool status);
     // The text of a message from a second launch.
     void sendExternMessageReceived(const QString &message);
+
+    // ---- service: catalogue -------------------------------------------------------------
+    // After every area reply; the message is empty.
+    void getAreaListStatus(bool status, QString message);
+    // The area request got no answer in time.
+    void getAreaListTimeout();
+    // After every "all" line-list reply, with the request's append flag.
+    void getLineListStatus(bool status, bool isAppend, QString message);
+    // After every line-list reply of another tag (the rotation's).
+    void getLineListForAutoStatus(bool status, QString message);
+    // A line-list request got no answer in time, with the current append flag.
+    void getLineListTimeout(bool isAppend);
 
 private:
     // ---- core ---------------------------------------------------------------------------
@@ -455,6 +585,70 @@ private:
     Settings m_settings;
 
     // ---- device identity ----------------------------------------------------------------
-    // Local address, machine id and the extraction-link help texts.
+    // Local address, MAC, machine id and the extraction-link help texts (constructor).
     void initDeviceIdentity();
+
+    QString localIp = QStringLiteral("127.0.0.1");
+    QStringList allLocalIpList;
+    QString uuid;
+    QString deviceCode;
+    QString apiExample;
+    QString apiExampleCN;
+    // Read once at construction: a sign-in computes the device code from the same text.
+    QString m_machineUuidText;
+
+    // Start-up initialisation and timers.
+    int portForProgrameProxy = 0;
+    QTimer *bindExpiryTimer = nullptr;
+    QTimer *hourTimer = nullptr;
+    QTimer *serverStatusTimer = nullptr;
+    QTimer *refreshListTimer = nullptr;
+    QTimer *staticIpInfoTimer = nullptr;
+    QTimer *autoProxyTimer = nullptr;
+    QTimer *apiAutoProxyTimer = nullptr;
+    QTimer *refreshProxyListTimer = nullptr;
+    QTimer *phoneStatusTimer = nullptr;
+    QTimer *googleLoginTimer = nullptr;
+    QTimer *realNameAuthTimer = nullptr; // never created
+
+    // Ticks with a fixed target. Each calls the operation its subsystem provides.
+    void onBindExpiryTick();
+    void onHourTick();
+    void onServerStatusTick();
+    void onRefreshListTick();
+    void onStaticIpInfoTick();
+    void onPhoneStatusTick();
+    void onGoogleLoginTick();
+
+protected:
+    // The steps of initAppData, in its order. Virtual so that a test can watch the order.
+    virtual void initCountryNameTables();
+    virtual int createPortForProgrameProxy();
+    // Reads "proxy.json" (restoring the saved time zone); false when it cannot be opened.
+    virtual bool readConfigAtStart();
+    virtual void initPortTable();
+    // Takes over "todayList.json" of a version without user names; true when it was read.
+    virtual bool migrateOldTodayList();
+
+private:
+
+    // ---- service: catalogue -------------------------------------------------------------
+    // Sends a catalogue form; the fields go out in order.
+    void postCatalogueForm(const QString &url, const QList<QPair<QString, QString>> &fields,
+                           const QString &requestTag);
+    void postLineList(const LineListFilter &filter, int num, const QString &userToken,
+                      const QString &requestTag);
+    ProxyServerInfo *newLine(const LineRow &row);
+
+    QMap<QString, QString> countryNameMapEn;
+    QMap<QString, QString> countryNameMapCn;
+    QList<CountryItem> countryItemList;
+    QList<QObject *> proxyServerInfoList;
+    QList<QObject *> proxyAllServerInfoListForBatch;
+    // The last getLineList asked to append (reported with its status and time-out).
+    bool isAppend = false;
+    QString lineListApi = QStringLiteral("/v2/get_line_list");
+    CatalogueSeams m_catalogueSeams;
+    // Owns every line this catalogue made, also after it left its list.
+    LineKeeper m_catalogueLines;
 };

@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include <QPointer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <random>
@@ -13,6 +12,7 @@
 #include "model/processinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/useragentinfo.h"
+#include "qmlobject.h"
 #include "storage/textcipher.h"
 
 using Factory = QObject *(*)();
@@ -289,15 +289,14 @@ void TestDataObjects::qmlReadsEveryProperty()
     }
 
     QQmlEngine engine;
-    QQmlComponent c(&engine);
-    c.setData("import QtQml 2.15\n"
-              "QtObject {\n"
-              "  property QtObject item\n"
-              "  function read(name) { return item[name] }\n"
-              "}\n",
-              QUrl(QStringLiteral("qrc:/reader.qml")));
-    QScopedPointer<QObject> reader(c.create());
-    QVERIFY2(reader, qPrintable(c.errorString()));
+    const char *source = "import QtQml 2.15\n"
+                         "QtObject {\n"
+                         "  property QtObject item\n"
+                         "  function read(name) { return item[name] }\n"
+                         "}\n";
+    QString error;
+    QScopedPointer<QObject> reader(createQmlObject(engine, source, &error));
+    QVERIFY2(reader, qPrintable(error));
     reader->setProperty("item", QVariant::fromValue(o.data()));
 
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
@@ -396,19 +395,19 @@ void TestDataObjects::lineOutlivesItsList()
     holder.setLines({line});
 
     QQmlEngine engine;
-    QQmlComponent c(&engine);
-    c.setData("import QtQml 2.15\n"
-              "QtObject {\n"
-              "  property QtObject holder\n"
-              "  property var fromList\n"
-              "  property var fromGetter\n"
-              "  function hold() { fromList = holder.lines[0]; fromGetter = holder.firstLine() }\n"
-              "  function drop() { fromList = null; fromGetter = null }\n"
-              "  function read() { return fromList.qIp + ' ' + fromGetter.qIp }\n"
-              "}\n",
-              QUrl(QStringLiteral("qrc:/delegate.qml")));
-    QScopedPointer<QObject> view(c.create());
-    QVERIFY2(view, qPrintable(c.errorString()));
+    const char *source =
+        "import QtQml 2.15\n"
+        "QtObject {\n"
+        "  property QtObject holder\n"
+        "  property var fromList\n"
+        "  property var fromGetter\n"
+        "  function hold() { fromList = holder.lines[0]; fromGetter = holder.firstLine() }\n"
+        "  function drop() { fromList = null; fromGetter = null }\n"
+        "  function read() { return fromList.qIp + ' ' + fromGetter.qIp }\n"
+        "}\n";
+    QString error;
+    QScopedPointer<QObject> view(createQmlObject(engine, source, &error));
+    QVERIFY2(view, qPrintable(error));
     view->setProperty("holder", QVariant::fromValue<QObject *>(&holder));
     QVERIFY(QMetaObject::invokeMethod(view.data(), "hold"));
 

@@ -1,6 +1,5 @@
 #include <QtTest>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <climits>
@@ -9,6 +8,7 @@
 
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
+#include "qmlobject.h"
 
 class TestSingletons : public QObject
 {
@@ -107,20 +107,19 @@ void TestSingletons::qmlReadsTheSameInstances()
         qmlRegisterSingletonType<UpdateInfo>(
             "Qt.UpdateInfo", 1, 0, "UpdateInfo",
             [](QQmlEngine *, QJSEngine *) -> QObject * { return UpdateInfo::getInstance(); });
-        QQmlComponent c(&engine);
-        c.setData("import QtQml 2.15\nimport Qt.UserInfo 1.0\nimport Qt.UpdateInfo 1.0\n"
-                  "QtObject {\n"
-                  "  property string name: UserInfo.getUserName()\n"
-                  "  property int ips: UserInfo.getIpNums()\n"
-                  "  property real flow: UserInfo.getFlowBalance()\n"
-                  "  property var password: UserInfo.getPassword\n"
-                  "  property string shown: UpdateInfo.getShowVersion()\n"
-                  "  property bool need: UpdateInfo.getIsNeedUpdate()\n"
-                  "  Component.onCompleted: UserInfo.setStaticIpNums(3)\n"
-                  "}\n",
-                  QUrl(QStringLiteral("qrc:/singletons.qml")));
-        QScopedPointer<QObject> o(c.create());
-        QVERIFY2(o, qPrintable(c.errorString()));
+        const char *source = "import QtQml 2.15\nimport Qt.UserInfo 1.0\nimport Qt.UpdateInfo 1.0\n"
+                             "QtObject {\n"
+                             "  property string name: UserInfo.getUserName()\n"
+                             "  property int ips: UserInfo.getIpNums()\n"
+                             "  property real flow: UserInfo.getFlowBalance()\n"
+                             "  property var password: UserInfo.getPassword\n"
+                             "  property string shown: UpdateInfo.getShowVersion()\n"
+                             "  property bool need: UpdateInfo.getIsNeedUpdate()\n"
+                             "  Component.onCompleted: UserInfo.setStaticIpNums(3)\n"
+                             "}\n";
+        QString error;
+        QScopedPointer<QObject> o(createQmlObject(engine, source, &error));
+        QVERIFY2(o, qPrintable(error));
         QCOMPARE(o->property("name").toString(), QStringLiteral("user@example.com"));
         QCOMPARE(o->property("ips").toInt(), 7);
         QCOMPARE(o->property("flow").toDouble(), 12.0);

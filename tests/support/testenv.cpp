@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "fakenetworkcardsource.h"
+
 TestEnv::TestEnv()
 {
     QDir().mkpath(documentsDir());
@@ -16,6 +18,14 @@ TestEnv::TestEnv()
     QFile::setPermissions(m_root.path() + QStringLiteral("/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_DOCUMENTS_DIR", documentsDir().toUtf8());
+    // No test reaches this computer's real address: without a network card the local
+    // address is 127.0.0.1. A test that wants cards installs its own source afterwards.
+    static const FakeNetworkCardSource noCards;
+    NetworkCardSource::setInstance(&noCards);
+    // The same for a program started from this program folder.
+    QFile deployment(programDir() + QStringLiteral("/deployment.json"));
+    if (deployment.open(QIODevice::WriteOnly))
+        deployment.write("{\"localIp\": \"127.0.0.1\"}\n");
 }
 
 QString TestEnv::sourceDir()

@@ -1,0 +1,133 @@
+#include "core/controller.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include "app/logging.h"
+#include "platform/freeports.h"
+
+void Controller::initAppData()
+{
+    initCountryNameTables();
+    createPortForProgrameProxy();
+    // A first run has no configuration file yet: that is when the guide is shown. A value
+    // stored under "isNeedGuide" never decides.
+    setIsNeedGuide(!readConfigAtStart());
+    initPortTable();
+    migrateOldTodayList();
+}
+
+void Controller::initCountryNameTables()
+{
+    initCountryNameMapCn();
+    initCountryNameMapEn();
+}
+
+int Controller::createPortForProgrameProxy()
+{
+    portForProgrameProxy = FreePorts::getOneFreeTcpPort(19000, 20000);
+    qCDebug(lcCore) << "portForProgrameProxy = " << portForProgrameProxy;
+    return portForProgrameProxy;
+}
+
+bool Controller::readConfigAtStart()
+{
+    // Until the configuration reader takes this step over, only the open is tried, which
+    // is all the guide flag depends on.
+    QFile file(configDir + QStringLiteral("/proxy.json"));
+    return file.open(QIODevice::ReadOnly);
+}
+
+void Controller::initPortTable()
+{
+    // The port table is built here from startPort, portNum and portForProgrameProxy.
+}
+
+bool Controller::migrateOldTodayList()
+{
+    // The line-list files read "todayList.json" into the today list here. On success:
+    // clearTodayListOnRead = false (the user's own list at sign-in is added to these
+    // lines), log "todaylist size:", number the lines -n .. -1 in list order. The old file
+    // is removed only once a per-user today list holding them has been saved.
+    return false;
+}
+
+void Controller::initTimer()
+{
+    // Created in this order; every one repeats and lives on the GUI thread.
+    auto make = [this](QTimer *&timer, const char *name, int intervalMs) {
+        timer = new QTimer(this);
+        timer->setObjectName(QLatin1String(name));
+        timer->setSingleShot(false);
+        if (intervalMs > 0)
+            timer->setInterval(intervalMs);
+    };
+    make(bindExpiryTimer, "bindExpiryTimer", 120000);
+    make(hourTimer, "hourTimer", 3600000);
+    make(serverStatusTimer, "serverStatusTimer", 1000);
+    make(refreshListTimer, "refreshListTimer", 300000);
+    make(staticIpInfoTimer, "staticIpInfoTimer", 1000);
+    // The two rotation timers get their interval and their tick when their mode starts.
+    make(autoProxyTimer, "autoProxyTimer", 0);
+    make(apiAutoProxyTimer, "apiAutoProxyTimer", 0);
+    make(refreshProxyListTimer, "refreshProxyListTimer", 0);
+    make(phoneStatusTimer, "phoneStatusTimer", 0);
+    make(googleLoginTimer, "googleLoginTimer", 2000);
+
+    connect(bindExpiryTimer, &QTimer::timeout, this, &Controller::onBindExpiryTick);
+    connect(hourTimer, &QTimer::timeout, this, &Controller::onHourTick);
+    connect(serverStatusTimer, &QTimer::timeout, this, &Controller::onServerStatusTick);
+    connect(refreshListTimer, &QTimer::timeout, this, &Controller::onRefreshListTick);
+    connect(staticIpInfoTimer, &QTimer::timeout, this, &Controller::onStaticIpInfoTick);
+    connect(phoneStatusTimer, &QTimer::timeout, this, &Controller::onPhoneStatusTick);
+    connect(googleLoginTimer, &QTimer::timeout, this, &Controller::onGoogleLoginTick);
+}
+
+void Controller::startHourTimer()
+{
+    qCDebug(lcCore) << "QTimer start";
+    hourTimer->start(3600000);
+}
+
+void Controller::stopTimer4GoogleLogin()
+{
+    if (googleLoginTimer)
+        googleLoginTimer->stop();
+}
+
+void Controller::onBindExpiryTick()
+{
+    // The port table frees the bindings whose time is up (releaseExpiredBindings).
+}
+
+void Controller::onHourTick()
+{
+    // In this order: the area list, the ISP list, the ZIP list; then, only when billing is
+    // by traffic (isAuthByIp false), the traffic balance.
+    refreshCatalogueHourly();
+}
+
+void Controller::onServerStatusTick()
+{
+    // The engine control polls the engine's readiness (getServerStatus).
+}
+
+void Controller::onRefreshListTick()
+{
+    // The today, favourite and static lists and the notices refresh (periodicRefresh).
+}
+
+void Controller::onStaticIpInfoTick()
+{
+    // The static list counts down its expiry times (updateStaticListExpiry).
+}
+
+void Controller::onPhoneStatusTick()
+{
+    // The phone list checks its phones (checkPhoneStatus).
+}
+
+void Controller::onGoogleLoginTick()
+{
+    // Google sign-in polls its status (checkGoogleStatus).
+}

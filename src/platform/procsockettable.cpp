@@ -1,0 +1,92 @@
+#include "platform/procsockettable.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <climits>
+#include <unistd.h>
+
+#include "app/logging.h"
+
+namespace {
+
+// Far above any real table; a file beyond it is cut, never read without end.
+constexpr qint64 kTableLimit = 64 * 1024 * 1024;
+
+} // namespace
+
+ProcSocketTable::ProcSocketTable(const QString &root) : m_root(root) {}
+
+QList<SocketRow> ProcSocketTable::parseTable(const QByteArray &text)
+{
+    QList<SocketRow> rows;
+    const QList<QByteArray> lines = text.split('\n');
+    // Columns: sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines.at(i).simplified().split(' ');
+        if (f.size() < 10)
+            continue;
+        const QByteArray &local = f.at(1);
+        const int colon = local.lastIndexOf(':');
+        if (colon < 0)
+            continue;
+        bool portOk = false;
+        bool inodeOk = false;
+        const uint port = local.mid(colon + 1).toUInt(&portOk, 16);
+        const quint64 inode = f.at(9).toULongLong(&inodeOk);
+        if (!portOk || !inodeOk || port > 0xFFFF)
+            continue;
+        rows.append({quint16(port), inode});
+    }
+    return rows;
+}
+
+QList<SocketRow> ProcSocketTable::readTables(const char *v4, const char *v6) const
+{
+    QList<SocketRow> rows;
+    for (const char *name : {v4, v6}) {
+        QFile f(QDir(m_root).filePath(QStringLiteral("proc/net/") + QLatin1String(name)));
+        if (!f.open(QIODevice::ReadOnly)) {
+            // A kernel without IPv6 has no tcp6 or udp6; that is no fault.
+            qCDebug(lcPlatform) << "socket table unreadable:" << f.fileName();
+            continue;
+        }
+        rows += parseTable(f.read(kTableLimit));
+    }
+    return rows;
+}
+
+QList<SocketRow> ProcSocketTable::tcpRows() const
+{
+    return readTables("tcp", "tcp6");
+}
+
+QList<SocketRow> ProcSocketTable::udpRows() const
+{
+    return readTables("udp", "udp6");
+}
+
+QSet<quint64> ProcSocketTable::socketInodesOf(qint64 pid) const
+{
+    QSet<quint64> inodes;
+    if (pid <= 0)
+        return inodes;
+    const QDir fdDir(QDir(m_root).filePath(QStringLiteral("proc/%1/fd").arg(pid)));
+    const QStringList fds = fdDir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &fd : fds) {
+        const QByteArray path = QFile::encodeName(fdDir.filePath(fd));
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const QByteArray link(target, int(n));
+        // A socket shows as "socket:[INODE]".
+        if (!link.startsWith("socket:[") || !link.endsWith(']'))
+            continue;
+        bool ok = false;
+        const quint64 inode = link.mid(8, link.size() - 9).toULongLong(&ok);
+        if (ok)
+            inodes.insert(inode);
+    }
+    return inodes;
+}

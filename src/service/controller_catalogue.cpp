@@ -1,0 +1,266 @@
+#include "core/controller.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include "app/logging.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "service/areacatalogue.h"
+#include "service/countrynames.h"
+#include "service/linelistreply.h"
+#include "service/linelistrequest.h"
+
+// ---- name tables ---------------------------------------------------------------------------
+
+void Controller::initCountryNameMapEn()
+{
+    countryNameMapEn = CountryNames::englishMap();
+}
+
+void Controller::initCountryNameMapCn()
+{
+    countryNameMapCn = CountryNames::chineseMap();
+}
+
+// ---- area tree -----------------------------------------------------------------------------
+
+void Controller::getAreaList()
+{
+    qCDebug(lcService) << "getAreaList----->";
+    const QString url = webDomain4Line + QLatin1String("/v2/get_area_list");
+    qCDebug(lcService) << "getAreaList->interfaceStr:" << url;
+    postCatalogueForm(url, {}, QString());
+}
+
+void Controller::dealAreaList(const QJsonObject &obj, bool fromLocal)
+{
+    qCDebug(lcService) << "dealAreaList----->";
+    // A failed or empty reply keeps the tree it would replace: emptying it would make every
+    // later line request drop its country filter without a word (no item, no "country").
+    if (obj.value(QLatin1String("code")).toInt(-1) != 0) {
+        qCDebug(lcService) << "countryItemList size:" << countryItemList.size();
+        emit getAreaListStatus(false, QString());
+        return;
+    }
+    QList<CountryItem> tree = AreaCatalogue::parseAreaData(obj.value(QLatin1String("data")),
+                                                           countryNameMapEn, countryNameMapCn);
+    if (!tree.isEmpty()) {
+        // Only a reply that carries a tree replaces the cached one.
+        if (!fromLocal && m_catalogueSeams.saveAreaList)
+            m_catalogueSeams.saveAreaList(obj);
+        countryItemList = std::move(tree);
+    } else {
+        qCWarning(lcService) << "area reply without countries; keeping the previous tree";
+    }
+    qCDebug(lcService) << "countryItemList size:" << countryItemList.size();
+    emit getAreaListStatus(true, QString());
+}
+
+QStringList Controller::getCountryNameList() const
+{
+    return AreaCatalogue::countryNameList(countryItemList, m_settings.limitCountryCode);
+}
+
+QStringList Controller::getCountryNameListNoLimit() const
+{
+    return AreaCatalogue::countryNameListNoLimit(countryItemList);
+}
+
+QStringList Controller::searchCountryNameList(const QString &cName) const
+{
+    return AreaCatalogue::searchCountryNameList(countryItemList, m_settings.limitCountryCode,
+                                                cName);
+}
+
+QStringList Controller::searchCountryNameListNoLimit(const QString &cName) const
+{
+    return AreaCatalogue::searchCountryNameListNoLimit(countryItemList, cName);
+}
+
+QStringList Controller::getStateNameList(const QString &cName) const
+{
+    return AreaCatalogue::stateNameList(countryItemList, cName);
+}
+
+QStringList Controller::searchStateNameList(const QString &cName, const QString &sName) const
+{
+    return AreaCatalogue::searchStateNameList(countryItemList, cName, sName);
+}
+
+QStringList Controller::getCityNameList(const QString &cName, const QString &sName) const
+{
+    return AreaCatalogue::cityNameList(countryItemList, cName, sName);
+}
+
+QStringList Controller::searchCityNameList(const QString &coName, const QString &sName,
+                                           const QString &cName) const
+{
+    return AreaCatalogue::searchCityNameList(countryItemList, coName, sName, cName);
+}
+
+QUrl Controller::getCountryImageUrl(const QString &name) const
+{
+    return AreaCatalogue::countryImageUrl(m_env.programDir, name);
+}
+
+void Controller::refreshCatalogueHourly()
+{
+    getAreaList();
+    if (m_catalogueSeams.getAsnList)
+        m_catalogueSeams.getAsnList();
+    if (m_catalogueSeams.getZipList)
+        m_catalogueSeams.getZipList();
+    const bool byIp = !m_catalogueSeams.isAuthByIp || m_catalogueSeams.isAuthByIp();
+    if (!byIp && m_catalogueSeams.getUesrFlow)
+        m_catalogueSeams.getUesrFlow();
+}
+
+// ---- line list -----------------------------------------------------------------------------
+
+void Controller::changeResDomain(bool isS5)
+{
+    qCDebug(lcService) << "isS5" << isS5;
+    const Deployment &d = m_env.deployment;
+    webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
+    lineListApi = isS5 ? QStringLiteral("/v2/get_line_list") : QStringLiteral("/i/get_line_list");
+}
+
+void Controller::postLineList(const LineListFilter &filter, int num, const QString &userToken,
+                              const QString &requestTag)
+{
+    const LineListFilter f = LineListRequest::prepared(filter);
+    const QString url = webDomain4Line + lineListApi;
+    qCDebug(lcService) << "num:" << num;
+    qCDebug(lcService) << "getLineList->interfaceStr:" << url;
+    if (!f.startIp.isEmpty())
+        qCDebug(lcService) << "startip:" << f.startIp;
+    qCDebug(lcService) << "state---->:" << f.state;
+    qCDebug(lcService) << "city:" << f.city;
+    // "user" and "pwd" are credentials: never logged.
+    postCatalogueForm(url,
+                      LineListRequest::formFields(f, num, countryItemList, userToken,
+                                                  UserInfo::getInstance()->getPwd()),
+                      requestTag);
+}
+
+void Controller::getLineList(const QString &countryName, const QString &stateName,
+                             const QString &cityName, const QString &zipNum, const QString &isp,
+                             const QString &startIp, const QString &endIp, int num, bool append,
+                             bool batch)
+{
+    isAppend = append;
+    isBatchSet = batch;
+    if (batch)
+        num += 10;
+    const QString userName = UserInfo::getInstance()->getUserName();
+    const QString userToken =
+        userName.isEmpty() ? QString() : QString::fromLatin1(textCipher.encrypt(userName.toUtf8()));
+    postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, num, userToken,
+                 QStringLiteral("all"));
+}
+
+void Controller::getLineListForAuto(const QString &countryName, const QString &stateName,
+                                    const QString &cityName, const QString &zipNum,
+                                    const QString &isp, const QString &startIp,
+                                    const QString &endIp)
+{
+    const QString userToken =
+        QString::fromLatin1(textCipher.encrypt(UserInfo::getInstance()->getUserName().toUtf8()));
+    postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, 1, userToken,
+                 QStringLiteral("auto"));
+}
+
+ProxyServerInfo *Controller::newLine(const LineRow &row)
+{
+    auto *line = new ProxyServerInfo();
+    m_catalogueLines.keep(line);
+    line->setId(row.id);
+    line->setCountry(row.country);
+    line->setCountryEn(row.countryEn);
+    line->setCountryCn(row.countryCn);
+    line->setCity(row.city);
+    line->setZip(row.zip);
+    line->setIsp(row.isp);
+    line->setIso(row.iso);
+    line->setProxyIp(row.proxyIp);
+    line->setSn(row.sn);
+    line->setIp(row.ip);
+    if (row.hasRegion)
+        line->setRegion(row.region);
+    line->setState(row.state);
+    line->setPoolType(row.poolType);
+    line->setOperatorType(row.operatorType);
+    line->setPing(row.ping);
+    line->setBindPort(0);
+    line->setBindTime(0);
+    line->setOnLine(true);
+    line->setIsFromOtherDevice(true);
+    line->setIpType(0);
+    line->setSessionId(row.sessionId);
+    if (!row.hideIp.isEmpty())
+        line->setHideIp(row.hideIp);
+    return line;
+}
+
+void Controller::dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag)
+{
+    qCDebug(lcService) << "dealProxyServerInfoV2!";
+    qCDebug(lcService) << "type:" << requestTag;
+    const bool isAll = requestTag == QLatin1String("all");
+
+    LineListReply::Context ctx;
+    ctx.decipher = [this](const QByteArray &token) { return textCipher.decrypt(token); };
+    ctx.uuid = uuid.toUtf8();
+    ctx.namesEn = &countryNameMapEn;
+    ctx.namesCn = &countryNameMapCn;
+    ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+    const LineListReply reply = LineListReply::parse(obj, ctx);
+
+    if (!reply.isSuccess()) {
+        if (isAll)
+            emit getLineListStatus(false, isAppend, reply.msg);
+        else
+            emit getLineListForAutoStatus(false, reply.msg);
+    } else {
+        proxyAllServerInfoListForBatch.clear();
+        if (LineListReply::clearsLineList(requestTag, isAppend, isBatchSet))
+            proxyServerInfoList.clear();
+        qCDebug(lcService) << "configSize:" << obj.value(QLatin1String("data")).toArray().size();
+
+        const LineListReply::Target target = LineListReply::target(requestTag, isBatchSet);
+        if (target == LineListReply::Target::AutoLine) {
+            // Only the last line of a rotation reply is used.
+            if (!reply.rows.isEmpty())
+                autoProxyLine = newLine(reply.rows.last());
+        } else if (target != LineListReply::Target::Nowhere) {
+            const QSet<QString> busy =
+                m_catalogueSeams.busyLineIps ? m_catalogueSeams.busyLineIps() : QSet<QString>();
+            QList<QObject *> &list = target == LineListReply::Target::BatchList
+                                         ? proxyAllServerInfoListForBatch
+                                         : proxyServerInfoList;
+            list.reserve(list.size() + reply.rows.size());
+            for (const LineRow &row : reply.rows) {
+                if (LineListReply::isDropped(row, target, busy)) {
+                    qCDebug(lcService) << "line is exist";
+                    continue;
+                }
+                list.append(newLine(row));
+            }
+        }
+        if (isAll)
+            emit getLineListStatus(true, isAppend, QString());
+        else
+            emit getLineListForAutoStatus(true, QString());
+    }
+    if (isBatchSet && m_catalogueSeams.batchSetPortSessionV2)
+        m_catalogueSeams.batchSetPortSessionV2();
+}
+
+void Controller::postCatalogueForm(const QString &url, const QList<QPair<QString, QString>> &fields,
+                                   const QString &requestTag)
+{
+    // Sent through the shared HTTP transport once it is in; until then nothing leaves.
+    Q_UNUSED(fields)
+    qCDebug(lcService) << "catalogue request not sent (no transport):" << url << requestTag;
+}

@@ -1,0 +1,7 @@
+#include "service/linekeeper.h"
+
+LineKeeper::~LineKeeper()
+{
+    for (const QPointer<QObject> &object : qAsConst(m_objects))
+        delete object.data();
+}

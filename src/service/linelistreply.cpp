@@ -1,0 +1,95 @@
+#include "service/linelistreply.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+
+#include "model/proxyserverinfo.h"
+
+namespace {
+
+inline QString text(const QJsonObject &o, QLatin1String key)
+{
+    return o.value(key).toString();
+}
+
+} // namespace
+
+QString LineListReply::sessionId(const QByteArray &clearSn, const QByteArray &uuid)
+{
+    if (clearSn.isEmpty())
+        return QString();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(clearSn + uuid, QCryptographicHash::Md5).toHex());
+}
+
+LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &rng,
+                                const Context &ctx)
+{
+    LineRow row;
+    row.id = index;
+    row.country = text(o, QLatin1String("country"));
+    if (ctx.namesEn)
+        row.countryEn = ctx.namesEn->value(row.country);
+    if (ctx.namesCn)
+        row.countryCn = ctx.namesCn->value(row.country);
+    row.city = text(o, QLatin1String("city"));
+    row.zip = text(o, QLatin1String("postal"));
+    row.isp = text(o, QLatin1String("isp"));
+    row.iso = text(o, QLatin1String("iso"));
+    row.proxyIp = text(o, QLatin1String("server"));
+    row.sn = text(o, QLatin1String("sn"));
+    row.ip = text(o, QLatin1String("ip"));
+    const auto region = o.constFind(QLatin1String("server_region"));
+    if (region != o.constEnd()) {
+        row.hasRegion = true;
+        row.region = region->toString();
+    }
+    row.state = text(o, QLatin1String("state"));
+    row.poolType = text(o, QLatin1String("pool_tag"));
+    row.operatorType = text(o, QLatin1String("operator"));
+    row.ping = ProxyServerInfo::displayPing(rng);
+    if (ctx.decipher && !row.sn.isEmpty())
+        row.sessionId = sessionId(ctx.decipher(row.sn.toUtf8()), ctx.uuid);
+    row.hideIp = ProxyServerInfo::maskedIp(row.ip);
+    return row;
+}
+
+LineListReply LineListReply::parse(const QJsonObject &reply, const Context &ctx)
+{
+    LineListReply out;
+    out.code = reply.value(QLatin1String("code")).toInt(-1);
+    out.msg = reply.value(QLatin1String("msg")).toString();
+    if (!out.isSuccess())
+        return out;
+    const QJsonArray data = reply.value(QLatin1String("data")).toArray();
+    out.rows.reserve(data.size());
+    std::mt19937 rng(ctx.seed);
+    for (int i = 0; i < data.size(); ++i) {
+        const QJsonValue v = data.at(i);
+        if (!v.isObject())
+            continue;
+        out.rows.append(parseRow(v.toObject(), i, rng, ctx));
+    }
+    return out;
+}
+
+LineListReply::Target LineListReply::target(const QString &tag, bool isBatchSet)
+{
+    if (tag == QLatin1String("all"))
+        return isBatchSet ? Target::BatchList : Target::LineList;
+    if (tag == QLatin1String("auto"))
+        return Target::AutoLine;
+    return Target::Nowhere;
+}
+
+bool LineListReply::clearsLineList(const QString &tag, bool isAppend, bool isBatchSet)
+{
+    return !isAppend && tag == QLatin1String("all") && !isBatchSet;
+}
+
+bool LineListReply::isDropped(const LineRow &row, Target target, const QSet<QString> &busyIps)
+{
+    if (target != Target::LineList && target != Target::BatchList)
+        return false;
+    return busyIps.contains(row.ip);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <random>
+
+#include "service/linerow.h"
+
+// Reading a line-list reply and deciding where its lines go. No network, no Controller.
+class LineListReply
+{
+public:
+    using Decipher = std::function<QByteArray(const QByteArray &token)>;
+
+    struct Context
+    {
+        Decipher decipher; // the shared TextCipher's decrypt
+        QByteArray uuid;   // this device's id, as UTF-8
+        const QMap<QString, QString> *namesEn = nullptr;
+        const QMap<QString, QString> *namesCn = nullptr;
+        quint32 seed = 0; // Unix seconds of the reply
+    };
+
+    int code = -1;
+    QString msg;
+    QVector<LineRow> rows;
+
+    bool isSuccess() const { return code == 0; }
+
+    // A reply without a numeric "code" is a failure. Elements of "data" that are not
+    // objects are skipped (their index is still used up); missing keys and values that
+    // are not strings read as empty texts.
+    static LineListReply parse(const QJsonObject &reply, const Context &ctx);
+    static LineRow parseRow(const QJsonObject &row, int index, std::mt19937 &rng,
+                            const Context &ctx);
+
+    // The line's own session id (hex MD5 of the deciphered sn followed by uuid), from the
+    // sn's clear bytes; empty when the sn did not decipher, so such lines never look like
+    // this device's bindings.
+    static QString sessionId(const QByteArray &clearSn, const QByteArray &uuid);
+
+    // Where the lines of a reply go.
+    enum class Target
+    {
+        LineList,  // proxyServerInfoList
+        BatchList, // proxyAllServerInfoListForBatch
+        AutoLine,  // autoProxyLine (last line wins)
+        Nowhere,
+    };
+    static Target target(const QString &tag, bool isBatchSet);
+    // Whether a successful reply empties the line list before its lines are placed.
+    static bool clearsLineList(const QString &tag, bool isAppend, bool isBatchSet);
+    // Lines for the line list or the batch list are left out when a today line or a
+    // cooling entry holds the same IP.
+    static bool isDropped(const LineRow &row, Target target, const QSet<QString> &busyIps);
+};
