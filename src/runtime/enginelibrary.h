@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLibrary>
+#include <QObject>
 #include <QString>
 
 #include "runtime/enginestartvalues.h"
@@ -9,11 +10,11 @@
 // The engine in its library form, "kivs5" in the program folder (kivs5.dll on Windows,
 // libkivs5.so here). Usable only when the library loaded and both entry points were
 // found. GUI thread only; both calls block until the engine returns.
-class EngineLibrary
+class EngineLibrary : public QObject
 {
 public:
-    EngineLibrary() = default;
-    ~EngineLibrary();
+    explicit EngineLibrary(QObject *parent = nullptr) : QObject(parent) {}
+    ~EngineLibrary() override;
     EngineLibrary(const EngineLibrary &) = delete;
     EngineLibrary &operator=(const EngineLibrary &) = delete;
 

@@ -26,15 +26,6 @@ int unprivilegedPortStart(const QString &path)
     return ok && value >= 0 && value <= 65536 ? value : 1024;
 }
 
-int firstFreePort(const Range &range, const std::function<bool(int)> &isUsed)
-{
-    for (int p = qMax(1, range.start); p < range.end && p <= 65535; ++p) {
-        if (!isUsed(p))
-            return p;
-    }
-    return 0;
-}
-
 QStringList portRangeReport(quint16 start, quint16 end, const QVector<quint16> &used)
 {
     QStringList lines;

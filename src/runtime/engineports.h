@@ -5,8 +5,6 @@
 #include <QVector>
 #include <QtGlobal>
 
-#include <functional>
-
 // The port rules of the engine: where its API port is searched for and how a new local
 // proxy port range is reported to the user.
 namespace EnginePorts {
@@ -29,9 +27,6 @@ Range executableApiRange(int unprivilegedPortStart);
 // net.ipv4.ip_unprivileged_port_start; 1024 (the kernel default) when it cannot be read.
 int unprivilegedPortStart(
     const QString &path = QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
-
-// The lowest port of the range that isUsed does not claim; 0 when there is none.
-int firstFreePort(const Range &range, const std::function<bool(int)> &isUsed);
 
 // The report of a new proxy port range: one line per port from start up to end (counted
 // in 16 bits, as the port numbers are), then an empty line and the two counts. `used`

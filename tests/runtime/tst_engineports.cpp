@@ -1,4 +1,3 @@
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,8 +11,6 @@ private slots:
     void apiRanges();
     void unprivilegedStart_data();
     void unprivilegedStart();
-    void firstFreePort_data();
-    void firstFreePort();
     void report();
     void reportWrapsIn16Bits();
 };
@@ -54,32 +51,6 @@ void TstEnginePorts::unprivilegedStart()
     if (exists)
         QVERIFY(SaveFile::write(path, content));
     QCOMPARE(EnginePorts::unprivilegedPortStart(path), expected);
-}
-
-void TstEnginePorts::firstFreePort_data()
-{
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("end");
-    QTest::addColumn<QList<int>>("used");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("first") << 4000 << 5000 << QList<int>{} << 4000;
-    QTest::newRow("skips held") << 4000 << 5000 << QList<int>{4000, 4001, 4003} << 4002;
-    QTest::newRow("last") << 1024 << 1027 << QList<int>{1024, 1025} << 1026;
-    QTest::newRow("none free") << 1024 << 1027 << QList<int>{1024, 1025, 1026} << 0;
-    QTest::newRow("end excluded") << 4998 << 5000 << QList<int>{4998, 4999, 5000} << 0;
-    QTest::newRow("empty range") << 2000 << 2000 << QList<int>{} << 0;
-    QTest::newRow("port 0 never") << 0 << 2 << QList<int>{} << 1;
-}
-
-void TstEnginePorts::firstFreePort()
-{
-    QFETCH(int, start);
-    QFETCH(int, end);
-    QFETCH(QList<int>, used);
-    QFETCH(int, expected);
-    const QSet<int> held(used.cbegin(), used.cend());
-    QCOMPARE(EnginePorts::firstFreePort({start, end}, [&](int p) { return held.contains(p); }),
-             expected);
 }
 
 void TstEnginePorts::report()
