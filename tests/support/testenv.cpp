@@ -26,6 +26,13 @@ TestEnv::TestEnv()
     QFile deployment(programDir() + QStringLiteral("/deployment.json"));
     if (deployment.open(QIODevice::WriteOnly))
         deployment.write("{\"localIp\": \"127.0.0.1\"}\n");
+    SystemTimeZone::setInstance(&m_timeZone);
+}
+
+TestEnv::~TestEnv()
+{
+    if (SystemTimeZone::instance() == &m_timeZone)
+        SystemTimeZone::setInstance(nullptr);
 }
 
 QString TestEnv::sourceDir()

@@ -3,12 +3,16 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "faketimezone.h"
+
 // A private home for one test: HOME, XDG folders and a program folder of its own,
-// so tests never touch the user's files and never see each other's.
+// so tests never touch the user's files and never see each other's. It also puts fakes in
+// place of the layers that would change this machine (the time zone).
 class TestEnv
 {
 public:
     TestEnv();
+    ~TestEnv();
     bool isValid() const { return m_root.isValid(); }
     QString root() const { return m_root.path(); }
     QString home() const { return m_root.path() + QStringLiteral("/home"); }
@@ -19,6 +23,9 @@ public:
     static QString sourceDir();
     static QString builtProgramDir();
 
+    FakeTimeZone &timeZone() { return m_timeZone; }
+
 private:
     QTemporaryDir m_root;
+    FakeTimeZone m_timeZone;
 };
