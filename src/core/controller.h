@@ -15,12 +15,9 @@
 
 #include "core/deployment.h"
 #include "core/settings.h"
-<<<<<<< HEAD
 #include "runtime/engineports.h"
 #include "runtime/enginestartvalues.h"
-=======
 #include "platform/credentialprotector.h"
->>>>>>> main
 #include "service/countryitem.h"
 #include "service/linekeeper.h"
 #include "service/linelistfilter.h"
@@ -575,20 +572,16 @@ signals:
     // A line-list request got no answer in time, with the current append flag.
     void getLineListTimeout(bool isAppend);
 
-<<<<<<< HEAD
     // ---- runtime: engine ----------------------------------------------------------------
     // A new engine API port (decimal text), at every start.
     void sendLocalPort(QString port);
-    // Short feedback for a success toast (engine start and its failure).
-    void proxyClientMessage(QString msg);
+    // The engine start and its failure report through proxyClientMessage as well.
     // Every readiness answer: true with the proxy server address once the engine is ready,
     // false with an empty text while it is not.
     void sendServerStatus(bool status, QString message);
-=======
     // ---- qml ----------------------------------------------------------------------------
     // Raised by a dialog's QML when it closes; the main window enables its frame again.
     void isEnableChanged();
->>>>>>> main
 
 private:
     // ---- core ---------------------------------------------------------------------------
