@@ -81,8 +81,9 @@ QString readCredential(const QJsonObject &obj, const char *name, CredentialProte
     const QString text = obj.value(key(name)).toString();
     if (text.isEmpty())
         return {};
+    // The length is given, as QString::fromUtf8(QByteArray) would stop at a NUL.
     if (const auto clear = protector.unprotect(text.toUtf8()))
-        return QString::fromUtf8(*clear);
+        return QString::fromUtf8(clear->constData(), clear->size());
     // An earlier version wrote it in the clear, or it is from another user or machine:
     // taken as it stands, and protected by the next save.
     return text;

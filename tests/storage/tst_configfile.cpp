@@ -360,6 +360,19 @@ private slots:
         QCOMPARE(back.password, stored);
     }
 
+    void credentialWithNulSurvives()
+    {
+        TestEnv env;
+        CredentialProtector protector;
+        AccountFields a;
+        a.password = QString::fromUtf8("ab\0cd", 5);
+        Settings s;
+        AccountFields back;
+        ConfigFile::decode(ConfigFile::encode(s, a, protector), s, back, protector);
+        QCOMPARE(back.password.size(), 5);
+        QCOMPARE(back.password, a.password);
+    }
+
     void emptyCredentialStaysEmpty()
     {
         TestEnv env;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "core/deployment.h"
 #include "faketimezone.h"
 
 // A private home for one test: HOME, XDG folders and a program folder of its own,
@@ -18,6 +19,8 @@ public:
     QString home() const { return m_root.path() + QStringLiteral("/home"); }
     QString documentsDir() const { return home() + QStringLiteral("/Documents"); }
     QString programDir() const { return m_root.path() + QStringLiteral("/program"); }
+    // The program and Documents folders above with the build-time deployment defaults.
+    AppEnvironment appEnvironment() const;
 
     // The source tree and the built program folder, for fixtures and seed files.
     static QString sourceDir();
