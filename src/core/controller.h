@@ -768,7 +768,6 @@ private:
     QString m_stoppedWhileSignedIn;
     bool m_todayListHeldByStop = false;
     bool m_staticListHeldByStop = false;
-    qint64 m_enginePid = 0; // the executable this process started last
     int m_serverStatusIntervalMs = 1000;
     EnginePorts::Range m_libraryApiRange = EnginePorts::libraryApiRange();
     EnginePorts::Range m_executableApiRange =

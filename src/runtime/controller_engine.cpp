@@ -5,12 +5,13 @@
 #include "app/logging.h"
 #include "model/userinfo.h"
 #include "platform/freeports.h"
+#include "platform/processcontrol.h"
 #include "platform/programlauncher.h"
 #include "platform/sockettable.h"
 #include "runtime/enginearguments.h"
 #include "runtime/enginelibrary.h"
 
-#include <csignal>
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -130,8 +131,7 @@ bool Controller::startEngineExecutable()
     const QString program = m_env.programDir + QLatin1Char('/') + engineExeName;
     const QString fileText = QLatin1Char('"') + program + QLatin1Char('"');
     qCDebug(lcRuntime).noquote() << "args = " << EngineArguments::logText(values);
-    qint64 pid = 0;
-    const int r = ProgramLauncher::open(program, EngineArguments::build(values), isDebug, &pid);
+    const int r = ProgramLauncher::open(program, EngineArguments::build(values), isDebug);
     if (r <= 32) {
         qCWarning(lcRuntime) << " 启动失败----" << r << ":" << errno;
         if (r == ProgramLauncher::kFileNotFound)
@@ -145,7 +145,6 @@ bool Controller::startEngineExecutable()
         emit proxyClientMessage(proxyStartErrorMessage);
         return false;
     }
-    m_enginePid = pid;
     qCDebug(lcRuntime) << "执行成功-:" << r;
     emit proxyClientMessage(QStringLiteral("Start success!"));
     if (bindExpiryTimer)
@@ -158,11 +157,9 @@ bool Controller::startEngineExecutable()
 
 void Controller::killEngineProcesses()
 {
-    // The engine executable this process started; its SOCKS5 children end with it.
-    if (m_enginePid > 0) {
-        ::kill(pid_t(m_enginePid), SIGKILL);
-        m_enginePid = 0;
-    }
+    // By image name, with the children (the engine's SOCKS5 servers among them): an engine
+    // left by an earlier run of the client ends too.
+    ProcessControl::killByImageName(engineExeName);
 }
 
 void Controller::stopProxyV2()
@@ -179,6 +176,7 @@ void Controller::stopProxyV2()
         m_engineLibrary->reset();
     else
         killEngineProcesses();
+    ProcessControl::killByImageName(nsqExeName);
 
     // The hourly catalogue refresh keeps running: it needs no engine.
     for (QTimer *timer : {bindExpiryTimer, serverStatusTimer, refreshListTimer}) {
@@ -242,7 +240,8 @@ QStringList Controller::checkPortsUsable(quint16 start, quint16 end)
 {
     // The engine's own listening ports count as usable: those of the executable, or
     // with the library those of this very process.
-    const qint64 pid = dllStatus ? qint64(::getpid()) : m_enginePid;
+    const qint64 pid =
+        dllStatus ? qint64(::getpid()) : ProcessControl::pidsByImageName(engineExeName).value(0, 0);
     return EnginePorts::portRangeReport(start, end,
                                         FreePorts::getAllTcpPortList(SocketTable::instance(), pid));
 }
