@@ -1,5 +1,6 @@
 #include "core/controller.h"
 
+#include <QHttpMultiPart>
 #include <QTimer>
 
 #include "app/logging.h"
@@ -200,7 +201,7 @@ void Controller::stopProxyV2()
 
 void Controller::getServerStatus()
 {
-    postEngineForm(QStringLiteral("/api/get_server_status"), {}, QString());
+    postEngineForm(getServerStatusApi, {}, QString());
 }
 
 void Controller::dealGetServerStatus(const QJsonObject &obj)
@@ -265,7 +266,7 @@ void Controller::refreshUserIpBalance(const QString &number)
 {
     qCDebug(lcRuntime) << "refreshUserIpBalance->number:" << number;
     qCDebug(lcRuntime) << "refreshUserIpBalance->interfaceStr:" << engineApiBase;
-    postEngineForm(QStringLiteral("/api/refreshUserIpBalance"),
+    postEngineForm(refreshUserIpBalanceApi,
                    {{QStringLiteral("balance"), number}}, QString());
 }
 
@@ -277,8 +278,8 @@ void Controller::dealRefreshUserIpBalance(const QJsonObject &obj)
 void Controller::postEngineForm(const QString &path, const QList<QPair<QString, QString>> &fields,
                                 const QString &requestTag)
 {
-    // Sent through the shared HTTP transport once it is in; until then nothing leaves.
-    Q_UNUSED(fields)
-    qCDebug(lcRuntime) << "engine request not sent (no transport):" << engineApiBase + path
-                       << requestTag;
+    QHttpMultiPart *form = newForm();
+    for (const auto &field : fields)
+        addFormData(form, field.first, field.second);
+    httpRequestPost(engineApiBase + path, form, requestTag);
 }
