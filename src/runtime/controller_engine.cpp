@@ -266,8 +266,7 @@ void Controller::refreshUserIpBalance(const QString &number)
 {
     qCDebug(lcRuntime) << "refreshUserIpBalance->number:" << number;
     qCDebug(lcRuntime) << "refreshUserIpBalance->interfaceStr:" << engineApiBase;
-    postEngineForm(refreshUserIpBalanceApi,
-                   {{QStringLiteral("balance"), number}}, QString());
+    postEngineForm(refreshUserIpBalanceApi, {{QStringLiteral("balance"), number}}, QString());
 }
 
 void Controller::dealRefreshUserIpBalance(const QJsonObject &obj)

@@ -1,5 +1,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkProxy>
@@ -118,6 +119,9 @@ private slots:
     void initTestCase();
     void startAndStop_data();
     void startAndStop();
+    void readyByThePoll_data();
+    void readyByThePoll();
+    void engineRequests();
     void missingExecutable();
     void apiPortChoice_data();
     void apiPortChoice();
@@ -215,6 +219,87 @@ void TstControllerEngine::startAndStop()
     QVERIFY(waitUntilClosed(api));
     // The address of the last start stays.
     QCOMPARE(f.c.getEngineApiBase(), QStringLiteral("http://127.0.0.1:%1").arg(api));
+}
+
+void TstControllerEngine::readyByThePoll_data()
+{
+    QTest::addColumn<int>("forms");
+    QTest::newRow("library") << int(EngineStandin::Library);
+    QTest::newRow("executable") << int(EngineStandin::Executable);
+}
+
+// The real poll through the transport: the engine is not ready for its first answers and
+// answers slowly, so several polls are under way when it becomes ready.
+void TstControllerEngine::readyByThePoll()
+{
+    QFETCH(int, forms);
+    EngineFixture f;
+    QVERIFY(EngineStandin::install(f.env.programDir(), forms));
+    f.c.loadS5Dll();
+    int resends = 0;
+    QStringList agentTags;
+    f.c.engineSeams().resendBindings = [&] { ++resends; };
+    f.c.engineSeams().createUserAgent = [&](const QString &tag) { agentTags << tag; };
+    QSignalSpy status(&f.c, &Controller::sendServerStatus);
+    qputenv("KIV_STANDIN_FAIL_POLLS", "2");
+    qputenv("KIV_STANDIN_POLL_DELAY_MS", "200");
+    const bool started = f.c.startProxyV2();
+    qunsetenv("KIV_STANDIN_FAIL_POLLS");
+    qunsetenv("KIV_STANDIN_POLL_DELAY_MS");
+    QVERIFY(started);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.constLast().at(0).toBool(), 10000);
+    const QList<QVariant> ready = status.constLast();
+    QCOMPARE(ready.at(1).toString(), QStringLiteral("gate.standin.test:7000"));
+    QCOMPARE(f.c.getProxyServerAddress(), QStringLiteral("gate.standin.test:7000"));
+    QCOMPARE(status.at(0), QVariantList({false, QString()}));
+    QVERIFY(!timerNamed(f.c, "serverStatusTimer")->isActive());
+    const int polls = f.standin.requests(QStringLiteral("/api/get_server_status")).size();
+    QVERIFY2(polls >= 4, qPrintable(QString::number(polls)));
+    // Let the answers still under way arrive.
+    QTest::qWait(600);
+    QCOMPARE(resends, 1);
+    QCOMPARE(agentTags, QStringList{QStringLiteral("chrome:10-firefox:10")});
+    int successes = 0;
+    for (const QList<QVariant> &s : qAsConst(status))
+        successes += s.at(0).toBool() ? 1 : 0;
+    QCOMPARE(successes, 1);
+
+    // Each poll is an empty form with the common headers, on the chosen address.
+    const QJsonObject poll =
+        f.standin.requests(QStringLiteral("/api/get_server_status")).constFirst();
+    QCOMPARE(poll.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+    QVERIFY(poll.value(QStringLiteral("fields")).toArray().isEmpty());
+    QCOMPARE(poll.value(QStringLiteral("headers"))
+                 .toObject()
+                 .value(QStringLiteral("union-id"))
+                 .toString(),
+             f.c.getUuid());
+    f.c.stopProxyV2();
+}
+
+void TstControllerEngine::engineRequests()
+{
+    EngineFixture f;
+    QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
+    QVERIFY(f.c.loadS5Dll());
+    QVERIFY(f.c.startProxyV2());
+    const int start = f.c.getStartPort();
+    f.c.setPortRange(QString::number(start), QStringLiteral("3"));
+    f.c.refreshUserIpBalance(QStringLiteral("17"));
+    QVERIFY(f.standin.waitForRequests(QStringLiteral("/api/reset_port"), 1));
+    QVERIFY(f.standin.waitForRequests(QStringLiteral("/api/refreshUserIpBalance"), 1));
+    QCOMPARE(f.standin.requests(QStringLiteral("/api/reset_port"))
+                 .constFirst()
+                 .value(QStringLiteral("fields"))
+                 .toArray(),
+             QJsonArray({QJsonArray{QStringLiteral("start_port"), QString::number(start)},
+                         QJsonArray{QStringLiteral("port_num"), QStringLiteral("3")}}));
+    QCOMPARE(f.standin.requests(QStringLiteral("/api/refreshUserIpBalance"))
+                 .constFirst()
+                 .value(QStringLiteral("fields"))
+                 .toArray(),
+             QJsonArray() << QJsonArray({QStringLiteral("balance"), QStringLiteral("17")}));
 }
 
 void TstControllerEngine::missingExecutable()

@@ -116,6 +116,10 @@ bool StandinEngine::start(const EngineStartValues &values, const QString &form,
 {
     stop();
     m_values = values;
+    // Settings a test gives before the engine starts (the control endpoints change them
+    // later): polls to fail first, and a delay of every poll answer.
+    m_failPolls = qEnvironmentVariableIntValue("KIV_STANDIN_FAIL_POLLS");
+    m_pollDelayMs = qEnvironmentVariableIntValue("KIV_STANDIN_POLL_DELAY_MS");
     record({{QStringLiteral("event"), QStringLiteral("start")},
             {QStringLiteral("form"), form},
             {QStringLiteral("values"), valuesToJson(values)},

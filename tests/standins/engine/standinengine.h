@@ -26,7 +26,8 @@ class QTcpSocket;
 //   {"event":"request","method":..,"path":..,"query":..,"headers":{..},"fields":[[k,v]..]}
 //   {"event":"reset"} / {"event":"socks","port":n,"pid":n} / {"event":"error","text":..}
 //
-// Test control (never called by the client), on the same port:
+// Test control (never called by the client): the environment variables
+// KIV_STANDIN_FAIL_POLLS and KIV_STANDIN_POLL_DELAY_MS at start, and on the same port:
 //   POST /control/fail_polls   fields "count": the next polls answer code 1
 //   POST /control/poll_delay   field "ms": delay of every poll answer
 //   POST /control/datagram     field "text": sent to localIp:messagePort
