@@ -11,8 +11,6 @@ void Controller::dealSetStaticPortSession(const QJsonObject &, const QString &) 
 void Controller::dealFreePort(const QJsonObject &) {}
 void Controller::dealSomeProxyPortFreed(const QJsonObject &) {}
 void Controller::dealFreeOnePort(const QJsonObject &, const QString &) {}
-void Controller::dealGetServerStatus(const QJsonObject &) {}
-void Controller::dealResetPort(const QJsonObject &) {}
 void Controller::dealGetAsnList(const QJsonObject &) {}
 void Controller::dealGetZipList(const QJsonObject &) {}
 void Controller::dealGetStaticLine(const QJsonObject &) {}
@@ -29,4 +27,3 @@ void Controller::dealGetPartnerInfo(const QJsonObject &) {}
 void Controller::dealReturnIp(const QJsonObject &, const QString &) {}
 void Controller::dealNoticeApi(const QJsonObject &) {}
 void Controller::dealAddTodayList(const QJsonObject &) {}
-void Controller::dealRefreshUserIpBalance(const QJsonObject &) {}
