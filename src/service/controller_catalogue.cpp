@@ -173,33 +173,8 @@ void Controller::getLineListForAuto(const QString &countryName, const QString &s
 
 ProxyServerInfo *Controller::newLine(const LineRow &row)
 {
-    auto *line = new ProxyServerInfo();
+    ProxyServerInfo *line = LineListReply::newLine(row);
     m_catalogueLines.keep(line);
-    line->setId(row.id);
-    line->setCountry(row.country);
-    line->setCountryEn(row.countryEn);
-    line->setCountryCn(row.countryCn);
-    line->setCity(row.city);
-    line->setZip(row.zip);
-    line->setIsp(row.isp);
-    line->setIso(row.iso);
-    line->setProxyIp(row.proxyIp);
-    line->setSn(row.sn);
-    line->setIp(row.ip);
-    if (row.hasRegion)
-        line->setRegion(row.region);
-    line->setState(row.state);
-    line->setPoolType(row.poolType);
-    line->setOperatorType(row.operatorType);
-    line->setPing(row.ping);
-    line->setBindPort(0);
-    line->setBindTime(0);
-    line->setOnLine(true);
-    line->setIsFromOtherDevice(true);
-    line->setIpType(0);
-    line->setSessionId(row.sessionId);
-    if (!row.hideIp.isEmpty())
-        line->setHideIp(row.hideIp);
     return line;
 }
 
