@@ -7,4 +7,8 @@ bash scripts/setup.sh
 build=${KIV_RUN_BUILD:-build/run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF
 cmake --build "$build" -j "$(nproc)" --target kiv-s5-proxy
+# A local run stays on the loopback address: the deployment file pins localIp unless
+# one is already there.
+dep="$build/bin/deployment.json"
+[ -e "$dep" ] || printf '{"localIp": "127.0.0.1"}\n' > "$dep"
 exec "$build/bin/kiv-s5-proxy" "$@"

@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlEngine>
 
 #include "core/controller.h"
+#include "qml/qmltypes.h"
 
 int main(int argc, char *argv[])
 {
@@ -12,10 +12,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     Controller::getInstance();
-    qmlRegisterSingletonType<Controller>("Qt.Controller", 1, 0, "Controller",
-                                         [](QQmlEngine *, QJSEngine *) -> QObject * {
-                                             return Controller::getInstance();
-                                         });
+    installFontFallbacks();
+    registerQmlTypes();
 
     QQmlApplicationEngine engine;
     engine.load(QUrl(QStringLiteral("qrc:/mainStart.qml")));

@@ -15,6 +15,7 @@
 
 #include "core/deployment.h"
 #include "core/settings.h"
+#include "platform/credentialprotector.h"
 #include "service/countryitem.h"
 #include "service/linekeeper.h"
 #include "service/linelistfilter.h"
@@ -371,8 +372,17 @@ public:
     int getPortForProgrameProxy() const { return portForProgrameProxy; }
     void setPortForProgrameProxy(int value) { portForProgrameProxy = value; }
 
-
     // ---- configuration files ------------------------------------------------------------
+    // "proxy.json" into the settings and UserInfo; false only when the file cannot be
+    // opened (start-up then shows the first-run guide). Restores the user's own zone.
+    Q_INVOKABLE bool readConfigFromFile();
+    // Every setting and the account fields into "proxy.json"; a failure is reported
+    // through proxyClientMessage and the old file stays.
+    Q_INVOKABLE void saveConfigToFile();
+    // "windowsFlag.json" into isCreateOver and isStartCreateOver; false when it cannot
+    // be opened (isCreateOver then becomes false).
+    Q_INVOKABLE bool readQuickWindowsFlag();
+    Q_INVOKABLE void saveQuickWindowsFlag();
 
     // ---- service: transport and routing -------------------------------------------------
 
@@ -478,6 +488,10 @@ signals:
     // The text of a message from a second launch.
     void sendExternMessageReceived(const QString &message);
 
+    // ---- configuration files ------------------------------------------------------------
+    // A message the main window shows as a toast (e.g. "save file error:...").
+    void proxyClientMessage(QString msg);
+
     // ---- service: catalogue -------------------------------------------------------------
     // After every area reply; the message is empty.
     void getAreaListStatus(bool status, QString message);
@@ -489,6 +503,10 @@ signals:
     void getLineListForAutoStatus(bool status, QString message);
     // A line-list request got no answer in time, with the current append flag.
     void getLineListTimeout(bool isAppend);
+
+    // ---- qml ----------------------------------------------------------------------------
+    // Raised by a dialog's QML when it closes; the main window enables its frame again.
+    void isEnableChanged();
 
 private:
     // ---- core ---------------------------------------------------------------------------
@@ -631,6 +649,12 @@ protected:
     virtual bool migrateOldTodayList();
 
 private:
+    // ---- configuration files ------------------------------------------------------------
+    // Start-up's restore of the user's own zone (what resetLocalTimeZone does); the
+    // system-tools code takes this call over when it is in.
+    void restoreUserTimeZone();
+
+    CredentialProtector m_credentialProtector;
 
     // ---- service: catalogue -------------------------------------------------------------
     // Sends a catalogue form; the fields go out in order.

@@ -1,6 +1,5 @@
 #include "core/controller.h"
 
-#include <QFile>
 #include <QTimer>
 
 #include "app/logging.h"
@@ -32,10 +31,7 @@ int Controller::createPortForProgrameProxy()
 
 bool Controller::readConfigAtStart()
 {
-    // Until the configuration reader takes this step over, only the open is tried, which
-    // is all the guide flag depends on.
-    QFile file(configDir + QStringLiteral("/proxy.json"));
-    return file.open(QIODevice::ReadOnly);
+    return readConfigFromFile();
 }
 
 void Controller::initPortTable()

@@ -13,6 +13,21 @@ namespace {
 // Far above any real table; a file beyond it is cut, never read without end.
 constexpr qint64 kTableLimit = 64 * 1024 * 1024;
 
+// procfs reports a size of 0, so the table is read in chunks up to the cap rather than
+// into one buffer of the cap's size.
+QByteArray readCapped(QFile &file, qint64 limit)
+{
+    QByteArray data;
+    char chunk[16384];
+    while (data.size() < limit) {
+        const qint64 n = file.read(chunk, qMin<qint64>(sizeof chunk, limit - data.size()));
+        if (n <= 0)
+            break;
+        data.append(chunk, int(n));
+    }
+    return data;
+}
+
 } // namespace
 
 ProcSocketTable::ProcSocketTable(const QString &root) : m_root(root) {}
@@ -51,7 +66,7 @@ QList<SocketRow> ProcSocketTable::readTables(const char *v4, const char *v6) con
             qCDebug(lcPlatform) << "socket table unreadable:" << f.fileName();
             continue;
         }
-        rows += parseTable(f.read(kTableLimit));
+        rows += parseTable(readCapped(f, kTableLimit));
     }
     return rows;
 }

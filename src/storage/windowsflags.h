@@ -3,7 +3,8 @@
 #include <QString>
 
 // "windowsFlag.json": {"flag": main window exists, "startFlag": splash has handed over}.
-// A second launch reads it without a Controller, while the first may be writing it.
+// A second launch reads it without a Controller, while the first may be writing it; the
+// writer renames a whole file into place, so a reader sees the old or the new flags.
 struct WindowsFlags
 {
     bool flag = false;
@@ -14,8 +15,9 @@ namespace WindowsFlagFile {
 
 QString fileName(); // "windowsFlag.json"
 
-// A missing, unreadable or malformed file reads as both flags false.
-WindowsFlags read(const QString &path, bool *opened = nullptr);
+// A missing, unreadable or malformed file reads as both flags false; `isObject` tells a
+// JSON object (whose flags were taken, a missing key as false) from anything else.
+WindowsFlags read(const QString &path, bool *opened = nullptr, bool *isObject = nullptr);
 bool write(const QString &path, const WindowsFlags &flags, QString *error = nullptr);
 
 } // namespace WindowsFlagFile

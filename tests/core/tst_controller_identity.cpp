@@ -13,10 +13,7 @@ namespace {
 
 AppEnvironment environmentOf(const TestEnv &env, const QString &forcedIp = QString())
 {
-    AppEnvironment app;
-    app.programDir = env.programDir();
-    app.documentsDir = env.documentsDir();
-    app.deployment = Deployment::defaults();
+    AppEnvironment app = env.appEnvironment();
     app.deployment.localIp = forcedIp;
     return app;
 }

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -8,15 +9,6 @@
 #include "testenv.h"
 
 namespace {
-
-AppEnvironment environmentOf(const TestEnv &env)
-{
-    AppEnvironment app;
-    app.programDir = env.programDir();
-    app.documentsDir = env.documentsDir();
-    app.deployment = Deployment::defaults();
-    return app;
-}
 
 // Records the start-up steps as they run, and runs them.
 class RecordingController : public Controller
@@ -83,7 +75,7 @@ private slots:
     {
         TestEnv env;
         PortsTaken taken(19000, 19003);
-        RecordingController c(environmentOf(env));
+        RecordingController c(env.appEnvironment());
         QVERIFY(c.steps.isEmpty());
         c.initAppData();
         // The port table is built after the program port and the configuration exist.
@@ -98,7 +90,7 @@ private slots:
     {
         TestEnv env;
         {
-            Controller first(environmentOf(env));
+            Controller first(env.appEnvironment());
             first.setIsNeedGuide(false);
             first.initAppData();
             QVERIFY(first.getIsNeedGuide());
@@ -108,9 +100,27 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\"isNeedGuide\":true}");
         file.close();
-        Controller later(environmentOf(env));
+        Controller later(env.appEnvironment());
         later.initAppData();
         QVERIFY(!later.getIsNeedGuide());
+    }
+
+    void configurationRestoresTheSavedZone()
+    {
+        TestEnv env;
+        env.timeZone().current = QStringLiteral("W. Europe Standard Time");
+        {
+            QDir().mkpath(env.documentsDir() + QStringLiteral("/KIV_Config"));
+            QFile file(env.documentsDir() + QStringLiteral("/KIV_Config/proxy.json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"timeZoneName\":\"Tokyo Standard Time\"}");
+        }
+        RecordingController c(env.appEnvironment());
+        c.initAppData();
+        // The zone a program proxy left behind is undone while the configuration is read.
+        QCOMPARE(env.timeZone().setCalls, QStringList{QStringLiteral("Tokyo Standard Time")});
+        QCOMPARE(c.getTimeZoneName(), QStringLiteral("Tokyo Standard Time"));
+        QVERIFY(!c.getIsNeedGuide());
     }
 
     void programPort()
@@ -118,20 +128,20 @@ private slots:
         TestEnv env;
         {
             PortsTaken taken(19000, 19001);
-            Controller c(environmentOf(env));
+            Controller c(env.appEnvironment());
             c.initAppData();
             QCOMPARE(c.getPortForProgrameProxy(), 19001);
         }
         {
             PortsTaken taken(19000, 20000);
-            Controller c(environmentOf(env));
+            Controller c(env.appEnvironment());
             c.initAppData();
             QCOMPARE(c.getPortForProgrameProxy(), 0);
         }
         {
             // 20000 itself is outside the range.
             PortsTaken taken(18990, 19999);
-            Controller c(environmentOf(env));
+            Controller c(env.appEnvironment());
             c.initAppData();
             QCOMPARE(c.getPortForProgrameProxy(), 19999);
         }
@@ -140,7 +150,7 @@ private slots:
     void timers()
     {
         TestEnv env;
-        Controller c(environmentOf(env));
+        Controller c(env.appEnvironment());
         QVERIFY(c.findChildren<QTimer *>().isEmpty());
         c.initTimer();
         const TimerRow table[] = {{"bindExpiryTimer", 120000}, {"hourTimer", 3600000},

@@ -26,6 +26,22 @@ TestEnv::TestEnv()
     QFile deployment(programDir() + QStringLiteral("/deployment.json"));
     if (deployment.open(QIODevice::WriteOnly))
         deployment.write("{\"localIp\": \"127.0.0.1\"}\n");
+    SystemTimeZone::setInstance(&m_timeZone);
+}
+
+TestEnv::~TestEnv()
+{
+    if (SystemTimeZone::instance() == &m_timeZone)
+        SystemTimeZone::setInstance(nullptr);
+}
+
+AppEnvironment TestEnv::appEnvironment() const
+{
+    AppEnvironment app;
+    app.programDir = programDir();
+    app.documentsDir = documentsDir();
+    app.deployment = Deployment::defaults();
+    return app;
 }
 
 QString TestEnv::sourceDir()

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+#include "core/settings.h"
+#include "storage/accountfields.h"
+
+class CredentialProtector;
+class SystemTimeZone;
+
+// "proxy.json": one compact JSON object of every setting and the account fields. Each key
+// has a read rule: an "always" key is taken whether it is there or not (missing or of
+// another JSON type gives 0, false or ""), a "present" key only when it is there (a
+// missing key keeps the value the member had; another JSON type still gives 0, false or
+// ""). Whole numbers with a fraction read as 0.
+namespace ConfigFile {
+
+QString fileName(); // "proxy.json"
+
+enum class Rule
+{
+    Always,
+    Present
+};
+
+struct Key
+{
+    const char *name;
+    Rule rule;
+};
+// The 46 keys of the file: the five account fields, then the settings.
+const std::vector<Key> &keys();
+Rule ruleOf(const char *name);
+
+struct ReadResult
+{
+    bool opened = false;           // the file could be opened
+    bool isObject = false;         // its content was a JSON object, so it was taken
+    bool timeZoneFromFile = false; // "timeZoneName" was there and not empty
+};
+
+// Takes the keys of `data` into `settings` and `account` when it is a JSON object and
+// leaves both alone otherwise. Protected values are unprotected; any other text (a clear
+// value of an earlier version, a blob of another key) is taken as the clear value.
+// "timeZoneName" is taken only when it is there and not empty, and
+// "autoSwitchTimerForApi" follows its setter's rule (0 reads as 1).
+ReadResult decode(const QByteArray &data, Settings &settings, AccountFields &account,
+                  CredentialProtector &protector);
+
+// All 46 keys, compact, credentials protected (an empty value stays "", and a value that
+// cannot be protected is written as "" rather than in the clear).
+QByteArray encode(const Settings &settings, const AccountFields &account,
+                  CredentialProtector &protector);
+
+// The whole read of start-up: a file that cannot be opened records the current zone and
+// changes nothing else; an object is decoded, and without a zone of its own the current
+// zone is recorded. Content beyond the read cap counts as content that does not parse.
+ReadResult read(const QString &path, Settings &settings, AccountFields &account,
+                CredentialProtector &protector, SystemTimeZone &zone);
+
+// Writes through the save-file helper: the old file stays whole when anything fails.
+bool write(const QString &path, const Settings &settings, const AccountFields &account,
+           CredentialProtector &protector, QString *error = nullptr);
+
+} // namespace ConfigFile

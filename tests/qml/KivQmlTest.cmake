@@ -1,0 +1,36 @@
+# Qt Quick Test helpers, included by tests/CMakeLists.txt so that every test folder can
+# use kiv_add_qml_test.
+
+# Qt Quick Test support: one runner that loads the program's types and the harness
+# module "KivHarness" (tests/qml/harness), then runs every tst_*.qml of a folder.
+add_library(kivqmltestsupport STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/support/quicktestsetup.h
+    ${CMAKE_CURRENT_LIST_DIR}/support/quicktestsetup.cpp)
+target_include_directories(kivqmltestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
+target_compile_definitions(kivqmltestsupport PRIVATE
+    KIV_QML_HARNESS_DIR="${CMAKE_CURRENT_LIST_DIR}/harness")
+target_link_libraries(kivqmltestsupport PUBLIC kivcore kivtestsupport Qt5::QuickTest)
+
+add_executable(kiv_quicktest ${CMAKE_CURRENT_LIST_DIR}/support/quicktestmain.cpp)
+target_link_libraries(kiv_quicktest PRIVATE kivqmltestsupport kivresources)
+set_target_properties(kiv_quicktest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+# kiv_add_qml_test(NAME DIR [GUI] [TIMEOUT s] [ENV k=v ...])
+# Runs the Qt Quick tests (tst_*.qml) of DIR, a folder relative to the calling
+# CMakeLists.txt, with the harness; headless on the software scene graph by default,
+# GUI runs them on the Xvfb display (OpenGL through Mesa).
+function(kiv_add_qml_test NAME DIR)
+    cmake_parse_arguments(T "GUI" "TIMEOUT" "ENV" ${ARGN})
+    get_filename_component(_dir ${DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    add_test(NAME ${NAME} COMMAND kiv_quicktest -input ${_dir})
+    set(_env ${KIV_TEST_ENV} ${T_ENV})
+    if(T_GUI)
+        list(FILTER _env EXCLUDE REGEX "^QT_(QPA_PLATFORM|QUICK_BACKEND)=")
+        list(APPEND _env "QT_QPA_PLATFORM=xcb")
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 180)
+    endif()
+    set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
