@@ -769,6 +769,8 @@ private:
     void postLineList(const LineListFilter &filter, int num, const QString &userToken,
                       const QString &requestTag);
     ProxyServerInfo *newLine(const LineRow &row);
+    // A line-list request (tagged requestTag) got no answer in time or failed.
+    void dealLineListTimeout(const QString &requestTag);
 
     QMap<QString, QString> countryNameMapEn;
     QMap<QString, QString> countryNameMapCn;
@@ -777,7 +779,9 @@ private:
     QList<QObject *> proxyAllServerInfoListForBatch;
     // The last getLineList asked to append (reported with its status and time-out).
     bool isAppend = false;
-    QString lineListApi = QStringLiteral("/v2/get_line_list");
+    QString lineListApi = QLatin1String(Api::lineListSocks);
+    // Whether the last getLineList was a batch (isBatchSet may change after it was sent).
+    bool m_lastLineListWasBatch = false;
     CatalogueSeams m_catalogueSeams;
     // Owns every line this catalogue made, also after it left its list.
     LineKeeper m_catalogueLines;

@@ -29,7 +29,7 @@ void Controller::initCountryNameMapCn()
 void Controller::getAreaList()
 {
     qCDebug(lcService) << "getAreaList----->";
-    const QString url = webDomain4Line + QLatin1String("/v2/get_area_list");
+    const QString url = webDomain4Line + getAreaListApi;
     qCDebug(lcService) << "getAreaList->interfaceStr:" << url;
     postCatalogueForm(url, {}, QString());
 }
@@ -124,7 +124,7 @@ void Controller::changeResDomain(bool isS5)
     qCDebug(lcService) << "isS5" << isS5;
     const Deployment &d = m_env.deployment;
     webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
-    lineListApi = isS5 ? QStringLiteral("/v2/get_line_list") : QStringLiteral("/i/get_line_list");
+    lineListApi = QLatin1String(isS5 ? Api::lineListSocks : Api::lineListHttp);
 }
 
 void Controller::postLineList(const LineListFilter &filter, int num, const QString &userToken,
@@ -152,6 +152,7 @@ void Controller::getLineList(const QString &countryName, const QString &stateNam
 {
     isAppend = append;
     isBatchSet = batch;
+    m_lastLineListWasBatch = batch;
     if (batch)
         num += 10;
     const QString userName = UserInfo::getInstance()->getUserName();
@@ -240,4 +241,12 @@ void Controller::postCatalogueForm(const QString &url, const QList<QPair<QString
     for (const auto &field : fields)
         addFormData(form, field.first, field.second);
     httpRequestPost(url, form, requestTag);
+}
+
+void Controller::dealLineListTimeout(const QString &requestTag)
+{
+    // The main window sends the Proxy List request again with getIsBatchSet: that is a
+    // batch only if the request that failed was one (a rotation request never is).
+    isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
+    emit getLineListTimeout(isAppend);
 }

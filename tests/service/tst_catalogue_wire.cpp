@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kDeadlineMs = 800;
+constexpr int kDeadlineMs = 500;
 const QString kUser = QStringLiteral("ana@example.com");
 const QString kPwdToken = QStringLiteral("scrambled-pwd-token");
 
@@ -72,7 +72,12 @@ QStringList ipsOf(const QList<QObject *> &list)
 class TestCatalogueWire : public QObject
 {
     Q_OBJECT
+    // One stand-in and Controller for the whole form table: each row is one request.
+    std::unique_ptr<Fixture> m_forms;
+
 private slots:
+    void cleanupTestCase() { m_forms.reset(); }
+
     void areaRequestFollowsTheHost()
     {
         Fixture f;
@@ -85,7 +90,8 @@ private slots:
         QCOMPARE(r.at(0).path, QStringLiteral("/s5/v2/get_area_list"));
         QCOMPARE(r.at(1).path, QStringLiteral("/http/v2/get_area_list"));
         QVERIFY(r.at(0).fields.isEmpty());
-        QVERIFY(f.c->getCountryNameListNoLimit().contains(QStringLiteral("[US] United States of America")));
+        QVERIFY(f.c->getCountryNameListNoLimit().contains(
+            QStringLiteral("[US] United States of America")));
         QVERIFY(!f.c->getStateNameList(QStringLiteral("US")).isEmpty());
     }
 
@@ -97,55 +103,84 @@ private slots:
         QTest::addColumn<bool>("batch");
         QTest::addColumn<QStringList>("fields"); // name=value in order, user and pwd left out
 
-        const QStringList empty{QString(), QString(), QString(), QString(), QString(), QString(), QString()};
-        auto tail = [](const QString &city, const QString &state, const QString &zip, const QString &isp,
-                       const QString &start, const QString &end) {
-            return QStringList{QStringLiteral("city=") + city, QStringLiteral("state=") + state,
-                               QStringLiteral("postal=") + zip, QStringLiteral("isp=") + isp,
+        const QStringList empty{QString(), QString(), QString(), QString(),
+                                QString(), QString(), QString()};
+        auto tail = [](const QString &city, const QString &state, const QString &zip,
+                       const QString &isp, const QString &start, const QString &end) {
+            return QStringList{QStringLiteral("city=") + city,     QStringLiteral("state=") + state,
+                               QStringLiteral("postal=") + zip,    QStringLiteral("isp=") + isp,
                                QStringLiteral("startip=") + start, QStringLiteral("endip=") + end};
         };
         for (bool socks : {true, false}) {
             const char *v = socks ? "socks5 " : "http ";
             QTest::newRow(QByteArray(v).append("no filter").constData())
                 << socks << empty << 20 << false
-                << (QStringList{QStringLiteral("num=20"), QStringLiteral("country=")} + tail({}, {}, {}, {}, {}, {}));
+                << (QStringList{QStringLiteral("num=20"), QStringLiteral("country=")} +
+                    tail({}, {}, {}, {}, {}, {}));
             QTest::newRow(QByteArray(v).append("label, state, city").constData())
                 << socks
-                << QStringList{QStringLiteral("[US] United States of America"), QStringLiteral("California"),
-                               QStringLiteral("Los Angeles"), QString(), QString(), QString(), QString()}
+                << QStringList{QStringLiteral("[US] United States of America"),
+                               QStringLiteral("California"),
+                               QStringLiteral("Los Angeles"),
+                               QString(),
+                               QString(),
+                               QString(),
+                               QString()}
                 << 20 << false
-                << (QStringList{QStringLiteral("num=20"), QStringLiteral("country=US"), QStringLiteral("country=us-west")}
-                    + tail(QStringLiteral("Los Angeles"), QStringLiteral("California"), {}, {}, {}, {}));
+                << (QStringList{QStringLiteral("num=20"), QStringLiteral("country=US"),
+                                QStringLiteral("country=us-west")} +
+                    tail(QStringLiteral("Los Angeles"), QStringLiteral("California"), {}, {}, {},
+                         {}));
             QTest::newRow(QByteArray(v).append("random texts").constData())
                 << socks
-                << QStringList{QStringLiteral("random"), QStringLiteral("random"), QStringLiteral("random"),
-                               QStringLiteral("random"), QStringLiteral("random"), QString(), QString()}
+                << QStringList{QStringLiteral("random"),
+                               QStringLiteral("random"),
+                               QStringLiteral("random"),
+                               QStringLiteral("random"),
+                               QStringLiteral("random"),
+                               QString(),
+                               QString()}
                 << 5 << false
-                << (QStringList{QStringLiteral("num=5"), QStringLiteral("country=")}
-                    + tail({}, {}, {}, QStringLiteral("random"), {}, {}));
+                << (QStringList{QStringLiteral("num=5"), QStringLiteral("country=")} +
+                    tail({}, {}, {}, QStringLiteral("random"), {}, {}));
             QTest::newRow(QByteArray(v).append("unknown country, zip, isp").constData())
-                << socks
-                << QStringList{QStringLiteral("[FR] France"), QString(), QString(), QStringLiteral("75001"),
-                               QStringLiteral("Orange"), QString(), QString()}
+                << socks << QStringList{QStringLiteral("[FR] France"),
+                                        QString(),
+                                        QString(),
+                                        QStringLiteral("75001"),
+                                        QStringLiteral("Orange"),
+                                        QString(),
+                                        QString()}
                 << 20 << false
-                << (QStringList{QStringLiteral("num=20")} + tail({}, {}, QStringLiteral("75001"), QStringLiteral("Orange"), {}, {}));
+                << (QStringList{QStringLiteral("num=20")} +
+                    tail({}, {}, QStringLiteral("75001"), QStringLiteral("Orange"), {}, {}));
             QTest::newRow(QByteArray(v).append("only start ip").constData())
-                << socks
-                << QStringList{QStringLiteral("JP"), QString(), QString(), QString(), QString(),
-                               QStringLiteral("10.0.0.1"), QString()}
+                << socks << QStringList{QStringLiteral("JP"),
+                                        QString(),
+                                        QString(),
+                                        QString(),
+                                        QString(),
+                                        QStringLiteral("10.0.0.1"),
+                                        QString()}
                 << 20 << false
-                << (QStringList{QStringLiteral("num=20"), QStringLiteral("country=JP")}
-                    + tail({}, {}, {}, {}, QStringLiteral("10.0.0.1"), QStringLiteral("255.255.255.255")));
+                << (QStringList{QStringLiteral("num=20"), QStringLiteral("country=JP")} +
+                    tail({}, {}, {}, {}, QStringLiteral("10.0.0.1"),
+                         QStringLiteral("255.255.255.255")));
             QTest::newRow(QByteArray(v).append("only end ip").constData())
-                << socks
-                << QStringList{QString(), QString(), QString(), QString(), QString(), QString(),
-                               QStringLiteral("10.0.0.9")}
+                << socks << QStringList{QString(),
+                                        QString(),
+                                        QString(),
+                                        QString(),
+                                        QString(),
+                                        QString(),
+                                        QStringLiteral("10.0.0.9")}
                 << 20 << false
-                << (QStringList{QStringLiteral("num=20"), QStringLiteral("country=")}
-                    + tail({}, {}, {}, {}, QStringLiteral("0.0.0.0"), QStringLiteral("10.0.0.9")));
+                << (QStringList{QStringLiteral("num=20"), QStringLiteral("country=")} +
+                    tail({}, {}, {}, {}, QStringLiteral("0.0.0.0"), QStringLiteral("10.0.0.9")));
             QTest::newRow(QByteArray(v).append("batch of 100").constData())
                 << socks << empty << 100 << true
-                << (QStringList{QStringLiteral("num=110"), QStringLiteral("country=")} + tail({}, {}, {}, {}, {}, {}));
+                << (QStringList{QStringLiteral("num=110"), QStringLiteral("country=")} +
+                    tail({}, {}, {}, {}, {}, {}));
         }
     }
     void lineListForm()
@@ -155,9 +190,12 @@ private slots:
         QFETCH(int, num);
         QFETCH(bool, batch);
         QFETCH(QStringList, fields);
-        Fixture f;
-        QVERIFY(f.ok);
-        QVERIFY(f.loadAreaTree());
+        if (!m_forms) {
+            m_forms = std::make_unique<Fixture>();
+            QVERIFY(m_forms->ok);
+            QVERIFY(m_forms->loadAreaTree());
+        }
+        Fixture &f = *m_forms;
         f.c->changeResDomain(socks);
         f.backend.clearRequests();
         LogCapture log;
@@ -167,7 +205,8 @@ private slots:
                          filter.at(5), filter.at(6), num, false, batch);
         QVERIFY(spy.wait(5000));
         const RecordedRequest r = f.backend.requests().at(0);
-        QCOMPARE(r.path, socks ? QStringLiteral("/s5/v2/get_line_list") : QStringLiteral("/http/i/get_line_list"));
+        QCOMPARE(r.path, socks ? QStringLiteral("/s5/v2/get_line_list")
+                               : QStringLiteral("/http/i/get_line_list"));
         QStringList got;
         for (const auto &field : r.fields) {
             if (field.first != QLatin1String("user") && field.first != QLatin1String("pwd"))
@@ -218,19 +257,21 @@ private slots:
             return QSet<QString>{QStringLiteral("10.7.0.2"), QStringLiteral("10.7.0.4")};
         };
         QSignalSpy spy(f.c.get(), &Controller::getLineListStatus);
-        f.c->getLineList(QStringLiteral("[US] United States of America"), {}, {}, {}, {}, {}, {}, 5);
+        f.c->getLineList(QStringLiteral("[US] United States of America"), {}, {}, {}, {}, {}, {},
+                         5);
         QVERIFY(spy.wait(5000));
         QCOMPARE(spy.at(0).at(0).toBool(), true);
         QCOMPARE(ipsOf(f.c->getProxyServerInfo()),
-                 (QStringList{QStringLiteral("10.7.0.1"), QStringLiteral("10.7.0.3"), QStringLiteral("10.7.0.5")}));
+                 (QStringList{QStringLiteral("10.7.0.1"), QStringLiteral("10.7.0.3"),
+                              QStringLiteral("10.7.0.5")}));
         auto *line = qobject_cast<ProxyServerInfo *>(f.c->getProxyServerInfo().at(0));
         QCOMPARE(line->getCountry(), QStringLiteral("US"));
         QCOMPARE(line->getCountryEn(), QStringLiteral("United States of America"));
         QCOMPARE(line->getHideIp(), QStringLiteral("10.7.***.***"));
         QCOMPARE(f.backend.decipher(line->getSn().toUtf8()), QByteArray("demo-sn-1"));
         QVERIFY(!f.backend.decipher(line->getProxyIp().toUtf8()).isEmpty());
-        QCOMPARE(line->getSessionId(), ProxyServerInfo::ownSessionId(f.c->getTextCipher(), line->getSn(),
-                                                                    f.c->getUuid()));
+        QCOMPARE(line->getSessionId(), ProxyServerInfo::ownSessionId(
+                                           f.c->getTextCipher(), line->getSn(), f.c->getUuid()));
 
         // A batch: num + 10 lines into the batch list, the line list kept, then the bind.
         int binds = 0;
@@ -252,8 +293,9 @@ private slots:
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2);
         QVERIFY(spy.wait(5000));
         QCOMPARE(f.c->getProxyServerInfo().size(), 2);
-        f.backend.queueAnswer(QStringLiteral("/s5/v2/get_line_list"),
-                              StandinAnswer::envelope(2, QStringLiteral("No lines for you"), QStringLiteral("data")));
+        f.backend.queueAnswer(
+            QStringLiteral("/s5/v2/get_line_list"),
+            StandinAnswer::envelope(2, QStringLiteral("No lines for you"), QStringLiteral("data")));
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, true);
         QVERIFY(spy.wait(5000));
         QCOMPARE(spy.at(1).at(0).toBool(), false);
@@ -281,7 +323,9 @@ private slots:
         QVERIFY(f.ok);
         QSignalSpy status(f.c.get(), &Controller::getLineListStatus);
         QSignalSpy timeout(f.c.get(), &Controller::getLineListTimeout);
-        const StandinAnswer late = StandinAnswer::envelope(0, {}, QStringLiteral("data"), QJsonArray()).delayed(3 * kDeadlineMs);
+        const StandinAnswer late =
+            StandinAnswer::envelope(0, {}, QStringLiteral("data"), QJsonArray())
+                .delayed(3 * kDeadlineMs);
         if (rotation) {
             // An earlier batch has been answered; then a rotation request times out.
             f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, append, batch);

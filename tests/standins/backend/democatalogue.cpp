@@ -28,11 +28,11 @@ QJsonArray areaTree()
         return node(QLatin1String(code), QLatin1String(name), "state_list", states);
     };
     return QJsonArray{
-        country("US", "US",
-                {state("CA", "California",
-                       {city("la", "Los Angeles"), city("sf", "San Francisco")}),
-                 state("NY", "New York", {city("nyc", "New York City")}),
-                 state("", "No code"), state("XX", "")}),
+        country(
+            "US", "US",
+            {state("CA", "California", {city("la", "Los Angeles"), city("sf", "San Francisco")}),
+             state("NY", "New York", {city("nyc", "New York City")}), state("", "No code"),
+             state("XX", "")}),
         // A second gateway for the same country: both go out as "country".
         country("us-west", "us", {state("WA", "Washington", {city("sea", "Seattle")})}),
         country("JP", "JP", {state("13", "Tokyo", {city("shinjuku", "Shinjuku")})}),
@@ -48,7 +48,8 @@ QJsonArray areaTree()
 
 void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes)
 {
-    const StandinAnswer area = StandinAnswer::envelope(0, QString(), QStringLiteral("data"), areaTree());
+    const StandinAnswer area =
+        StandinAnswer::envelope(0, QString(), QStringLiteral("data"), areaTree());
     auto lines = [&backend](const RecordedRequest &r) {
         const int num = qBound(0, r.field(QStringLiteral("num")).toInt(), 500);
         QString country = QString::fromUtf8(r.field(QStringLiteral("country"))).left(2).toUpper();
@@ -64,8 +65,8 @@ void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes)
                 {QStringLiteral("iso"), country},
                 {QStringLiteral("server"),
                  QString::fromLatin1(backend.encipher(QByteArrayLiteral("gw.demo.test:7000")))},
-                {QStringLiteral("sn"),
-                 QString::fromLatin1(backend.encipher(QByteArrayLiteral("demo-sn-") + QByteArray::number(i)))},
+                {QStringLiteral("sn"), QString::fromLatin1(backend.encipher(
+                                           QByteArrayLiteral("demo-sn-") + QByteArray::number(i)))},
                 {QStringLiteral("ip"), QStringLiteral("10.7.%1.%2").arg(i / 256).arg(i % 256)},
                 {QStringLiteral("server_region"), QStringLiteral("1")},
                 {QStringLiteral("state"), QString::fromUtf8(r.field(QStringLiteral("state")))},
