@@ -14,7 +14,10 @@
 
 namespace {
 
+// The request deadline of the time-out cases; every other request keeps the product's
+// deadline, so a slow handshake on a busy machine is not taken for a time-out.
 constexpr int kDeadlineMs = 500;
+constexpr int kWaitMs = 20000;
 const QString kUser = QStringLiteral("ana@example.com");
 const QString kPwdToken = QStringLiteral("scrambled-pwd-token");
 
@@ -34,7 +37,6 @@ struct Fixture
         d.catalogueHostHttp = backend.baseUrl() + QStringLiteral("/http");
         d.extraCaFile = TestCerts::caFile();
         c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
-        c->transport()->setTimeoutPeriod(kDeadlineMs);
         c->initCountryNameMapEn();
         c->initCountryNameMapCn();
         UserInfo::getInstance()->setUserName(kUser);
@@ -50,7 +52,7 @@ struct Fixture
     {
         QSignalSpy spy(c.get(), &Controller::getAreaListStatus);
         c->getAreaList();
-        return spy.wait(5000) && spy.at(0).at(0).toBool();
+        return spy.wait(kWaitMs) && spy.at(0).at(0).toBool();
     }
 
     TestEnv env;
@@ -203,7 +205,7 @@ private slots:
         QSignalSpy spy(f.c.get(), &Controller::getLineListStatus);
         f.c->getLineList(filter.at(0), filter.at(1), filter.at(2), filter.at(3), filter.at(4),
                          filter.at(5), filter.at(6), num, false, batch);
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(kWaitMs));
         const RecordedRequest r = f.backend.requests().at(0);
         QCOMPARE(r.path, socks ? QStringLiteral("/s5/v2/get_line_list")
                                : QStringLiteral("/http/i/get_line_list"));
@@ -229,15 +231,15 @@ private slots:
         QVERIFY(f.ok);
         QSignalSpy all(f.c.get(), &Controller::getLineListStatus);
         f.c->getLineList({}, {}, {}, {}, {}, {}, {});
-        QVERIFY(all.wait(5000));
+        QVERIFY(all.wait(kWaitMs));
         f.c->getLineList({}, {}, {}, {}, {}, {}, {});
-        QVERIFY(all.wait(5000));
+        QVERIFY(all.wait(kWaitMs));
         UserInfo::getInstance()->setUserName(QString());
         f.c->getLineList({}, {}, {}, {}, {}, {}, {});
-        QVERIFY(all.wait(5000));
+        QVERIFY(all.wait(kWaitMs));
         QSignalSpy rot(f.c.get(), &Controller::getLineListForAutoStatus);
         f.c->getLineListForAuto({}, {}, {}, {}, {}, {}, {});
-        QVERIFY(rot.wait(5000));
+        QVERIFY(rot.wait(kWaitMs));
         const QList<RecordedRequest> r = f.backend.requests();
         QCOMPARE(r.size(), 4);
         QVERIFY(r.at(0).field(QStringLiteral("user")) != r.at(1).field(QStringLiteral("user")));
@@ -259,7 +261,7 @@ private slots:
         QSignalSpy spy(f.c.get(), &Controller::getLineListStatus);
         f.c->getLineList(QStringLiteral("[US] United States of America"), {}, {}, {}, {}, {}, {},
                          5);
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(kWaitMs));
         QCOMPARE(spy.at(0).at(0).toBool(), true);
         QCOMPARE(ipsOf(f.c->getProxyServerInfo()),
                  (QStringList{QStringLiteral("10.7.0.1"), QStringLiteral("10.7.0.3"),
@@ -280,7 +282,7 @@ private slots:
             QCOMPARE(f.c->getProxyAllServerInfoListForBatch().size(), 13);
         };
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 5, false, true);
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(kWaitMs));
         QCOMPARE(binds, 1);
         QCOMPARE(f.c->getProxyServerInfo().size(), 3);
     }
@@ -291,13 +293,13 @@ private slots:
         QVERIFY(f.ok);
         QSignalSpy spy(f.c.get(), &Controller::getLineListStatus);
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2);
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(kWaitMs));
         QCOMPARE(f.c->getProxyServerInfo().size(), 2);
         f.backend.queueAnswer(
             QStringLiteral("/s5/v2/get_line_list"),
             StandinAnswer::envelope(2, QStringLiteral("No lines for you"), QStringLiteral("data")));
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, true);
-        QVERIFY(spy.wait(5000));
+        QVERIFY(spy.wait(kWaitMs));
         QCOMPARE(spy.at(1).at(0).toBool(), false);
         QCOMPARE(spy.at(1).at(1).toBool(), true);
         QCOMPARE(spy.at(1).at(2).toString(), QStringLiteral("No lines for you"));
@@ -329,14 +331,16 @@ private slots:
         if (rotation) {
             // An earlier batch has been answered; then a rotation request times out.
             f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, append, batch);
-            QVERIFY(status.wait(5000));
+            QVERIFY(status.wait(kWaitMs));
             f.backend.queueAnswer(QStringLiteral("/s5/v2/get_line_list"), late);
+            f.c->transport()->setTimeoutPeriod(kDeadlineMs);
             f.c->getLineListForAuto({}, {}, {}, {}, {}, {}, {});
         } else {
             f.backend.queueAnswer(QStringLiteral("/s5/v2/get_line_list"), late);
+            f.c->transport()->setTimeoutPeriod(kDeadlineMs);
             f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, append, batch);
         }
-        QVERIFY(timeout.wait(5000));
+        QVERIFY(timeout.wait(kWaitMs));
         QCOMPARE(timeout.at(0).at(0).toBool(), append);
         QCOMPARE(f.c->getIsBatchSet(), rotation ? false : batch);
     }
