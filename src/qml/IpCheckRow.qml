@@ -68,6 +68,11 @@ Item {
             height: 26
             editEnbale: false
             popupDown: false
+            fillColor: comboxThemeColor
+            boderColor: comboxBorderColor
+            textColor: themeFontColor
+            hoverColor: themeFontColor
+            selectFillColor: popupThemeEnterColor
             model: rowId.localIpList
             currentText: Controller.getLocalIp()
             onSelected: {

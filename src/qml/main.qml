@@ -549,7 +549,6 @@ Window {
                     objectName: "rotatingTab"
                     text: qsTr("Rotating Residential IPs") + Controller.emptyString
                     icon: mainWindow.themed("tab_socks5_n")
-                    checkIcon: "qrc:/image/tab_socks5_n.png"
                     checkColor: leftBtnBgColor
                     checkTextColor: leftBtnFontColor
                     checked: true
@@ -561,7 +560,6 @@ Window {
                     objectName: "staticTab"
                     text: qsTr("Static Residential IPs") + Controller.emptyString
                     icon: mainWindow.themed("btn_static_n")
-                    checkIcon: "qrc:/image/btn_static_n.png"
                     checkColor: leftBtnBgColor
                     checkTextColor: leftBtnFontColor
                     exclusiveGroup: navigationGroupId
@@ -578,7 +576,6 @@ Window {
                     objectName: "programProxyTab"
                     text: qsTr("Program Proxy") + Controller.emptyString
                     icon: mainWindow.themed("btn_program_n")
-                    checkIcon: "qrc:/image/btn_program_n.png"
                     checkColor: leftBtnBgColor
                     checkTextColor: leftBtnFontColor
                     visible: Controller.getIsOpenProgramFun()
@@ -596,7 +593,6 @@ Window {
                     objectName: "settingTab"
                     text: qsTr("Setting") + Controller.emptyString
                     icon: mainWindow.themed("tab_setting_n")
-                    checkIcon: "qrc:/image/tab_setting_n.png"
                     checkColor: leftBtnBgColor
                     checkTextColor: leftBtnFontColor
                     exclusiveGroup: navigationGroupId
