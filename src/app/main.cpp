@@ -1,23 +1,218 @@
-#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QIcon>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QStandardPaths>
+#include <QTextCodec>
+#include <QWindow>
 
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/commandline.h"
+#include "app/debuglog.h"
+#include "app/logging.h"
+#include "app/openglprobe.h"
+#include "app/qtsingleapplication.h"
+#include "app/screensize.h"
+#include "app/shellsteps.h"
 #include "core/controller.h"
+#include "core/deployment.h"
+#include "core/workertracker.h"
+#include "model/updateinfo.h"
+#include "model/userinfo.h"
+#include "platform/crashreport.h"
+#include "platform/terminationsignals.h"
 #include "qml/qmltypes.h"
+#include "storage/windowsflags.h"
+
+namespace {
+
+const QString kAppId = QStringLiteral("local_trans_kiv_id");
+const QUrl kSplashUrl(QStringLiteral("qrc:/mainStart.qml"));
+constexpr int kWorkerWaitMs = 3000;
+
+QPointer<QWindow> splashWindow;
+
+void onObjectCreated(QObject *object, const QUrl &url)
+{
+    if (object && url == kSplashUrl)
+        splashWindow = qobject_cast<QWindow *>(object);
+}
+
+// A later launch of the same user only hands over its arguments and, once the first
+// instance shows its main window, asks it to come to the front. It reads nothing but
+// the window-flag file and writes, sends and ends nothing else.
+int secondLaunch(QtSingleApplication &app, const CommandLineOptions &options)
+{
+    qCInfo(lcApp) << "APP IS Running......";
+    if (!options.glText.isEmpty())
+        app.sendMessage(options.glText, 0);
+    else if (!options.fbText.isEmpty())
+        app.sendMessage(options.fbText, 0);
+
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const WindowsFlags flags = WindowsFlagFile::read(documents + QStringLiteral("/KIV_Config/") +
+                                                     WindowsFlagFile::fileName());
+    const bool isCreateOver = flags.flag;
+    const bool isStartCreateOver = flags.startFlag;
+    qCInfo(lcApp) << "getIsCreateOver:" << isCreateOver;
+    if (isCreateOver && isStartCreateOver)
+        app.sendMessage(QStringLiteral("raise_window_noop"), 1000);
+    return 0;
+}
+
+// Waits a bounded time for the worker tasks. When one is stuck the process ends here
+// with `result`: destroying the objects it uses, or waiting for the thread pool in the
+// application's destructor, would crash or hang.
+void stopWorkersOrExit(Controller &controller, int result)
+{
+    ShellSteps::stopUdpServer(controller);
+    const QStringList stuck = WorkerTracker::instance().waitForAll(kWorkerWaitMs);
+    if (stuck.isEmpty())
+        return;
+    for (const QString &name : stuck)
+        qCWarning(lcApp).noquote() << "worker did not stop:" << name;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(result);
+}
+
+// The engine first, then the singletons it shared (they are kept C++-owned, so that a
+// second engine, as in the tests, never deletes them).
+void destroyObjects(QQmlApplicationEngine *engine, Controller *controller)
+{
+    delete engine;
+    delete controller;
+    delete UserInfo::getInstance();
+    delete UpdateInfo::getInstance();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // 1. Both before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
 
-    Controller::getInstance();
+    // 2. The application object and this user's single-instance channel.
+    QtSingleApplication app(kAppId, argc, argv);
+    // The splash closes before the main window shows; only "Quit" ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList arguments = QCoreApplication::arguments();
+    const CommandLineOptions options = parseCommandLine(arguments.mid(1));
+
+    // The single-instance test comes before anything of the first instance's is read,
+    // started or ended.
+    if (app.isRunning())
+        return secondLaunch(app, options);
+
+    const AppEnvironment environment = AppEnvironment::fromSystem();
+
+    // 3. The Controller and its data.
+    Controller::setEnvironment(environment);
+    Controller *controller = Controller::getInstance();
+    ShellSteps::initAppData(*controller);
+
+    // 4. Screen probe.
+    applyScreenRule(*controller, primaryScreenPixels());
+
+    // 5. Crash report.
+    CrashReport::install();
+
+    // 6. Command line.
+    if (options.debug) {
+        enableDebugLog(environment.programDir + QStringLiteral("/log.txt"));
+        qInstallMessageHandler(debugMessageHandler);
+    }
+    for (const QString &argument : arguments)
+        qCInfo(lcApp).noquote() << "check param:" << argument;
+    applyCommandLine(*controller, options);
+
+    // SIGTERM and SIGINT end the program the way "Quit" does.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, controller,
+                     [controller] { ShellSteps::quitSequence(*controller); });
+
+    // 7. Texts handed over by later launches.
+    QObject::connect(&app, &QtSingleApplication::messageReceived, controller,
+                     &Controller::externMessageReceived);
+
+    // 8.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    // 9. Engine library; start-up goes on without it.
+    const bool dllLoaded = ShellSteps::loadS5Dll(*controller);
+    qCInfo(lcApp) << (dllLoaded ? "load dll success!" : "load dll failed!");
+
+    // 10-12.
+    ShellSteps::readASNInfoByThread(*controller);
+    ShellSteps::checkIp(*controller);
+    ShellSteps::initTimer(*controller);
+    ShellSteps::startHourTimer(*controller);
+
+    // 13. OpenGL probe.
+    const OpenGLProbeResult gl = probeOpenGL();
+    if (gl.current) {
+        qCInfo(lcApp) << "major:" << gl.major;
+        qCInfo(lcApp) << "minor:" << gl.minor;
+    }
+    if (!keepsOpenGL(gl)) {
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        controller->setIsUseCPU(true);
+    }
+
+    // 14.
+    QCoreApplication::setApplicationName(QStringLiteral("KIV S5 Proxy"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/small.ico")));
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    QApplication::setFont(font);
+
+    // 15. QML types.
     installFontFallbacks();
     registerQmlTypes();
 
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/mainStart.qml")));
-    if (engine.rootObjects().isEmpty())
+    // 16. Engine listener.
+    ShellSteps::createUDPServerThread(*controller);
+
+    // 17. The splash window.
+    auto *engine = new QQmlApplicationEngine();
+    QObject::connect(engine, &QQmlApplicationEngine::objectCreated, engine, &onObjectCreated,
+                     Qt::DirectConnection);
+    engine->load(kSplashUrl);
+
+    // 18.
+    if (splashWindow) {
+        ShellSteps::getAreaList(*controller);
+        ShellSteps::killProcess(*controller, QStringLiteral("nsqclient.exe"));
+        ShellSteps::killProcess(*controller, QStringLiteral("KIVdrivert.exe"));
+        app.setActivationWindow(splashWindow, true);
+    }
+
+    // 19.
+    if (engine->rootObjects().isEmpty()) {
+        stopWorkersOrExit(*controller, -1);
+        destroyObjects(engine, controller);
         return -1;
-    return app.exec();
+    }
+
+    // 20. The event loop, then shut-down.
+    const int result = app.exec();
+
+    ShellSteps::savePhoneInfoList(*controller);
+    ShellSteps::stopProgramProxy(*controller, false);
+    ShellSteps::stopProxyV2(*controller);
+    ShellSteps::clearWindowFlags(*controller);
+    ShellSteps::saveConfigToFile(*controller);
+    ShellSteps::saveQuickWindowsFlag(*controller);
+    if (dllLoaded)
+        ShellSteps::freeDLL(*controller);
+    stopWorkersOrExit(*controller, result);
+    destroyObjects(engine, controller);
+    return result;
 }

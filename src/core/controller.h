@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -17,13 +18,20 @@
 #include "core/settings.h"
 #include "platform/credentialprotector.h"
 #include "service/countryitem.h"
+#include "service/endpoints.h"
 #include "service/linekeeper.h"
 #include "service/linelistfilter.h"
 #include "service/linerow.h"
+#include "service/replyroutes.h"
 #include "storage/textcipher.h"
 
+class HttpTransport;
+class QHttpMultiPart;
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 class QTimer;
+class UpdateDownload;
 class ProxyServerInfo;
 
 // The program's single facade for the QML: every setting, list, identity value and
@@ -165,7 +173,7 @@ public:
     void setProxyServerAddress(const QString &value) { proxyServerAddress = value; }
 
     // File names of the outside programs and files.
-    QString getUpdateFileName() const { return updateFileName; }
+    Q_INVOKABLE QString getUpdateFileName() const { return updateFileName; }
     QString getEngineExeName() const { return engineExeName; }
     QString getNsqExeName() const { return nsqExeName; }
     QString getShortcutName() const { return shortcutName; }
@@ -385,6 +393,73 @@ public:
     Q_INVOKABLE void saveQuickWindowsFlag();
 
     // ---- service: transport and routing -------------------------------------------------
+    // Every request of the system goes through these (GUI thread). A form's values are
+    // sent as UTF-8; httpRequestPost takes the form over. Replies come back through the
+    // reply handlers below, time-outs through the time-out signals.
+    QHttpMultiPart *newForm() const;
+    void addFormData(QHttpMultiPart *multipart, const QString &key, const QString &value);
+    void createHttpHeader(QNetworkRequest &request) const;
+    void httpRequestPost(const QString &url, QHttpMultiPart *multipart, const QString &requestTag);
+    // The extraction link; its answer is checked for "no IP" and not routed.
+    void httpRequestByGet(const QString &url, const QString &query);
+    // The update download into configDir; https only, one at a time.
+    void httpRequestFile(const QString &url);
+    int getDownloadFileSize() const;
+    bool isDownloadRunning() const;
+    // The transport itself: deadlines and trusted CAs (tests shorten the deadlines).
+    HttpTransport *transport();
+
+    // The reply router: hands a finished reply's body to its endpoint's handler.
+    void dealJsonData(QNetworkReply *reply, const QByteArray &body);
+    // The same for a reply key; returns the row that took it (null when none did).
+    const ReplyRoute *routeReply(const QString &replyKey, const QByteArray &body);
+    // The time-out router; afterNetworkError when the request failed and its deadline passed.
+    void dealReplyTimeOut(const QString &replyKey, bool afterNetworkError = false);
+
+    // ---- service: reply handlers --------------------------------------------------------
+    // One per endpoint row; each reads the reply envelope of its endpoint. Those of parts
+    // not built yet are empty.
+    void dealUpdateInfo(const QJsonObject &obj);
+    void dealConfigInfo(const QJsonObject &obj);
+    void dealLoginInfo(const QJsonObject &obj);
+    void dealCheckGoogleLogin(const QJsonObject &obj);
+    void dealRegisterInfo(const QJsonObject &obj);
+    void dealLogoutInfo(const QJsonObject &obj);
+    void dealGetCaptcha(const QJsonObject &obj);
+    void dealUserIpNums(const QJsonObject &obj);
+    void dealUserFlow(const QJsonObject &obj);
+    void dealSetPortSesssion(const QJsonObject &obj, const QString &requestTag);
+    void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag);
+    void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag);
+    void dealFreePort(const QJsonObject &obj);
+    void dealSomeProxyPortFreed(const QJsonObject &obj);
+    void dealFreeOnePort(const QJsonObject &obj, const QString &requestTag);
+    void dealGetServerStatus(const QJsonObject &obj);
+    void dealResetPort(const QJsonObject &obj);
+    void dealGetAsnList(const QJsonObject &obj);
+    void dealGetZipList(const QJsonObject &obj);
+    void dealGetStaticLine(const QJsonObject &obj);
+    // The area reply from the network (the catalogue's dealAreaList with fromLocal false).
+    void dealAreaList(const QJsonObject &obj);
+    void dealCheckIp(const QJsonObject &obj);
+    void dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag);
+    void dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag);
+    void dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag);
+    void dealGetTodayListV2(const QJsonObject &obj, const QString &requestTag);
+    void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag);
+    void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag);
+    void dealGetFavoriteList(const QJsonObject &obj);
+    void dealFeedback(const QJsonObject &obj);
+    void dealUseragentList(const QJsonObject &obj);
+    void dealCheckActivities(const QJsonObject &obj);
+    void dealGetPartnerInfo(const QJsonObject &obj);
+    void dealPushAnchorLog(const QJsonObject &obj);
+    void dealReturnIp(const QJsonObject &obj, const QString &requestTag);
+    void dealExchangeCdk(const QJsonObject &obj);
+    void dealNoticeApi(const QJsonObject &obj);
+    void dealAddTodayList(const QJsonObject &obj);
+    void dealRefreshUserIpBalance(const QJsonObject &obj);
+
 
     // ---- service: account and session ---------------------------------------------------
 
@@ -487,6 +562,37 @@ signals:
     void localTranStatus(bool status);
     // The text of a message from a second launch.
     void sendExternMessageReceived(const QString &message);
+
+    // ---- service: transport and routing -------------------------------------------------
+    // A reply body that is not JSON (also a port-session reply that is no valid token).
+    void jsonError();
+    // The extraction link found no line to hand out.
+    void autoProxyPortNoIP();
+    // Update download progress in bytes; maxValue is 0 or negative when not announced.
+    void sendDownloadUpdatePraProgress(int currentValue, int maxValue);
+    // The update file is complete and saved as updateFileName in configDir.
+    void sendDownloadFileSuccess();
+    // Time-outs (and, once their deadline passed, network errors) of the endpoints;
+    // the catalogue's are with the catalogue.
+    void updateTimeout();
+    void getConfigTimeout();
+    void loginTimeout();
+    void loginOutTimeout();
+    void getUserIpNumsTimeout();
+    void setPortSessionTimeout(QString port);
+    void freePortTimeout();
+    void freeOnePortTimeout();
+    void getCheckPortStatusApiTimeout();
+    void getFavoriteListApiTimeout();
+    void addFavoriteListTimeout();
+    void delFavoriteListTimeout();
+    void getTodayListTimeout();
+    void getStaticProxyListTimeout();
+    void activitiesTimeout(QString pos);
+    void getPartnerInfoTimeout();
+    void getAsnListTimeout();
+    void returnIpTimeout();
+    void getNoticeInfoTimeOut();
 
     // ---- configuration files ------------------------------------------------------------
     // A message the main window shows as a toast (e.g. "save file error:...").
@@ -675,4 +781,69 @@ private:
     CatalogueSeams m_catalogueSeams;
     // Owns every line this catalogue made, also after it left its list.
     LineKeeper m_catalogueLines;
+    // ---- service: transport and routing -------------------------------------------------
+    // Seams of the parts that own these operations.
+    void resendAutoLogin();
+    void resendCheckIp();
+    // A check-IP request failed on the network (no answer at all).
+    void dealCheckIpNetworkError();
+    // A request the user waits for gave up after repeated network errors.
+    void dealRequestGaveUp(TimeoutAction action);
+    // A request a dialog waits for got no answer: the dialog hears a failure.
+    void dealDialogRequestFailed(TimeoutAction action);
+    QByteArray decipherReply(const QByteArray &token) const;
+    void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey);
+
+    HttpTransport *m_transport = nullptr;
+    UpdateDownload *m_updateDownload = nullptr;
+    // Consecutive network errors per re-sent request key.
+    QHash<QString, int> m_networkErrorRuns;
+
+    // Endpoint paths; the line-list path follows the catalogue host variant.
+    QString checkUpdateApi = QLatin1String(Api::checkUpdate);
+    QString configApi = QLatin1String(Api::config);
+    QString loginApi = QLatin1String(Api::login);
+    QString autoLoginApi = QLatin1String(Api::autoLogin);
+    QString googleLoginStatusApi = QLatin1String(Api::googleLoginStatus);
+    QString verRegisterApi = QLatin1String(Api::verRegister);
+    QString registerApi = QLatin1String(Api::registerAccount);
+    QString logoutApi = QLatin1String(Api::logout);
+    QString getCaptchaApi = QLatin1String(Api::getCaptcha);
+    QString getIpBalanceApi = QLatin1String(Api::getIpBalance);
+    QString getFlowBalanceApi = QLatin1String(Api::getFlowBalance);
+    QString setPortSessionApi = QLatin1String(Api::setPortSession);
+    QString batchSetPortSessionApi = QLatin1String(Api::batchSetPortSession);
+    QString setStaticPortSessionApi = QLatin1String(Api::setStaticPortSession);
+    QString freedProxyPortApi = QLatin1String(Api::freedProxyPort);
+    QString freePortApi = QLatin1String(Api::freePort);
+    QString delPortSessionApi = QLatin1String(Api::delPortSession);
+    QString getServerStatusApi = QLatin1String(Api::getServerStatus);
+    QString resetPortApi = QLatin1String(Api::resetPort);
+    // lineListApi: with the catalogue, it follows the host variant.
+    QString getAsnListApi = QLatin1String(Api::getAsnList);
+    QString getZipListApi = QLatin1String(Api::getZipList);
+    QString getStaticLineApi = QLatin1String(Api::getStaticLine);
+    QString getAreaListApi = QLatin1String(Api::getAreaList);
+    QString checkIpApi = QLatin1String(Api::checkIp);
+    QString addCollectIpApi = QLatin1String(Api::addCollectIp);
+    QString delCollectIpApi = QLatin1String(Api::delCollectIp);
+    QString updateCollectIpApi = QLatin1String(Api::updateCollectIp);
+    QString getTodayInfoV2Api = QLatin1String(Api::getTodayInfoV2);
+    QString getTodayInfoApi = QLatin1String(Api::getTodayInfo);
+    QString snIsExistApi = QLatin1String(Api::snIsExist);
+    QString checkPortStatusApi = QLatin1String(Api::checkPortStatus);
+    QString fetchCollectIpsApi = QLatin1String(Api::fetchCollectIps);
+    QString feedbackApi = QLatin1String(Api::feedback);
+    QString createUseragentApi = QLatin1String(Api::createUseragent);
+    QString advertApi = QLatin1String(Api::advert);
+    QString getPartnerInfoApi = QLatin1String(Api::getPartnerInfo);
+    QString anchorLogApi = QLatin1String(Api::anchorLog);
+    QString returnIpApi = QLatin1String(Api::returnIp);
+    QString exchangeCdkApi = QLatin1String(Api::exchangeCdk);
+    QString bulletinApi = QLatin1String(Api::bulletin);
+    QString addTodayListApi = QLatin1String(Api::addTodayList);
+    QString addTodayListBatchApi = QLatin1String(Api::addTodayListBatch);
+    QString refreshUserIpBalanceApi = QLatin1String(Api::refreshUserIpBalance);
+    QString bulletinUpdateApi = QLatin1String(Api::bulletinUpdate);
+    QString checkLocalApi = QLatin1String(Api::checkLocal);
 };

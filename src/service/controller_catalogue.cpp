@@ -1,6 +1,7 @@
 #include "core/controller.h"
 
 #include <QDateTime>
+#include <QHttpMultiPart>
 #include <QJsonArray>
 
 #include "app/logging.h"
@@ -260,7 +261,8 @@ void Controller::dealProxyServerInfoV2(const QJsonObject &obj, const QString &re
 void Controller::postCatalogueForm(const QString &url, const QList<QPair<QString, QString>> &fields,
                                    const QString &requestTag)
 {
-    // Sent through the shared HTTP transport once it is in; until then nothing leaves.
-    Q_UNUSED(fields)
-    qCDebug(lcService) << "catalogue request not sent (no transport):" << url << requestTag;
+    QHttpMultiPart *form = newForm();
+    for (const auto &field : fields)
+        addFormData(form, field.first, field.second);
+    httpRequestPost(url, form, requestTag);
 }

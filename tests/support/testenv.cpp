@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -18,6 +19,8 @@ TestEnv::TestEnv()
     QFile::setPermissions(m_root.path() + QStringLiteral("/run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_DOCUMENTS_DIR", documentsDir().toUtf8());
+    // Kills by image name reach only processes this test started (and their children).
+    qputenv("KIV_KILL_SCOPE_PID", QByteArray::number(QCoreApplication::applicationPid()));
     // No test reaches this computer's real address: without a network card the local
     // address is 127.0.0.1. A test that wants cards installs its own source afterwards.
     static const FakeNetworkCardSource noCards;

@@ -1,0 +1,65 @@
+#include "app/shellsteps.h"
+
+#include <QCoreApplication>
+
+#include "core/controller.h"
+#include "platform/processcontrol.h"
+
+namespace ShellSteps {
+
+void initAppData(Controller &c)
+{
+    c.initAppData();
+}
+
+bool loadS5Dll(Controller &)
+{
+    return false;
+}
+
+void readASNInfoByThread(Controller &) {}
+void checkIp(Controller &) {}
+void initTimer(Controller &c)
+{
+    c.initTimer();
+}
+void startHourTimer(Controller &c)
+{
+    c.startHourTimer();
+}
+void createUDPServerThread(Controller &) {}
+void getAreaList(Controller &c)
+{
+    c.getAreaList();
+}
+
+void killProcess(Controller &, const QString &imageName)
+{
+    ProcessControl::killByImageName(imageName);
+}
+
+void savePhoneInfoList(Controller &) {}
+void stopProgramProxy(Controller &, bool) {}
+void stopProxyV2(Controller &) {}
+void clearWindowFlags(Controller &c)
+{
+    c.setIsCreateOver(false);
+    c.setIsStartCreateOver(false);
+}
+void saveConfigToFile(Controller &) {}
+void saveQuickWindowsFlag(Controller &) {}
+void freeDLL(Controller &) {}
+void stopUdpServer(Controller &c)
+{
+    c.setStopUdpServer(true);
+}
+
+void quitSequence(Controller &c)
+{
+    saveConfigToFile(c);
+    stopProgramProxy(c, false);
+    stopProxyV2(c);
+    QCoreApplication::quit();
+}
+
+} // namespace ShellSteps

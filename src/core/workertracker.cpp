@@ -1,0 +1,44 @@
+#include "core/workertracker.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+WorkerTracker &WorkerTracker::instance()
+{
+    static WorkerTracker tracker;
+    return tracker;
+}
+
+void WorkerTracker::track(const QString &name, std::function<bool()> isFinished)
+{
+    QMutexLocker lock(&m_mutex);
+    m_entries.push_back({name, std::move(isFinished)});
+}
+
+int WorkerTracker::count() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_entries.size());
+}
+
+QStringList WorkerTracker::waitForAll(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QStringList running;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (auto it = m_entries.begin(); it != m_entries.end();) {
+                if (it->isFinished()) {
+                    it = m_entries.erase(it);
+                } else {
+                    running.append(it->name);
+                    ++it;
+                }
+            }
+        }
+        if (running.isEmpty() || deadline.hasExpired())
+            return running;
+        QThread::msleep(10);
+    }
+}

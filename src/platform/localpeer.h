@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+// One running instance per user: the first process to take the lock file owns a
+// user-only local socket; every later process is a client that hands over a text.
+// A message is a 32-bit big-endian length followed by UTF-8 bytes; the owner answers
+// "ack". Both files live in $XDG_RUNTIME_DIR (else the temporary folder), keyed by the
+// application id and the uid, so a test with its own runtime folder has its own peer.
+class LocalPeer : public QObject
+{
+    Q_OBJECT
+public:
+    // `folder` empty: the runtime folder described above.
+    explicit LocalPeer(const QString &appId, QObject *parent = nullptr,
+                       const QString &folder = QString());
+    ~LocalPeer() override;
+
+    // True when another live process already owns the channel.
+    bool isClient() const { return !m_server; }
+
+    // Delivers `message` to the owner. timeoutMs > 0: true only when "ack" arrived in
+    // time. timeoutMs == 0: connect, write and flush, never wait for the answer.
+    bool sendMessage(const QString &message, int timeoutMs);
+
+    QString socketPath() const { return m_socketPath; }
+    QString lockPath() const { return m_lockPath; }
+
+    static QString defaultFolder();
+    static constexpr quint32 kMaxMessageBytes = 64 * 1024;
+
+signals:
+    // A whole message from another process of this user (GUI thread).
+    void messageReceived(const QString &message);
+
+private:
+    void acceptConnections();
+    void readFrom(QLocalSocket *socket);
+    void drop(QLocalSocket *socket);
+
+    QString m_socketPath;
+    QString m_lockPath;
+    QLockFile *m_lock = nullptr;
+    QLocalServer *m_server = nullptr;
+    QHash<QLocalSocket *, QByteArray> m_pending;
+};

@@ -1,0 +1,189 @@
+#include "platform/processcontrol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <atomic>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/logging.h"
+
+namespace {
+
+std::atomic<qint64> g_scope{-1}; // -1: follow the environment
+
+struct ProcEntry
+{
+    qint64 pid = 0;
+    qint64 ppid = 0;
+};
+
+QString baseName(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+bool ownedByMe(qint64 pid)
+{
+    struct stat st = {};
+    const QByteArray path = "/proc/" + QByteArray::number(pid);
+    return ::stat(path.constData(), &st) == 0 && st.st_uid == getuid();
+}
+
+qint64 parentOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = f.read(4096);
+    // "pid (comm) state ppid ...": comm may hold blanks and parentheses.
+    const int close = line.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 2)
+        return -1;
+    bool ok = false;
+    const qint64 ppid = fields.at(1).toLongLong(&ok);
+    return ok ? ppid : -1;
+}
+
+// This user's live processes with their parents.
+QList<ProcEntry> ownProcesses()
+{
+    QList<ProcEntry> list;
+    const QStringList names =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (!ok || !ownedByMe(pid))
+            continue;
+        const qint64 ppid = parentOf(pid);
+        if (ppid >= 0)
+            list.append({pid, ppid});
+    }
+    return list;
+}
+
+bool inScope(qint64 pid, qint64 scope, const QHash<qint64, qint64> &parents)
+{
+    if (scope <= 0)
+        return true;
+    QSet<qint64> seen;
+    for (qint64 p = parents.value(pid, 0); p > 0 && !seen.contains(p); p = parents.value(p, 0)) {
+        if (p == scope)
+            return true;
+        seen.insert(p);
+    }
+    return false;
+}
+
+bool matches(qint64 pid, const QString &imageName)
+{
+    const QStringList names = ProcessControl::imageNamesOf(pid);
+    for (const QString &n : names) {
+        if (n.compare(imageName, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList ProcessControl::imageNamesOf(qint64 pid)
+{
+    QStringList names;
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (!exe.isEmpty()) {
+        QString n = baseName(exe);
+        if (n.endsWith(QLatin1String(" (deleted)")))
+            n.chop(10);
+        names.append(n);
+    }
+    QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (cmd.open(QIODevice::ReadOnly)) {
+        const QByteArray all = cmd.read(8192);
+        const int nul = all.indexOf('\0');
+        const QString argv0 = QFile::decodeName(nul < 0 ? all : all.left(nul));
+        if (!argv0.isEmpty())
+            names.append(baseName(argv0));
+    }
+    return names;
+}
+
+qint64 ProcessControl::scopePid()
+{
+    const qint64 s = g_scope.load();
+    if (s >= 0)
+        return s;
+    const qint64 fromEnv = qEnvironmentVariable("KIV_KILL_SCOPE_PID").toLongLong();
+    return fromEnv > 0 ? fromEnv : 0;
+}
+
+void ProcessControl::setScopePid(qint64 pid)
+{
+    g_scope.store(pid);
+}
+
+QList<qint64> ProcessControl::pidsByImageName(const QString &imageName)
+{
+    QList<qint64> pids;
+    if (imageName.isEmpty())
+        return pids;
+    const qint64 self = getpid();
+    for (const ProcEntry &e : ownProcesses()) {
+        if (e.pid != self && matches(e.pid, imageName))
+            pids.append(e.pid);
+    }
+    return pids;
+}
+
+int ProcessControl::killByImageName(const QString &imageName)
+{
+    if (imageName.isEmpty())
+        return 0;
+    const qint64 self = getpid();
+    const qint64 scope = scopePid();
+    const QList<ProcEntry> procs = ownProcesses();
+    QHash<qint64, qint64> parents;
+    QHash<qint64, QList<qint64>> children;
+    for (const ProcEntry &e : procs) {
+        parents.insert(e.pid, e.ppid);
+        children[e.ppid].append(e.pid);
+    }
+
+    // Roots first, then their descendants breadth-first, so a parent cannot start a
+    // replacement for a child that was just ended.
+    QList<qint64> order;
+    QSet<qint64> queued;
+    for (const ProcEntry &e : procs) {
+        if (e.pid == self || !inScope(e.pid, scope, parents) || !matches(e.pid, imageName))
+            continue;
+        order.append(e.pid);
+        queued.insert(e.pid);
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        for (qint64 child : children.value(order.at(i))) {
+            if (child != self && !queued.contains(child)) {
+                order.append(child);
+                queued.insert(child);
+            }
+        }
+    }
+
+    int ended = 0;
+    for (qint64 pid : order) {
+        if (::kill(pid_t(pid), SIGKILL) == 0)
+            ++ended;
+    }
+    if (ended > 0)
+        qCInfo(lcPlatform).noquote() << "ended" << ended << "process(es) of" << imageName;
+    return ended;
+}

@@ -1,0 +1,229 @@
+#include "service/httptransport.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/logging.h"
+#include "service/qreplytimeout.h"
+#include "service/replybody.h"
+#include "storage/savefile.h"
+
+namespace {
+
+// Dynamic property of a POST reply: when its deadline passes (QDeadlineTimer msecs).
+constexpr char kDeadlineProperty[] = "kivDeadline";
+
+// QNetworkRequest drops a header whose value is a null byte array; an empty value (before
+// a sign-in) must still go out, in its place.
+QByteArray headerValue(const QString &text)
+{
+    QByteArray value = text.toUtf8();
+    return value.isNull() ? QByteArray("") : value;
+}
+
+} // namespace
+
+QList<QPair<QByteArray, QByteArray>> commonHeaderList(const CommonHeaders &values,
+                                                      qint64 unixSeconds)
+{
+    return {
+        {"session-id", headerValue(values.sessionId)},
+        {"platform", "pc"},
+        {"oem", "kivproxy"},
+        {"language", headerValue(values.language)},
+        {"channel", "normal"},
+        {"union-id", headerValue(values.unionId)},
+        {"version", headerValue(values.version)},
+        {"timestamp", QByteArray::number(unixSeconds)},
+        {"username", headerValue(values.username)},
+    };
+}
+
+HttpTransport::HttpTransport(QObject *parent) : QObject(parent) {}
+
+HttpTransport::~HttpTransport() = default;
+
+void HttpTransport::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_extraCa = certificates;
+    m_tlsReady = false;
+}
+
+QList<QSslCertificate> HttpTransport::loadCaFile(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    bool ok = false;
+    const QByteArray pem = SaveFile::read(path, SaveFile::kFileReadLimit, &ok);
+    if (!ok) {
+        qCWarning(lcService) << "extra CA file not readable:" << path;
+        return {};
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
+    if (certificates.isEmpty())
+        qCWarning(lcService) << "extra CA file holds no certificate:" << path;
+    return certificates;
+}
+
+QSslConfiguration HttpTransport::tlsConfiguration() const
+{
+    // Built once: reading the system's CA store for every request costs a lot.
+    if (!m_tlsReady) {
+        m_tls = QSslConfiguration::defaultConfiguration();
+        m_tls.setProtocol(QSsl::SecureProtocols);
+        m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!m_extraCa.isEmpty())
+            m_tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCa);
+        m_tlsReady = true;
+    }
+    return m_tls;
+}
+
+QHttpMultiPart *HttpTransport::newForm()
+{
+    return new QHttpMultiPart(QHttpMultiPart::FormDataType);
+}
+
+void HttpTransport::addFormData(QHttpMultiPart *multipart, const QString &key,
+                                const QByteArray &value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QString(QStringLiteral("form-data; name=\"") + key + QLatin1Char('"')));
+    part.setBody(value);
+    multipart->append(part);
+}
+
+void HttpTransport::createHttpHeader(QNetworkRequest &request) const
+{
+    const CommonHeaders values = m_headerSource ? m_headerSource() : CommonHeaders{};
+    for (const auto &header : commonHeaderList(values, QDateTime::currentSecsSinceEpoch()))
+        request.setRawHeader(header.first, header.second);
+}
+
+QNetworkAccessManager *HttpTransport::newManager()
+{
+    auto *manager = new QNetworkAccessManager(this);
+    manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    manager->clearConnectionCache();
+    connect(manager, &QNetworkAccessManager::finished, this, &HttpTransport::networkManagerFinish);
+    return manager;
+}
+
+void HttpTransport::prepareRequest(QNetworkRequest &request, const QUrl &url,
+                                   bool withHeaders) const
+{
+    request.setUrl(url);
+    if (url.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(tlsConfiguration());
+    if (withHeaders)
+        createHttpHeader(request);
+}
+
+void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipart,
+                                    const QString &requestTag)
+{
+    const QString replyKey = url + QLatin1Char('|') + requestTag;
+    QNetworkRequest request;
+    prepareRequest(request, QUrl(url), true);
+
+    QNetworkAccessManager *manager = newManager();
+    m_networkManager = manager;
+    QNetworkReply *reply = manager->post(request, multipart);
+    multipart->setParent(reply);
+    reply->setObjectName(replyKey);
+    reply->setProperty(kDeadlineProperty, QDeadlineTimer(m_timeoutMs).deadline());
+    connect(reply, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
+    // Stop a runaway body early; replyReadyRead checks the size again in case the whole
+    // body arrived before the progress was reported.
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received) {
+        if (received > m_maxReplyBytes && reply->isRunning())
+            reply->abort();
+    });
+
+    auto *deadline = new QReplyTimeout(reply, m_timeoutMs);
+    QPointer<QNetworkReply> guard(reply);
+    connect(deadline, &QReplyTimeout::timeout, this, [this, guard, replyKey] {
+        emit requestTimedOut(replyKey, false);
+        if (!guard)
+            return;
+        // A reply that timed out is never routed, even if its answer is already queued.
+        disconnect(guard, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
+        guard->deleteLater();
+        guard->abort();
+    });
+}
+
+void HttpTransport::httpRequestByGet(const QString &url, const QString &query)
+{
+    qCInfo(lcService).noquote() << "httpRequestByGet:" << url;
+    QUrl target(url);
+    target.setQuery(query);
+    QNetworkRequest request;
+    prepareRequest(request, target, true);
+
+    QNetworkAccessManager *manager = newManager();
+    QNetworkReply *reply = manager->get(request);
+    connect(reply, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
+
+    auto *deadline = new QReplyTimeout(reply, m_getTimeoutMs);
+    QPointer<QNetworkReply> guard(reply);
+    connect(deadline, &QReplyTimeout::timeout, this, [this, guard] {
+        if (!guard)
+            return;
+        disconnect(guard, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
+        guard->deleteLater();
+        guard->abort();
+    });
+}
+
+void HttpTransport::replyReadyRead()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const QString replyKey = reply->objectName();
+    const bool tooLarge = reply->bytesAvailable() > m_maxReplyBytes;
+    if (reply->error() != QNetworkReply::NoError || tooLarge) {
+        const QString why = reply->error() == QNetworkReply::NoError
+                                ? QStringLiteral("reply larger than %1 bytes").arg(m_maxReplyBytes)
+                                : reply->errorString();
+        qCWarning(lcService).noquote()
+            << "NetError:" << reply->url().toString(QUrl::RemoveUserInfo) << ":reply err:" << why;
+        // The requester would otherwise wait for ever: once the deadline has passed, the
+        // failure takes the time-out's way. The extraction link has no key and no report.
+        if (!replyKey.isEmpty()) {
+            QDeadlineTimer deadline;
+            deadline.setDeadline(reply->property(kDeadlineProperty).toLongLong());
+            const qint64 wait = qMax<qint64>(0, deadline.remainingTime());
+            QTimer::singleShot(int(wait), this,
+                               [this, replyKey] { emit requestTimedOut(replyKey, true); });
+        }
+    } else {
+        const QByteArray body = reply->readAll();
+        const QString url = reply->url().toString(QUrl::RemoveUserInfo);
+        if (isNoUsableIpReply(url, body)) {
+            qCInfo(lcService).noquote() << "api 提取不到IP";
+            emit autoProxyPortNoIP();
+        }
+        // The extraction link may answer in plain text: only keyed replies are routed.
+        if (!replyKey.isEmpty())
+            emit replyArrived(replyKey, body);
+    }
+    reply->close();
+    reply->deleteLater();
+}
+
+void HttpTransport::networkManagerFinish()
+{
+    if (QObject *manager = sender())
+        manager->deleteLater();
+}

@@ -1,0 +1,132 @@
+#include "service/updatedownload.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+#include <limits>
+
+#include "app/logging.h"
+
+UpdateDownload::UpdateDownload(QObject *parent) : QObject(parent) {}
+
+UpdateDownload::~UpdateDownload()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+    if (m_downloadFile)
+        m_downloadFile->cancelWriting();
+}
+
+UpdateDownload::Start UpdateDownload::start(const QUrl &url, const QString &targetPath,
+                                            const QSslConfiguration &tls)
+{
+    qCInfo(lcService).noquote() << "httpRequestFile----->";
+    qCInfo(lcService).noquote() << "interfaceStr:" << url.toString(QUrl::RemoveUserInfo);
+    if (isRunning()) {
+        qCWarning(lcService) << "an update download is already running";
+        return Start::Busy;
+    }
+    // The file is started elevated later: never take it from a plain or local source.
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        qCWarning(lcService).noquote()
+            << "update download refused, not https:" << url.toString(QUrl::RemoveUserInfo);
+        return Start::NotHttps;
+    }
+    QDir().mkpath(QFileInfo(targetPath).absolutePath());
+    auto file = std::make_unique<QSaveFile>(targetPath);
+    if (!file->open(QIODevice::WriteOnly)) {
+        qCWarning(lcService).noquote() << "cannot open" << targetPath << file->errorString();
+        return Start::CannotOpen;
+    }
+    m_downloadFile = std::move(file);
+    m_downloadFileSize = 0;
+    m_written = 0;
+    m_failed = false;
+
+    auto *manager = new QNetworkAccessManager(this);
+    manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    m_manager = manager;
+    QNetworkRequest request(url);
+    request.setSslConfiguration(tls);
+    // The size check compares against Content-Length, which must be the file's own size.
+    request.setRawHeader("Accept-Encoding", "identity");
+    m_reply = manager->get(request);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDownload::onDownloadProgress);
+    connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::onFinished);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &UpdateDownload::onDownloadError);
+    return Start::Started;
+}
+
+void UpdateDownload::appendAvailable()
+{
+    if (!m_reply || !m_downloadFile)
+        return;
+    const QByteArray data = m_reply->readAll();
+    if (data.isEmpty() || m_failed)
+        return;
+    if (m_downloadFile->write(data) != data.size()) {
+        qCWarning(lcService).noquote()
+            << "update file write failed:" << m_downloadFile->errorString();
+        m_failed = true;
+        m_reply->abort();
+        return;
+    }
+    m_written += data.size();
+}
+
+void UpdateDownload::onDownloadProgress(qint64 currentValue, qint64 maxValue)
+{
+    qCInfo(lcService).noquote() << "onDownloadProgress:" << currentValue << ":" << maxValue;
+    m_downloadFileSize = int(qBound<qint64>(-1, maxValue, std::numeric_limits<int>::max()));
+    appendAvailable();
+    emit progress(int(currentValue), int(maxValue));
+}
+
+void UpdateDownload::onDownloadError(QNetworkReply::NetworkError error)
+{
+    qCWarning(lcService).noquote() << "onDownloadError：--" << int(error);
+    m_failed = true;
+}
+
+void UpdateDownload::onFinished()
+{
+    appendAvailable();
+    if (m_reply && m_reply->error() != QNetworkReply::NoError)
+        m_failed = true;
+    // Qt reports the received count as the total at the end of a reply without a length,
+    // so the announced size is taken from the reply's own header.
+    bool announcedOk = false;
+    const qint64 announced =
+        m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announcedOk)
+                : 0;
+    const bool complete = !m_failed && announcedOk && announced > 0 &&
+                          m_downloadFileSize == announced && m_written == announced;
+    bool kept = false;
+    if (complete) {
+        kept = m_downloadFile->commit();
+        if (!kept)
+            qCWarning(lcService).noquote()
+                << "update file not saved:" << m_downloadFile->errorString();
+    } else {
+        if (!m_failed)
+            qCWarning(lcService) << "update download incomplete:" << m_written << "of"
+                                 << (announcedOk ? announced : -1) << "bytes";
+        m_downloadFile->cancelWriting();
+    }
+    m_downloadFile.reset();
+    if (m_reply)
+        m_reply->deleteLater();
+    m_reply = nullptr;
+    if (m_manager)
+        m_manager->deleteLater();
+    if (kept)
+        emit succeeded();
+    else
+        emit failed();
+}

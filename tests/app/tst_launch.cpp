@@ -1,0 +1,428 @@
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QtEndian>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "testenv.h"
+
+namespace {
+
+QString program()
+{
+    return TestEnv::builtProgramDir() + QStringLiteral("/kiv-s5-proxy");
+}
+
+// A file tree snapshot: path -> size and modification time.
+QMap<QString, QString> snapshot(const QStringList &roots)
+{
+    QMap<QString, QString> files;
+    for (const QString &root : roots) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo fi = it.fileInfo();
+            files.insert(fi.filePath(), QStringLiteral("%1 %2").arg(fi.size()).arg(
+                                            fi.lastModified().toMSecsSinceEpoch()));
+        }
+    }
+    return files;
+}
+
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> kids;
+    const QStringList names =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &n : names) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(n));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = f.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            kids.append(n.toLongLong());
+    }
+    return kids;
+}
+
+// Running and not a zombie.
+bool alive(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = f.readAll();
+    const int close = line.lastIndexOf(')');
+    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
+}
+
+// Stand-ins under the names the client ends at start-up: "nsqclient.exe" is a copy
+// of the shell with two children, "KIVdrivert.exe" a link to sleep (matched by argv[0]).
+struct StandIns
+{
+    QProcess nsq;
+    QProcess driver;
+    QList<qint64> nsqChildren;
+
+    bool start(const QString &dir)
+    {
+        QDir().mkpath(dir);
+        const QString nsqPath = dir + QStringLiteral("/nsqclient.exe");
+        const QString drvPath = dir + QStringLiteral("/KIVdrivert.exe");
+        if (!QFile::exists(nsqPath) && !QFile::copy(QStringLiteral("/bin/sh"), nsqPath))
+            return false;
+        QFile::setPermissions(nsqPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!QFile::exists(drvPath) && !QFile::link(QStringLiteral("/bin/sleep"), drvPath))
+            return false;
+        nsq.start(nsqPath, {QStringLiteral("-c"), QStringLiteral("sleep 60 & sleep 60 & wait")});
+        driver.start(drvPath, {QStringLiteral("60")});
+        if (!nsq.waitForStarted() || !driver.waitForStarted())
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (childrenOf(nsq.processId()).size() < 2 && t.elapsed() < 5000)
+            QThread::msleep(20);
+        nsqChildren = childrenOf(nsq.processId());
+        return nsqChildren.size() == 2;
+    }
+    bool allAlive() const
+    {
+        if (!alive(nsq.processId()) || !alive(driver.processId()))
+            return false;
+        for (qint64 c : nsqChildren)
+            if (!alive(c))
+                return false;
+        return true;
+    }
+    bool allEnded() const
+    {
+        for (qint64 c : nsqChildren)
+            if (alive(c))
+                return false;
+        return !alive(nsq.processId()) && !alive(driver.processId());
+    }
+    void stop()
+    {
+        for (qint64 c : nsqChildren)
+            ::kill(pid_t(c), SIGKILL);
+        nsq.kill();
+        driver.kill();
+        nsq.waitForFinished();
+        driver.waitForFinished();
+    }
+};
+
+// One first instance of the client with its own runtime and program folder.
+struct Instance
+{
+    QProcess process;
+    QByteArray output;
+    QString runtimeDir;
+    QString programDir;
+    int marker = 0;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        e.insert(QStringLiteral("KIV_PROGRAM_DIR"), programDir);
+        e.insert(QStringLiteral("KIV_KILL_SCOPE_PID"),
+                 QString::number(QCoreApplication::applicationPid()));
+        return e;
+    }
+    QString lockPath() const
+    {
+        return runtimeDir + QStringLiteral("/local_trans_kiv_id-%1.lock").arg(getuid());
+    }
+    QString socketPath() const
+    {
+        return runtimeDir + QStringLiteral("/local_trans_kiv_id-%1").arg(getuid());
+    }
+
+    bool start(const QStringList &args = {})
+    {
+        QDir().mkpath(runtimeDir);
+        QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(programDir);
+        // No run reaches this computer's real address.
+        QFile deployment(programDir + QStringLiteral("/deployment.json"));
+        if (!deployment.exists() && deployment.open(QIODevice::WriteOnly))
+            deployment.write("{\"localIp\": \"127.0.0.1\"}\n");
+        deployment.close();
+        output.clear();
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(
+            &process, &QProcess::readyRead, &process, [this] { output += process.readAll(); },
+            Qt::UniqueConnection);
+        process.start(program(), args);
+        return process.waitForStarted();
+    }
+    void pump() { output += process.readAll(); }
+
+    // Messages are read in the event loop, which runs only after start-up is complete.
+    bool waitReady()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(socketPath()) && t.elapsed() < 20000)
+            QTest::qWait(20);
+        return sync();
+    }
+
+    // Sends a marker straight through the channel and waits until it was received, so
+    // everything sent before it has been handled.
+    bool sync()
+    {
+        const QString text = QStringLiteral("--glmarker%1").arg(++marker);
+        QElapsedTimer t;
+        t.start();
+        // Until the instance listens (a crashed one's socket file may still be there),
+        // the marker is sent again.
+        while (!hasReceived(text) && t.elapsed() < 30000) {
+            sendRaw(text);
+            for (int i = 0; i < 50 && !hasReceived(text); ++i)
+                QTest::qWait(20);
+        }
+        return hasReceived(text);
+    }
+    // A client that never takes the instance lock: 32-bit big-endian length, UTF-8.
+    void sendRaw(const QString &text) const
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (!socket.waitForConnected(1000))
+            return;
+        const QByteArray bytes = text.toUtf8();
+        QByteArray frame(4, '\0');
+        qToBigEndian<quint32>(quint32(bytes.size()), frame.data());
+        socket.write(frame + bytes);
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+    }
+    // The plain log ends a line with "\n", the debug console with "\r\n".
+    bool hasReceived(const QString &text) const
+    {
+        const QByteArray line = "instance channel: received " + text.toUtf8();
+        return output.contains(line + '\n') || output.contains(line + "\r\n");
+    }
+
+    // Messages received since `offset`, markers left out.
+    QStringList messagesSince(int offset) const
+    {
+        QStringList list;
+        const QList<QByteArray> lines = output.mid(offset).split('\n');
+        for (const QByteArray &l : lines) {
+            const int at = l.indexOf("instance channel: received ");
+            if (at < 0)
+                continue;
+            const QString text = QString::fromUtf8(l.mid(at + 27)).remove(QLatin1Char('\r'));
+            if (!text.startsWith(QLatin1String("--glmarker")))
+                list.append(text);
+        }
+        return list;
+    }
+
+    struct Result
+    {
+        int exitCode = -99;
+        qint64 elapsedMs = 0;
+        QByteArray output;
+    };
+    Result second(const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer t;
+        t.start();
+        p.start(program(), args);
+        Result r;
+        if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit)
+            r.exitCode = p.exitCode();
+        r.elapsedMs = t.elapsed();
+        r.output = p.readAll();
+        return r;
+    }
+
+    int terminate(int sig = SIGTERM)
+    {
+        ::kill(pid_t(process.processId()), sig);
+        if (!process.waitForFinished(15000))
+            return -98;
+        pump();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -97;
+    }
+};
+
+} // namespace
+
+class TestLaunch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_env.isValid());
+        QVERIFY(QFileInfo(program()).isExecutable());
+        m_first.runtimeDir = m_env.root() + QStringLiteral("/run");
+        m_first.programDir = m_env.programDir();
+        m_flagsPath = m_env.documentsDir() + QStringLiteral("/KIV_Config/windowsFlag.json");
+    }
+
+    // The first instance ends the driver tool and the NSQ client at start-up, each with
+    // its children.
+    void firstInstanceEndsStandIns()
+    {
+        StandIns old;
+        QVERIFY(old.start(m_env.root() + QStringLiteral("/standins")));
+        QVERIFY(old.allAlive());
+        QVERIFY(m_first.start());
+        QVERIFY2(m_first.waitReady(), m_first.output.constData());
+        QTRY_VERIFY(old.allEnded());
+        old.stop();
+        QVERIFY(m_first.output.contains("check param: " + program().toUtf8()));
+        QVERIFY(m_first.output.contains("load dll failed!"));
+    }
+
+    void secondLaunch_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("flags"); // empty: no file
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray both = "{\"flag\":true,\"startFlag\":true}";
+        QTest::newRow("gl") << QStringList{"--gl1"} << QByteArray() << QStringList{"--gl1"};
+        QTest::newRow("fb") << QStringList{"--fb1"} << QByteArray() << QStringList{"--fb1"};
+        QTest::newRow("gl wins over fb")
+            << QStringList{"--fb2", "--gl2"} << QByteArray() << QStringList{"--gl2"};
+        QTest::newRow("nothing to forward")
+            << QStringList{"--version", "1.0"} << QByteArray() << QStringList();
+        QTest::newRow("main window shown")
+            << QStringList() << both << QStringList{"raise_window_noop"};
+        QTest::newRow("gl and main window shown")
+            << QStringList{"--gl3"} << both << QStringList{"--gl3", "raise_window_noop"};
+        QTest::newRow("splash still shown")
+            << QStringList{"--fb4"} << QByteArray("{\"flag\":true,\"startFlag\":false}")
+            << QStringList{"--fb4"};
+        QTest::newRow("main window flag missing")
+            << QStringList() << QByteArray("{\"startFlag\":true}") << QStringList();
+        QTest::newRow("truncated flags file")
+            << QStringList() << QByteArray("{\"flag\":true,\"startF") << QStringList();
+        QTest::newRow("debug asks for no log")
+            << QStringList{"--debug", "--gl5"} << QByteArray() << QStringList{"--gl5"};
+    }
+    // A later launch hands over what the first instance needs and exits with 0 at
+    // once; it writes no file and ends no process.
+    void secondLaunch()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, flags);
+        QFETCH(QStringList, expected);
+        QVERIFY(m_first.process.state() == QProcess::Running);
+
+        QFile::remove(m_flagsPath);
+        if (!flags.isEmpty()) {
+            QDir().mkpath(QFileInfo(m_flagsPath).path());
+            QFile f(m_flagsPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(flags);
+        }
+        StandIns standIns;
+        QVERIFY(standIns.start(m_env.root() + QStringLiteral("/standins")));
+        const QStringList roots{m_env.home(), m_env.programDir()};
+        const auto before = snapshot(roots);
+        QVERIFY(m_first.sync()); // nothing of an earlier row is still on its way
+        const int offset = m_first.output.size();
+
+        const Instance::Result r = m_first.second(args);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.elapsedMs < 15000, QByteArray::number(r.elapsedMs).constData());
+        QVERIFY(r.output.contains("APP IS Running......"));
+        QCOMPARE(snapshot(roots), before);
+        QVERIFY(standIns.allAlive());
+
+        QFile::remove(m_flagsPath);
+        QVERIFY(m_first.sync());
+        QCOMPARE(m_first.messagesSince(offset), expected);
+        QVERIFY(!QFileInfo::exists(m_env.programDir() + QStringLiteral("/log.txt")));
+        standIns.stop();
+    }
+
+    // SIGTERM leaves the event loop and runs the shut-down; the channel is released.
+    void terminationShutsDown()
+    {
+        QCOMPARE(m_first.terminate(SIGTERM), 0);
+        QVERIFY(!QFileInfo::exists(m_first.socketPath()));
+        QVERIFY(!QFileInfo::exists(m_first.lockPath()));
+        QVERIFY(!QFileInfo::exists(m_env.programDir() + QStringLiteral("/log.txt")));
+    }
+
+    // A first instance that crashed leaves its lock and socket behind; the next launch
+    // takes over as the first instance.
+    void staleLockAndSocket()
+    {
+        Instance crashed;
+        crashed.runtimeDir = m_env.root() + QStringLiteral("/run-stale");
+        crashed.programDir = m_env.root() + QStringLiteral("/program-stale");
+        QVERIFY(crashed.start());
+        QVERIFY(crashed.waitReady());
+        QCOMPARE(crashed.terminate(SIGKILL), -97);
+        QVERIFY(QFileInfo::exists(crashed.lockPath()));
+        QVERIFY(QFileInfo::exists(crashed.socketPath()));
+
+        Instance next;
+        next.runtimeDir = crashed.runtimeDir;
+        next.programDir = crashed.programDir;
+        QVERIFY(next.start());
+        QVERIFY2(next.waitReady(), next.output.constData());
+        QVERIFY(!next.output.contains("APP IS Running"));
+        QCOMPARE(next.terminate(SIGINT), 0);
+    }
+
+    // "--debug" appends every record to "log.txt" in the program folder and writes the
+    // message to the console.
+    void debugLog()
+    {
+        Instance debug;
+        debug.runtimeDir = m_env.root() + QStringLiteral("/run-debug");
+        debug.programDir = m_env.root() + QStringLiteral("/program-debug");
+        QVERIFY(debug.start({QStringLiteral("--debug")}));
+        QVERIFY(debug.waitReady());
+        QCOMPARE(debug.terminate(), 0);
+        QFile f(debug.programDir + QStringLiteral("/log.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(f.readAll());
+        const QRegularExpression record(
+            QStringLiteral("\\[\\d{4}-\\d\\d-\\d\\d "
+                           "\\d\\d:\\d\\d:\\d\\d\\]\\[File:[^\\]]*main\\.cpp\\]\\[Line:\\d+\\]"
+                           "\\[Function:int main\\(int, char \\*\\*\\)\\]\\r\\n【msg】:\\[check "
+                           "param: --debug\\]\\r\\n\\r\\n"));
+        QVERIFY2(record.match(log).hasMatch(), qPrintable(log));
+        QVERIFY(log.contains(
+            QStringLiteral("【msg】:[instance channel: received --glmarker1]\r\n\r\n")));
+        QVERIFY(debug.output.contains("check param: --debug\r\n\n"));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_first.process.state() != QProcess::NotRunning)
+            m_first.terminate(SIGKILL);
+    }
+
+private:
+    TestEnv m_env;
+    Instance m_first;
+    QString m_flagsPath;
+};
+
+QTEST_GUILESS_MAIN(TestLaunch)
+#include "tst_launch.moc"

@@ -1,0 +1,252 @@
+#include <QtTest>
+
+#include <QLocalSocket>
+#include <QtConcurrent>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/localpeer.h"
+#include "testenv.h"
+
+namespace {
+
+// A sender in a thread of its own, so that it can wait for the answer while the
+// owner's event loop runs here.
+QFuture<bool> sendFromThread(const QString &id, const QString &folder, const QString &text,
+                             int timeout)
+{
+    return QtConcurrent::run([=] {
+        LocalPeer sender(id, nullptr, folder);
+        return sender.isClient() && sender.sendMessage(text, timeout);
+    });
+}
+
+bool waitFor(const QFuture<bool> &f, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!f.isFinished() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return f.isFinished() && f.result();
+}
+
+QByteArray frame(const QByteArray &text, quint32 length)
+{
+    QByteArray f(4, '\0');
+    qToBigEndian<quint32>(length, f.data());
+    return f + text;
+}
+
+} // namespace
+
+class TestLocalPeer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+    }
+
+    void firstIsOwnerLaterIsClient()
+    {
+        LocalPeer owner(m_id, nullptr, m_dir->path());
+        QVERIFY(!owner.isClient());
+        LocalPeer later(m_id, nullptr, m_dir->path());
+        QVERIFY(later.isClient());
+        LocalPeer otherId(m_id + QStringLiteral("x"), nullptr, m_dir->path());
+        QVERIFY(!otherId.isClient());
+        // Only this user may open the channel.
+        QCOMPARE(QFileInfo(owner.socketPath()).permissions() &
+                     (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+                 QFileDevice::Permissions());
+        QVERIFY(owner.socketPath().endsWith(QStringLiteral("-%1").arg(getuid())));
+    }
+
+    void delivery_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("timeout");
+        QTest::newRow("waits for ack") << QStringLiteral("raise_window_noop") << 1000;
+        QTest::newRow("does not wait") << QStringLiteral("--gl") << 0;
+        QTest::newRow("empty") << QString() << 1000;
+        QTest::newRow("UTF-8") << QStringLiteral("--fb 中文 ✓") << 1000;
+        QTest::newRow("largest") << QString(int(LocalPeer::kMaxMessageBytes), QLatin1Char('a'))
+                                 << 5000;
+    }
+    void delivery()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, timeout);
+        LocalPeer owner(m_id, nullptr, m_dir->path());
+        QSignalSpy spy(&owner, &LocalPeer::messageReceived);
+        QVERIFY(waitFor(sendFromThread(m_id, m_dir->path(), text, timeout)));
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), text);
+    }
+
+    void oversizedIsRefused()
+    {
+        LocalPeer owner(m_id, nullptr, m_dir->path());
+        LocalPeer later(m_id, nullptr, m_dir->path());
+        QVERIFY(
+            !later.sendMessage(QString(int(LocalPeer::kMaxMessageBytes) + 1, QLatin1Char('a')), 0));
+
+        // A raw client announcing too much is dropped; the channel keeps working.
+        QSignalSpy spy(&owner, &LocalPeer::messageReceived);
+        QLocalSocket raw;
+        raw.connectToServer(owner.socketPath());
+        QVERIFY(raw.waitForConnected(1000));
+        raw.write(frame("x", 0x7fffffff));
+        raw.flush();
+        QTRY_COMPARE(raw.state(), QLocalSocket::UnconnectedState);
+        QVERIFY(later.sendMessage(QStringLiteral("after"), 0));
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("after"));
+    }
+
+    // A message may arrive in pieces; only a whole one is delivered, and answered.
+    void pieces()
+    {
+        LocalPeer owner(m_id, nullptr, m_dir->path());
+        QSignalSpy spy(&owner, &LocalPeer::messageReceived);
+        QLocalSocket raw;
+        raw.connectToServer(owner.socketPath());
+        QVERIFY(raw.waitForConnected(1000));
+        const QByteArray all = frame("hello", 5);
+        raw.write(all.left(2));
+        raw.flush();
+        QTest::qWait(50);
+        raw.write(all.mid(2, 4));
+        raw.flush();
+        QTest::qWait(50);
+        QCOMPARE(spy.count(), 0);
+        raw.write(all.mid(6));
+        raw.flush();
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("hello"));
+        QTRY_VERIFY(raw.bytesAvailable() >= 3 || raw.waitForReadyRead(10));
+        QCOMPARE(raw.readAll(), QByteArray("ack"));
+    }
+
+    // No owner listening (the lock is held, the socket is not there): the sender gives
+    // up within its time.
+    void noListenerIsBounded()
+    {
+        QLockFile held(m_dir->path() + QStringLiteral("/%1-%2.lock").arg(m_id).arg(getuid()));
+        QVERIFY(held.tryLock(0));
+        QFuture<bool> f = QtConcurrent::run([this] {
+            LocalPeer sender(m_id, nullptr, m_dir->path());
+            QElapsedTimer t;
+            t.start();
+            const bool ok = sender.sendMessage(QStringLiteral("x"), 300);
+            return sender.isClient() && !ok && t.elapsed() < 2000;
+        });
+        QVERIFY(waitFor(f));
+    }
+
+    // A crashed owner leaves its lock (naming a dead process) and its socket file
+    // behind: the next process becomes the owner.
+    void staleLockAndSocket()
+    {
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedChannels);
+        holder.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--hold"), m_id, m_dir->path()});
+        QVERIFY(holder.waitForStarted());
+        const QString base = m_dir->path() + QStringLiteral("/%1-%2").arg(m_id).arg(getuid());
+        QTRY_VERIFY(QFileInfo::exists(base));
+        {
+            LocalPeer later(m_id, nullptr, m_dir->path());
+            QVERIFY(later.isClient());
+        }
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        QVERIFY(QFileInfo::exists(base));
+        QVERIFY(QFileInfo::exists(base + QStringLiteral(".lock")));
+
+        LocalPeer owner(m_id, nullptr, m_dir->path());
+        QVERIFY(!owner.isClient());
+        QSignalSpy spy(&owner, &LocalPeer::messageReceived);
+        QVERIFY(waitFor(sendFromThread(m_id, m_dir->path(), QStringLiteral("back"), 1000)));
+        QTRY_COMPARE(spy.count(), 1);
+    }
+
+    // A socket file without a lock (the temporary folder was cleaned) is replaced too.
+    void staleSocketOnly()
+    {
+        const QString base = m_dir->path() + QStringLiteral("/%1-%2").arg(m_id).arg(getuid());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        struct sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(base);
+        memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        ::close(fd);
+        QVERIFY(QFileInfo::exists(base));
+
+        LocalPeer owner(m_id, nullptr, m_dir->path());
+        QVERIFY(!owner.isClient());
+        QSignalSpy spy(&owner, &LocalPeer::messageReceived);
+        QVERIFY(waitFor(sendFromThread(m_id, m_dir->path(), QStringLiteral("back"), 1000)));
+        QTRY_COMPARE(spy.count(), 1);
+    }
+
+    // The owner's lock does not go stale with age.
+    void longRunningOwnerStaysOwner()
+    {
+        LocalPeer owner(m_id, nullptr, m_dir->path());
+        const QString lockPath = owner.lockPath();
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        QFile f(lockPath);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        f.close();
+        LocalPeer later(m_id, nullptr, m_dir->path());
+        QVERIFY(later.isClient());
+    }
+
+    void releasedOnDestruction()
+    {
+        QString socket, lock;
+        {
+            LocalPeer owner(m_id, nullptr, m_dir->path());
+            socket = owner.socketPath();
+            lock = owner.lockPath();
+            QVERIFY(QFileInfo::exists(socket));
+        }
+        QVERIFY(!QFileInfo::exists(socket));
+        QVERIFY(!QFileInfo::exists(lock));
+        LocalPeer next(m_id, nullptr, m_dir->path());
+        QVERIFY(!next.isClient());
+    }
+
+    void defaultFolderIsRuntimeFolder()
+    {
+        TestEnv env;
+        QCOMPARE(LocalPeer::defaultFolder(), env.root() + QStringLiteral("/run"));
+        qputenv("XDG_RUNTIME_DIR", "/nonexistent-folder");
+        QCOMPARE(LocalPeer::defaultFolder(), QDir::tempPath());
+    }
+
+private:
+    const QString m_id = QStringLiteral("tst_localpeer");
+    QScopedPointer<QTemporaryDir> m_dir;
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The child half of staleLockAndSocket: own the channel until killed.
+    if (argc == 4 && qstrcmp(argv[1], "--hold") == 0) {
+        LocalPeer owner(QString::fromLocal8Bit(argv[2]), nullptr, QString::fromLocal8Bit(argv[3]));
+        return owner.isClient() ? 1 : app.exec();
+    }
+    TestLocalPeer test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_localpeer.moc"

@@ -1,0 +1,145 @@
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+#include "platform/processcontrol.h"
+#include "testenv.h"
+
+namespace {
+
+QList<qint64> childrenOf(qint64 parent)
+{
+    QList<qint64> kids;
+    const QStringList names =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &n : names) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(n));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = f.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            kids.append(n.toLongLong());
+    }
+    return kids;
+}
+
+bool alive(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = f.readAll();
+    const int close = line.lastIndexOf(')');
+    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
+}
+
+} // namespace
+
+class TestProcessControl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_env.isValid());
+        QCOMPARE(ProcessControl::scopePid(), QCoreApplication::applicationPid());
+        m_bin = m_env.root() + QStringLiteral("/bin");
+        QVERIFY(QDir().mkpath(m_bin));
+    }
+
+    // A copy of the shell under the image name, with two children: the whole tree ends.
+    void killsTreeByCopiedImage()
+    {
+        const QString image = m_bin + QStringLiteral("/nsqclient.exe");
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sh"), image));
+        QVERIFY(
+            QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcess tree;
+        tree.start(image, {QStringLiteral("-c"), QStringLiteral("sleep 60 & sleep 60 & wait")});
+        QVERIFY(tree.waitForStarted());
+        QTRY_COMPARE(childrenOf(tree.processId()).size(), 2);
+        const QList<qint64> kids = childrenOf(tree.processId());
+
+        // Other tests may run their own stand-ins under this name at the same time.
+        QVERIFY(ProcessControl::pidsByImageName(QStringLiteral("nsqclient.exe"))
+                    .contains(tree.processId()));
+        // Image names compare without regard to case, as on Windows.
+        QCOMPARE(ProcessControl::killByImageName(QStringLiteral("NSQClient.EXE")), 3);
+        QVERIFY(tree.waitForFinished(5000));
+        QCOMPARE(tree.exitStatus(), QProcess::CrashExit);
+        for (qint64 k : kids)
+            QTRY_VERIFY(!alive(k));
+        QCOMPARE(ProcessControl::killByImageName(QStringLiteral("nsqclient.exe")), 0);
+    }
+
+    // A link to sleep is found by its argv[0]; the link's target keeps its own name.
+    void findsLinkByArgv0()
+    {
+        const QString link = m_bin + QStringLiteral("/KIVdrivert.exe");
+        QVERIFY(QFile::link(QStringLiteral("/bin/sleep"), link));
+        QProcess p;
+        p.start(link, {QStringLiteral("60")});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY(
+            ProcessControl::imageNamesOf(p.processId()).contains(QStringLiteral("KIVdrivert.exe")));
+        QVERIFY(ProcessControl::imageNamesOf(p.processId()).contains(QStringLiteral("sleep")));
+        QCOMPARE(ProcessControl::killByImageName(QStringLiteral("KIVdrivert.exe")), 1);
+        QVERIFY(p.waitForFinished(5000));
+    }
+
+    // A name longer than the kernel's 15-byte command name still matches.
+    void longName()
+    {
+        const QString image = m_bin + QStringLiteral("/KivLocalProxy.exe");
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), image));
+        QVERIFY(
+            QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcess p;
+        p.start(image, {QStringLiteral("60")});
+        QVERIFY(p.waitForStarted());
+        QTRY_COMPARE(ProcessControl::pidsByImageName(QStringLiteral("KivLocalProxy.exe")).size(),
+                     1);
+        QCOMPARE(ProcessControl::pidsByImageName(QStringLiteral("KivLocalProxy")).size(), 0);
+        QCOMPARE(ProcessControl::killByImageName(QStringLiteral("KivLocalProxy.exe")), 1);
+        QVERIFY(p.waitForFinished(5000));
+    }
+
+    void neverTheCurrentProcess()
+    {
+        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QVERIFY(
+            !ProcessControl::pidsByImageName(self).contains(QCoreApplication::applicationPid()));
+        QCOMPARE(ProcessControl::killByImageName(self), 0);
+        ProcessControl::setScopePid(0);
+        QCOMPARE(ProcessControl::killByImageName(self), 0);
+        ProcessControl::setScopePid(-1);
+        QCOMPARE(ProcessControl::killByImageName(QString()), 0);
+    }
+
+    // Outside the scope (here: a detached process, which is not a descendant of the
+    // test) nothing is ended.
+    void scopeConfinesKills()
+    {
+        const QString image = m_bin + QStringLiteral("/scoped-sleeper");
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), image));
+        QVERIFY(
+            QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qint64 detached = 0;
+        QVERIFY(QProcess::startDetached(image, {QStringLiteral("60")}, QString(), &detached));
+        QTRY_COMPARE(ProcessControl::pidsByImageName(QStringLiteral("scoped-sleeper")),
+                     QList<qint64>{detached});
+        QCOMPARE(ProcessControl::killByImageName(QStringLiteral("scoped-sleeper")), 0);
+        QVERIFY(alive(detached));
+        ::kill(pid_t(detached), SIGKILL);
+        QTRY_VERIFY(!alive(detached));
+    }
+
+private:
+    TestEnv m_env;
+    QString m_bin;
+};
+
+QTEST_GUILESS_MAIN(TestProcessControl)
+#include "tst_processcontrol.moc"

@@ -1,0 +1,350 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+
+#include "core/controller.h"
+#include "logcapture.h"
+#include "model/userinfo.h"
+#include "service/httptransport.h"
+#include "standinbackend.h"
+#include "testcerts.h"
+#include "testenv.h"
+
+namespace {
+
+constexpr int kDeadlineMs = 800;
+
+// A Controller whose account host is a TLS stand-in trusted through the deployment's
+// extra CA file, with a short request deadline.
+struct Fixture
+{
+    Fixture()
+    {
+        backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
+        ok = backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
+             backend.listen();
+        Deployment d = Deployment::defaults();
+        d.accountHost = backend.baseUrl();
+        d.catalogueHostSocks = backend.baseUrl();
+        d.catalogueHostHttp = backend.baseUrl();
+        d.extraCaFile = TestCerts::caFile();
+        controller =
+            std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
+        controller->transport()->setTimeoutPeriod(kDeadlineMs);
+        controller->transport()->setGetTimeoutPeriod(kDeadlineMs);
+    }
+    ~Fixture()
+    {
+        UserInfo::getInstance()->setSessionId(QString());
+        UserInfo::getInstance()->setUserName(QString());
+    }
+
+    void post(const QString &path, const QList<QPair<QString, QString>> &fields = {},
+              const QString &tag = QString(), const QString &base = QString())
+    {
+        QHttpMultiPart *form = controller->newForm();
+        for (const auto &f : fields)
+            controller->addFormData(form, f.first, f.second);
+        controller->httpRequestPost((base.isEmpty() ? backend.baseUrl() : base) + path, form, tag);
+    }
+
+    TestEnv env;
+    StandinBackend backend;
+    bool ok = false;
+    std::unique_ptr<Controller> controller;
+};
+
+// Waits until the event loop has run for a while (answers that must not arrive).
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+class TestTransport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commonHeadersAndFieldsInOrder();
+    void emptyFormIsAnEmptyMultipartBody();
+    void repliesReachTheRouter();
+    void httpErrorIsLoggedThenTimesOut();
+    void answerAfterTheDeadlineIsIgnored();
+    void untrustedCertificateFails();
+    void engineApiIsPlainHttp();
+    void extractionLinkIsCheckedNotRouted();
+    void oversizedAndCutRepliesAreNetworkErrors();
+    void latestManagerNeverDangles();
+};
+
+void TestTransport::commonHeadersAndFieldsInOrder()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    UserInfo::getInstance()->setSessionId(QStringLiteral("sess-42"));
+    UserInfo::getInstance()->setUserName(QStringLiteral("ana@example.com"));
+    f.controller->setLanguage(QStringLiteral("zh-TW"));
+    f.backend.setAnswer(QStringLiteral("/api/login"), StandinAnswer::envelope(0));
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    f.post(QStringLiteral("/api/login"),
+           {{QStringLiteral("username"), QStringLiteral("ana@example.com")},
+            {QStringLiteral("password"), QStringLiteral("p\"w; d")},
+            {QStringLiteral("country"), QStringLiteral("Zürich 北京")},
+            {QStringLiteral("country"), QString()}});
+    QVERIFY(f.backend.waitForRequests(1));
+    const RecordedRequest r = f.backend.requests().at(0);
+    QCOMPARE(r.method, QByteArray("POST"));
+    QCOMPARE(r.path, QStringLiteral("/api/login"));
+
+    const QList<QByteArray> nine = {"session-id", "platform", "oem",       "language", "channel",
+                                    "union-id",   "version",  "timestamp", "username"};
+    const QList<QByteArray> names = r.headerNames();
+    int last = -1;
+    for (const QByteArray &name : nine) {
+        const int at = names.indexOf(name);
+        QVERIFY2(at > last, name.constData());
+        QCOMPARE(names.count(name), 1);
+        last = at;
+    }
+    QCOMPARE(r.header("session-id"), QByteArray("sess-42"));
+    QCOMPARE(r.header("platform"), QByteArray("pc"));
+    QCOMPARE(r.header("oem"), QByteArray("kivproxy"));
+    QCOMPARE(r.header("language"), QByteArray("zh-TW"));
+    QCOMPARE(r.header("channel"), QByteArray("normal"));
+    QVERIFY(!f.controller->getUuid().isEmpty());
+    QCOMPARE(r.header("union-id"), f.controller->getUuid().toUtf8());
+    QCOMPARE(r.header("version"), QByteArray("2.1.0"));
+    const qint64 stamp = r.header("timestamp").toLongLong();
+    QVERIFY(stamp >= before && stamp <= QDateTime::currentSecsSinceEpoch());
+    QCOMPARE(r.header("username"), QByteArray("ana@example.com"));
+    // No signature or other header of ours.
+    for (const QByteArray &name : names)
+        QVERIFY2(!name.contains("sign"), name.constData());
+
+    QVERIFY(r.multipart);
+    QCOMPARE(r.fieldNames(), QStringList({"username", "password", "country", "country"}));
+    QCOMPARE(r.fields.at(1).second, QByteArray("p\"w; d"));
+    QCOMPARE(r.fields.at(2).second, QStringLiteral("Zürich 北京").toUtf8());
+    QCOMPARE(r.fields.at(3).second, QByteArray());
+    QVERIFY(r.body.contains("Content-Disposition: form-data; name=\"username\"\r\n\r\n"));
+    QVERIFY(r.header("content-type").startsWith("multipart/form-data; boundary="));
+}
+
+void TestTransport::emptyFormIsAnEmptyMultipartBody()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    f.backend.setAnswer(QStringLiteral("/api/config"), StandinAnswer::envelope(0));
+    f.post(QStringLiteral("/api/config"));
+    QVERIFY(f.backend.waitForRequests(1));
+    const RecordedRequest r = f.backend.requests().at(0);
+    QVERIFY(r.multipart);
+    QVERIFY(r.fields.isEmpty());
+    // Signed out: both account headers are there, empty.
+    QVERIFY(r.headerNames().contains("session-id"));
+    QCOMPARE(r.header("session-id"), QByteArray());
+    QCOMPARE(r.header("username"), QByteArray());
+}
+
+void TestTransport::repliesReachTheRouter()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    LogCapture log;
+    QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
+
+    f.backend.setAnswer(QStringLiteral("/api/anchor_log"),
+                        StandinAnswer::envelope(0, QStringLiteral("logged")));
+    // Two identical requests are routed one by one.
+    f.post(QStringLiteral("/api/anchor_log"));
+    f.post(QStringLiteral("/api/anchor_log"));
+    QTRY_COMPARE(log.count(QStringLiteral("dealPushAnchorLog:")), 2);
+
+    f.backend.setAnswer(QStringLiteral("/api/feedback"),
+                        StandinAnswer::raw("<html>oops</html>", 200, "text/html"));
+    f.post(QStringLiteral("/api/feedback"));
+    QTRY_COMPARE(jsonError.count(), 1);
+
+    f.backend.setAnswer(QStringLiteral("/api/bulletin"), StandinAnswer::raw("{}"));
+    f.backend.setAnswer(QStringLiteral("/api/advert"), StandinAnswer::raw("[]"));
+    f.post(QStringLiteral("/api/bulletin"));
+    f.post(QStringLiteral("/api/advert"), {}, QStringLiteral("2"));
+    QVERIFY(f.backend.waitForRequests(5));
+    settle(200);
+    QCOMPARE(jsonError.count(), 1);
+    QVERIFY(!log.contains(QStringLiteral("api is invailed")));
+
+    // The port-session reply is a token of the JSON text.
+    f.backend.setAnswer(QStringLiteral("/api/set_port_session"),
+                        f.backend.ciphered(QJsonObject{{QStringLiteral("code"), 0}}));
+    f.post(QStringLiteral("/api/set_port_session"), {}, QStringLiteral("40001:0:1.2.3.4"));
+    QVERIFY(f.backend.waitForRequests(6));
+    settle(200);
+    QCOMPARE(jsonError.count(), 1);
+}
+
+void TestTransport::httpErrorIsLoggedThenTimesOut()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    LogCapture log;
+    QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
+    QSignalSpy timeout(f.controller.get(), &Controller::getConfigTimeout);
+    StandinAnswer error = StandinAnswer::envelope(0);
+    error.status = 500;
+    f.backend.setAnswer(QStringLiteral("/api/config"), error);
+
+    QElapsedTimer clock;
+    clock.start();
+    f.post(QStringLiteral("/api/config"));
+    QTRY_VERIFY(log.contains(QStringLiteral("NetError:")));
+    QVERIFY(log.contains(QStringLiteral(":reply err:")));
+    QCOMPARE(timeout.count(), 0);
+    // Handled like its time-out, but not before the deadline.
+    QVERIFY(timeout.wait(kDeadlineMs * 5));
+    QVERIFY(clock.elapsed() >= kDeadlineMs - 20);
+    settle(kDeadlineMs);
+    QCOMPARE(timeout.count(), 1);
+    QCOMPARE(jsonError.count(), 0);
+}
+
+void TestTransport::answerAfterTheDeadlineIsIgnored()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
+    QSignalSpy timeout(f.controller.get(), &Controller::getConfigTimeout);
+    // Were the late answer routed, its body would raise jsonError.
+    f.backend.setAnswer(QStringLiteral("/api/config"),
+                        StandinAnswer::raw("late and not JSON").delayed(kDeadlineMs * 2));
+    f.post(QStringLiteral("/api/config"));
+    QVERIFY(timeout.wait(kDeadlineMs * 5));
+    // The transfer is cancelled and the reply released at once.
+    QTRY_COMPARE(f.controller->transport()->findChildren<QNetworkReply *>().size(), 0);
+    settle(kDeadlineMs * 3);
+    QCOMPARE(timeout.count(), 1);
+    QCOMPARE(jsonError.count(), 0);
+}
+
+void TestTransport::untrustedCertificateFails()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    StandinBackend rogue;
+    QVERIFY(rogue.setCertificate(TestCerts::untrustedCert(), TestCerts::untrustedKey()));
+    QVERIFY(rogue.listen());
+    rogue.setAnswer(QStringLiteral("/api/anchor_log"), StandinAnswer::envelope(0));
+    LogCapture log;
+    QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
+
+    f.post(QStringLiteral("/api/anchor_log"), {}, QString(), rogue.baseUrl());
+    QTRY_VERIFY(log.contains(QStringLiteral("NetError:")));
+    QVERIFY(rogue.requests().isEmpty());
+    QVERIFY(!log.contains(QStringLiteral("dealPushAnchorLog:")));
+    QCOMPARE(jsonError.count(), 0);
+    // The trusted stand-in on the same transport still works.
+    f.backend.setAnswer(QStringLiteral("/api/anchor_log"), StandinAnswer::envelope(0));
+    f.post(QStringLiteral("/api/anchor_log"));
+    QTRY_VERIFY(log.contains(QStringLiteral("dealPushAnchorLog:")));
+}
+
+void TestTransport::engineApiIsPlainHttp()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    StandinBackend engine;
+    QVERIFY(engine.listen());
+    QVERIFY(engine.baseUrl().startsWith(QLatin1String("http://127.0.0.1:")));
+    engine.setAnswer(QStringLiteral("/api/get_server_status"),
+                     StandinAnswer::envelope(0, QString(), QStringLiteral("data"),
+                                             QStringLiteral("proxy.example.com")));
+    f.post(QStringLiteral("/api/get_server_status"), {{QStringLiteral("a"), QStringLiteral("1")}},
+           QString(), engine.baseUrl());
+    QVERIFY(engine.waitForRequests(1));
+    QCOMPARE(engine.requests().at(0).header("platform"), QByteArray("pc"));
+    QCOMPARE(engine.requests().at(0).fieldNames(), QStringList({"a"}));
+}
+
+void TestTransport::extractionLinkIsCheckedNotRouted()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    StandinBackend engine;
+    QVERIFY(engine.listen());
+    QSignalSpy noIp(f.controller.get(), &Controller::autoProxyPortNoIP);
+    QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
+    LogCapture log;
+
+    engine.queueAnswer(QStringLiteral("/api/batch_get_ip"),
+                       StandinAnswer::raw("No usable IP was obtained"));
+    const QString link = engine.baseUrl() + QStringLiteral("/api/batch_get_ip");
+    f.controller->httpRequestByGet(link, QStringLiteral("num=1&country=US&t=txt"));
+    QVERIFY(noIp.wait(3000));
+    QVERIFY(log.contains(QStringLiteral("httpRequestByGet:")));
+    const RecordedRequest r = engine.requests().at(0);
+    QCOMPARE(r.method, QByteArray("GET"));
+    QCOMPARE(r.query, QStringLiteral("num=1&country=US&t=txt"));
+    QCOMPARE(r.header("oem"), QByteArray("kivproxy"));
+
+    // A text answer with lines, a JSON answer and a late answer: nothing is reported.
+    engine.queueAnswer(QStringLiteral("/api/batch_get_ip"), StandinAnswer::raw("1.2.3.4:40000"));
+    engine.queueAnswer(QStringLiteral("/api/batch_get_ip"),
+                       StandinAnswer::raw(R"({"code":0,"data":[]})"));
+    engine.queueAnswer(QStringLiteral("/api/batch_get_ip"),
+                       StandinAnswer::raw("No usable IP was obtained").delayed(kDeadlineMs * 2));
+    for (int i = 0; i < 3; ++i)
+        f.controller->httpRequestByGet(link, QStringLiteral("num=1"));
+    QVERIFY(engine.waitForRequests(4));
+    settle(kDeadlineMs * 3);
+    QCOMPARE(noIp.count(), 1);
+    QCOMPARE(jsonError.count(), 0);
+    QVERIFY(!log.contains(QStringLiteral("api is invailed")));
+}
+
+void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    f.controller->transport()->setMaxReplyBytes(64 * 1024);
+    QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
+    QSignalSpy area(f.controller.get(), &Controller::getAreaListTimeout);
+    QSignalSpy asn(f.controller.get(), &Controller::getAsnListTimeout);
+    LogCapture log;
+
+    f.backend.setAnswer(QStringLiteral("/v2/get_area_list"),
+                        StandinAnswer::raw(QByteArray(512 * 1024, '{')));
+    f.backend.setAnswer(QStringLiteral("/v2/get_asn_list"),
+                        StandinAnswer::cut(10, R"({"code":0,"data":{"US":[]}})"));
+    f.post(QStringLiteral("/v2/get_area_list"));
+    f.post(QStringLiteral("/v2/get_asn_list"));
+    QTRY_COMPARE_WITH_TIMEOUT(area.count() + asn.count(), 2, kDeadlineMs * 10);
+    QCOMPARE(area.count(), 1);
+    QCOMPARE(asn.count(), 1);
+    QCOMPARE(log.count(QStringLiteral("NetError:")), 2);
+    QCOMPARE(jsonError.count(), 0);
+}
+
+void TestTransport::latestManagerNeverDangles()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    f.backend.setAnswer(QStringLiteral("/api/config"), StandinAnswer::envelope(0));
+    f.post(QStringLiteral("/api/config"));
+    QPointer<QNetworkAccessManager> first = f.controller->transport()->networkManager();
+    QVERIFY(first);
+    f.post(QStringLiteral("/api/config"));
+    QVERIFY(f.controller->transport()->networkManager() != first);
+    QVERIFY(f.backend.waitForRequests(2));
+    QTRY_VERIFY(!f.controller->transport()->networkManager());
+    QTRY_VERIFY(!first);
+}
+
+QTEST_MAIN(TestTransport)
+#include "tst_transport.moc"

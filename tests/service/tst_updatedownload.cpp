@@ -1,0 +1,182 @@
+#include <QtTest>
+
+#include <QDir>
+
+#include "core/controller.h"
+#include "logcapture.h"
+#include "service/httptransport.h"
+#include "standinbackend.h"
+#include "storage/savefile.h"
+#include "testcerts.h"
+#include "testenv.h"
+
+namespace {
+
+struct Fixture
+{
+    Fixture()
+    {
+        ok = backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
+             backend.listen();
+        Deployment d = Deployment::defaults();
+        d.accountHost = backend.baseUrl();
+        d.extraCaFile = TestCerts::caFile();
+        controller =
+            std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
+    }
+    QString target() const
+    {
+        return controller->getConfigDir() + QLatin1Char('/') + controller->getUpdateFileName();
+    }
+    // Every file of the configuration folder that belongs to the download.
+    QStringList downloadFiles() const
+    {
+        return QDir(controller->getConfigDir())
+            .entryList({controller->getUpdateFileName() + QLatin1Char('*')}, QDir::Files);
+    }
+
+    TestEnv env;
+    StandinBackend backend;
+    bool ok = false;
+    std::unique_ptr<Controller> controller;
+};
+
+QByteArray payload(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 131 + 7) & 0xff);
+    return data;
+}
+
+} // namespace
+
+class TestUpdateDownload : public QObject
+{
+    Q_OBJECT
+private slots:
+    void completeFileIsKeptAndReported();
+    void failedDownloadsKeepNothing_data();
+    void failedDownloadsKeepNothing();
+    void onlyHttpsIsFetched_data();
+    void onlyHttpsIsFetched();
+    void secondDownloadIsRefused();
+};
+
+void TestUpdateDownload::completeFileIsKeptAndReported()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    const QByteArray data = payload(300 * 1024);
+    f.backend.setAnswer(QStringLiteral("/files/update.exe"),
+                        StandinAnswer::raw(data, 200, "application/octet-stream"));
+    QSignalSpy success(f.controller.get(), &Controller::sendDownloadFileSuccess);
+    QSignalSpy progress(f.controller.get(), &Controller::sendDownloadUpdatePraProgress);
+    LogCapture log;
+
+    f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/files/update.exe"));
+    QVERIFY(success.wait(10000));
+    QCOMPARE(success.count(), 1);
+    QVERIFY(!f.controller->isDownloadRunning());
+    bool read = false;
+    QCOMPARE(SaveFile::read(f.target(), 1 << 24, &read), data);
+    QVERIFY(read);
+    QCOMPARE(f.downloadFiles(), QStringList{f.controller->getUpdateFileName()});
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toInt(), data.size());
+    QCOMPARE(progress.last().at(1).toInt(), data.size());
+    QCOMPARE(f.controller->getDownloadFileSize(), data.size());
+    QVERIFY(log.contains(QStringLiteral("httpRequestFile----->")));
+    QVERIFY(log.contains(QStringLiteral("onDownloadProgress:")));
+    // The download carries none of the common headers.
+    const RecordedRequest r = f.backend.requests().at(0);
+    QCOMPARE(r.method, QByteArray("GET"));
+    QVERIFY(!r.headerNames().contains("session-id"));
+    QVERIFY(!r.headerNames().contains("union-id"));
+}
+
+void TestUpdateDownload::failedDownloadsKeepNothing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("chunked without a length") << 0;
+    QTest::newRow("404") << 1;
+    QTest::newRow("cut connection") << 2;
+    QTest::newRow("empty body") << 3;
+}
+
+void TestUpdateDownload::failedDownloadsKeepNothing()
+{
+    QFETCH(int, kind);
+    Fixture f;
+    QVERIFY(f.ok);
+    const QByteArray data = payload(200 * 1024);
+    StandinAnswer answer = StandinAnswer::raw(data, 200, "application/octet-stream");
+    if (kind == 0)
+        answer.chunked = true;
+    else if (kind == 1)
+        answer = StandinAnswer::raw("not here", 404);
+    else if (kind == 2)
+        answer = StandinAnswer::cut(64 * 1024, data);
+    else
+        answer = StandinAnswer::raw(QByteArray(), 200, "application/octet-stream");
+    f.backend.setAnswer(QStringLiteral("/u.exe"), answer);
+    // An update file left by an earlier run is not what this download produced.
+    QVERIFY(SaveFile::write(f.target(), "old file"));
+    QSignalSpy success(f.controller.get(), &Controller::sendDownloadFileSuccess);
+
+    f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/u.exe"));
+    QVERIFY(f.controller->isDownloadRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.controller->isDownloadRunning(), 10000);
+    QCOMPARE(success.count(), 0);
+    QCOMPARE(SaveFile::read(f.target(), 1 << 20), QByteArray("old file"));
+    QCOMPARE(f.downloadFiles(), QStringList{f.controller->getUpdateFileName()});
+}
+
+void TestUpdateDownload::onlyHttpsIsFetched_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("http") << "http://127.0.0.1:%1/u.exe";
+    QTest::newRow("file") << "file:///etc/hostname";
+    QTest::newRow("no host") << "https:///u.exe";
+    QTest::newRow("garbage") << "::not a url::";
+}
+
+void TestUpdateDownload::onlyHttpsIsFetched()
+{
+    QFETCH(QString, url);
+    Fixture f;
+    QVERIFY(f.ok);
+    StandinBackend plain;
+    QVERIFY(plain.listen());
+    plain.setAnswer(QStringLiteral("/u.exe"), StandinAnswer::raw(payload(1000)));
+    QSignalSpy success(f.controller.get(), &Controller::sendDownloadFileSuccess);
+
+    f.controller->httpRequestFile(url.contains(QLatin1String("%1")) ? url.arg(plain.port()) : url);
+    QVERIFY(!f.controller->isDownloadRunning());
+    QTest::qWait(200);
+    QVERIFY(plain.requests().isEmpty());
+    QCOMPARE(success.count(), 0);
+    QVERIFY(f.downloadFiles().isEmpty());
+}
+
+void TestUpdateDownload::secondDownloadIsRefused()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    const QByteArray data = payload(50 * 1024);
+    f.backend.setAnswer(QStringLiteral("/a.exe"),
+                        StandinAnswer::raw(data, 200, "application/octet-stream").delayed(300));
+    f.backend.setAnswer(QStringLiteral("/b.exe"), StandinAnswer::raw(payload(10)));
+    QSignalSpy success(f.controller.get(), &Controller::sendDownloadFileSuccess);
+
+    f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/a.exe"));
+    f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/b.exe"));
+    QVERIFY(success.wait(10000));
+    QTest::qWait(200);
+    QCOMPARE(success.count(), 1);
+    QCOMPARE(f.backend.requests().size(), 1);
+    QCOMPARE(SaveFile::read(f.target(), 1 << 20), data);
+}
+
+QTEST_MAIN(TestUpdateDownload)
+#include "tst_updatedownload.moc"

@@ -1,0 +1,42 @@
+// The stand-in backend as a program, for trying the client by hand on this machine:
+//   kiv-standin-backend --cert server.pem --key server.key [--port 18443] [--cipher-key K]
+// It listens on 127.0.0.1 only and accepts the demo account of the README.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "core/deployment.h"
+#include "standinbackend.h"
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in of the service's backend"));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port"),
+                                  QStringLiteral("port"), QStringLiteral("18443"));
+    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("PEM certificate"),
+                                  QStringLiteral("file"));
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("PEM private key"),
+                                 QStringLiteral("file"));
+    const QCommandLineOption cipherKey(QStringLiteral("cipher-key"),
+                                       QStringLiteral("token key (default: the test key)"),
+                                       QStringLiteral("key"), Deployment::defaults().cipherKey);
+    parser.addOptions({port, cert, key, cipherKey});
+    parser.process(app);
+
+    StandinBackend backend;
+    backend.setCipherKey(parser.value(cipherKey).toLatin1());
+    if (parser.isSet(cert) && !backend.setCertificate(parser.value(cert), parser.value(key))) {
+        QTextStream(stderr) << "cannot read the certificate or key\n";
+        return 2;
+    }
+    backend.installDemoAccount();
+    if (!backend.listen(quint16(parser.value(port).toUInt()))) {
+        QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(port) << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "listening on " << backend.baseUrl() << Qt::endl;
+    return app.exec();
+}

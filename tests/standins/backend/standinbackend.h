@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QTcpServer;
+
+// One request as the stand-in received it.
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;                                 // without the query
+    QString query;                                // without "?"
+    QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
+    QList<QPair<QString, QByteArray>> fields;     // multipart form fields in order
+    QByteArray body;
+    bool multipart = false;
+
+    QByteArray header(const QByteArray &name) const; // first, case-insensitive
+    QList<QByteArray> headerNames() const;           // lower case, in order
+    QByteArray field(const QString &name) const;     // first
+    QStringList fieldNames() const;
+};
+
+// How the stand-in answers one request.
+struct StandinAnswer
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0;
+    bool chunked = false;   // no Content-Length; the body goes out in chunks
+    int cutAfterBytes = -1; // >= 0: announce the whole body, send this much, drop the link
+
+    static StandinAnswer json(const QJsonObject &object);
+    // {"code": code, "msg": msg, payloadKey: payload}; payloadKey is "ret_data" on the
+    // account host and "data" on the catalogue host and the engine.
+    static StandinAnswer envelope(int code, const QString &msg = QString(),
+                                  const QString &payloadKey = QStringLiteral("ret_data"),
+                                  const QJsonValue &payload = QJsonValue());
+    static StandinAnswer raw(const QByteArray &body, int status = 200,
+                             const QByteArray &contentType = "text/plain");
+    static StandinAnswer cut(int afterBytes, const QByteArray &body);
+    StandinAnswer delayed(int ms) const;
+};
+
+// A scriptable stand-in of the service's hosts (account, both catalogue variants) and of
+// the engine's HTTP API, on 127.0.0.1 only: HTTPS with a test certificate, or plain HTTP.
+// It records every request and answers from per-path scripts; a path without a script
+// gets 404. Used in-process by tests and by the stand-alone stand-in program.
+class StandinBackend : public QObject
+{
+    Q_OBJECT
+public:
+    using Responder = std::function<StandinAnswer(const RecordedRequest &)>;
+
+    // The demo account the stand-in program accepts.
+    static constexpr char kDemoUser[] = "demo@kiv.test";
+    static constexpr char kDemoPassword[] = "demo-pass-2024";
+
+    explicit StandinBackend(QObject *parent = nullptr);
+    ~StandinBackend() override;
+
+    // TLS with these PEM files; without it the stand-in speaks plain HTTP.
+    bool setCertificate(const QString &certPath, const QString &keyPath);
+    bool listen(quint16 port = 0);
+    quint16 port() const;
+    // "https://127.0.0.1:PORT" (or http).
+    QString baseUrl() const;
+
+    // A fixed answer for a path, used for every request to it.
+    void setAnswer(const QString &path, const StandinAnswer &answer);
+    // Answers used once each, in order, before the fixed one.
+    void queueAnswer(const QString &path, const StandinAnswer &answer);
+    // An answer computed from the request.
+    void setResponder(const QString &path, Responder responder);
+
+    // The key of the tokens the stand-in makes and reads (the deployment's test key).
+    void setCipherKey(const QByteArray &key) { m_cipherKey = key; }
+    QByteArray encipher(const QByteArray &text) const;
+    QByteArray decipher(const QByteArray &token) const;
+    // A JSON reply sent as one cipher token of its text (the port-session reply).
+    StandinAnswer ciphered(const QJsonObject &object) const;
+
+    // Answers of the demo account for sign-in, so the program can be tried by hand.
+    void installDemoAccount();
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+    // Waits (running the event loop) until this many requests have arrived.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+    // Connections whose TLS handshake failed.
+    int handshakeFailures() const { return m_handshakeFailures; }
+
+signals:
+    void requestReceived(const RecordedRequest &request);
+
+private:
+    friend class StandinConnection;
+    friend class StandinServer;
+    StandinAnswer answerFor(const RecordedRequest &request);
+    void record(const RecordedRequest &request);
+    void noteHandshakeFailure() { ++m_handshakeFailures; }
+
+    QTcpServer *m_server = nullptr;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    bool m_tls = false;
+    QByteArray m_cipherKey;
+    QHash<QString, StandinAnswer> m_answers;
+    QHash<QString, QList<StandinAnswer>> m_queued;
+    QHash<QString, Responder> m_responders;
+    QList<RecordedRequest> m_requests;
+    int m_handshakeFailures = 0;
+};

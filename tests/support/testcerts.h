@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The stand-ins' TLS files, made once per test run by the standin_certs fixture.
+namespace TestCerts {
+
+inline QString dir()
+{
+    return QString::fromLocal8Bit(qgetenv("KIV_TEST_CERT_DIR"));
+}
+inline QString caFile()
+{
+    return dir() + QStringLiteral("/ca.pem");
+}
+inline QString serverCert()
+{
+    return dir() + QStringLiteral("/server.pem");
+}
+inline QString serverKey()
+{
+    return dir() + QStringLiteral("/server.key");
+}
+// Signed by a CA that nobody trusts.
+inline QString untrustedCert()
+{
+    return dir() + QStringLiteral("/untrusted.pem");
+}
+inline QString untrustedKey()
+{
+    return dir() + QStringLiteral("/untrusted.key");
+}
+
+} // namespace TestCerts
