@@ -46,8 +46,14 @@ void clearWindowFlags(Controller &c)
     c.setIsCreateOver(false);
     c.setIsStartCreateOver(false);
 }
-void saveConfigToFile(Controller &) {}
-void saveQuickWindowsFlag(Controller &) {}
+void saveConfigToFile(Controller &c)
+{
+    c.saveConfigToFile();
+}
+void saveQuickWindowsFlag(Controller &c)
+{
+    c.saveQuickWindowsFlag();
+}
 void freeDLL(Controller &) {}
 void stopUdpServer(Controller &c)
 {

@@ -398,7 +398,7 @@ public:
     // reply handlers below, time-outs through the time-out signals.
     QHttpMultiPart *newForm() const;
     void addFormData(QHttpMultiPart *multipart, const QString &key, const QString &value);
-    void createHttpHeader(QNetworkRequest &request) const;
+    void createHttpHeader(QNetworkRequest &request);
     void httpRequestPost(const QString &url, QHttpMultiPart *multipart, const QString &requestTag);
     // The extraction link; its answer is checked for "no IP" and not routed.
     void httpRequestByGet(const QString &url, const QString &query);
@@ -791,7 +791,6 @@ private:
     void dealRequestGaveUp(TimeoutAction action);
     // A request a dialog waits for got no answer: the dialog hears a failure.
     void dealDialogRequestFailed(TimeoutAction action);
-    QByteArray decipherReply(const QByteArray &token) const;
     void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey);
 
     HttpTransport *m_transport = nullptr;

@@ -466,9 +466,9 @@ void TestReplyRoutes::timeoutOfUnknownKeyIsOnlyLogged()
     c.dealReplyTimeOut(keyOf(QStringLiteral("/api/batch_set_port_session"), QStringLiteral("all")));
     QCOMPARE(spies.total(), 0);
     QCOMPARE(log.count(QStringLiteral("dealReplyTimeOut api invailed")), 1);
-    QCOMPARE(log.count(QStringLiteral("/api/batch_set_port_session  time out")) +
-                 log.count(QStringLiteral("/api/batch_set_port_session time out")),
-             1);
+    QVERIFY(log.messages().contains(QStringLiteral("/api/batch_set_port_session time out")));
+    QVERIFY(log.messages().contains(keyOf(QStringLiteral("/api/nothing")) +
+                                    QStringLiteral(" timeout")));
 }
 
 void TestReplyRoutes::networkErrorsStopResendsAfterThree()

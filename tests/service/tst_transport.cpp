@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHttpMultiPart>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 
 #include "core/controller.h"
@@ -80,6 +81,7 @@ private slots:
     void engineApiIsPlainHttp();
     void extractionLinkIsCheckedNotRouted();
     void oversizedAndCutRepliesAreNetworkErrors();
+    void lineListRepliesOfEitherVariantAreRouted();
     void latestManagerNeverDangles();
 };
 
@@ -329,6 +331,28 @@ void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
     QCOMPARE(asn.count(), 1);
     QCOMPARE(log.count(QStringLiteral("NetError:")), 2);
     QCOMPARE(jsonError.count(), 0);
+}
+
+void TestTransport::lineListRepliesOfEitherVariantAreRouted()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    QSignalSpy all(f.controller.get(), &Controller::getLineListStatus);
+    QSignalSpy autoLine(f.controller.get(), &Controller::getLineListForAutoStatus);
+    const StandinAnswer empty =
+        StandinAnswer::envelope(0, QString(), QStringLiteral("data"), QJsonArray());
+    f.backend.setAnswer(QStringLiteral("/i/get_line_list"), empty);
+    f.backend.setAnswer(QStringLiteral("/v2/get_line_list"), empty);
+    // A request of the HTTP variant answered after the switch to SOCKS5, and one of the
+    // current variant: each reaches the line-list handler with its own tag.
+    f.controller->changeResDomain(true);
+    f.post(QStringLiteral("/i/get_line_list"), {}, QStringLiteral("auto"));
+    QVERIFY(autoLine.wait(5000));
+    QCOMPARE(autoLine.at(0).at(0).toBool(), true);
+    f.post(QStringLiteral("/v2/get_line_list"), {}, QStringLiteral("all"));
+    QVERIFY(all.wait(5000));
+    QCOMPARE(all.at(0).at(0).toBool(), true);
+    QCOMPARE(autoLine.count(), 1);
 }
 
 void TestTransport::latestManagerNeverDangles()

@@ -1,6 +1,6 @@
 // Developer tool: renders the splash and the main window in both themes at the small
 // and a large size and writes them as PNG files, to look at by eye.
-//   kiv_screenshot OUTDIR
+//   kiv_screenshots_main OUTDIR
 // Run it on an X display (xvfb-run -s "-screen 0 1920x1080x24").
 #include "core/controller.h"
 #include "model/updateinfo.h"
@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (argc < 2) {
-        qWarning("usage: kiv_screenshot OUTDIR");
+        qWarning("usage: kiv_screenshots_main OUTDIR");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);

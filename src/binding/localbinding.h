@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class PortTable;
+class ProxyServerInfo;
+
+// The local rules of binding: what a bind, a free, the expiry sweep and the counting do
+// to the port table and the line lists, at the moment they happen (a bind is applied when
+// its request is sent, before the engine answers). Plain code over the Controller's lists:
+// no network, no files, no signals; the caller emits what the returned effects say.
+//
+// GUI thread only. Every line field is written through its setter, so views are told.
+class LocalBinding
+{
+public:
+    // The lists the rules read and change; all of them belong to the caller.
+    struct Lists
+    {
+        PortTable *ports = nullptr;
+        QList<QObject *> *today = nullptr;           // proxyTodayServerInfoList
+        const QList<QObject *> *catalogue = nullptr; // proxyServerInfoList
+        const QList<QObject *> *favorites = nullptr; // favoriteProxyServerInfoList
+        const QList<QObject *> *phones = nullptr;    // phoneInfoList (PhoneInfo)
+        QList<QObject *> *extraction = nullptr;      // proxyServerInfoListForApi
+        int programPort = 0;                         // portForProgrameProxy
+    };
+
+    // What a local bind did.
+    struct BindEffects
+    {
+        // The line that took the port; null when no list holds the IP (nothing changed).
+        ProxyServerInfo *line = nullptr;
+        // The IP balance went down by one (a charged bind billed by IP count).
+        bool ipNumsLowered = false;
+        // A line was put at the front of the today list.
+        bool todayListChanged = false;
+        // The port is the program port (bindPortForProgramProxyStatus is due).
+        bool programPort = false;
+    };
+
+    struct Counts
+    {
+        int bound = 0;   // today lines with a bind port
+        int invalid = 0; // of those, offline and not expired
+    };
+
+    struct SweepEffects
+    {
+        int released = 0;         // entries freed
+        int removedFromToday = 0; // lines over a day old taken out of the today list
+        int removedFromExtraction = 0;
+    };
+
+    explicit LocalBinding(const Lists &lists) : m_lists(lists) {}
+
+    // The local part of a bind on `port` of the line with `ip` (dealAllAndTodayProxyList).
+    // A charged bind (isNeedCharge) looks the line up in the catalogue, then the today
+    // list, then the favourites, lowers ipNums by one when billing by IP count and it is
+    // above 0, and moves a catalogue or favourite line to the front of the today list.
+    // Without a charge only a today line is rebound, keeping its bind time. Either way
+    // the port's entry (added in order when the table lacks one) links the line, and no
+    // other entry keeps it or its IP.
+    BindEffects applyBind(const QString &ip, int port, bool isNeedCharge, bool isAuthByIp,
+                          qint64 now, int *ipNums) const;
+
+    // Recounts the today lines with a bind port and stamps the invalid time of those that
+    // went offline or expired (checkInvalidBindPort without the signals).
+    Counts countBound(qint64 now) const;
+    // The bound, offline, unexpired today lines in today order.
+    QList<QObject *> invalidTodayLines() const;
+
+    // Frees the listed ports (a comma-separated text of decimal numbers); an item that is
+    // not a number matches nothing. Today lines holding a listed port lose it as well.
+    void freeListedPorts(const QString &ports) const;
+    // Every entry free. A line keeps its port only when it is the program port's; the
+    // entries keep their lines, which a later charged bind treats as the previous line.
+    void freeAll() const;
+
+    // Ends the rotating bindings older than effectiveTime seconds (static lines never
+    // expire here); a line over a day old also leaves the today list. The extraction list
+    // loses its lines bound at least effectiveTime seconds ago.
+    SweepEffects releaseExpired(qint64 now, int effectiveTime) const;
+
+    // Takes back a bind that the engine refused: when `line` still holds `port`, the
+    // entry is freed, the line unbound and taken out of the today list. False when the
+    // port has moved on (nothing is changed then).
+    bool undoBind(ProxyServerInfo *line, int port) const;
+
+    // "localIp:port\n" for every used entry but the program port's, in port order.
+    QString copyAllText(const QString &localIp) const;
+
+    // The label of the port range; the end is one past the last port (40000-40100).
+    static QString portRangeLabel(int currentLanguage, int startPort, int portNum);
+
+    // The first line of `list` with this IP, or null.
+    static ProxyServerInfo *firstWithIp(const QList<QObject *> &list, const QString &ip);
+
+private:
+    // Frees every entry but `keepPort`'s that links `line` or a line with `ip`; the
+    // other lines lose the port they had there.
+    void releaseOtherEntries(ProxyServerInfo *line, const QString &ip, int keepPort) const;
+    void linkPhones(int port, ProxyServerInfo *line) const;
+
+    Lists m_lists;
+};

@@ -1,0 +1,86 @@
+#include "binding/porttable.h"
+
+#include <algorithm>
+
+#include "model/portinfo.h"
+
+PortTable::~PortTable()
+{
+    for (PortInfo *entry : m_owned)
+        delete entry;
+}
+
+PortInfo *PortTable::at(int index) const
+{
+    return static_cast<PortInfo *>(m_entries.at(index));
+}
+
+bool PortTable::comparePortAsc(const QObject *a, const QObject *b)
+{
+    return static_cast<const PortInfo *>(a)->getPort() <
+           static_cast<const PortInfo *>(b)->getPort();
+}
+
+PortInfo *PortTable::newEntry(int port)
+{
+    auto *entry = new PortInfo();
+    m_owned.push_back(entry);
+    entry->setPort(port);
+    entry->setUsed(false);
+    entry->setLineInfo(nullptr);
+    return entry;
+}
+
+PortInfo *PortTable::ensureEntry(int port)
+{
+    if (PortInfo *found = entry(port))
+        return found;
+    PortInfo *created = newEntry(port);
+    // Binary search for the place keeps the order without sorting the whole table.
+    auto pos = std::lower_bound(m_entries.begin(), m_entries.end(), created, comparePortAsc);
+    m_entries.insert(pos, created);
+    m_byPort.insert(port, created);
+    return created;
+}
+
+void PortTable::rebuild(int startPort, int portNum, int programPort)
+{
+    QList<QObject *> kept;
+    kept.reserve(m_entries.size());
+    for (QObject *object : qAsConst(m_entries)) {
+        auto *entry = static_cast<PortInfo *>(object);
+        if (entry->getUsed() || (programPort > 0 && entry->getPort() == programPort))
+            kept.append(entry);
+    }
+    m_entries = kept;
+    m_byPort.clear();
+    for (QObject *object : qAsConst(m_entries))
+        m_byPort.insert(static_cast<PortInfo *>(object)->getPort(),
+                        static_cast<PortInfo *>(object));
+
+    // Appended first, sorted once at the end: a rebuild is linear apart from that sort.
+    if (programPort > 0 && !m_byPort.contains(programPort)) {
+        PortInfo *created = newEntry(programPort);
+        m_entries.append(created);
+        m_byPort.insert(programPort, created);
+    }
+    for (int i = 0; i < portNum; ++i) {
+        const int port = startPort + i;
+        if (m_byPort.contains(port))
+            continue;
+        PortInfo *created = newEntry(port);
+        m_entries.append(created);
+        m_byPort.insert(port, created);
+    }
+    std::stable_sort(m_entries.begin(), m_entries.end(), comparePortAsc);
+}
+
+int PortTable::firstFreePort() const
+{
+    for (QObject *object : m_entries) {
+        auto *entry = static_cast<PortInfo *>(object);
+        if (!entry->getUsed())
+            return entry->getPort();
+    }
+    return 0;
+}
