@@ -12,9 +12,9 @@ void initAppData(Controller &c)
     c.initAppData();
 }
 
-bool loadS5Dll(Controller &)
+bool loadS5Dll(Controller &c)
 {
-    return false;
+    return c.loadS5Dll();
 }
 
 void readASNInfoByThread(Controller &) {}
@@ -40,7 +40,10 @@ void killProcess(Controller &, const QString &imageName)
 
 void savePhoneInfoList(Controller &) {}
 void stopProgramProxy(Controller &, bool) {}
-void stopProxyV2(Controller &) {}
+void stopProxyV2(Controller &c)
+{
+    c.stopProxyV2();
+}
 void clearWindowFlags(Controller &c)
 {
     c.setIsCreateOver(false);
@@ -54,7 +57,10 @@ void saveQuickWindowsFlag(Controller &c)
 {
     c.saveQuickWindowsFlag();
 }
-void freeDLL(Controller &) {}
+void freeDLL(Controller &c)
+{
+    c.freeDLL();
+}
 void stopUdpServer(Controller &c)
 {
     c.setStopUdpServer(true);

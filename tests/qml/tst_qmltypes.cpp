@@ -12,6 +12,8 @@
 #include "testenv.h"
 
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QQmlComponent>
@@ -315,6 +317,30 @@ private slots:
         QVERIFY2(l >= 0 && l < 0.4, qPrintable(QStringLiteral("%1: %2").arg(light).arg(l)));
         QVERIFY2(d > 0.6, qPrintable(QStringLiteral("%1: %2").arg(dark).arg(d)));
         QCOMPARE(QImage(dark).size(), QImage(light).size());
+    }
+
+    void applicationFontFallsBackToAFreeCjkFamily()
+    {
+        installFontFallbacks();
+        const QFont font(QStringLiteral("Microsoft YaHei"));
+        const QString family = QFontInfo(font).family();
+        QVERIFY2(family == QLatin1String("WenQuanYi Micro Hei") ||
+                     family == QLatin1String("Microsoft YaHei"),
+                 qPrintable(family));
+        // "中文" draws with real glyphs, not boxes.
+        QVERIFY(QFontMetrics(font).inFontUcs4(0x4E2D));
+        QVERIFY(QFontMetrics(font).inFontUcs4(0x6587));
+    }
+
+    void trayGeometryNamesReadTheTrayIcon()
+    {
+        // x and y stand for the tray icon's place on screen, not the item's.
+        QQmlEngine engine;
+        auto object = create(engine, kImports + "SystemTrayIcon { property int seenX: x }");
+        QVERIFY(object);
+        auto *tray = qobject_cast<SystemTrayIcon *>(object.get());
+        QCOMPARE(object->property("x").toInt(), tray->trayIcon()->geometry().x());
+        QCOMPARE(object->property("seenX").toInt(), tray->trayIcon()->geometry().x());
     }
 
     void singletonsAreTheProcessWideInstancesAndOutliveEngines()
