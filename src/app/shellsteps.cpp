@@ -18,10 +18,7 @@ bool loadS5Dll(Controller &c)
 }
 
 void readASNInfoByThread(Controller &) {}
-void checkIp(Controller &c)
-{
-    c.checkIp();
-}
+void checkIp(Controller &) {}
 void initTimer(Controller &c)
 {
     c.initTimer();
