@@ -19,13 +19,6 @@
 
 namespace {
 
-int freeTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 QString ports(int apiPort)
 {
     return EngineStandin::control(apiPort, QStringLiteral("/control/ports"), {})
@@ -56,8 +49,8 @@ void TstStandinEngine::endpoints()
     EngineStartValues v;
     v.user = QStringLiteral("tester@kiv.test");
     v.password = QStringLiteral("pw");
-    v.apiPort = freeTcpPort();
-    v.startPort = freeTcpPort();
+    v.apiPort = EngineStandin::freeTcpPort();
+    v.startPort = EngineStandin::freeTcpPort();
     v.portNum = 3;
     v.localIp = QStringLiteral("127.0.0.1");
     v.messagePort = messages.localPort();
@@ -75,10 +68,10 @@ void TstStandinEngine::endpoints()
 
     TextCipher cipher;
     cipher.setKey(Deployment::defaults().cipherKey.toLatin1());
-    const int p1 = freeTcpPort();
-    int p2 = freeTcpPort();
+    const int p1 = EngineStandin::freeTcpPort();
+    int p2 = EngineStandin::freeTcpPort();
     while (p2 == p1)
-        p2 = freeTcpPort();
+        p2 = EngineStandin::freeTcpPort();
 
     // A port session answers with one token; the wrong user is refused.
     const QByteArray token = EngineStandin::post(

@@ -25,6 +25,10 @@ public:
     // process layer's kill scope (this test's descendants) reaches them.
     static void adoptOrphans();
 
+    // A TCP port on 127.0.0.1 that was free a moment ago, and whether one accepts.
+    static int freeTcpPort();
+    static bool canConnect(int port);
+
     explicit EngineStandin(const QString &programDir) : m_dir(programDir) {}
 
     QString recordPath() const;
