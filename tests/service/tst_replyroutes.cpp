@@ -245,7 +245,8 @@ void TestReplyRoutes::everyRowReachesItsHandler()
     TestEnv env;
     AppEnvironment app{env.programDir(), env.documentsDir(), Deployment::defaults()};
     Controller c(app);
-    QByteArray body = R"({"code":0,"msg":"","data":{}})";
+    // An error code: every handler takes its failure path, which sends and writes nothing.
+    QByteArray body = R"({"code":-999,"msg":"test","data":{}})";
     if (path == QLatin1String("/api/set_port_session")) {
         TextCipher cipher;
         cipher.setKey(Deployment::defaults().cipherKey.toLatin1());

@@ -4,11 +4,13 @@
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include "core/controller.h"
 #include "logcapture.h"
 #include "model/userinfo.h"
 #include "service/httptransport.h"
+#include "service/qreplytimeout.h"
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
@@ -66,12 +68,29 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// A reply whose running state the test sets.
+class FakeReply : public QNetworkReply
+{
+public:
+    explicit FakeReply(bool finished)
+    {
+        open(QIODevice::ReadOnly);
+        setFinished(finished);
+    }
+    void finish() { setFinished(true); }
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
 } // namespace
 
 class TestTransport : public QObject
 {
     Q_OBJECT
 private slots:
+    void replyTimeoutFiresOnceWhileRunning();
     void commonHeadersAndFieldsInOrder();
     void emptyFormIsAnEmptyMultipartBody();
     void repliesReachTheRouter();
@@ -84,6 +103,29 @@ private slots:
     void lineListRepliesOfEitherVariantAreRouted();
     void latestManagerNeverDangles();
 };
+
+void TestTransport::replyTimeoutFiresOnceWhileRunning()
+{
+    FakeReply running(false);
+    QSignalSpy fired(new QReplyTimeout(&running, 50), &QReplyTimeout::timeout);
+    QVERIFY(fired.wait(2000));
+    settle(200);
+    QCOMPARE(fired.count(), 1);
+
+    // Already finished when the deadline is made: no timer at all.
+    FakeReply done(true);
+    auto *idle = new QReplyTimeout(&done, 10);
+    QSignalSpy none(idle, &QReplyTimeout::timeout);
+    settle(100);
+    QCOMPARE(none.count(), 0);
+
+    // Finished before the deadline: nothing fires.
+    FakeReply late(false);
+    QSignalSpy quiet(new QReplyTimeout(&late, 50), &QReplyTimeout::timeout);
+    late.finish();
+    settle(200);
+    QCOMPARE(quiet.count(), 0);
+}
 
 void TestTransport::commonHeadersAndFieldsInOrder()
 {
