@@ -3,7 +3,7 @@
 # cmake -DRSVG=... -DSRC=in.svg -DOUT=out.png [-DDARK=colours.txt] -P render-icon.cmake
 file(READ "${SRC}" svg)
 if(DARK)
-    file(STRINGS "${DARK}" pairs REGEX "^#")
+    file(STRINGS "${DARK}" pairs REGEX "^#[0-9A-Fa-f]+ #[0-9A-Fa-f]+$")
     set(i 0)
     # Two passes through tokens, so that swapped colours do not undo each other.
     foreach(pair IN LISTS pairs)

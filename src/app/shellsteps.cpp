@@ -12,9 +12,9 @@ void initAppData(Controller &c)
     c.initAppData();
 }
 
-bool loadS5Dll(Controller &)
+bool loadS5Dll(Controller &c)
 {
-    return false;
+    return c.loadS5Dll();
 }
 
 void readASNInfoByThread(Controller &) {}
@@ -40,15 +40,27 @@ void killProcess(Controller &, const QString &imageName)
 
 void savePhoneInfoList(Controller &) {}
 void stopProgramProxy(Controller &, bool) {}
-void stopProxyV2(Controller &) {}
+void stopProxyV2(Controller &c)
+{
+    c.stopProxyV2();
+}
 void clearWindowFlags(Controller &c)
 {
     c.setIsCreateOver(false);
     c.setIsStartCreateOver(false);
 }
-void saveConfigToFile(Controller &) {}
-void saveQuickWindowsFlag(Controller &) {}
-void freeDLL(Controller &) {}
+void saveConfigToFile(Controller &c)
+{
+    c.saveConfigToFile();
+}
+void saveQuickWindowsFlag(Controller &c)
+{
+    c.saveQuickWindowsFlag();
+}
+void freeDLL(Controller &c)
+{
+    c.freeDLL();
+}
 void stopUdpServer(Controller &c)
 {
     c.setStopUdpServer(true);

@@ -20,6 +20,8 @@
 #include "core/deployment.h"
 #include "core/settings.h"
 #include "model/proxyipcoolingitem.h"
+#include "runtime/engineports.h"
+#include "runtime/enginestartvalues.h"
 #include "platform/credentialprotector.h"
 #include "service/countryitem.h"
 #include "service/endpoints.h"
@@ -29,6 +31,7 @@
 #include "service/replyroutes.h"
 #include "storage/textcipher.h"
 
+class EngineLibrary;
 class HttpTransport;
 class QHttpMultiPart;
 class QNetworkAccessManager;
@@ -402,7 +405,7 @@ public:
     // reply handlers below, time-outs through the time-out signals.
     QHttpMultiPart *newForm() const;
     void addFormData(QHttpMultiPart *multipart, const QString &key, const QString &value);
-    void createHttpHeader(QNetworkRequest &request) const;
+    void createHttpHeader(QNetworkRequest &request);
     void httpRequestPost(const QString &url, QHttpMultiPart *multipart, const QString &requestTag);
     // The extraction link; its answer is checked for "no IP" and not routed.
     void httpRequestByGet(const QString &url, const QString &query);
@@ -541,6 +544,69 @@ public:
     CatalogueSeams &catalogueSeams() { return m_catalogueSeams; }
 
     // ---- runtime: engine ----------------------------------------------------------------
+    // The local proxy engine: its library "kivs5" in the program folder when that loads
+    // with both entry points, else the executable "KivLocalProxy.exe" there. GUI thread.
+
+    // Start-up, once: loads the library; true when it is usable.
+    bool loadS5Dll();
+    // Shut-down, after the event loop: unloads the library.
+    void freeDLL();
+    bool getDllStatus() const { return dllStatus; }
+    // Starts the engine (again, with a new API port, when it runs); false when the
+    // executable could not be started or no API port was free.
+    Q_INVOKABLE bool startProxyV2();
+    bool startProxyByDll();
+    // Stops the engine, its timers and the phone relay, and empties the line lists.
+    Q_INVOKABLE void stopProxyV2();
+    // One readiness poll ("/api/get_server_status"); serverStatusTimer ticks call it.
+    void getServerStatus();
+    // Its reply handlers (dealGetServerStatus, dealResetPort, dealRefreshUserIpBalance)
+    // are listed with the other handlers.
+    // Takes a new local proxy port range (texts of numbers) and returns the report of
+    // which of its ports can be used; the engine is told through resetPort.
+    Q_INVOKABLE QString setPortRange(const QString &startPortT, const QString &value);
+    QStringList checkPortsUsable(quint16 start, quint16 end);
+    void resetPort(const QString &startPort, const QString &portNum);
+    // Tells the engine the IP balance (a decimal text).
+    Q_INVOKABLE void refreshUserIpBalance(const QString &number);
+
+    // Calls into the parts that come later; unset ones are skipped.
+    struct EngineSeams
+    {
+        // The first ready answer of a start: every still-valid today binding and every
+        // static binding sent again (setAllTodayPortSessionV2, setAllStaticPortSession).
+        std::function<void()> resendBindings;
+        // The user agents of the browser tools (createUserAgent with the tag).
+        std::function<void(const QString &tag)> createUserAgent;
+        // A failed executable start: the automatic feedback report.
+        std::function<void(const QString &user, const QString &email, const QString &text)>
+            sendStartFailureFeedback;
+        // The stop: listed phones hear that the client is offline (sendUserInfoToPhone
+        // with false); then the phone relay's socket is closed.
+        std::function<void()> notifyPhonesOffline;
+        std::function<void()> closePhoneRelay;
+        // The stop: every port-table entry unused, the lines unbound except the program
+        // port's, then checkInvalidBindPort.
+        std::function<void()> unbindPortTable;
+        // A start after a stop while the same user stays signed in: the today lists, the
+        // favourites and the static lines are fetched again.
+        std::function<void()> refetchLists;
+    };
+    EngineSeams &engineSeams() { return m_engineSeams; }
+
+    // After a stop the today and static lists are empty in memory; their files must not
+    // be overwritten with that until the list is filled again. The list savers ask these
+    // and clear them when a file read or a list reply fills the list.
+    bool isTodayListHeldByStop() const { return m_todayListHeldByStop; }
+    void setTodayListHeldByStop(bool value) { m_todayListHeldByStop = value; }
+    bool isStaticListHeldByStop() const { return m_staticListHeldByStop; }
+    void setStaticListHeldByStop(bool value) { m_staticListHeldByStop = value; }
+
+    // Test seams: the poll interval (1000 ms) and the API port ranges of both forms.
+    void setServerStatusInterval(int ms) { m_serverStatusIntervalMs = ms; }
+    void setEngineApiRanges(const EnginePorts::Range &library, const EnginePorts::Range &exe);
+    EnginePorts::Range libraryApiRange() const { return m_libraryApiRange; }
+    EnginePorts::Range executableApiRange() const { return m_executableApiRange; }
 
     // ---- binding: port table and sessions -----------------------------------------------
     // The port table (`portInfoList`): the range startPort..startPort+portNum-1, the program
@@ -742,6 +808,13 @@ signals:
     // The IP balance changed here (a bind took one, a refused bind gave one back).
     void getUserIpNumsStatus(bool status, QString message);
 
+    // ---- runtime: engine ----------------------------------------------------------------
+    // A new engine API port (decimal text), at every start.
+    void sendLocalPort(QString port);
+    // The engine start and its failure report through proxyClientMessage as well.
+    // Every readiness answer: true with the proxy server address once the engine is ready,
+    // false with an empty text while it is not.
+    void sendServerStatus(bool status, QString message);
     // ---- qml ----------------------------------------------------------------------------
     // Raised by a dialog's QML when it closes; the main window enables its frame again.
     void isEnableChanged();
@@ -923,7 +996,6 @@ private:
     void dealRequestGaveUp(TimeoutAction action);
     // A request a dialog waits for got no answer: the dialog hears a failure.
     void dealDialogRequestFailed(TimeoutAction action);
-    QByteArray decipherReply(const QByteArray &token) const;
     void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey);
 
     HttpTransport *m_transport = nullptr;
@@ -1013,4 +1085,26 @@ private:
     QList<ProxyIpCoolingItem> proxyIpCoolingList;
     QList<QObject *> proxyServerInfoListAutoHistory;
     QTimer *refreshIpBalanceTask = nullptr;
+
+    // ---- runtime: engine ----------------------------------------------------------------
+    // Sends a form to engineApiBase + path; the fields go out in order.
+    void postEngineForm(const QString &path, const QList<QPair<QString, QString>> &fields,
+                        const QString &requestTag);
+    EngineStartValues engineStartValues() const;
+    bool startEngineExecutable();
+    void killEngineProcesses();
+
+    EngineLibrary *m_engineLibrary = nullptr; // owned
+    bool dllStatus = false;                   // the library and both entry points are there
+    EngineSeams m_engineSeams;
+    // The first ready answer of a start has been handled; later ones change nothing.
+    bool m_readyThisStart = false;
+    // Who was signed in when the engine was last stopped (empty: nobody, or no stop yet).
+    QString m_stoppedWhileSignedIn;
+    bool m_todayListHeldByStop = false;
+    bool m_staticListHeldByStop = false;
+    int m_serverStatusIntervalMs = 1000;
+    EnginePorts::Range m_libraryApiRange = EnginePorts::libraryApiRange();
+    EnginePorts::Range m_executableApiRange =
+        EnginePorts::executableApiRange(EnginePorts::unprivilegedPortStart());
 };

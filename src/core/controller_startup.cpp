@@ -105,7 +105,7 @@ void Controller::onHourTick()
 
 void Controller::onServerStatusTick()
 {
-    // The engine control polls the engine's readiness (getServerStatus).
+    getServerStatus();
 }
 
 void Controller::onRefreshListTick()

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -35,10 +36,11 @@ bool peerIsThisUser(QLocalSocket *socket)
 
 QString LocalPeer::defaultFolder()
 {
-    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime;
-    return QDir::tempPath();
+    // $XDG_RUNTIME_DIR, else a private "runtime-<user>" folder that Qt creates with mode
+    // 0700 and checks for its owner: never a name in the shared temporary folder, where
+    // another user could take it first.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
 }
 
 LocalPeer::LocalPeer(const QString &appId, QObject *parent, const QString &folder) : QObject(parent)

@@ -11,7 +11,7 @@ class QLockFile;
 // One running instance per user: the first process to take the lock file owns a
 // user-only local socket; every later process is a client that hands over a text.
 // A message is a 32-bit big-endian length followed by UTF-8 bytes; the owner answers
-// "ack". Both files live in $XDG_RUNTIME_DIR (else the temporary folder), keyed by the
+// "ack". Both files live in the user's runtime folder ($XDG_RUNTIME_DIR), keyed by the
 // application id and the uid, so a test with its own runtime folder has its own peer.
 class LocalPeer : public QObject
 {

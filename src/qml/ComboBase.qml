@@ -52,13 +52,6 @@ C2.Control {
         inputId.text = text;
     }
 
-    function flagUrl(text) {
-        // Flags come from the catalogue's country table once it is there.
-        if (typeof Controller.getCountryImageUrl !== "function")
-            return "";
-        return Controller.getCountryImageUrl(text);
-    }
-
     background: Rectangle {
         color: comboId.fillColor
         radius: 4
@@ -157,7 +150,7 @@ C2.Control {
                         sourceSize: Qt.size(15, 15)
                         asynchronous: true
                         anchors.verticalCenter: parent.verticalCenter
-                        source: comboId.showFlags ? comboId.flagUrl(rowId.rowText) : ""
+                        source: comboId.showFlags ? Controller.getCountryImageUrl(rowId.rowText) : ""
                     }
                     Text {
                         text: rowId.rowText

@@ -17,6 +17,8 @@ Rectangle {
     property bool showClose: true
     default property alias content: boxId.data
     readonly property alias box: boxId
+    // A box of a fixed colour (Tips2's white) keeps the light title and close icon.
+    readonly property bool themedBox: boxColor === themeFuncationColor
 
     // The software scene graph draws no blurred shadow, so the box keeps a visible outline.
     readonly property bool useCpu: Controller.getIsUseCPU()
@@ -78,7 +80,7 @@ Rectangle {
             anchors.topMargin: 16
             anchors.horizontalCenter: parent.horizontalCenter
             text: frameId.title
-            color: frameId.boxColor === themeFuncationColor ? themeFontColor : "#1C1C1C"
+            color: frameId.themedBox ? themeFontColor : "#1C1C1C"
             font.pixelSize: 16
             font.bold: true
         }
@@ -94,7 +96,8 @@ Rectangle {
             anchors.right: parent.right
             anchors.topMargin: 14
             anchors.rightMargin: 14
-            source: closeMouseId.containsMouse ? "qrc:/image/close.png" : closeBtnIcon
+            source: closeMouseId.containsMouse ? "qrc:/image/close.png"
+                    : frameId.themedBox ? closeBtnIcon : "qrc:/image/closeDefault.png"
 
             MouseArea {
                 id: closeMouseId

@@ -32,6 +32,7 @@ FocusScope {
 
     Rectangle {
         id: frameId
+        objectName: "frame"
         anchors.fill: parent
         radius: 4
         color: editId.bgcolor
@@ -39,6 +40,7 @@ FocusScope {
         border.color: inputId.activeFocus ? editId.focusBoderColor : editId.boderColor
 
         Image {
+            objectName: "picture"
             anchors.fill: parent
             visible: source != ""
             source: inputId.activeFocus ? editId.enterImage : editId.exitImge
@@ -61,6 +63,7 @@ FocusScope {
 
     Text {
         id: placeholderId
+        objectName: "placeholder"
         anchors.fill: inputId
         verticalAlignment: Text.AlignVCenter
         text: editId.placeholderText
@@ -70,7 +73,6 @@ FocusScope {
         opacity: inputId.activeFocus || inputId.text !== "" ? 0 : 0.4
         Behavior on opacity {
             NumberAnimation {
-                id: placeholderFadeId
                 duration: 200
             }
         }

@@ -55,6 +55,8 @@ Rectangle {
     width: 120
     height: 60
     color: buttonColor
+    // No outline unless a caller gives the border a width.
+    border.width: 0
     border.color: borderColor
     opacity: exitOpacity
     activeFocusOnTab: true

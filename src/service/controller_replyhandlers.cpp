@@ -23,8 +23,6 @@ void Controller::dealSetStaticPortSession(const QJsonObject &, const QString &) 
 void Controller::dealFreePort(const QJsonObject &) {}
 void Controller::dealSomeProxyPortFreed(const QJsonObject &) {}
 void Controller::dealFreeOnePort(const QJsonObject &, const QString &) {}
-void Controller::dealGetServerStatus(const QJsonObject &) {}
-void Controller::dealResetPort(const QJsonObject &) {}
 void Controller::dealGetAsnList(const QJsonObject &) {}
 void Controller::dealGetZipList(const QJsonObject &) {}
 void Controller::dealGetStaticLine(const QJsonObject &) {}
@@ -44,4 +42,3 @@ void Controller::dealReturnIp(const QJsonObject &, const QString &) {}
 void Controller::dealExchangeCdk(const QJsonObject &) {}
 void Controller::dealNoticeApi(const QJsonObject &) {}
 void Controller::dealAddTodayList(const QJsonObject &) {}
-void Controller::dealRefreshUserIpBalance(const QJsonObject &) {}

@@ -10,7 +10,6 @@
 #include "service/httptransport.h"
 #include "service/replybody.h"
 #include "service/updatedownload.h"
-#include "storage/textcipher.h"
 
 namespace {
 
@@ -77,9 +76,9 @@ void Controller::addFormData(QHttpMultiPart *multipart, const QString &key, cons
     HttpTransport::addFormData(multipart, key, value.toUtf8());
 }
 
-void Controller::createHttpHeader(QNetworkRequest &request) const
+void Controller::createHttpHeader(QNetworkRequest &request)
 {
-    const_cast<Controller *>(this)->transport()->createHttpHeader(request);
+    transport()->createHttpHeader(request);
 }
 
 void Controller::httpRequestPost(const QString &url, QHttpMultiPart *multipart,
@@ -116,14 +115,6 @@ bool Controller::isDownloadRunning() const
     return m_updateDownload && m_updateDownload->isRunning();
 }
 
-QByteArray Controller::decipherReply(const QByteArray &token) const
-{
-    // Decryption does not depend on the cipher object's creation time.
-    TextCipher cipher;
-    cipher.setKey(cipherKey);
-    return cipher.decrypt(token);
-}
-
 void Controller::dealJsonData(QNetworkReply *reply, const QByteArray &body)
 {
     routeReply(reply ? reply->objectName() : QString(), body);
@@ -133,7 +124,7 @@ const ReplyRoute *Controller::routeReply(const QString &replyKey, const QByteArr
 {
     m_networkErrorRuns.remove(replyKey);
     const ReplyBody parsed = ReplyBody::parse(
-        replyKey, body, [this](const QByteArray &token) { return decipherReply(token); });
+        replyKey, body, [this](const QByteArray &token) { return textCipher.decrypt(token); });
     if (parsed.kind == ReplyBody::NotJson) {
         qCWarning(lcService) << "dealJsonData error:" << parsed.error;
         emit jsonError();
@@ -159,7 +150,7 @@ const ReplyRoute *Controller::routeReply(const QString &replyKey, const QByteArr
 
 void Controller::dealReplyTimeOut(const QString &replyKey, bool afterNetworkError)
 {
-    qCInfo(lcService).noquote() << replyKey << " timeout";
+    qCInfo(lcService).noquote().nospace() << replyKey << " timeout";
     const TimeoutRoute *route = findTimeoutRoute(replyKey);
     if (!route) {
         qCInfo(lcService) << "dealReplyTimeOut api invailed";
@@ -259,10 +250,10 @@ void Controller::applyTimeoutAction(const TimeoutRoute &route, const QString &re
         emit getNoticeInfoTimeOut();
         break;
     case A::LogPath:
-        qCInfo(lcService).noquote() << route.paths[0] << " time out";
+        qCInfo(lcService).noquote().nospace() << route.paths[0] << " time out";
         break;
     case A::RegisterFailed:
-        qCInfo(lcService).noquote() << route.paths[0] << " time out";
+        qCInfo(lcService).noquote().nospace() << route.paths[0] << " time out";
         dealDialogRequestFailed(route.action);
         break;
     case A::ExchangeCdkFailed:

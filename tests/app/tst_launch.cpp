@@ -9,6 +9,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "storage/windowsflags.h"
 #include "testenv.h"
 
 namespace {
@@ -360,7 +361,20 @@ private slots:
     // SIGTERM leaves the event loop and runs the shut-down; the channel is released.
     void terminationShutsDown()
     {
+        // The flags file says the main window exists; shut-down clears both flags.
+        QDir().mkpath(QFileInfo(m_flagsPath).path());
+        QFile flags(m_flagsPath);
+        QVERIFY(flags.open(QIODevice::WriteOnly));
+        flags.write("{\"flag\":true,\"startFlag\":true}");
+        flags.close();
+        QFile::remove(m_env.documentsDir() + QStringLiteral("/KIV_Config/proxy.json"));
         QCOMPARE(m_first.terminate(SIGTERM), 0);
+        bool opened = false;
+        const WindowsFlags saved = WindowsFlagFile::read(m_flagsPath, &opened);
+        QVERIFY(opened);
+        QVERIFY(!saved.flag);
+        QVERIFY(!saved.startFlag);
+        QVERIFY(QFileInfo::exists(m_env.documentsDir() + QStringLiteral("/KIV_Config/proxy.json")));
         QVERIFY(!QFileInfo::exists(m_first.socketPath()));
         QVERIFY(!QFileInfo::exists(m_first.lockPath()));
         QVERIFY(!QFileInfo::exists(m_env.programDir() + QStringLiteral("/log.txt")));

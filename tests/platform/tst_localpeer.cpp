@@ -229,8 +229,16 @@ private slots:
     {
         TestEnv env;
         QCOMPARE(LocalPeer::defaultFolder(), env.root() + QStringLiteral("/run"));
-        qputenv("XDG_RUNTIME_DIR", "/nonexistent-folder");
-        QCOMPARE(LocalPeer::defaultFolder(), QDir::tempPath());
+        // Without one: a private folder of this user, not the shared temporary folder.
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString fallback = LocalPeer::defaultFolder();
+        QVERIFY(fallback != QDir::tempPath());
+        const QFileInfo info(fallback);
+        QVERIFY(info.isDir());
+        QCOMPARE(info.ownerId(), getuid());
+        QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFileDevice::Permissions());
     }
 
 private:

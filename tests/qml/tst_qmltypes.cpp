@@ -12,6 +12,8 @@
 #include "testenv.h"
 
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QQmlComponent>
@@ -249,6 +251,96 @@ private slots:
                                           Q_ARG(QString, QStringLiteral("203.0.113.7:10001"))));
         QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard),
                  QStringLiteral("203.0.113.7:10001"));
+    }
+
+    void themedIconsHaveALightAndADarkDrawing_data()
+    {
+        QTest::addColumn<QString>("light");
+        QTest::addColumn<QString>("dark");
+        const char *names[] = {"btn_static_n",
+                               "btn_program_n",
+                               "tab_setting_n",
+                               "tab_document_n",
+                               "tab_video_n",
+                               "tab_feedback_n",
+                               "btn_notice_n",
+                               "miniDefault",
+                               "max",
+                               "normal",
+                               "closeDefault",
+                               "btn_copy_n",
+                               "cdk_uncheck",
+                               "referral_uncheck",
+                               "btn_partner_n",
+                               "language_uncheck",
+                               "btn_refresh_n",
+                               "returnTipsIcon",
+                               "btn_clear",
+                               "refresh_n",
+                               "btn_xialajiantou_n",
+                               "updown_n",
+                               "btn_autoTime",
+                               "btn_billionModel_uncheck",
+                               "btn_favorite_uncheck",
+                               "passwdShow",
+                               "passwdHide",
+                               "btn_add_proxy_n",
+                               "tipsReturnIp",
+                               "btn_edit"};
+        for (const char *name : names)
+            QTest::newRow(name) << QStringLiteral(":/image/%1.png").arg(QLatin1String(name))
+                                << QStringLiteral(":/image/%1_b.png").arg(QLatin1String(name));
+        QTest::newRow("tab_socks5_n") << QStringLiteral(":/image/tab_socks5_n.png")
+                                      << QStringLiteral(":/image/tab_socks_n_b.png");
+    }
+
+    void themedIconsHaveALightAndADarkDrawing()
+    {
+        // The light icon is drawn dark for light backgrounds, its "_b" variant light.
+        QFETCH(QString, light);
+        QFETCH(QString, dark);
+        const auto lightness = [](const QString &path) {
+            const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+            double sum = 0;
+            double weight = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    sum += c.lightnessF() * c.alphaF();
+                    weight += c.alphaF();
+                }
+            }
+            return weight > 0 ? sum / weight : -1.0;
+        };
+        const double l = lightness(light);
+        const double d = lightness(dark);
+        QVERIFY2(l >= 0 && l < 0.4, qPrintable(QStringLiteral("%1: %2").arg(light).arg(l)));
+        QVERIFY2(d > 0.6, qPrintable(QStringLiteral("%1: %2").arg(dark).arg(d)));
+        QCOMPARE(QImage(dark).size(), QImage(light).size());
+    }
+
+    void applicationFontFallsBackToAFreeCjkFamily()
+    {
+        installFontFallbacks();
+        const QFont font(QStringLiteral("Microsoft YaHei"));
+        const QString family = QFontInfo(font).family();
+        QVERIFY2(family == QLatin1String("WenQuanYi Micro Hei") ||
+                     family == QLatin1String("Microsoft YaHei"),
+                 qPrintable(family));
+        // "中文" draws with real glyphs, not boxes.
+        QVERIFY(QFontMetrics(font).inFontUcs4(0x4E2D));
+        QVERIFY(QFontMetrics(font).inFontUcs4(0x6587));
+    }
+
+    void trayGeometryNamesReadTheTrayIcon()
+    {
+        // x and y stand for the tray icon's place on screen, not the item's.
+        QQmlEngine engine;
+        auto object = create(engine, kImports + "SystemTrayIcon { property int seenX: x }");
+        QVERIFY(object);
+        auto *tray = qobject_cast<SystemTrayIcon *>(object.get());
+        QCOMPARE(object->property("x").toInt(), tray->trayIcon()->geometry().x());
+        QCOMPARE(object->property("seenX").toInt(), tray->trayIcon()->geometry().x());
     }
 
     void singletonsAreTheProcessWideInstancesAndOutliveEngines()

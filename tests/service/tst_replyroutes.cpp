@@ -245,7 +245,8 @@ void TestReplyRoutes::everyRowReachesItsHandler()
     TestEnv env;
     AppEnvironment app{env.programDir(), env.documentsDir(), Deployment::defaults()};
     Controller c(app);
-    QByteArray body = R"({"code":0,"msg":"","data":{}})";
+    // An error code: every handler takes its failure path, which sends and writes nothing.
+    QByteArray body = R"({"code":-999,"msg":"test","data":{}})";
     if (path == QLatin1String("/api/set_port_session")) {
         TextCipher cipher;
         cipher.setKey(Deployment::defaults().cipherKey.toLatin1());
@@ -466,9 +467,9 @@ void TestReplyRoutes::timeoutOfUnknownKeyIsOnlyLogged()
     c.dealReplyTimeOut(keyOf(QStringLiteral("/api/batch_set_port_session"), QStringLiteral("all")));
     QCOMPARE(spies.total(), 0);
     QCOMPARE(log.count(QStringLiteral("dealReplyTimeOut api invailed")), 1);
-    QCOMPARE(log.count(QStringLiteral("/api/batch_set_port_session  time out")) +
-                 log.count(QStringLiteral("/api/batch_set_port_session time out")),
-             1);
+    QVERIFY(log.messages().contains(QStringLiteral("/api/batch_set_port_session time out")));
+    QVERIFY(log.messages().contains(keyOf(QStringLiteral("/api/nothing")) +
+                                    QStringLiteral(" timeout")));
 }
 
 void TestReplyRoutes::networkErrorsStopResendsAfterThree()

@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QHttpMultiPart>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include "core/controller.h"
 #include "logcapture.h"
 #include "model/userinfo.h"
 #include "service/httptransport.h"
+#include "service/qreplytimeout.h"
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
@@ -65,12 +68,29 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// A reply whose running state the test sets.
+class FakeReply : public QNetworkReply
+{
+public:
+    explicit FakeReply(bool finished)
+    {
+        open(QIODevice::ReadOnly);
+        setFinished(finished);
+    }
+    void finish() { setFinished(true); }
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
 } // namespace
 
 class TestTransport : public QObject
 {
     Q_OBJECT
 private slots:
+    void replyTimeoutFiresOnceWhileRunning();
     void commonHeadersAndFieldsInOrder();
     void emptyFormIsAnEmptyMultipartBody();
     void repliesReachTheRouter();
@@ -80,8 +100,32 @@ private slots:
     void engineApiIsPlainHttp();
     void extractionLinkIsCheckedNotRouted();
     void oversizedAndCutRepliesAreNetworkErrors();
+    void lineListRepliesOfEitherVariantAreRouted();
     void latestManagerNeverDangles();
 };
+
+void TestTransport::replyTimeoutFiresOnceWhileRunning()
+{
+    FakeReply running(false);
+    QSignalSpy fired(new QReplyTimeout(&running, 50), &QReplyTimeout::timeout);
+    QVERIFY(fired.wait(2000));
+    settle(200);
+    QCOMPARE(fired.count(), 1);
+
+    // Already finished when the deadline is made: no timer at all.
+    FakeReply done(true);
+    auto *idle = new QReplyTimeout(&done, 10);
+    QSignalSpy none(idle, &QReplyTimeout::timeout);
+    settle(100);
+    QCOMPARE(none.count(), 0);
+
+    // Finished before the deadline: nothing fires.
+    FakeReply late(false);
+    QSignalSpy quiet(new QReplyTimeout(&late, 50), &QReplyTimeout::timeout);
+    late.finish();
+    settle(200);
+    QCOMPARE(quiet.count(), 0);
+}
 
 void TestTransport::commonHeadersAndFieldsInOrder()
 {
@@ -329,6 +373,28 @@ void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
     QCOMPARE(asn.count(), 1);
     QCOMPARE(log.count(QStringLiteral("NetError:")), 2);
     QCOMPARE(jsonError.count(), 0);
+}
+
+void TestTransport::lineListRepliesOfEitherVariantAreRouted()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    QSignalSpy all(f.controller.get(), &Controller::getLineListStatus);
+    QSignalSpy autoLine(f.controller.get(), &Controller::getLineListForAutoStatus);
+    const StandinAnswer empty =
+        StandinAnswer::envelope(0, QString(), QStringLiteral("data"), QJsonArray());
+    f.backend.setAnswer(QStringLiteral("/i/get_line_list"), empty);
+    f.backend.setAnswer(QStringLiteral("/v2/get_line_list"), empty);
+    // A request of the HTTP variant answered after the switch to SOCKS5, and one of the
+    // current variant: each reaches the line-list handler with its own tag.
+    f.controller->changeResDomain(true);
+    f.post(QStringLiteral("/i/get_line_list"), {}, QStringLiteral("auto"));
+    QVERIFY(autoLine.wait(5000));
+    QCOMPARE(autoLine.at(0).at(0).toBool(), true);
+    f.post(QStringLiteral("/v2/get_line_list"), {}, QStringLiteral("all"));
+    QVERIFY(all.wait(5000));
+    QCOMPARE(all.at(0).at(0).toBool(), true);
+    QCOMPARE(autoLine.count(), 1);
 }
 
 void TestTransport::latestManagerNeverDangles()

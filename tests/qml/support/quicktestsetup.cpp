@@ -22,7 +22,9 @@ void QuickTestSetup::applicationAvailable()
     Controller *controller = Controller::getInstance();
     // The program marks the software scene graph on the Controller after its OpenGL probe;
     // the tests choose that scene graph themselves.
-    controller->setIsUseCPU(QQuickWindow::sceneGraphBackend() == QLatin1String("software"));
+    const QString software = QStringLiteral("software");
+    controller->setIsUseCPU(QQuickWindow::sceneGraphBackend() == software
+                            || qEnvironmentVariable("QT_QUICK_BACKEND") == software);
     registerQmlTypes();
 }
 

@@ -1,0 +1,48 @@
+#include <QtTest>
+
+#include <QtConcurrent>
+
+#include <atomic>
+
+#include "core/workertracker.h"
+
+// Shut-down waits a bounded time for the worker tasks and names the ones that hang.
+class TestWorkerTracker : public QObject
+{
+    Q_OBJECT
+private slots:
+    void finishedWorkersAreForgotten()
+    {
+        WorkerTracker tracker;
+        std::atomic<bool> stop{false};
+        QFuture<void> listener = QtConcurrent::run([&stop] {
+            while (!stop)
+                QThread::msleep(5);
+        });
+        tracker.track(QStringLiteral("engine listener"), listener);
+        tracker.track(QStringLiteral("ISP cache read"), [] { return true; });
+        QCOMPARE(tracker.count(), 2);
+        stop = true;
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(tracker.waitForAll(3000), QStringList());
+        QVERIFY(t.elapsed() < 2000);
+        QCOMPARE(tracker.count(), 0);
+    }
+
+    void stuckWorkerIsNamedAfterTheTimeOut()
+    {
+        WorkerTracker tracker;
+        tracker.track(QStringLiteral("phone relay"), [] { return false; });
+        tracker.track(QStringLiteral("done"), [] { return true; });
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(tracker.waitForAll(200), QStringList{QStringLiteral("phone relay")});
+        QVERIFY(t.elapsed() >= 200);
+        QVERIFY(t.elapsed() < 2000);
+        QCOMPARE(tracker.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkerTracker)
+#include "tst_workertracker.moc"

@@ -1,0 +1,121 @@
+// Renders every widget of the program and the dialog frame in both themes and writes PNGs:
+//   kiv_screenshots OUTPUT_DIR
+// Run it under the Xvfb display for the OpenGL scene graph, and with
+// QT_QUICK_BACKEND=software for the software one (tests/qml/screenshots/take.sh does both).
+#include "core/controller.h"
+#include "qml/qmltypes.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QtTest>
+
+namespace {
+
+void settle(int ms = 400)
+{
+    QTest::qWait(ms);
+}
+
+bool save(const QImage &image, const QString &path)
+{
+    if (!image.save(path)) {
+        qWarning().noquote() << "cannot write" << path;
+        return false;
+    }
+    qInfo().noquote() << path;
+    return true;
+}
+
+QImage crop(const QImage &window, QQuickItem *item, int margin)
+{
+    const qreal ratio = window.devicePixelRatio();
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    rect.adjust(-margin, -margin, margin, margin);
+    const QRect pixels(qRound(rect.x() * ratio), qRound(rect.y() * ratio),
+                       qRound(rect.width() * ratio), qRound(rect.height() * ratio));
+    return window.copy(pixels);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TestEnv env;
+    QApplication app(argc, argv);
+    const QString out = app.arguments().value(1, QStringLiteral("screenshots"));
+
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    QApplication::setFont(font);
+    installFontFallbacks();
+    const bool software = qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
+    Controller::getInstance()->setIsUseCPU(software);
+    registerQmlTypes();
+
+    int failures = 0;
+    {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral(KIV_QML_HARNESS_DIR));
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(KIV_SCREENSHOT_GALLERY)));
+        if (view.status() != QQuickView::Ready) {
+            for (const QQmlError &error : view.errors())
+                qWarning().noquote() << error.toString();
+            return 1;
+        }
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return 1;
+        QQuickItem *root = view.rootObject();
+        const QString backend =
+            view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                ? QStringLiteral("software")
+                : QStringLiteral("opengl");
+
+        for (int theme : {1, 2}) {
+            const QString dir = QStringLiteral("%1/%2/%3").arg(out, backend,
+                theme == 1 ? QStringLiteral("light") : QStringLiteral("dark"));
+            QDir().mkpath(dir);
+            QMetaObject::invokeMethod(root, "changeTheme", Q_ARG(QVariant, theme));
+            settle();
+
+            const QImage window = view.grabWindow();
+            failures += !save(window, dir + QStringLiteral("/gallery.png"));
+            const QList<QQuickItem *> items = root->findChildren<QQuickItem *>();
+            for (QQuickItem *item : items) {
+                const QString name = item->objectName();
+                if (name.startsWith(QLatin1String("shot_")))
+                    failures += !save(crop(window, item, 2),
+                                      dir + QLatin1Char('/') + name.mid(5) + QStringLiteral(".png"));
+            }
+
+            // An open combo list, drawn over what lies below it.
+            if (auto *combo = root->findChild<QQuickItem *>(QStringLiteral("openCombo"))) {
+                QMetaObject::invokeMethod(combo->property("popup").value<QObject *>(), "open");
+                settle();
+                const QImage open = view.grabWindow();
+                QRectF rect = combo->mapRectToScene(QRectF(0, 0, combo->width(), 220));
+                failures += !save(open.copy(rect.adjusted(-12, -12, 12, 12).toRect()),
+                                  dir + QStringLiteral("/ZQComboxCountry_open.png"));
+                QMetaObject::invokeMethod(combo->property("popup").value<QObject *>(), "close");
+            }
+
+            // The dialog frame, through the two tips dialogs.
+            auto *loader = root->property("loader2Id").value<QObject *>();
+            root->setProperty("tips", QStringLiteral("The network proxy is successfully used"));
+            root->setProperty("checkIpAddress", QStringLiteral("203.0.113.9"));
+            for (const QString &dialog : {QStringLiteral("Tips"), QStringLiteral("Tips2")}) {
+                loader->setProperty("source", QUrl(QStringLiteral("qrc:/%1.qml").arg(dialog)));
+                settle();
+                failures += !save(view.grabWindow(), dir + QLatin1Char('/') + dialog + QStringLiteral(".png"));
+                loader->setProperty("source", QUrl());
+            }
+        }
+    }
+    delete Controller::getInstance();
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,181 @@
+import QtQuick 2.12
+import QtTest 1.2
+import KivHarness 1.0
+import Qt.Controller 1.0
+import "qrc:/"
+
+// The combos: signal order when a row is chosen, list height, arrow, placeholder, focus.
+MainWindowHarness {
+    id: mainWindow
+
+    property var log: []
+
+    function rows(count) {
+        var list = [];
+        for (var i = 0; i < count; ++i)
+            list.push("row " + i);
+        return list;
+    }
+
+    ZQCombox {
+        id: comboId
+        x: 300
+        y: 60
+        model: ["US", "GB", "DE"]
+        onSelected: mainWindow.log.push("selected:" + text + ":" + currentText)
+        onComboxIndexChanged: mainWindow.log.push("index:" + index + ":" + currentText)
+        onComboxTextChanged: mainWindow.log.push("text:" + text)
+    }
+
+    ZQCombox {
+        id: upwardsId
+        x: 600
+        y: 500
+        popupDown: false
+        model: ["a", "b"]
+    }
+
+    ZQCombox3 {
+        id: combo3Id
+        x: 300
+        y: 400
+        model: ["Texas", "Ohio"]
+    }
+
+    ZQComboxCountry {
+        id: countryId
+        x: 600
+        y: 60
+        model: ["US"]
+    }
+
+    TestCase {
+        name: "Combox"
+        when: windowShown
+
+        function init() {
+            mainWindow.log = [];
+            comboId.popup.close();
+            comboId.currentText = "";
+            mainWindow.log = [];
+            mainWindow.forceActiveFocus();
+        }
+
+        function arrowOf(combo) {
+            return combo.contentItem.children[2].children[0];
+        }
+
+        function openList(combo) {
+            var arrowArea = combo.contentItem.children[2];
+            mouseClick(arrowArea);
+            tryCompare(combo.popup, "opened", true);
+        }
+
+        function test_chooseOrder() {
+            openList(comboId);
+            var list = comboId.popup.contentItem;
+            compare(list.count, 3);
+            tryVerify(function () {
+                return list.itemAtIndex(1) !== null;
+            });
+            var row = list.itemAtIndex(1);
+            mouseClick(row);
+            compare(mainWindow.log, ["selected:GB:", "index:1:", "text:GB"]);
+            compare(comboId.currentText, "GB");
+            tryCompare(comboId.popup, "visible", false);
+        }
+
+        function test_typedTextIsReported() {
+            comboId.contentItem.children[0].forceActiveFocus();
+            keyClick("F");
+            keyClick("R");
+            compare(mainWindow.log, ["text:F", "text:FR"]);
+            comboId.currentText = "DE";
+            compare(mainWindow.log[2], "text:DE");
+        }
+
+        function test_listHeight_data() {
+            return [
+                { tag: "three rows of 30", combo: "combo", rows: 3, height: 90 },
+                { tag: "twenty rows of 30", combo: "combo", rows: 20, height: 400 },
+                { tag: "ten country rows", combo: "country", rows: 10, height: 360 },
+                { tag: "twenty country rows", combo: "country", rows: 20, height: 400 }
+            ];
+        }
+
+        function test_listHeight(data) {
+            var combo = data.combo === "combo" ? comboId : countryId;
+            var saved = combo.model;
+            combo.model = mainWindow.rows(data.rows);
+            compare(combo.popupHeight, data.height);
+            if (combo === comboId) {
+                openList(combo);
+                compare(combo.popup.height, data.height);
+                combo.popup.close();
+            }
+            combo.model = saved;
+        }
+
+        function test_countryRows() {
+            compare(countryId.placeholderText, "random");
+            countryId.model = ["United States"];
+            openList(countryId);
+            var list = countryId.popup.contentItem;
+            tryVerify(function () {
+                return list.itemAtIndex(0) !== null;
+            });
+            var row = list.itemAtIndex(0);
+            compare(row.height, 32);
+            var flag = row.children[0].children[0];
+            verify(flag.visible);
+            compare(flag.width, 15);
+            compare(String(flag.source), String(Controller.getCountryImageUrl("United States")));
+            countryId.popup.close();
+        }
+
+        function test_arrowDirection() {
+            compare(arrowOf(comboId).rotation, 0);
+            openList(comboId);
+            compare(arrowOf(comboId).rotation, 180);
+            compare(comboId.popup.y, comboId.height);
+            comboId.popup.close();
+            tryCompare(arrowOf(comboId), "rotation", 0);
+
+            compare(arrowOf(upwardsId).rotation, 180);
+            openList(upwardsId);
+            compare(arrowOf(upwardsId).rotation, 0);
+            compare(upwardsId.popup.y, -upwardsId.popup.height);
+            upwardsId.popup.close();
+        }
+
+        function test_placeholderAndFocusBorder() {
+            var input = comboId.contentItem.children[0];
+            var placeholder = comboId.contentItem.children[1];
+            verify(placeholder.visible);
+            compare(placeholder.text, "IP");
+            compare(comboId.background.border.color, "#eaeaea");
+            input.forceActiveFocus();
+            verify(!placeholder.visible);
+            compare(comboId.background.border.color, "#5077ff");
+            mainWindow.forceActiveFocus();
+            verify(placeholder.visible);
+            comboId.currentText = "US";
+            verify(!placeholder.visible);
+        }
+
+        function test_combo3() {
+            compare(combo3Id.placeholderText, "random");
+            compare(String(arrowOf(combo3Id).source), "qrc:/image/btn_xialajiantou_n.png");
+            combo3Id.contentItem.children[0].forceActiveFocus();
+            compare(combo3Id.background.border.color, "#bfbfbf");
+            verify(combo3Id.comboxIndexChanged === undefined);
+        }
+
+        function test_indicatorFollowsTheTheme() {
+            compare(String(arrowOf(comboId).source), "qrc:/image/btn_xialajiantou_n.png");
+            mainWindow.changeTheme(2);
+            compare(String(arrowOf(comboId).source), "qrc:/image/btn_xialajiantou_n_b.png");
+            mainWindow.changeTheme(1);
+        }
+    }
+}

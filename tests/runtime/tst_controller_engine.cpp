@@ -1,0 +1,515 @@
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "core/controller.h"
+#include "enginestandin.h"
+#include "fakesockettable.h"
+#include "model/userinfo.h"
+#include "testenv.h"
+
+namespace {
+
+const char kPassword[] = "pw-9f3 \"secret\"";
+
+AppEnvironment environmentOf(const TestEnv &env)
+{
+    AppEnvironment app;
+    app.programDir = env.programDir();
+    app.documentsDir = env.documentsDir();
+    app.deployment = Deployment::defaults();
+    app.deployment.localIp = QStringLiteral("127.0.0.1");
+    return app;
+}
+
+int freeTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+bool canConnect(int port)
+{
+    QTcpSocket s;
+    s.setProxy(QNetworkProxy::NoProxy);
+    s.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return s.waitForConnected(1000);
+}
+
+bool waitUntilClosed(int port, int timeoutMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (canConnect(port)) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    g_log << msg;
+    if (g_previousHandler)
+        g_previousHandler(type, context, msg);
+}
+
+QTimer *timerNamed(Controller &c, const char *name)
+{
+    return c.findChild<QTimer *>(QLatin1String(name));
+}
+
+// A Controller with the timers of start-up and the test's own port choices: each test
+// takes an API port range of its own, so tests running side by side never meet.
+struct EngineFixture
+{
+    TestEnv env;
+    Controller c{environmentOf(env)};
+    EngineStandin standin{env.programDir()};
+    QUdpSocket messages;
+
+    EngineFixture()
+    {
+        c.initTimer();
+        c.setServerStatusInterval(50);
+        const int api = freeTcpPort();
+        c.setEngineApiRanges({api, api + 1}, {api, api + 1});
+        c.setStartPort(freeTcpPort());
+        c.setPortNum(5);
+        c.setPortForProgrameProxy(freeTcpPort());
+        messages.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        c.setLocalUDPPort(messages.localPort());
+        c.setEffectiveTime(7200);
+        c.setDebugIp(QString());
+        c.setDebugPort(0);
+        UserInfo *u = UserInfo::getInstance();
+        u->setUserName(QStringLiteral("tester@kiv.test"));
+        u->setPassword(QLatin1String(kPassword));
+        u->setEmail(QStringLiteral("tester@kiv.test"));
+        u->setIpNums(42);
+    }
+    ~EngineFixture()
+    {
+        if (c.getIsStart())
+            c.stopProxyV2();
+        c.freeDLL();
+    }
+};
+
+} // namespace
+
+class TstControllerEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void startAndStop_data();
+    void startAndStop();
+    void readyByThePoll_data();
+    void readyByThePoll();
+    void engineRequests();
+    void missingExecutable();
+    void apiPortChoice_data();
+    void apiPortChoice();
+    void noFreeApiPort();
+    void readyOncePerStart();
+    void stopEmptiesAndHoldsLists();
+    void restartWhileSignedInRefetches();
+    void portRangeReport();
+};
+
+void TstControllerEngine::initTestCase()
+{
+    EngineStandin::adoptOrphans();
+    QLoggingCategory::setFilterRules(QStringLiteral("kiv.*.debug=true"));
+    g_previousHandler = qInstallMessageHandler(captureLog);
+}
+
+void TstControllerEngine::startAndStop_data()
+{
+    QTest::addColumn<int>("forms");
+    QTest::addColumn<bool>("library");
+    QTest::newRow("library") << int(EngineStandin::Library) << true;
+    QTest::newRow("executable") << int(EngineStandin::Executable) << false;
+    QTest::newRow("both: the library wins")
+        << int(EngineStandin::Library | EngineStandin::Executable) << true;
+}
+
+void TstControllerEngine::startAndStop()
+{
+    QFETCH(int, forms);
+    QFETCH(bool, library);
+    EngineFixture f;
+    QVERIFY(EngineStandin::install(f.env.programDir(), forms));
+    QCOMPARE(f.c.loadS5Dll(), library);
+    QCOMPARE(f.c.getEngineApiBase(), QStringLiteral("http://127.0.0.1:10086"));
+    QVERIFY(!f.c.getIsStart());
+
+    QSignalSpy status(&f.c, &Controller::localTranStatus);
+    QSignalSpy messages(&f.c, &Controller::proxyClientMessage);
+    QSignalSpy ports(&f.c, &Controller::sendLocalPort);
+    g_log.clear();
+    QVERIFY(f.c.startProxyV2());
+    QVERIFY(f.c.getIsStart());
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.at(0).at(0).toBool(), true);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(),
+             library ? QStringLiteral("Start success  !") : QStringLiteral("Start success!"));
+    const int api = f.c.getLocalPort();
+    QCOMPARE(api, f.c.libraryApiRange().start);
+    QCOMPARE(ports.size(), 1);
+    QCOMPARE(ports.at(0).at(0).toString(), QString::number(api));
+    QCOMPARE(f.c.getEngineApiBase(), QStringLiteral("http://127.0.0.1:%1").arg(api));
+    QVERIFY(timerNamed(f.c, "serverStatusTimer")->isActive());
+    QVERIFY(timerNamed(f.c, "bindExpiryTimer")->isActive());
+    QCOMPARE(timerNamed(f.c, "bindExpiryTimer")->interval(), 120000);
+
+    // What the engine was given.
+    QVERIFY(f.standin.waitFor(QStringLiteral("start")));
+    const QJsonObject start = f.standin.records(QStringLiteral("start")).constFirst();
+    QCOMPARE(start.value(QStringLiteral("form")).toString(),
+             library ? QStringLiteral("library") : QStringLiteral("executable"));
+    const QJsonObject v = start.value(QStringLiteral("values")).toObject();
+    QCOMPARE(v.value(QStringLiteral("api_port")).toInt(), api);
+    QCOMPARE(v.value(QStringLiteral("user")).toString(), QStringLiteral("tester@kiv.test"));
+    QCOMPARE(v.value(QStringLiteral("pwd")).toString(), QLatin1String(kPassword));
+    QCOMPARE(v.value(QStringLiteral("uuid")).toString(), f.c.getUuid());
+    QCOMPARE(v.value(QStringLiteral("proxy_port_start")).toInt(), f.c.getStartPort());
+    QCOMPARE(v.value(QStringLiteral("proxy_port_num")).toInt(), 5);
+    QCOMPARE(v.value(QStringLiteral("program_port")).toInt(), f.c.getPortForProgrameProxy());
+    QCOMPARE(v.value(QStringLiteral("inner_ip")).toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(v.value(QStringLiteral("udp_port")).toInt(), f.c.getLocalUDPPort());
+    QCOMPARE(v.value(QStringLiteral("debug_ip")).toString(), QString());
+    QCOMPARE(v.value(QStringLiteral("debug_port")).toInt(), 0);
+    QCOMPARE(v.value(QStringLiteral("user_ip")).toInt(), 42);
+    QCOMPARE(v.value(QStringLiteral("effective_time")).toInt(), 7200);
+    if (!library)
+        QCOMPARE(start.value(QStringLiteral("argv")).toArray().size(), 13);
+    for (const QString &line : qAsConst(g_log))
+        QVERIFY2(!line.contains(QLatin1String(kPassword)), qPrintable(line));
+    if (!library)
+        QVERIFY(g_log.filter(QStringLiteral("args = ")).size() == 1);
+
+    // The engine answers where the client will ask.
+    QVERIFY(canConnect(api));
+
+    f.c.stopProxyV2();
+    QVERIFY(!f.c.getIsStart());
+    QCOMPARE(status.size(), 2);
+    QCOMPARE(status.at(1).at(0).toBool(), false);
+    QVERIFY(!timerNamed(f.c, "serverStatusTimer")->isActive());
+    QVERIFY(!timerNamed(f.c, "bindExpiryTimer")->isActive());
+    if (library)
+        QVERIFY(f.standin.waitFor(QStringLiteral("reset")));
+    QVERIFY(waitUntilClosed(api));
+    // The address of the last start stays.
+    QCOMPARE(f.c.getEngineApiBase(), QStringLiteral("http://127.0.0.1:%1").arg(api));
+}
+
+void TstControllerEngine::readyByThePoll_data()
+{
+    QTest::addColumn<int>("forms");
+    QTest::newRow("library") << int(EngineStandin::Library);
+    QTest::newRow("executable") << int(EngineStandin::Executable);
+}
+
+// The real poll through the transport: the engine is not ready for its first answers and
+// answers slowly, so several polls are under way when it becomes ready.
+void TstControllerEngine::readyByThePoll()
+{
+    QFETCH(int, forms);
+    EngineFixture f;
+    QVERIFY(EngineStandin::install(f.env.programDir(), forms));
+    f.c.loadS5Dll();
+    int resends = 0;
+    QStringList agentTags;
+    f.c.engineSeams().resendBindings = [&] { ++resends; };
+    f.c.engineSeams().createUserAgent = [&](const QString &tag) { agentTags << tag; };
+    QSignalSpy status(&f.c, &Controller::sendServerStatus);
+    qputenv("KIV_STANDIN_FAIL_POLLS", "2");
+    qputenv("KIV_STANDIN_POLL_DELAY_MS", "200");
+    const bool started = f.c.startProxyV2();
+    qunsetenv("KIV_STANDIN_FAIL_POLLS");
+    qunsetenv("KIV_STANDIN_POLL_DELAY_MS");
+    QVERIFY(started);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.constLast().at(0).toBool(), 10000);
+    const QList<QVariant> ready = status.constLast();
+    QCOMPARE(ready.at(1).toString(), QStringLiteral("gate.standin.test:7000"));
+    QCOMPARE(f.c.getProxyServerAddress(), QStringLiteral("gate.standin.test:7000"));
+    QCOMPARE(status.at(0), QVariantList({false, QString()}));
+    QVERIFY(!timerNamed(f.c, "serverStatusTimer")->isActive());
+    const int polls = f.standin.requests(QStringLiteral("/api/get_server_status")).size();
+    QVERIFY2(polls >= 4, qPrintable(QString::number(polls)));
+    // Let the answers still under way arrive.
+    QTest::qWait(600);
+    QCOMPARE(resends, 1);
+    QCOMPARE(agentTags, QStringList{QStringLiteral("chrome:10-firefox:10")});
+    int successes = 0;
+    for (const QList<QVariant> &s : qAsConst(status))
+        successes += s.at(0).toBool() ? 1 : 0;
+    QCOMPARE(successes, 1);
+
+    // Each poll is an empty form with the common headers, on the chosen address.
+    const QJsonObject poll =
+        f.standin.requests(QStringLiteral("/api/get_server_status")).constFirst();
+    QCOMPARE(poll.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+    QVERIFY(poll.value(QStringLiteral("fields")).toArray().isEmpty());
+    QCOMPARE(poll.value(QStringLiteral("headers"))
+                 .toObject()
+                 .value(QStringLiteral("union-id"))
+                 .toString(),
+             f.c.getUuid());
+    f.c.stopProxyV2();
+}
+
+void TstControllerEngine::engineRequests()
+{
+    EngineFixture f;
+    QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
+    QVERIFY(f.c.loadS5Dll());
+    QVERIFY(f.c.startProxyV2());
+    const int start = f.c.getStartPort();
+    f.c.setPortRange(QString::number(start), QStringLiteral("3"));
+    f.c.refreshUserIpBalance(QStringLiteral("17"));
+    QVERIFY(f.standin.waitForRequests(QStringLiteral("/api/reset_port"), 1));
+    QVERIFY(f.standin.waitForRequests(QStringLiteral("/api/refreshUserIpBalance"), 1));
+    QCOMPARE(f.standin.requests(QStringLiteral("/api/reset_port"))
+                 .constFirst()
+                 .value(QStringLiteral("fields"))
+                 .toArray(),
+             QJsonArray({QJsonArray{QStringLiteral("start_port"), QString::number(start)},
+                         QJsonArray{QStringLiteral("port_num"), QStringLiteral("3")}}));
+    QCOMPARE(f.standin.requests(QStringLiteral("/api/refreshUserIpBalance"))
+                 .constFirst()
+                 .value(QStringLiteral("fields"))
+                 .toArray(),
+             QJsonArray() << QJsonArray({QStringLiteral("balance"), QStringLiteral("17")}));
+}
+
+void TstControllerEngine::missingExecutable()
+{
+    EngineFixture f;
+    QVERIFY(!f.c.loadS5Dll());
+    int feedbacks = 0;
+    QString feedbackText;
+    f.c.engineSeams().sendStartFailureFeedback = [&](const QString &user, const QString &email,
+                                                     const QString &text) {
+        ++feedbacks;
+        QCOMPARE(user, QStringLiteral("tester@kiv.test"));
+        QCOMPARE(email, QStringLiteral("tester@kiv.test"));
+        feedbackText = text;
+    };
+    QSignalSpy messages(&f.c, &Controller::proxyClientMessage);
+    QSignalSpy status(&f.c, &Controller::localTranStatus);
+    QVERIFY(!f.c.startProxyV2());
+    const QString expected =
+        QStringLiteral("Start failed:2:\"%1/KivLocalProxy.exe\"").arg(f.env.programDir());
+    QCOMPARE(f.c.getErrorType(), 2);
+    QCOMPARE(f.c.getProxyStartErrorMessage(), expected);
+    QCOMPARE(feedbacks, 1);
+    QCOMPARE(feedbackText, expected);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), expected);
+    QVERIFY(!f.c.getIsStart());
+    QCOMPARE(status.size(), 0);
+    // The poll goes on: an engine may still come up on that address.
+    QVERIFY(timerNamed(f.c, "serverStatusTimer")->isActive());
+}
+
+void TstControllerEngine::apiPortChoice_data()
+{
+    QTest::addColumn<bool>("library");
+    QTest::addColumn<QList<int>>("held");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("library, first free") << true << QList<int>{} << 4000;
+    QTest::newRow("library, skips held") << true << QList<int>{4000, 4001, 4003} << 4002;
+    QList<int> allButLast;
+    for (int p = 4000; p < 4999; ++p)
+        allButLast << p;
+    QTest::newRow("library, last") << true << allButLast << 4999;
+    QTest::newRow("executable, unprivileged start") << false << QList<int>{} << 1024;
+    QTest::newRow("executable, skips held") << false << QList<int>{1024, 1025} << 1026;
+}
+
+// The real ranges, over a made-up socket table: the engine form's range and the ports the
+// table holds decide.
+void TstControllerEngine::apiPortChoice()
+{
+    QFETCH(bool, library);
+    QFETCH(QList<int>, held);
+    QFETCH(int, expected);
+    EngineFixture f;
+    f.c.setEngineApiRanges(EnginePorts::libraryApiRange(), EnginePorts::executableApiRange(1024));
+    FakeSocketTable table;
+    for (int p : held)
+        table.tcp.append({quint16(p), quint64(p)});
+    SocketTable::setInstance(&table);
+    // No engine in the folder: the executable start fails after the port was chosen.
+    if (library)
+        QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
+    QCOMPARE(f.c.loadS5Dll(), library);
+    QSignalSpy ports(&f.c, &Controller::sendLocalPort);
+    f.c.startProxyV2();
+    SocketTable::setInstance(nullptr);
+    QCOMPARE(f.c.getLocalPort(), expected);
+    QCOMPARE(ports.size(), 1);
+    QCOMPARE(ports.at(0).at(0).toString(), QString::number(expected));
+    f.c.stopProxyV2();
+}
+
+// Port 0 would never become ready: the start is refused and nothing is started.
+void TstControllerEngine::noFreeApiPort()
+{
+    EngineFixture f;
+    QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
+    QVERIFY(f.c.loadS5Dll());
+    FakeSocketTable table;
+    for (int p = 4000; p < 5000; ++p)
+        table.tcp.append({quint16(p), quint64(p)});
+    SocketTable::setInstance(&table);
+    f.c.setEngineApiRanges(EnginePorts::libraryApiRange(), EnginePorts::executableApiRange(1024));
+    QSignalSpy ports(&f.c, &Controller::sendLocalPort);
+    QSignalSpy messages(&f.c, &Controller::proxyClientMessage);
+    const bool started = f.c.startProxyV2();
+    SocketTable::setInstance(nullptr);
+    QVERIFY(!started);
+    QVERIFY(!f.c.getIsStart());
+    QCOMPARE(f.c.getLocalPort(), 0);
+    QCOMPARE(ports.size(), 0);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(!timerNamed(f.c, "serverStatusTimer")->isActive());
+    QVERIFY(f.standin.records(QStringLiteral("start")).isEmpty());
+    QCOMPARE(f.c.getEngineApiBase(), QStringLiteral("http://127.0.0.1:10086"));
+}
+
+void TstControllerEngine::readyOncePerStart()
+{
+    EngineFixture f;
+    QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
+    QVERIFY(f.c.loadS5Dll());
+    int resends = 0;
+    QStringList agentTags;
+    f.c.engineSeams().resendBindings = [&] { ++resends; };
+    f.c.engineSeams().createUserAgent = [&](const QString &tag) { agentTags << tag; };
+    QSignalSpy ready(&f.c, &Controller::sendServerStatus);
+    QVERIFY(f.c.startProxyV2());
+
+    f.c.dealGetServerStatus({{QStringLiteral("code"), 1}});
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(ready.at(0), QVariantList({false, QString()}));
+    QCOMPARE(resends, 0);
+    QVERIFY(timerNamed(f.c, "serverStatusTimer")->isActive());
+
+    const QJsonObject ok{{QStringLiteral("code"), 0},
+                         {QStringLiteral("data"), QStringLiteral("gate.example:7000")}};
+    f.c.dealGetServerStatus(ok);
+    f.c.dealGetServerStatus(ok); // a second poll that was already under way
+    QCOMPARE(resends, 1);
+    QCOMPARE(agentTags, QStringList{QStringLiteral("chrome:10-firefox:10")});
+    QCOMPARE(ready.size(), 2);
+    QCOMPARE(ready.at(1), QVariantList({true, QStringLiteral("gate.example:7000")}));
+    QCOMPARE(f.c.getProxyServerAddress(), QStringLiteral("gate.example:7000"));
+    QVERIFY(!timerNamed(f.c, "serverStatusTimer")->isActive());
+    QVERIFY(f.c.getIsStart());
+
+    // A new start is ready again once.
+    f.c.stopProxyV2();
+    QVERIFY(f.c.startProxyV2());
+    f.c.dealGetServerStatus(ok);
+    f.c.dealGetServerStatus(ok);
+    QCOMPARE(resends, 2);
+    QCOMPARE(agentTags.size(), 2);
+}
+
+void TstControllerEngine::stopEmptiesAndHoldsLists()
+{
+    EngineFixture f;
+    QStringList order;
+    f.c.engineSeams().notifyPhonesOffline = [&] { order << QStringLiteral("phones"); };
+    f.c.engineSeams().closePhoneRelay = [&] {
+        QVERIFY(f.c.getStopUdpClient());
+        order << QStringLiteral("relay");
+    };
+    f.c.engineSeams().unbindPortTable = [&] {
+        QVERIFY(!f.c.getIsStart());
+        order << QStringLiteral("port table");
+    };
+    f.c.startHourTimer();
+    f.c.stopProxyV2();
+    QCOMPARE(order, QStringList({QStringLiteral("phones"), QStringLiteral("relay"),
+                                 QStringLiteral("port table")}));
+    QVERIFY(f.c.getProxyServerInfo().isEmpty());
+    QVERIFY(f.c.isTodayListHeldByStop());
+    QVERIFY(f.c.isStaticListHeldByStop());
+    // The hourly catalogue refresh needs no engine and keeps running.
+    QVERIFY(timerNamed(f.c, "hourTimer")->isActive());
+    QVERIFY(!timerNamed(f.c, "refreshListTimer")->isActive());
+}
+
+void TstControllerEngine::restartWhileSignedInRefetches()
+{
+    EngineFixture f;
+    QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
+    QVERIFY(f.c.loadS5Dll());
+    int refetches = 0;
+    f.c.engineSeams().refetchLists = [&] { ++refetches; };
+
+    f.c.setIsLogin(true);
+    QVERIFY(f.c.startProxyV2()); // the first start after a sign-in: the sign-in fetched
+    QCOMPARE(refetches, 0);
+    f.c.stopProxyV2();
+    QVERIFY(f.c.startProxyV2());
+    QCOMPARE(refetches, 1);
+    QVERIFY(timerNamed(f.c, "refreshListTimer")->isActive());
+    f.c.stopProxyV2();
+
+    // Signed out in between: nothing to fetch for.
+    f.c.setIsLogin(false);
+    QVERIFY(f.c.startProxyV2());
+    QCOMPARE(refetches, 1);
+}
+
+void TstControllerEngine::portRangeReport()
+{
+    EngineFixture f;
+    QTcpServer busy;
+    // Three consecutive ports, the middle one held by this test.
+    int start = 0;
+    for (int tries = 0; tries < 20 && start == 0; ++tries) {
+        const int candidate = freeTcpPort();
+        QTcpServer a, c;
+        if (candidate < 65000 && a.listen(QHostAddress::LocalHost, quint16(candidate)) &&
+            c.listen(QHostAddress::LocalHost, quint16(candidate + 2)) &&
+            busy.listen(QHostAddress::LocalHost, quint16(candidate + 1)))
+            start = candidate;
+    }
+    QVERIFY(start > 0);
+    const QString report = f.c.setPortRange(QString::number(start), QStringLiteral("3"));
+    QCOMPARE(report, QStringLiteral("Port %1 can be used \nPort %2 can not be used \n"
+                                    "Port %3 can be used \n\n2 port can be used \n"
+                                    "1 port occupied")
+                         .arg(start)
+                         .arg(start + 1)
+                         .arg(start + 2));
+    QCOMPARE(f.c.getStartPort(), start);
+    QCOMPARE(f.c.getPortNum(), 3);
+}
+
+QTEST_MAIN(TstControllerEngine)
+#include "tst_controller_engine.moc"

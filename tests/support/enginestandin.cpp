@@ -1,0 +1,136 @@
+#include "enginestandin.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/prctl.h>
+
+#ifndef KIV_STANDIN_ENGINE_DIR
+#error "KIV_STANDIN_ENGINE_DIR must name the built stand-in engine folder"
+#endif
+
+QString EngineStandin::builtDir()
+{
+    return QStringLiteral(KIV_STANDIN_ENGINE_DIR);
+}
+
+bool EngineStandin::install(const QString &programDir, int forms)
+{
+    const auto copy = [&](const QString &name) {
+        const QString target = programDir + QLatin1Char('/') + name;
+        QFile::remove(target);
+        return QFile::copy(builtDir() + QLatin1Char('/') + name, target);
+    };
+    bool ok = true;
+    if (forms & Library)
+        ok = copy(QStringLiteral("libkivs5.so")) && ok;
+    if (forms & Executable)
+        ok = copy(QStringLiteral("KivLocalProxy.exe")) && ok;
+    return ok;
+}
+
+void EngineStandin::adoptOrphans()
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+}
+
+QString EngineStandin::recordPath() const
+{
+    return m_dir + QStringLiteral("/engine-record.jsonl");
+}
+
+QList<QJsonObject> EngineStandin::records() const
+{
+    QList<QJsonObject> list;
+    QFile f(recordPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return list;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (!o.isEmpty())
+            list.append(o);
+    }
+    return list;
+}
+
+QList<QJsonObject> EngineStandin::records(const QString &event) const
+{
+    QList<QJsonObject> list;
+    for (const QJsonObject &o : records()) {
+        if (o.value(QStringLiteral("event")).toString() == event)
+            list.append(o);
+    }
+    return list;
+}
+
+QList<QJsonObject> EngineStandin::requests(const QString &path) const
+{
+    QList<QJsonObject> list;
+    for (const QJsonObject &o : records(QStringLiteral("request"))) {
+        if (o.value(QStringLiteral("path")).toString() == path)
+            list.append(o);
+    }
+    return list;
+}
+
+bool EngineStandin::waitFor(const QString &event, int count, int timeoutMs) const
+{
+    QElapsedTimer t;
+    t.start();
+    while (records(event).size() < count) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+bool EngineStandin::waitForRequests(const QString &path, int count, int timeoutMs) const
+{
+    QElapsedTimer t;
+    t.start();
+    while (requests(path).size() < count) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QJsonObject EngineStandin::control(int apiPort, const QString &path,
+                                   const QList<QPair<QString, QString>> &fields, int timeoutMs)
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &f : fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(f.first));
+        part.setBody(f.second.toUtf8());
+        multipart->append(part);
+    }
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(apiPort).arg(path)));
+    QNetworkReply *reply = manager.post(request, multipart);
+    multipart->setParent(reply);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject result =
+        reply->isFinished() ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
+    reply->abort();
+    delete reply;
+    return result;
+}
