@@ -1,14 +1,57 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the client and starts it.
+# Installs what is missing, builds the client with the stand-in peers and starts them
+# all on this machine: the stand-in backend (HTTPS on 127.0.0.1 with a test CA), the
+# stand-in engine beside the client, and the client signed in to the demo account.
+# Everything stays on the loopback address and the stand-ins end with the client.
+# The client runs with a home of its own under the build folder, so the demo never
+# touches the files of this machine's user.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 build=${KIV_RUN_BUILD:-build/run}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF
-cmake --build "$build" -j "$(nproc)" --target kiv-s5-proxy
-# A local run stays on the loopback address: the deployment file pins localIp unless
-# one is already there.
-dep="$build/bin/deployment.json"
-[ -e "$dep" ] || printf '{"localIp": "127.0.0.1"}\n' > "$dep"
-exec "$build/bin/kiv-s5-proxy" "$@"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF \
+    -DKIV_BUILD_STANDINS=ON
+targets=(kiv-s5-proxy kiv-standin-backend)
+# The stand-in engine, in both of its forms, where this tree has it.
+if cmake --build "$build" --target help | grep -q '^kivs5:'; then
+    targets+=(kivs5 kivstandinengine_exe)
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+bin="$build/bin"
+engine="$build/tests/standins/engine"
+if [ -d "$engine" ]; then
+    cp -f "$engine"/libkivs5.so "$engine"/KivLocalProxy.exe "$bin"/ 2>/dev/null || true
+fi
+
+certs="$build/certs"
+[ -e "$certs/ca.pem" ] || bash tests/standins/make-test-certs.sh "$certs"
+port=${KIV_RUN_BACKEND_PORT:-18443}
+host="https://127.0.0.1:$port"
+
+# localIp pins the engine and the extraction link to the loopback address; the hosts
+# point at the stand-in backend, whose certificate the test CA signs.
+cat > "$bin/deployment.json" <<JSON
+{"localIp": "127.0.0.1",
+ "accountHost": "$host",
+ "catalogueHostSocks": "$host",
+ "catalogueHostHttp": "$host",
+ "extraCaFile": "$(cd "$certs" && pwd)/ca.pem"}
+JSON
+
+# The demo account's credentials as an older version stored them, in the clear: the
+# client reads them, signs in by itself and protects them when it next saves the file.
+home=$(cd "$build" && pwd)/home
+config="$home/Documents/KIV_Config"
+mkdir -p "$config"
+[ -e "$config/proxy.json" ] ||
+    printf '{"username":"demo@kiv.test","password":"demo-pass-2024"}\n' > "$config/proxy.json"
+
+"$bin/kiv-standin-backend" --port "$port" --cert "$certs/server.pem" \
+    --key "$certs/server.key" &
+backend=$!
+trap 'kill "$backend" 2>/dev/null; wait "$backend" 2>/dev/null || true' EXIT
+
+export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    "$bin/kiv-s5-proxy" "$@"

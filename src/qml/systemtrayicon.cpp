@@ -73,3 +73,8 @@ bool SystemTrayIcon::eventFilter(QObject *watched, QEvent *event)
 {
     return QQuickItem::eventFilter(watched, event);
 }
+
+bool SystemTrayIcon::isSystemTrayAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}

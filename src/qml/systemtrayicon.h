@@ -26,6 +26,9 @@ public:
     QString toolTip() const;
     MyMenu *menu() const { return m_menu; }
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    // Whether a tray host runs now; without one a window hidden to the tray could not be
+    // found again, so the main window minimises instead.
+    Q_INVOKABLE bool isSystemTrayAvailable() const;
 
 public slots:
     void setIcon(const QUrl &url);

@@ -1,0 +1,87 @@
+import QtQuick 2.12
+import Qt.Controller 1.0
+
+// The header's account area: "Login" and "Register" while nobody is signed in, else the
+// user's name, e-mail and balances. The user popup of the account dialogs opens from here.
+Item {
+    id: accountId
+
+    property bool signedIn: false
+    property string userName: "--"
+    property string email: ""
+    property string ipBalance: "******"
+    property string flowBalance: "******"
+    property string priceImage: ""
+
+    signal loginClicked()
+    signal registerClicked()
+
+    width: signedIn ? accountRowId.implicitWidth : buttonsRowId.implicitWidth
+    height: 36
+
+    Row {
+        id: buttonsRowId
+        objectName: "loginButtons"
+        visible: !accountId.signedIn
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        ZQNorButton {
+            objectName: "loginButton"
+            width: 72
+            height: 30
+            radius: 6
+            btText: qsTr("Login") + Controller.emptyString
+            textColor: themeFontColor
+            pixelSize: 12
+            buttonColor: "transparent"
+            releaseColor: "transparent"
+            pressedColor: loginBtnPressColor
+            onClicked: accountId.loginClicked()
+        }
+        ZQNorButton {
+            objectName: "registerButton"
+            width: 72
+            height: 30
+            radius: 6
+            btText: qsTr("Register") + Controller.emptyString
+            textColor: "white"
+            pixelSize: 12
+            buttonColor: themeBtnColor
+            releaseColor: themeBtnColor
+            pressedColor: "#2E54F3"
+            onClicked: accountId.registerClicked()
+        }
+    }
+
+    Row {
+        id: accountRowId
+        objectName: "accountHeader"
+        visible: accountId.signedIn
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        Image {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 24
+            height: 24
+            source: "qrc:/image/user.png"
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                objectName: "userNameText"
+                text: accountId.userName
+                color: themeFontColor
+                font.pixelSize: 12
+                font.bold: true
+            }
+            Text {
+                objectName: "balanceText"
+                text: qsTr("IP: ") + accountId.ipBalance + "   " + qsTr("Traffic: ")
+                      + accountId.flowBalance + " GB" + Controller.emptyString
+                color: themeFontColor
+                opacity: 0.5
+                font.pixelSize: 10
+            }
+        }
+    }
+}

@@ -1,0 +1,1087 @@
+import QtQuick 2.12
+import QtQuick.Window 2.15
+import QtQuick.Layouts 1.12
+import Qt.Controller 1.0
+import Qt.UserInfo 1.0
+import ZV.utility 1.0
+import "qrc:/Theme.js" as Theme
+
+// The main window: a frameless window with its own title bar, resize handles, the left
+// navigation, the header and the pages, the tray icon, the invisible start/stop switch
+// and the one Connections block on the Controller. Every QML file of the pages and
+// dialogs reads the properties of this root by name.
+//
+// Controller operations of parts that are not in this build yet are reached through
+// call(), which skips (and logs) a missing one, so the window works with what exists.
+Window {
+    id: mainWindow
+
+    // ---- main-window state (read and written by name by the pages and dialogs) ----------
+    property int currentLanguage: 0
+    property bool isCheckByUser: false
+    property string tips: ""
+    property int tipsType: 0
+    property int rechargeMode: Controller.getRechargeMode()
+    property real zoomWidth: 1
+    property real zoomHeight: 1
+    property int getLineNum: 100
+    property string themeBtnColor: "#4164F6"
+    property string centerImageUrl: ""
+    property string centerPopJumpUrl: ""
+    property int topNoticeId: 0
+    property string topNoticeDesc: ""
+    property int topNoticeFirstId: 0
+    property int enableSize: 10
+    // The address of the last IP check, as the IP-check row shows it.
+    property string checkIpAddress: "***.***.***.***"
+
+    // ---- list pages and selection -------------------------------------------------------
+    property bool isAllList: true
+    property bool isToday: false
+    property bool isFavorite: false
+    property bool isStatic: false
+    property bool isPortAutoProxy: false
+    property bool isRecharge: false
+    property bool isShowOfflineIp: true
+    property bool checkPortIpStatus: false
+    property string selectIp: "0"
+    property string selectServer: "0"
+    property string selectSn: "0"
+    property string selectSessionId: "0"
+    property string selectRegion: "0"
+    property string selectArea: "0"
+    property string selectCountry: "0"
+    property string selectCity: "0"
+    property string selectPoolType: "0"
+    property string selectOperatorType: ""
+    property int selectPort: 0
+    property bool selectOnline: false
+    property int selectIndex: 0
+    property string selectIpForReturn: ""
+    property string selectSnForReturn: ""
+    property bool onLineForReturn: false
+    property int selectReplyBindPort: 0
+    property int selecltBindTimeForReturn: 0
+    property string selectProgramName: ""
+    property string selectProgramPath: ""
+    property string selectProgramPram: ""
+
+    // ---- theme: colour roles (light values until changeTheme) ----------------------------
+    property int currentTheme: 1
+    property color themeColor: "#F7F9FB"
+    property color themeFuncationColor: "#ffffff"
+    property color themeFontColor: "#1C1C1C"
+    property color leftBtnFontColor: "#1C1C1C"
+    property color leftBtnBgColor: "#FFF"
+    property color popBorderColor: "#ffffff"
+    property color popupThemeColor: "#ffffff"
+    property color popupThemeEnterColor: "#F7F9FB"
+    property color popUserBgColor: "#ffffff"
+    property color personalBgColor: "#F7F9FB"
+    property color languageSelectBgColor: "#F7F9FB"
+    property color languageUnSelectBgColor: "#ffffff"
+    property color comboxThemeColor: "#F7F9FB"
+    property color comboxBorderColor: "#E4E7E9"
+    property color comboxShadowThemeColor: Qt.rgba(5 / 255, 34 / 255, 83 / 255, 0.1)
+    property color apiInputBgColor: "#ffffff"
+    property color placeholderThemeColor: "#ffffff"
+    property color placeholderAllThemeColor: "#A4A4A4"
+    property color listviewHeaderThemeColor: "#ffffff"
+    property color listviewRectBgColor1: "#F2F5FB"
+    property color listviewRectBgColor2: "#FBFCFD"
+    property color listviewRectEnterColor: "#EBEEFD"
+    property color offlineListViewThemeColor: "#fef8f8"
+    property color tipsBgColor: "#FFF7F7"
+    property color refreshBtnBgColor: "#F7F9FB"
+    property color btnBgColor: "#F7F9FB"
+    property color programBgColor: "#F7F9FB"
+    property color billionModelBgColor: "#F2F5FB"
+    property color balanceBgColor: "#ffffff"
+    property color popBillionBgColor: "#ffffff"
+    property color popBillionSelectBgColor: "#F7F9FB"
+    property color partnerBgColor: "#ffffff"
+    property color noticeBgColor: "#ffffff"
+    property color referralRectBgColor: "#FFF3F3"
+    property color progressBarBgColor: "#F2F5FB"
+    property color tipsCancelBtnBgColor: "#ffffff"
+    property color settingPortBgColor: "#F7F9FB"
+    property color todayListCheckBtnColor: "#5C5D5F"
+    property color todayListCheckTextColor: "#ffffff"
+    property color invalidBgColor: "#BBBBBB"
+    property color returnIpRectBgColor: "#616161"
+    property color googleBtnBgColor: "#F2F5FB"
+    property color cdkRectBgColor: "#F1F1F1"
+    property color cdkTextColor: "#9C9C9C"
+    property color radioBorderColor: "#BFBFBF"
+    property color switchBtnBgColor: "#D2D2D2"
+    property color switchCircleBgColor: "#ffffff"
+    property color loginBtnPressColor: "#F7F9FB"
+    property color invalidBtnPressColor: "#F6F6F6"
+    property color portForwordBtnColor: "#F7F9FF"
+    property color countryCodeBtnPressColor: "#F4F6FE"
+
+    // ---- theme: icon properties ---------------------------------------------------------
+    property string clearBtnIcon: "qrc:/image/btn_clear.png"
+    property string refreshBtnIcon: "qrc:/image/refresh_n.png"
+    property string indicatorImgSourceParent: "qrc:/image/btn_xialajiantou_n.png"
+    property string updownImgSourceParent: "qrc:/image/updown_n.png"
+    property string btnAutoTime: "qrc:/image/btn_autoTime.png"
+    property string billionCheck: "qrc:/image/btn_billionModel_uncheck.png"
+    property string closeBtnIcon: "qrc:/image/closeDefault.png"
+    property string btnCheckIcon: "qrc:/image/uncheck.png"
+    property string favoriteIcon: "qrc:/image/btn_favorite_uncheck.png"
+    property string passWordShowIcon: "qrc:/image/passwdShow.png"
+    property string passWordHideIcon: "qrc:/image/passwdHide.png"
+    property string addProxyBtnIcon: "qrc:/image/btn_add_proxy_n.png"
+    property string returnIpIcon: "qrc:/image/tipsReturnIp.png"
+    property string lanTipsIcon: "qrc:/image/tipsReturnIp.png"
+    property string remarkIcon: "qrc:/image/btn_edit.png"
+
+    // ---- own state ----------------------------------------------------------------------
+    property string versionText: ""
+    // The extraction-link example for the chosen LAN address (the extraction page shows it).
+    property string apiExampleText: ""
+    property bool updateOffered: false
+    property alias opacityAnimatorId: tipsRectId.opacityAnimator
+    readonly property bool isMaximised: visibility === Window.Maximized
+                                        || visibility === Window.FullScreen
+    readonly property bool isFullWidth: width >= Screen.width
+
+    width: Controller.getDefaultWidth() + 10
+    height: Controller.getDefaultHeight() + 10
+    minimumWidth: 1200
+    minimumHeight: 720
+    maximumWidth: Screen.width
+    maximumHeight: Screen.height
+    color: "transparent"
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint
+           | Qt.WindowMinimizeButtonHint | Qt.WindowMaximizeButtonHint
+    title: qsTr("KIV Proxy") + Controller.emptyString
+    // A top-level window of its own: loaded inside the splash, it must not follow the
+    // splash, which stays hidden.
+    transientParent: null
+    visible: false
+
+    // ---- helpers ------------------------------------------------------------------------
+
+    // Calls a Controller operation when this build has it; the ones of parts still to come
+    // are skipped with a log line.
+    function call(name) {
+        var f = Controller[name];
+        if (typeof f !== "function") {
+            console.info("main window: not in this build:", name);
+            return undefined;
+        }
+        return f.apply(Controller, Array.prototype.slice.call(arguments, 1));
+    }
+
+    function changeTheme(theme) {
+        if (Theme.apply(mainWindow, theme))
+            currentTheme = theme;
+    }
+
+    function themed(name) {
+        return Theme.iconUrl(name, currentTheme);
+    }
+
+    function showToast(type, text) {
+        tipsRectId.tipType = type;
+        tipsRectId.text = text;
+        tipsRectId.opacityAnimator.start();
+    }
+
+    function showTips(text) {
+        tips = text;
+        loader2Id.source = "qrc:/Tips.qml";
+    }
+
+    // The Login dialog (of the account dialogs) in the topmost loader.
+    function openLogin() {
+        loader2Id.source = "qrc:/Login.qml";
+    }
+
+    // An action that needs a signed-in user: true when one is; otherwise the Login
+    // dialog opens with the error toast.
+    function requireLogin() {
+        if (Controller.getIsLogin())
+            return true;
+        openLogin();
+        showToast(0, qsTr("Please log in first!"));
+        return false;
+    }
+
+    function hasStoredCredentials() {
+        var stored = call("hasStoredPassword");
+        return UserInfo.getUserName() !== "" || stored === true;
+    }
+
+    function updateZoom() {
+        zoomWidth = width / minimumWidth;
+        zoomHeight = height / minimumHeight;
+    }
+
+    function storeSize() {
+        Controller.setDefaultWidth(width);
+        Controller.setDefaultHeight(height);
+    }
+
+    function toggleMaximised() {
+        if (!isMaximised) {
+            mainWindow.showMaximized();
+            Controller.setIsMaxWindow(true);
+        } else {
+            mainWindow.visibility = Window.Windowed;
+            if (x < 0 || y < 0) {
+                x = (Screen.width - width) / 2;
+                y = (Screen.height - height) / 2;
+            }
+            mainWindow.showNormal();
+            Controller.setIsMaxWindow(false);
+            storeSize();
+        }
+        updateZoom();
+    }
+
+    function showMainWindow() {
+        if (visibility === Window.Minimized)
+            mainWindow.showNormal();
+        mainWindow.raise();
+        mainWindow.requestActivate();
+        mainWindow.show();
+    }
+
+    function minimiseWindow() {
+        mainWindow.requestActivate();
+        mainWindow.show();
+        mainWindow.showMinimized();
+        systemTray.showOrHide = false;
+        mainWindowStart.activeSelf = false;
+    }
+
+    // The title bar's close: the program stays in the tray. Without a tray host the
+    // window could not be found again, so it is minimised instead.
+    function closeToTray() {
+        if (systemTray.isSystemTrayAvailable())
+            mainWindow.hide();
+        else
+            mainWindow.showMinimized();
+        systemTray.showOrHide = false;
+        mainWindowStart.activeSelf = false;
+    }
+
+    // "Quit" and a close request from the system: the shut-down before the event loop ends.
+    function quitProgram() {
+        Controller.saveConfigToFile();
+        call("stopProgramProxy", false);
+        call("stopProxyV2");
+        Qt.quit();
+    }
+
+    // The Proxy List page's filters (country, state, city, ZIP, ISP, start IP, end IP);
+    // the page fills them when it exists.
+    function proxyListFilters() {
+        return ["", "", "", "", "", "", ""];
+    }
+
+    // The list pages assign their models again here (today, favourite, static, Proxy List
+    // and the program grid); the pages replace this when they exist.
+    function reloadListModels() {
+    }
+
+    // The Proxy List page lets its refresh run again here.
+    function allowProxyListRefresh() {
+    }
+
+    // The first-run guide.
+    function showGuide() {
+    }
+
+    function getLineListWithFilters(isAppend) {
+        var f = proxyListFilters();
+        call("getLineList", f[0], f[1], f[2], f[3], f[4], f[5], f[6], getLineNum, isAppend,
+             Controller.getIsBatchSet());
+    }
+
+    function applySignedIn() {
+        accountAreaId.userName = UserInfo.getUserName();
+        accountAreaId.email = UserInfo.getEmail();
+        accountAreaId.ipBalance = String(UserInfo.getIpNums());
+        accountAreaId.flowBalance = (UserInfo.getFlowBalance() / 1000).toFixed(2);
+        accountAreaId.signedIn = true;
+    }
+
+    function applySignedOut() {
+        accountAreaId.signedIn = false;
+        accountAreaId.userName = "--";
+        accountAreaId.email = "";
+        accountAreaId.ipBalance = "******";
+        accountAreaId.flowBalance = "******";
+    }
+
+    // ---- completion ---------------------------------------------------------------------
+    Component.onCompleted: {
+        mainFrameId.visible = true;
+        call("getConfig");
+        call("startProgramProxyThread");
+        var maximised = Controller.getIsMaxWindow();
+        if (!maximised) {
+            width = Controller.getDefaultWidth();
+            height = Controller.getDefaultHeight();
+            minimumWidth = 1200;
+            minimumHeight = 720;
+        }
+        updateZoom();
+        versionText = "V" + Controller.getShowVersion();
+        if (Controller.getIsNeedGuide())
+            showGuide();
+        if (!hasStoredCredentials())
+            openLogin();
+        else
+            call("autoLogin");
+        Controller.getAllLocalIp();
+        ipCheckRowId.localIpList = Controller.getAllLocalIpList();
+        call("checkIp");
+        call("getCaptcha");
+        call("checkUpdate");
+        call("getLocalLanguage");
+        changeTheme(Controller.getTheme());
+        if (maximised)
+            mainWindow.showMaximized();
+        else
+            mainWindow.show();
+        updateZoom();
+        Controller.setIsCreateOver(true);
+        Controller.saveQuickWindowsFlag();
+        call("setIsAuthByIp", Controller.getBindByIp());
+        Controller.changeResDomain(Controller.getIsIpResDomain());
+    }
+
+    // A close request from the system ends the program the way "Quit" does.
+    onClosing: quitProgram()
+    onWidthChanged: updateZoom()
+    onHeightChanged: updateZoom()
+
+    // A second launch raised the splash, which passes the request on.
+    Connections {
+        target: mainWindowStart
+        function onActiveSelfChanged() {
+            if (!mainWindowStart.activeSelf)
+                return;
+            mainWindow.showMainWindow();
+            systemTray.showOrHide = true;
+            mainWindowStart.activeSelf = false;
+        }
+    }
+
+    // ---- the start/stop switch: never shown; only the program changes it ----------------
+    Item {
+        id: startStopBtnId
+        property bool checked: false
+        visible: false
+        onCheckedChanged: {
+            if (checked) {
+                if (!Controller.getIsLogin()) {
+                    mainWindow.openLogin();
+                    checked = false;
+                    mainWindow.showToast(0, qsTr("Please log in first!"));
+                    return;
+                }
+                mainWindow.call("startProxyV2");
+                mainWindow.call("getAsnList");
+                mainWindow.call("getZipList");
+                if (Controller.getProxyServerInfo().length === 0) {
+                    loadingId.visible = true;
+                    var f = mainWindow.proxyListFilters();
+                    mainWindow.call("getLineList", f[0], f[1], f[2], f[3], f[4], f[5], f[6],
+                                    mainWindow.getLineNum);
+                }
+                if (Controller.getIsAutoRefresh())
+                    timerToGetLineList.start();
+                timerToGetTodayList.start();
+            } else {
+                // Program proxying first: its stop frees the program port on the engine,
+                // which must still run for that.
+                mainWindow.call("stopProgramProxy", true);
+                mainWindow.call("stopProxyV2");
+                mainWindow.reloadListModels();
+                timerToGetTodayList.stop();
+            }
+        }
+    }
+
+    // The Proxy List's refresh (its page sets what a tick does) and the ten-minute
+    // check-and-return of dead bound lines (of the binding pages).
+    Timer {
+        id: timerToGetLineList
+        interval: Math.max(1, Controller.getAutoRefreshTime()) * 60 * 1000
+        repeat: true
+    }
+    Timer {
+        id: timerToGetTodayList
+        interval: 10 * 60 * 1000
+        repeat: true
+    }
+
+    // ---- tray ---------------------------------------------------------------------------
+    SystemTrayIcon {
+        id: systemTray
+        property bool showOrHide: false
+        visible: true
+        icon: "qrc:/image/small.ico"
+        toolTip: qsTr("KIV Proxy")
+        onTriggered: {
+            showOrHide = !showOrHide;
+            if (showOrHide) {
+                mainWindow.raise();
+                mainWindow.requestActivate();
+                mainWindow.show();
+            }
+        }
+        menu: MyMenu {
+            id: trayMenuId
+            MyAction {
+                text: qsTr("Show")
+                icon: "qrc:/image/show.png"
+                onTriggered: mainWindow.showMainWindow()
+            }
+            MyAction {
+                text: qsTr("Hide")
+                icon: "qrc:/image/hide.png"
+                onTriggered: {
+                    mainWindow.hide();
+                    mainWindowStart.activeSelf = false;
+                }
+            }
+            MyAction {
+                text: qsTr("Quit")
+                icon: "qrc:/image/quit.png"
+                onTriggered: mainWindow.quitProgram()
+            }
+        }
+    }
+
+    // ---- frame --------------------------------------------------------------------------
+
+    // A drag on the window's background moves the window.
+    MouseArea {
+        property point pressPoint
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        onPressed: pressPoint = Qt.point(mouse.x, mouse.y)
+        onPositionChanged: {
+            if (mainWindow.isMaximised)
+                return;
+            mainWindow.x += mouse.x - pressPoint.x;
+            mainWindow.y += mouse.y - pressPoint.y;
+        }
+    }
+
+    BoxShadow {
+        anchors.fill: mainFrameId
+        radius: mainFrameId.radius
+        spread: 4
+        samples: 16
+        shadowColor: Qt.rgba(5 / 255, 34 / 255, 83 / 255, 0.2)
+        visible: mainFrameId.visible && !mainWindow.isFullWidth
+    }
+
+    Rectangle {
+        id: mainFrameId
+        objectName: "mainFrame"
+        anchors.centerIn: parent
+        width: mainWindow.isFullWidth ? parent.width : parent.width - 2
+        height: mainWindow.isFullWidth ? parent.height : parent.height - 2
+        radius: mainWindow.isFullWidth ? 0 : 10
+        color: themeColor
+        visible: false
+
+        // The top strip moves the window, and a double click toggles maximised.
+        MouseArea {
+            property point pressPoint
+            x: 0
+            y: 0
+            width: parent.width
+            height: 80
+            acceptedButtons: Qt.LeftButton
+            onPressed: pressPoint = Qt.point(mouse.x, mouse.y)
+            onDoubleClicked: mainWindow.toggleMaximised()
+            onPositionChanged: {
+                if (mainWindow.isMaximised)
+                    return;
+                var newY = mainWindow.y + mouse.y - pressPoint.y;
+                if (newY + pressPoint.y < 0) {
+                    mainWindow.showMaximized();
+                    Controller.setIsMaxWindow(true);
+                    mainWindow.updateZoom();
+                    return;
+                }
+                mainWindow.x += mouse.x - pressPoint.x;
+                mainWindow.y = newY;
+            }
+        }
+
+        // ---- left column ----------------------------------------------------------------
+        Item {
+            id: leftColumnId
+            width: 230
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+
+            Image {
+                id: logoId
+                x: 30
+                y: 22
+                source: mainWindow.themed("logo")
+            }
+
+            ZQExclusiveGroup {
+                id: navigationGroupId
+            }
+
+            Column {
+                id: navigationId
+                x: 12
+                y: 92
+                spacing: 6
+                ZQExclusiveButton {
+                    id: rotatingTabId
+                    objectName: "rotatingTab"
+                    text: qsTr("Rotating Residential IPs") + Controller.emptyString
+                    icon: mainWindow.themed("tab_socks5_n")
+                    checkColor: leftBtnBgColor
+                    checkTextColor: leftBtnFontColor
+                    checked: true
+                    exclusiveGroup: navigationGroupId
+                    onCheckedChanged: if (checked) pagesId.currentIndex = 0
+                }
+                ZQExclusiveButton {
+                    id: staticTabId
+                    objectName: "staticTab"
+                    text: qsTr("Static Residential IPs") + Controller.emptyString
+                    icon: mainWindow.themed("btn_static_n")
+                    checkColor: leftBtnBgColor
+                    checkTextColor: leftBtnFontColor
+                    exclusiveGroup: navigationGroupId
+                    onCheckedChanged: {
+                        if (!checked)
+                            return;
+                        pagesId.currentIndex = 1;
+                        var lines = mainWindow.call("getStaticProxyServerInfo");
+                        staticPageId.lines = lines === undefined ? [] : lines;
+                    }
+                }
+                ZQExclusiveButton {
+                    id: programProxyTabId
+                    objectName: "programProxyTab"
+                    text: qsTr("Program Proxy") + Controller.emptyString
+                    icon: mainWindow.themed("btn_program_n")
+                    checkColor: leftBtnBgColor
+                    checkTextColor: leftBtnFontColor
+                    visible: Controller.getIsOpenProgramFun()
+                    exclusiveGroup: navigationGroupId
+                    onCheckedChanged: {
+                        if (!checked)
+                            return;
+                        pagesId.currentIndex = 2;
+                        var list = mainWindow.call("getProcessInfoList");
+                        programPageId.programs = list === undefined ? [] : list;
+                    }
+                }
+                ZQExclusiveButton {
+                    id: settingTabId
+                    objectName: "settingTab"
+                    text: qsTr("Setting") + Controller.emptyString
+                    icon: mainWindow.themed("tab_setting_n")
+                    checkColor: leftBtnBgColor
+                    checkTextColor: leftBtnFontColor
+                    exclusiveGroup: navigationGroupId
+                    onCheckedChanged: if (checked) pagesId.currentIndex = 3
+                }
+            }
+
+            Column {
+                id: helpId
+                anchors.top: navigationId.bottom
+                anchors.topMargin: 28
+                x: 32
+                spacing: 14
+                Text {
+                    text: qsTr("HELP") + Controller.emptyString
+                    color: themeFontColor
+                    opacity: 0.4
+                    font.pixelSize: 12
+                }
+                HelpLink {
+                    objectName: "documentationLink"
+                    icon: mainWindow.themed("tab_document_n")
+                    text: qsTr("Documentation") + Controller.emptyString
+                    onClicked: mainWindow.call("jumpUrl", Controller.getDocumentationUrl())
+                }
+                HelpLink {
+                    objectName: "videoLink"
+                    icon: mainWindow.themed("tab_video_n")
+                    text: qsTr("Video tutorial") + Controller.emptyString
+                    onClicked: mainWindow.call("jumpUrl", Controller.getVideoTutorial())
+                }
+                HelpLink {
+                    objectName: "feedbackLink"
+                    icon: mainWindow.themed("tab_feedback_n")
+                    text: qsTr("Feedback") + Controller.emptyString
+                    onClicked: {
+                        if (mainWindow.requireLogin())
+                            loader2Id.source = "qrc:/Feedback.qml";
+                    }
+                }
+            }
+
+            Column {
+                id: footerId
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 18
+                x: 32
+                spacing: 8
+                Text {
+                    objectName: "webAddress"
+                    text: "www.kivproxy.com"
+                    color: Theme.footerTextColor[mainWindow.currentTheme - 1]
+                    font.pixelSize: 12
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: mainWindow.call("jumpUrl", Controller.getOfficalWebSit())
+                    }
+                }
+                Row {
+                    spacing: 8
+                    Text {
+                        id: versionTextId
+                        objectName: "versionText"
+                        text: mainWindow.versionText
+                        color: Theme.footerTextColor[mainWindow.currentTheme - 1]
+                        font.pixelSize: 12
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: {
+                                mainWindow.isCheckByUser = true;
+                                mainWindow.call("checkUpdate");
+                            }
+                        }
+                    }
+                    Rectangle {
+                        objectName: "updateButton"
+                        visible: mainWindow.updateOffered
+                        width: updateTextId.implicitWidth + 12
+                        height: 18
+                        radius: 9
+                        color: "#ff5764"
+                        Text {
+                            id: updateTextId
+                            anchors.centerIn: parent
+                            text: qsTr("Update") + Controller.emptyString
+                            color: "white"
+                            font.pixelSize: 11
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: {
+                                mainWindow.isCheckByUser = true;
+                                mainWindow.call("checkUpdate");
+                            }
+                        }
+                    }
+                }
+                Row {
+                    spacing: 6
+                    Rectangle {
+                        id: statusDotId
+                        objectName: "statusDot"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: "#999999"
+                    }
+                    Text {
+                        id: statusTextId
+                        objectName: "statusText"
+                        property bool running: false
+                        property bool reported: false
+                        text: (running ? qsTr("Status: Run") : qsTr("Status: Stop"))
+                              + Controller.emptyString
+                        color: themeFontColor
+                        font.pixelSize: 12
+                    }
+                }
+            }
+        }
+
+        // ---- right-hand area ------------------------------------------------------------
+        Rectangle {
+            id: rightRectId
+            objectName: "rightRect"
+            x: 230
+            y: 10
+            width: parent.width - 240
+            height: parent.height - 20
+            radius: 10
+            color: themeFuncationColor
+
+            // Header: the billing box at the left; from the right the title-bar buttons,
+            // a divider, the notice bell, the skin toggle and the account area.
+            Item {
+                id: headerId
+                anchors.left: parent.left
+                anchors.right: parent.right
+                height: 60
+
+                Item {
+                    // The billing box of the account dialogs sits here.
+                    id: billingBoxId
+                    objectName: "billingBox"
+                    x: 20
+                    width: 300
+                    height: parent.height
+                }
+
+                Row {
+                    id: titleButtonsId
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 14
+                    layoutDirection: Qt.RightToLeft
+
+                    TitleButton {
+                        objectName: "closeButton"
+                        icon: mainWindow.themed("closeDefault")
+                        hoverIcon: "qrc:/image/close.png"
+                        onClicked: mainWindow.closeToTray()
+                    }
+                    TitleButton {
+                        objectName: "maxButton"
+                        icon: mainWindow.themed(mainWindow.isMaximised ? "normal" : "max")
+                        hoverIcon: mainWindow.isMaximised ? "qrc:/image/normal_s.png"
+                                                          : "qrc:/image/max_s.png"
+                        onClicked: mainWindow.toggleMaximised()
+                    }
+                    TitleButton {
+                        objectName: "minButton"
+                        icon: mainWindow.themed("miniDefault")
+                        hoverIcon: "qrc:/image/miniDefault_s.png"
+                        onClicked: mainWindow.minimiseWindow()
+                    }
+                    Rectangle {
+                        width: 1
+                        height: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: "black"
+                        opacity: 0.2
+                    }
+                    Image {
+                        // The notice bell; the notice popup comes with the notices.
+                        objectName: "noticeBell"
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: mainWindow.themed("btn_notice_n")
+                    }
+                    SkinToggle {
+                        objectName: "skinToggle"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AccountArea {
+                        id: accountAreaId
+                        anchors.verticalCenter: parent.verticalCenter
+                        onLoginClicked: mainWindow.openLogin()
+                        onRegisterClicked: loader2Id.source = "qrc:/Register.qml"
+                    }
+                }
+            }
+
+            // The pages of the four tabs; each page's content comes with its own part.
+            StackLayout {
+                id: pagesId
+                anchors.top: headerId.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                currentIndex: 0
+
+                Item {
+                    id: rotatingPageId
+                    objectName: "rotatingPage"
+                    // The Proxy List, Today List and Favorite List sub-pages go here,
+                    // above the IP-check row.
+                    IpCheckRow {
+                        id: ipCheckRowId
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.leftMargin: 20
+                        anchors.rightMargin: 20
+                        anchors.bottomMargin: 10
+                    }
+                }
+                Item {
+                    id: staticPageId
+                    objectName: "staticPage"
+                    property var lines: []
+                }
+                Item {
+                    id: programPageId
+                    objectName: "programPage"
+                    property var programs: []
+                }
+                Item {
+                    id: settingPageId
+                    objectName: "settingPage"
+                }
+            }
+
+            Loading {
+                id: loadingId
+                objectName: "loading"
+                anchors.centerIn: parent
+                visible: false
+                z: 1000
+            }
+
+            // Shown while the client IP is refused (a mainland address).
+            Rectangle {
+                id: chineEnvTipsRectId
+                objectName: "mainlandBanner"
+                width: 300
+                height: 30
+                radius: 4
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 20
+                z: 29000
+                color: "#FFEAEC"
+                visible: false
+                Image {
+                    id: bannerIconId
+                    anchors.left: parent.left
+                    anchors.leftMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    source: "qrc:/image/icon_xiaotishi.png"
+                }
+                Text {
+                    anchors.left: bannerIconId.right
+                    anchors.leftMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Please use in non Chinese Mainland environment")
+                          + Controller.emptyString
+                    color: "#ff5764"
+                    font.pixelSize: 12
+                }
+            }
+
+            Toast {
+                id: tipsRectId
+                objectName: "toast"
+            }
+        }
+    }
+
+    // ---- resize handles: eight invisible strips on the corners and edges ----------------
+    Repeater {
+        model: [
+            { h: -1, v: -1, shape: Qt.SizeFDiagCursor }, { h: 0, v: -1, shape: Qt.SizeVerCursor },
+            { h: 1, v: -1, shape: Qt.SizeBDiagCursor }, { h: -1, v: 0, shape: Qt.SizeHorCursor },
+            { h: 1, v: 0, shape: Qt.SizeHorCursor }, { h: -1, v: 1, shape: Qt.SizeBDiagCursor },
+            { h: 0, v: 1, shape: Qt.SizeVerCursor }, { h: 1, v: 1, shape: Qt.SizeFDiagCursor }
+        ]
+        delegate: MouseArea {
+            property point pressPoint
+            readonly property int h: modelData.h
+            readonly property int v: modelData.v
+            objectName: "resizeHandle_" + h + "_" + v
+            z: 500000
+            width: h === 0 ? mainWindow.width - 2 * mainWindow.enableSize : mainWindow.enableSize
+            height: v === 0 ? mainWindow.height - 2 * mainWindow.enableSize : mainWindow.enableSize
+            x: h < 0 ? 0 : (h === 0 ? mainWindow.enableSize : mainWindow.width - mainWindow.enableSize)
+            y: v < 0 ? 0 : (v === 0 ? mainWindow.enableSize : mainWindow.height - mainWindow.enableSize)
+            enabled: !mainWindow.isMaximised
+            hoverEnabled: true
+            cursorShape: modelData.shape
+            acceptedButtons: Qt.LeftButton
+            onPressed: pressPoint = Qt.point(mouse.x, mouse.y)
+            onPositionChanged: {
+                if (!pressed)
+                    return;
+                mainWindow.resizeBy(h, v, mouse.x - pressPoint.x, mouse.y - pressPoint.y);
+                // A right or bottom handle travels with the edge; keep measuring from it.
+                if (h > 0)
+                    pressPoint.x = mouse.x;
+                if (v > 0)
+                    pressPoint.y = mouse.y;
+            }
+        }
+    }
+
+    // One step of a resize from the handle at (h, v) (-1 left or top, 1 right or bottom,
+    // 0 neither) by the travel (dx, dy). A left or top handle keeps the opposite edge in
+    // place, also when the size stops at the minimum.
+    function resizeBy(h, v, dx, dy) {
+        if (isMaximised)
+            return;
+        if (h !== 0) {
+            var wanted = width + (h > 0 ? dx : -dx);
+            var newWidth = Math.max(minimumWidth, Math.min(maximumWidth, wanted));
+            if (h < 0)
+                x += width - newWidth;
+            width = newWidth;
+        }
+        if (v !== 0) {
+            var wantedH = height + (v > 0 ? dy : -dy);
+            var newHeight = Math.max(minimumHeight, Math.min(maximumHeight, wantedH));
+            if (v < 0)
+                y += height - newHeight;
+            height = newHeight;
+        }
+        updateZoom();
+        storeSize();
+        Controller.setIsMaxWindow(false);
+    }
+
+    // ---- dialogs ------------------------------------------------------------------------
+    Loader {
+        id: loader2Id
+        objectName: "loader2"
+        anchors.fill: parent
+        z: 300001
+    }
+    Loader {
+        id: loader3Id
+        objectName: "loader3"
+        anchors.fill: parent
+        z: 100001
+    }
+    Loader {
+        id: loader4Id
+        objectName: "loader4"
+        anchors.fill: parent
+        z: 1001
+    }
+    Loader {
+        id: loaderAuthId
+        objectName: "loaderAuth"
+        anchors.fill: parent
+        z: 1001
+    }
+
+    // ---- the Controller's signals -------------------------------------------------------
+    Connections {
+        target: Controller
+
+        function onGetProxyServerInfoFromLocal(json) {
+            mainWindow.call("dealMsgFromLocalUDP", json);
+        }
+        function onCheckIpStatus(status, ip, message) {
+            mainWindow.checkIpAddress = ip;
+            var askedByUser = mainWindow.isCheckByUser;
+            // The flag belongs to the answer it was set for.
+            mainWindow.isCheckByUser = false;
+            if (status) {
+                chineEnvTipsRectId.visible = false;
+                ipCheckRowId.addressColor = themeBtnColor;
+                if (askedByUser)
+                    mainWindow.showTips(message);
+            } else {
+                ipCheckRowId.addressColor = "#ff5764";
+                mainWindow.tips = message;
+                loader2Id.source = "qrc:/Tips2.qml";
+                chineEnvTipsRectId.visible = true;
+            }
+        }
+        function onLocalTranStatus(status) {
+            statusTextId.running = status;
+            statusDotId.color = status ? "#65eb17" : "#f5523d";
+        }
+        function onProxyClientMessage(msg) {
+            mainWindow.showToast(1, msg);
+        }
+        function onLoginStatus(status, message) {
+            if (!status)
+                return;
+            loader2Id.source = "";
+            mainWindow.applySignedIn();
+            mainWindow.reloadListModels();
+            startStopBtnId.checked = true;
+        }
+        function onLoginOutStatus(status, message) {
+            if (!status)
+                return;
+            loader2Id.source = "";
+            mainWindow.applySignedOut();
+            startStopBtnId.checked = false;
+        }
+        function onGetConfigStatus(status, message) {
+            if (!status)
+                return;
+            if (UserInfo.getUserName() !== "" && mainWindow.call("hasStoredPassword") === true)
+                mainWindow.call("autoLogin");
+            accountAreaId.priceImage = mainWindow.call("getIsAuthByIp") === false
+                    ? Controller.getFlowPriceImageUrl() : Controller.getIpPriceImageUrl();
+        }
+        function onJsonError() {
+            loadingId.visible = false;
+            mainWindow.showTips(qsTr("The network proxy fails to be used!"));
+        }
+        function onIsEnableChanged() {
+            mainFrameId.enabled = true;
+        }
+
+        // Time-outs answered by sending the request again; after repeated network errors
+        // the transport stops raising them.
+        function onLoginTimeout() {
+            mainWindow.call("loginStored");
+        }
+        function onGetConfigTimeout() {
+            mainWindow.call("getConfig");
+        }
+        function onUpdateTimeout() {
+            mainWindow.call("checkUpdate");
+        }
+        function onSetPortSessionTimeout(port) {
+            mainWindow.call("setPortSessionToday", port);
+        }
+        function onGetAreaListTimeout() {
+            Controller.getAreaList();
+        }
+        function onGetLineListTimeout(isAppend) {
+            loadingId.visible = false;
+            mainWindow.allowProxyListRefresh();
+            mainWindow.getLineListWithFilters(isAppend);
+        }
+        function onActivitiesTimeout(pos) {
+            mainWindow.call("checkActivities", pos);
+        }
+        function onGetPartnerInfoTimeout() {
+            mainWindow.call("getPartnerInfo");
+        }
+        function onGetAsnListTimeout() {
+            mainWindow.call("getAsnList");
+        }
+        function onGetNoticeInfoTimeOut() {
+            mainWindow.call("getNoticeInfo");
+        }
+
+        // Time-outs that change nothing but the loading overlay.
+        function onGetFavoriteListApiTimeout() {
+            loadingId.visible = false;
+        }
+        function onAddFavoriteListTimeout() {
+            loadingId.visible = false;
+        }
+        function onDelFavoriteListTimeout() {
+            loadingId.visible = false;
+        }
+        function onGetTodayListTimeout() {
+            loadingId.visible = false;
+        }
+    }
+}

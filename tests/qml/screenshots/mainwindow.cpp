@@ -1,0 +1,96 @@
+// Developer tool: renders the splash and the main window in both themes at the small
+// and a large size and writes them as PNG files, to look at by eye.
+//   kiv_screenshots_main OUTDIR
+// Run it on an X display (xvfb-run -s "-screen 0 1920x1080x24").
+#include "core/controller.h"
+#include "model/updateinfo.h"
+#include "model/userinfo.h"
+#include "qml/qmltypes.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+bool grab(QQuickWindow *window, const QString &path)
+{
+    QTest::qWait(400);
+    const QImage image = window->grabWindow();
+    if (image.isNull() || !image.save(path)) {
+        qWarning().noquote() << "could not write" << path;
+        return false;
+    }
+    qInfo().noquote() << "wrote" << path << image.size();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (argc < 2) {
+        qWarning("usage: kiv_screenshots_main OUTDIR");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+
+    int result = 0;
+    {
+        TestEnv env;
+        QFont font = QApplication::font();
+        font.setFamily(QStringLiteral("Microsoft YaHei"));
+        QApplication::setFont(font);
+        Controller::setEnvironment(env.appEnvironment());
+        Controller *controller = Controller::getInstance();
+        controller->initAppData();
+        controller->setIsUseCPU(QQuickWindow::sceneGraphBackend() == QLatin1String("software"));
+        installFontFallbacks();
+        registerQmlTypes();
+
+        QQmlApplicationEngine engine;
+        engine.load(QUrl(QStringLiteral("qrc:/mainStart.qml")));
+        if (engine.rootObjects().isEmpty())
+            return 1;
+        auto *splash = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        if (!grab(splash, out + QStringLiteral("/splash.png")))
+            result = 1;
+
+        QMetaObject::invokeMethod(splash, "handOver");
+        auto *main = qvariant_cast<QQuickWindow *>(splash->property("mainWindowItem"));
+        if (!main)
+            return 1;
+        const QSize large = main->screen()->size();
+        for (int theme : {1, 2}) {
+            // As the skin toggle does it.
+            Controller::getInstance()->setTheme(theme);
+            QMetaObject::invokeMethod(main, "changeTheme", Q_ARG(QVariant, theme));
+            if (QObject *toggle = main->findChild<QObject *>(QStringLiteral("skinToggle")))
+                toggle->setProperty("isLight", theme == 1);
+            for (const QSize &size : {QSize(1200, 720), large}) {
+                main->setPosition(0, 0);
+                main->resize(size);
+                const QString name =
+                    QStringLiteral("/main_%1_%2x%3.png")
+                        .arg(theme == 1 ? QStringLiteral("light") : QStringLiteral("dark"))
+                        .arg(size.width())
+                        .arg(size.height());
+                if (!grab(main, out + name))
+                    result = 1;
+            }
+        }
+    }
+    delete Controller::getInstance();
+    delete UserInfo::getInstance();
+    delete UpdateInfo::getInstance();
+    return result;
+}

@@ -1,0 +1,297 @@
+// The splash, the main window and the tray on a real X display with a real tray host
+// (trayer), against the real Controller.
+#include <QtTest>
+
+#include "core/controller.h"
+#include "model/updateinfo.h"
+#include "model/userinfo.h"
+#include "qml/myaction.h"
+#include "qml/qmltypes.h"
+#include "qml/systemtrayicon.h"
+#include "storage/windowsflags.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// Emits a Controller signal by name when this build has it; false when it does not.
+bool emitIfPresent(Controller *controller, const char *signature, QGenericArgument a0 = {},
+                   QGenericArgument a1 = {}, QGenericArgument a2 = {})
+{
+    const QMetaObject *meta = controller->metaObject();
+    if (meta->indexOfSignal(signature) < 0)
+        return false;
+    QByteArray name(signature);
+    name.truncate(name.indexOf('('));
+    return QMetaObject::invokeMethod(controller, name.constData(), Qt::DirectConnection, a0, a1,
+                                     a2);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnv m_env;
+    QProcess m_trayHost;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_splash = nullptr;
+    QQuickWindow *m_main = nullptr;
+
+    QObject *tray() const { return m_main->findChild<SystemTrayIcon *>(); }
+    // A tray menu entry by its text.
+    MyAction *action(const char *text) const
+    {
+        const QList<MyAction *> actions = m_main->findChildren<MyAction *>();
+        for (MyAction *entry : actions) {
+            if (entry->text() == QLatin1String(text))
+                return entry;
+        }
+        return nullptr;
+    }
+    // Emits a signal declared in QML on the item with that object name.
+    bool emitOn(const char *objectName, const char *signal = "clicked()")
+    {
+        auto *item = m_main->findChild<QQuickItem *>(QLatin1String(objectName));
+        if (!item) {
+            qWarning() << "no item" << objectName;
+            return false;
+        }
+        const int index = item->metaObject()->indexOfSignal(signal);
+        if (index < 0) {
+            qWarning() << "no signal" << signal << "on" << item->metaObject()->className();
+            return false;
+        }
+        return item->metaObject()->method(index).invoke(item, Qt::DirectConnection);
+    }
+    void call(QObject *object, const char *function)
+    {
+        QVERIFY(QMetaObject::invokeMethod(object, function));
+    }
+
+    // The check-IP answer that hands the splash over: the Controller's own signal where
+    // this build has it, else the splash's handler directly.
+    void answerCheckIp(bool status)
+    {
+        Controller *controller = Controller::getInstance();
+        if (!emitIfPresent(controller, "checkIpStatus(bool,QString,QString)", Q_ARG(bool, status),
+                           Q_ARG(QString, QStringLiteral("127.0.0.1")), Q_ARG(QString, QString())))
+            call(m_splash, "handOver");
+    }
+
+    bool startTrayHost()
+    {
+        m_trayHost.setProgram(QStringLiteral("trayer"));
+        m_trayHost.setArguments({QStringLiteral("--edge"), QStringLiteral("top"),
+                                 QStringLiteral("--align"), QStringLiteral("right"),
+                                 QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                 QStringLiteral("--width"), QStringLiteral("120"),
+                                 QStringLiteral("--height"), QStringLiteral("24")});
+        m_trayHost.start();
+        if (!m_trayHost.waitForStarted(kWaitMs))
+            return false;
+        return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kWaitMs);
+    }
+
+    void stopTrayHost()
+    {
+        if (m_trayHost.state() == QProcess::NotRunning)
+            return;
+        m_trayHost.terminate();
+        if (!m_trayHost.waitForFinished(kWaitMs)) {
+            m_trayHost.kill();
+            m_trayHost.waitForFinished(kWaitMs);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_env.isValid());
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X display of the test run");
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY2(startTrayHost(), "trayer did not take the tray");
+
+        Controller::setEnvironment(m_env.appEnvironment());
+        Controller *controller = Controller::getInstance();
+        controller->initAppData();
+        registerQmlTypes();
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->load(QUrl(QStringLiteral("qrc:/mainStart.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_splash = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_splash);
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        stopTrayHost();
+        delete Controller::getInstance();
+        delete UserInfo::getInstance();
+        delete UpdateInfo::getInstance();
+    }
+
+    void splashHandsOverOnceOnAnyAnswer()
+    {
+        QVERIFY(m_splash->isVisible());
+        QCOMPARE(m_splash->width(), 150);
+        QCOMPARE(m_splash->title(), QStringLiteral("KIV Proxy Start"));
+        QVERIFY(!m_splash->property("mainWindowIsCreate").toBool());
+
+        // A failed check hands over all the same.
+        answerCheckIp(false);
+        QVERIFY(m_splash->property("mainWindowIsCreate").toBool());
+        m_main = qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem"));
+        QVERIFY(m_main);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isExposed(), kWaitMs);
+        QVERIFY(!m_splash->isVisible());
+        QCOMPARE(m_main->title(), QStringLiteral("KIV Proxy"));
+        QVERIFY(m_main->flags() & Qt::FramelessWindowHint);
+        QCOMPARE(m_main->minimumSize(), QSize(1200, 720));
+
+        // Both windows are recorded as made, so that a second launch may raise them.
+        const WindowsFlags flags =
+            WindowsFlagFile::read(Controller::getInstance()->getConfigDir() + QStringLiteral("/") +
+                                  WindowsFlagFile::fileName());
+        QVERIFY(flags.flag);
+        QVERIFY(flags.startFlag);
+
+        // A later answer loads nothing more.
+        answerCheckIp(true);
+        QCOMPARE(qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem")), m_main);
+        QVERIFY(!m_splash->isVisible());
+    }
+
+    void trayIconDocks()
+    {
+        QVERIFY(m_main);
+        auto *icon = qobject_cast<SystemTrayIcon *>(tray());
+        QVERIFY(icon);
+        QVERIFY(icon->trayIcon()->isVisible());
+        QCOMPARE(icon->toolTip(), QStringLiteral("KIV Proxy"));
+        QTRY_VERIFY_WITH_TIMEOUT(icon->trayIcon()->geometry().isValid() &&
+                                     !icon->trayIcon()->geometry().isEmpty(),
+                                 kWaitMs);
+        // Exactly the three entries, in their order.
+        const QList<QAction *> entries = icon->trayIcon()->contextMenu()->actions();
+        QStringList texts;
+        for (QAction *entry : entries)
+            texts << entry->text();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Show"), QStringLiteral("Hide"),
+                                     QStringLiteral("Quit")}));
+    }
+
+    void hideAndShowFromTheMenu()
+    {
+        QVERIFY(m_main);
+        QObject *icon = tray();
+        icon->setProperty("showOrHide", true);
+        action("Hide")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), kWaitMs);
+        // "Hide" leaves the tray's toggle alone: the next click only resets it.
+        QVERIFY(icon->property("showOrHide").toBool());
+        emit qobject_cast<SystemTrayIcon *>(icon)->triggered();
+        QVERIFY(!m_main->isVisible());
+        emit qobject_cast<SystemTrayIcon *>(icon)->triggered();
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible(), kWaitMs);
+
+        action("Hide")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), kWaitMs);
+        action("Show")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible() && m_main->isExposed(), kWaitMs);
+    }
+
+    void titleBarCloseHidesToTheTray()
+    {
+        QVERIFY(m_main);
+        tray()->setProperty("showOrHide", true);
+        QVERIFY(emitOn("closeButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), kWaitMs);
+        QVERIFY(!tray()->property("showOrHide").toBool());
+        QVERIFY(!m_splash->property("activeSelf").toBool());
+        // The program keeps running: the window comes back from the tray.
+        action("Show")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible(), kWaitMs);
+    }
+
+    void secondLaunchRaisesTheHiddenMainWindow()
+    {
+        QVERIFY(m_main);
+        action("Hide")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), kWaitMs);
+        // What the process does with the splash on a message from a second launch.
+        m_splash->setWindowStates(m_splash->windowStates() & ~Qt::WindowMinimized);
+        m_splash->raise();
+        m_splash->requestActivate();
+        m_splash->show();
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_splash->isVisible(), kWaitMs);
+        QVERIFY(tray()->property("showOrHide").toBool());
+        QVERIFY(!m_splash->property("activeSelf").toBool());
+    }
+
+    void loginIsRequiredForTheSwitch()
+    {
+        QVERIFY(m_main);
+        QVERIFY(!Controller::getInstance()->getIsLogin());
+        QVERIFY(emitOn("feedbackLink"));
+        auto *loader2 = m_main->findChild<QQuickItem *>(QStringLiteral("loader2"));
+        QVERIFY(loader2);
+        QCOMPARE(loader2->property("source").toUrl(), QUrl(QStringLiteral("qrc:/Login.qml")));
+        auto *toast = m_main->findChild<QQuickItem *>(QStringLiteral("toast"));
+        QVERIFY(toast);
+        QCOMPARE(toast->property("text").toString(), QStringLiteral("Please log in first!"));
+        QCOMPARE(toast->property("tipType").toInt(), 0);
+        loader2->setProperty("source", QUrl());
+    }
+
+    void closeMinimisesWithoutATray()
+    {
+        QVERIFY(m_main);
+        stopTrayHost();
+        QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), kWaitMs);
+        QVERIFY(emitOn("closeButton"));
+        // Still there to be found again.
+        QVERIFY(m_main->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->windowStates() & Qt::WindowMinimized, kWaitMs);
+        m_main->showNormal();
+    }
+
+    void quitSavesAndEndsTheLoop()
+    {
+        QVERIFY(m_main);
+        const QString configFile =
+            Controller::getInstance()->getConfigDir() + QStringLiteral("/proxy.json");
+        QFile::remove(configFile);
+        Controller::getInstance()->setDefaultWidth(1333);
+        QSignalSpy quit(m_engine.get(), &QQmlEngine::quit);
+        action("Quit")->trigger();
+        QCOMPARE(quit.count(), 1);
+        QFile file(configFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+        QVERIFY(!saved.isEmpty());
+        QCOMPARE(saved.value(QStringLiteral("defaultWidth")).toInt(), 1333);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
