@@ -72,6 +72,7 @@ Controller::Controller(const AppEnvironment &env, QObject *parent) : QObject(par
 
     // The hourly refresh asks for the traffic balance when billing is by traffic.
     m_catalogueSeams.getUesrFlow = [this] { getUesrFlow(); };
+    initBindingSeams();
 }
 
 Controller::~Controller()
