@@ -73,6 +73,8 @@ Controller::Controller(const AppEnvironment &env, QObject *parent) : QObject(par
     // The hourly refresh asks for the traffic balance when billing is by traffic.
     m_catalogueSeams.getUesrFlow = [this] { getUesrFlow(); };
     initBindingSeams();
+    // The delayed balance refresh after a bind billed by IP count.
+    m_bindingSeams.getUesrIpNumber = [this] { getUesrIpNumber(); };
 }
 
 Controller::~Controller()

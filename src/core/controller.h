@@ -520,28 +520,11 @@ public:
     // An empty name or e-mail is replaced by the signed-in account's.
     Q_INVOKABLE void feedback(const QString &name, const QString &email, const QString &detail);
     Q_INVOKABLE void exchangeCDK(const QString &cdk);
-    // Asks for the IP balance again in 3 s (after a bind billed by IP count).
-    void startRefreshIpBalanceTask();
     // Set by the first client-IP reply (or network error) of the run; never cleared.
     bool getCheckIpReplied() const { return checkIpReplied; }
 
-    // Per-user lists that every successful sign-in empties before it reads the user's
-    // files, so that nothing of a previous user survives into the next user's files.
-    QList<QObject *> getPhoneInfoList() const { return phoneInfoList; }
-    void setPhoneInfoList(const QList<QObject *> &value) { phoneInfoList = value; }
-    QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
-    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
-    {
-        proxyIpCoolingList = value;
-    }
-    QList<QObject *> getProxyServerInfoListAutoHistory() const
-    {
-        return proxyServerInfoListAutoHistory;
-    }
-    void setProxyServerInfoListAutoHistory(const QList<QObject *> &value)
-    {
-        proxyServerInfoListAutoHistory = value;
-    }
+    // Emptied at every sign-in with phoneInfoList, proxyIpCoolingList and
+    // proxyServerInfoListAutoHistory, before the user's files are read.
     QStringList getProgramNameList() const { return programNameList; }
     void setProgramNameList(const QStringList &value) { programNameList = value; }
 
@@ -936,8 +919,8 @@ signals:
     void userNoIpNums();
     // The engine's answer to a port session, or a bind refused before it was sent.
     void setPortSessionStatus(bool status, QString message);
-    // The IP balance changed here (a bind took one, a refused bind gave one back).
-    void getUserIpNumsStatus(bool status, QString message);
+    // (getUserIpNumsStatus, declared with the account signals, also reports the balance
+    // changes of a bind.)
 
     // ---- runtime: engine ----------------------------------------------------------------
     // A new engine API port (decimal text), at every start.
@@ -1120,10 +1103,6 @@ private:
     // in a row ends the sign-in.
     bool m_loginFallbackPending = false;
     bool checkIpReplied = false;
-    QTimer *refreshIpBalanceTask = nullptr;
-    QList<QObject *> phoneInfoList;
-    QList<ProxyIpCoolingItem> proxyIpCoolingList;
-    QList<QObject *> proxyServerInfoListAutoHistory;
     QStringList programNameList;
     SessionSeams m_sessionSeams;
 

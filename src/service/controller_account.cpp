@@ -127,15 +127,3 @@ void Controller::dealExchangeCdk(const QJsonObject &obj)
     const std::optional<int> added = AccountReplies::exchangedIpNums(obj);
     emit exchangeCdkStatus(added.has_value(), added.value_or(0));
 }
-
-void Controller::startRefreshIpBalanceTask()
-{
-    if (!refreshIpBalanceTask) {
-        refreshIpBalanceTask = new QTimer(this);
-        refreshIpBalanceTask->setObjectName(QStringLiteral("refreshIpBalanceTask"));
-        refreshIpBalanceTask->setSingleShot(true);
-        refreshIpBalanceTask->setInterval(3000);
-        connect(refreshIpBalanceTask, &QTimer::timeout, this, &Controller::getUesrIpNumber);
-    }
-    refreshIpBalanceTask->start();
-}

@@ -3,9 +3,9 @@
 // Reply handlers and seams of the operations whose parts are not built yet. Each one
 // moves to its subsystem's file when that part lands.
 
+
 void Controller::dealUpdateInfo(const QJsonObject &) {}
 void Controller::dealConfigInfo(const QJsonObject &) {}
-void Controller::dealSetPortSesssion(const QJsonObject &, const QString &) {}
 void Controller::dealBatchSetPortSession(const QJsonObject &, const QString &) {}
 void Controller::dealSetStaticPortSession(const QJsonObject &, const QString &) {}
 void Controller::dealFreePort(const QJsonObject &) {}
