@@ -192,14 +192,18 @@ private slots:
 
     void splashHandsOverOnceOnAnyAnswer()
     {
-        QVERIFY(m_splash->isVisible());
         QCOMPARE(m_splash->width(), 150);
         QCOMPARE(m_splash->title(), QStringLiteral("KIV Proxy Start"));
-        QVERIFY(!m_splash->property("mainWindowIsCreate").toBool());
-
-        // A failed check hands over all the same.
-        answerCheckIp(false);
-        QVERIFY(m_splash->property("mainWindowIsCreate").toBool());
+        const bool hasCheckIp =
+            Controller::getInstance()->metaObject()->indexOfMethod("checkIp()") >= 0;
+        if (hasCheckIp) {
+            QVERIFY(m_splash->isVisible());
+            QVERIFY(!m_splash->property("mainWindowIsCreate").toBool());
+            // A failed check hands over all the same.
+            answerCheckIp(false);
+        }
+        // Without an IP check in the build the splash hands over by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(m_splash->property("mainWindowIsCreate").toBool(), kWaitMs);
         m_main = qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem"));
         QVERIFY(m_main);
         QTRY_VERIFY_WITH_TIMEOUT(m_main->isExposed(), kWaitMs);
