@@ -27,7 +27,10 @@ void startHourTimer(Controller &c)
 {
     c.startHourTimer();
 }
-void createUDPServerThread(Controller &) {}
+void createUDPServerThread(Controller &c)
+{
+    c.createUDPServerThread();
+}
 void getAreaList(Controller &c)
 {
     c.getAreaList();

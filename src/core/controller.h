@@ -13,9 +13,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "core/deployment.h"
 #include "core/settings.h"
+#include "runtime/enginelistener.h"
 #include "runtime/engineports.h"
 #include "runtime/enginestartvalues.h"
 #include "platform/credentialprotector.h"
@@ -604,6 +606,19 @@ public:
     EnginePorts::Range libraryApiRange() const { return m_libraryApiRange; }
     EnginePorts::Range executableApiRange() const { return m_executableApiRange; }
 
+    // Engine messages. The engine listener receives the engine's datagrams for the whole
+    // run; each accepted one becomes getProxyServerInfoFromLocal on the GUI thread.
+    // Start-up, once (GUI thread): binds the listener's socket, takes its port as the
+    // engine message port (localUDPPort; it stays 5000 when the bind fails) and starts the
+    // loop on a thread of its own. Only stopUdpServer ends it, within 200 ms.
+    void createUDPServerThread();
+    bool isEngineListenerRunning() const;
+    // Test seam: the listener's buffer, time-out and own-address source.
+    void setEngineListenerOptions(const EngineListener::Options &options)
+    {
+        m_engineListenerOptions = options;
+    }
+
     // ---- binding: port table and sessions -----------------------------------------------
 
     // ---- phone --------------------------------------------------------------------------
@@ -683,6 +698,8 @@ signals:
     // Every readiness answer: true with the proxy server address once the engine is ready,
     // false with an empty text while it is not.
     void sendServerStatus(bool status, QString message);
+    // Engine messages: the text of every accepted engine datagram, on the GUI thread.
+    void getProxyServerInfoFromLocal(QString json);
     // ---- qml ----------------------------------------------------------------------------
     // Raised by a dialog's QML when it closes; the main window enables its frame again.
     void isEnableChanged();
@@ -842,6 +859,8 @@ private:
     void postLineList(const LineListFilter &filter, int num, const QString &userToken,
                       const QString &requestTag);
     ProxyServerInfo *newLine(const LineRow &row);
+    // A line-list request (tagged requestTag) got no answer in time or failed.
+    void dealLineListTimeout(const QString &requestTag);
 
     QMap<QString, QString> countryNameMapEn;
     QMap<QString, QString> countryNameMapCn;
@@ -850,7 +869,9 @@ private:
     QList<QObject *> proxyAllServerInfoListForBatch;
     // The last getLineList asked to append (reported with its status and time-out).
     bool isAppend = false;
-    QString lineListApi = QStringLiteral("/v2/get_line_list");
+    QString lineListApi = QLatin1String(Api::lineListSocks);
+    // Whether the last getLineList was a batch (isBatchSet may change after it was sent).
+    bool m_lastLineListWasBatch = false;
     CatalogueSeams m_catalogueSeams;
     // Owns every line this catalogue made, also after it left its list.
     LineKeeper m_catalogueLines;
@@ -941,4 +962,8 @@ private:
     EnginePorts::Range m_libraryApiRange = EnginePorts::libraryApiRange();
     EnginePorts::Range m_executableApiRange =
         EnginePorts::executableApiRange(EnginePorts::unprivilegedPortStart());
+    // Engine messages. Declared after stopUdpServer: the listener's destructor still
+    // sets that flag and waits for its loop.
+    EngineListener::Options m_engineListenerOptions;
+    std::unique_ptr<EngineListener> m_engineListener;
 };

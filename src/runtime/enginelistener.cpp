@@ -1,0 +1,164 @@
+#include "runtime/enginelistener.h"
+
+#include <QByteArray>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "app/logging.h"
+#include "platform/networkcardsource.h"
+#include "runtime/enginemessage.h"
+
+namespace {
+
+const QHostAddress kLoopback(QStringLiteral("127.0.0.1"));
+
+} // namespace
+
+EngineListener::EngineListener() : m_finished(std::make_shared<std::atomic<bool>>(true)) {}
+
+EngineListener::~EngineListener()
+{
+    if (m_thread) {
+        if (m_stop)
+            m_stop->store(true);
+        // Ends a receive that is waiting at once instead of at its time-out.
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR);
+        m_thread->wait();
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool EngineListener::acceptsSender(const QHostAddress &sender, const QStringList &ownAddresses)
+{
+    bool isV4 = false;
+    const quint32 v4 = sender.toIPv4Address(&isV4);
+    if (!isV4)
+        return false;
+    const QHostAddress address(v4);
+    if (address == kLoopback)
+        return true;
+    for (const QString &own : ownAddresses) {
+        const QHostAddress ownAddress(own);
+        if (ownAddress.protocol() == QAbstractSocket::IPv4Protocol && ownAddress == address)
+            return true;
+    }
+    return false;
+}
+
+QStringList EngineListener::systemOwnAddresses()
+{
+    return NetworkCardSource::instance().localIpv4Addresses();
+}
+
+bool EngineListener::isRunning() const
+{
+    return m_thread && !m_finished->load();
+}
+
+std::function<bool()> EngineListener::finishedProbe() const
+{
+    std::shared_ptr<std::atomic<bool>> finished = m_finished;
+    return [finished] { return finished->load(); };
+}
+
+bool EngineListener::wait(int ms)
+{
+    return !m_thread || m_thread->wait(ms < 0 ? ULONG_MAX : ulong(ms));
+}
+
+bool EngineListener::start(std::atomic<bool> *stopFlag, Handler handler, const Options &options)
+{
+    if (m_thread || m_fd >= 0 || !stopFlag)
+        return false;
+    m_stop = stopFlag;
+    m_handler = std::move(handler);
+    m_options = options;
+    if (!m_options.ownAddresses)
+        m_options.ownAddresses = &EngineListener::systemOwnAddresses;
+    if (m_options.bufferSize < 1)
+        m_options.bufferSize = 1;
+
+    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) {
+        qCWarning(lcRuntime).noquote()
+            << QString::fromUtf8("Failed to create udp server socket ！\n") << std::strerror(errno);
+        return false;
+    }
+    timeval timeout{};
+    timeout.tv_sec = m_options.waitMs / 1000;
+    timeout.tv_usec = (m_options.waitMs % 1000) * 1000;
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0)
+        qCWarning(lcRuntime) << "engine listener: no receive time-out:" << std::strerror(errno);
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        qCWarning(lcRuntime) << "engine listener: bind failed:" << std::strerror(errno);
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    m_port = ntohs(address.sin_port);
+    qCInfo(lcRuntime).noquote() << "localUDPPort =========== " << m_port;
+
+    m_finished->store(false);
+    m_thread.reset(QThread::create([this] { loop(); }));
+    m_thread->setObjectName(QStringLiteral("engine listener"));
+    m_thread->start();
+    return true;
+}
+
+void EngineListener::loop()
+{
+    QByteArray buffer(m_options.bufferSize, '\0');
+    while (!m_stop->load()) {
+        std::memset(buffer.data(), 0, size_t(buffer.size()));
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        // MSG_TRUNC: the result is the datagram's real length, so a cut one is seen.
+        const ssize_t received = ::recvfrom(m_fd, buffer.data(), size_t(buffer.size()), MSG_TRUNC,
+                                            reinterpret_cast<sockaddr *>(&from), &fromLength);
+        if (received < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            qCWarning(lcRuntime) << "engine listener: receive failed:" << std::strerror(errno);
+            // A failing socket must not turn the loop into a busy one.
+            if (!m_stop->load())
+                QThread::msleep(ulong(m_options.waitMs));
+            continue;
+        }
+        if (m_stop->load())
+            break;
+        const QHostAddress sender(ntohl(from.sin_addr.s_addr));
+        if (from.sin_family != AF_INET ||
+            !acceptsSender(sender,
+                           sender == kLoopback ? QStringList() : m_options.ownAddresses())) {
+            qCWarning(lcRuntime) << "engine listener: datagram from" << sender.toString()
+                                 << "dropped (not this computer)";
+            continue;
+        }
+        if (received > buffer.size()) {
+            qCWarning(lcRuntime) << "engine listener: datagram of" << qint64(received)
+                                 << "bytes dropped (larger than" << buffer.size() << ")";
+            continue;
+        }
+        const QString text = EngineMessage::datagramText(buffer.left(int(received)));
+        qCDebug(lcRuntime).noquote() << "[BUF]:" << text;
+        if (m_handler)
+            m_handler(text);
+    }
+    m_finished->store(true);
+}
