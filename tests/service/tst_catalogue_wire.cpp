@@ -4,6 +4,7 @@
 
 #include "core/controller.h"
 #include "democatalogue.h"
+#include "lineips.h"
 #include "logcapture.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
@@ -60,14 +61,6 @@ struct Fixture
     bool ok = false;
     std::unique_ptr<Controller> c;
 };
-
-QStringList ipsOf(const QList<QObject *> &list)
-{
-    QStringList out;
-    for (QObject *o : list)
-        out.append(qobject_cast<ProxyServerInfo *>(o)->getIp());
-    return out;
-}
 
 } // namespace
 
