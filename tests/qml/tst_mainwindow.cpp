@@ -149,9 +149,10 @@ private slots:
         QVERIFY2(startTrayHost(), "trayer did not take the tray");
 
         // Every host on a port of this machine where nothing listens, and the stand-in
-        // engine (its executable form, so that its end can be seen) in the program folder.
+        // engine (its library form: no process of the engine's image name that other tests
+        // could count) in the program folder.
         EngineStandin::adoptOrphans();
-        QVERIFY(EngineStandin::install(m_env.programDir(), EngineStandin::Executable));
+        QVERIFY(EngineStandin::install(m_env.programDir(), EngineStandin::Library));
         AppEnvironment app = m_env.appEnvironment();
         const QString nowhere = QStringLiteral("https://127.0.0.1:%1").arg(freeTcpPort());
         app.deployment.accountHost = nowhere;
@@ -161,6 +162,7 @@ private slots:
         Controller::setEnvironment(app);
         Controller *controller = Controller::getInstance();
         controller->initAppData();
+        controller->loadS5Dll();
         controller->initTimer();
         controller->setServerStatusInterval(50);
         const int api = freeTcpPort();
@@ -184,6 +186,7 @@ private slots:
         Controller::getInstance()->setIsLogin(false);
         UserInfo::getInstance()->setUserName(QString());
         m_engine.reset();
+        Controller::getInstance()->freeDLL();
         stopTrayHost();
         delete Controller::getInstance();
         delete UserInfo::getInstance();
