@@ -118,7 +118,8 @@ struct MessageFixture
                                    {{QStringLiteral("text"), text}});
         if (reply.value(QStringLiteral("code")).toInt(-1) != 0)
             return false;
-        if (!handled.wait(5000))
+        // The datagram may have been handled while the control request was waited for.
+        if (handled.isEmpty() && !handled.wait(5000))
             return false;
         return handled.at(0).at(0).toString() == text;
     }
