@@ -16,12 +16,10 @@
 
 namespace {
 
+// Every address the engine is given stays on loopback.
 AppEnvironment environmentOf(const TestEnv &env)
 {
-    AppEnvironment app;
-    app.programDir = env.programDir();
-    app.documentsDir = env.documentsDir();
-    app.deployment = Deployment::defaults();
+    AppEnvironment app = env.appEnvironment();
     app.deployment.localIp = QStringLiteral("127.0.0.1");
     return app;
 }
