@@ -228,10 +228,12 @@ int ProxyServerInfo::displayPing(std::mt19937 &generator)
 
 QString ProxyServerInfo::maskedIp(const QString &ip)
 {
-    const QStringList parts = ip.split(QLatin1Char('.'));
-    if (parts.size() != 4)
+    // Exactly four parts at "." means exactly three dots. Counted without splitting: a
+    // catalogue reply masks thousands of addresses at once.
+    if (ip.count(QLatin1Char('.')) != 3)
         return QString();
-    return parts.at(0) + QLatin1Char('.') + parts.at(1) + QStringLiteral(".***.***");
+    const int second = ip.indexOf(QLatin1Char('.'), ip.indexOf(QLatin1Char('.')) + 1);
+    return ip.left(second) + QLatin1String(".***.***");
 }
 
 QString ProxyServerInfo::ownSessionId(const TextCipher &cipher, const QString &sn,

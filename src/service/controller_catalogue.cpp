@@ -29,7 +29,7 @@ void Controller::initCountryNameMapCn()
 void Controller::getAreaList()
 {
     qCDebug(lcService) << "getAreaList----->";
-    const QString url = webDomain4Line + QLatin1String("/v2/get_area_list");
+    const QString url = webDomain4Line + getAreaListApi;
     qCDebug(lcService) << "getAreaList->interfaceStr:" << url;
     postCatalogueForm(url, {}, QString());
 }
@@ -124,7 +124,7 @@ void Controller::changeResDomain(bool isS5)
     qCDebug(lcService) << "isS5" << isS5;
     const Deployment &d = m_env.deployment;
     webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
-    lineListApi = isS5 ? QStringLiteral("/v2/get_line_list") : QStringLiteral("/i/get_line_list");
+    lineListApi = QLatin1String(isS5 ? Api::lineListSocks : Api::lineListHttp);
 }
 
 void Controller::postLineList(const LineListFilter &filter, int num, const QString &userToken,
@@ -152,6 +152,7 @@ void Controller::getLineList(const QString &countryName, const QString &stateNam
 {
     isAppend = append;
     isBatchSet = batch;
+    m_lastLineListWasBatch = batch;
     if (batch)
         num += 10;
     const QString userName = UserInfo::getInstance()->getUserName();
@@ -174,33 +175,8 @@ void Controller::getLineListForAuto(const QString &countryName, const QString &s
 
 ProxyServerInfo *Controller::newLine(const LineRow &row)
 {
-    auto *line = new ProxyServerInfo();
+    ProxyServerInfo *line = LineListReply::newLine(row);
     m_catalogueLines.keep(line);
-    line->setId(row.id);
-    line->setCountry(row.country);
-    line->setCountryEn(row.countryEn);
-    line->setCountryCn(row.countryCn);
-    line->setCity(row.city);
-    line->setZip(row.zip);
-    line->setIsp(row.isp);
-    line->setIso(row.iso);
-    line->setProxyIp(row.proxyIp);
-    line->setSn(row.sn);
-    line->setIp(row.ip);
-    if (row.hasRegion)
-        line->setRegion(row.region);
-    line->setState(row.state);
-    line->setPoolType(row.poolType);
-    line->setOperatorType(row.operatorType);
-    line->setPing(row.ping);
-    line->setBindPort(0);
-    line->setBindTime(0);
-    line->setOnLine(true);
-    line->setIsFromOtherDevice(true);
-    line->setIpType(0);
-    line->setSessionId(row.sessionId);
-    if (!row.hideIp.isEmpty())
-        line->setHideIp(row.hideIp);
     return line;
 }
 
@@ -265,4 +241,12 @@ void Controller::postCatalogueForm(const QString &url, const QList<QPair<QString
     for (const auto &field : fields)
         addFormData(form, field.first, field.second);
     httpRequestPost(url, form, requestTag);
+}
+
+void Controller::dealLineListTimeout(const QString &requestTag)
+{
+    // The main window sends the Proxy List request again with getIsBatchSet: that is a
+    // batch only if the request that failed was one (a rotation request never is).
+    isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
+    emit getLineListTimeout(isAppend);
 }

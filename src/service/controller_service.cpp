@@ -208,7 +208,7 @@ void Controller::applyTimeoutAction(const TimeoutRoute &route, const QString &re
         emit freeOnePortTimeout();
         break;
     case A::LineListTimeout:
-        emit getLineListTimeout(isAppend);
+        dealLineListTimeout(tag);
         break;
     case A::AreaListTimeout:
         emit getAreaListTimeout();

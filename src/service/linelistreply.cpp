@@ -18,8 +18,20 @@ QString LineListReply::sessionId(const QByteArray &clearSn, const QByteArray &uu
 {
     if (clearSn.isEmpty())
         return QString();
-    return QString::fromLatin1(
-        QCryptographicHash::hash(clearSn + uuid, QCryptographicHash::Md5).toHex());
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(clearSn);
+    md5.addData(uuid);
+    const QByteArray digest = md5.result();
+    // Lower-case hex written straight into the text: one reply makes thousands of these.
+    static const char hex[] = "0123456789abcdef";
+    QString out(digest.size() * 2, Qt::Uninitialized);
+    QChar *p = out.data();
+    for (const char c : digest) {
+        const auto b = static_cast<unsigned char>(c);
+        *p++ = QLatin1Char(hex[b >> 4]);
+        *p++ = QLatin1Char(hex[b & 0xf]);
+    }
+    return out;
 }
 
 LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &rng,
@@ -92,4 +104,34 @@ bool LineListReply::isDropped(const LineRow &row, Target target, const QSet<QStr
     if (target != Target::LineList && target != Target::BatchList)
         return false;
     return busyIps.contains(row.ip);
+}
+
+ProxyServerInfo *LineListReply::newLine(const LineRow &row)
+{
+    // A fresh line already holds the defaults (unbound, online, id and kind 0); only the
+    // other values are written. Nothing is connected yet, so no signal is missed.
+    auto *line = new ProxyServerInfo();
+    if (row.id != 0)
+        line->setId(row.id);
+    line->setCountry(row.country);
+    line->setCountryEn(row.countryEn);
+    line->setCountryCn(row.countryCn);
+    line->setCity(row.city);
+    line->setZip(row.zip);
+    line->setIsp(row.isp);
+    line->setIso(row.iso);
+    line->setProxyIp(row.proxyIp);
+    line->setSn(row.sn);
+    line->setIp(row.ip);
+    if (row.hasRegion)
+        line->setRegion(row.region);
+    line->setState(row.state);
+    line->setPoolType(row.poolType);
+    line->setOperatorType(row.operatorType);
+    line->setPing(row.ping);
+    line->setIsFromOtherDevice(true);
+    line->setSessionId(row.sessionId);
+    if (!row.hideIp.isEmpty())
+        line->setHideIp(row.hideIp);
+    return line;
 }

@@ -12,6 +12,8 @@
 
 #include "service/linerow.h"
 
+class ProxyServerInfo;
+
 // Reading a line-list reply and deciding where its lines go. No network, no Controller.
 class LineListReply
 {
@@ -44,6 +46,10 @@ public:
     // sn's clear bytes; empty when the sn did not decipher, so such lines never look like
     // this device's bindings.
     static QString sessionId(const QByteArray &clearSn, const QByteArray &uuid);
+
+    // A new line object (no parent) with the row's fields and the catalogue's defaults:
+    // unbound, online, bound on another device as far as this client knows.
+    static ProxyServerInfo *newLine(const LineRow &row);
 
     // Where the lines of a reply go.
     enum class Target

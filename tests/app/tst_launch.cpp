@@ -9,10 +9,14 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "proctree.h"
 #include "storage/windowsflags.h"
 #include "testenv.h"
 
 namespace {
+
+using ProcTree::alive;
+using ProcTree::childrenOf;
 
 QString program()
 {
@@ -36,33 +40,6 @@ QMap<QString, QString> snapshot(const QStringList &roots)
     return files;
 }
 
-QList<qint64> childrenOf(qint64 parent)
-{
-    QList<qint64> kids;
-    const QStringList names =
-        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &n : names) {
-        QFile f(QStringLiteral("/proc/%1/stat").arg(n));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = f.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
-            kids.append(n.toLongLong());
-    }
-    return kids;
-}
-
-// Running and not a zombie.
-bool alive(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = f.readAll();
-    const int close = line.lastIndexOf(')');
-    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
-}
 
 // Stand-ins under the names the client ends at start-up: "nsqclient.exe" is a copy
 // of the shell with two children, "KIVdrivert.exe" a link to sleep (matched by argv[0]).

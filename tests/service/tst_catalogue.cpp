@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include "core/controller.h"
+#include "lineips.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "testenv.h"
@@ -48,14 +49,6 @@ QJsonObject lineReply(const QJsonArray &rows, int code = 0)
     return QJsonObject{{QStringLiteral("code"), code},
                        {QStringLiteral("msg"), code ? QStringLiteral("refused") : QString()},
                        {QStringLiteral("data"), rows}};
-}
-
-QStringList ipsOf(const QList<QObject *> &list)
-{
-    QStringList out;
-    for (QObject *o : list)
-        out.append(qobject_cast<ProxyServerInfo *>(o)->getIp());
-    return out;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include "core/deployment.h"
+#include "democatalogue.h"
 #include "standinbackend.h"
 
 int main(int argc, char *argv[])
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     backend.installDemoAccount();
+    installDemoCatalogue(backend);
     if (!backend.listen(quint16(parser.value(port).toUInt()))) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(port) << "\n";
         return 1;

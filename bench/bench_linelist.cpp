@@ -1,0 +1,213 @@
+// A 10,000-line catalogue reply: parsing it into line objects against a bare
+// QJsonDocument::fromJson of the same bytes, and the heap each loaded line keeps.
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "model/proxyserverinfo.h"
+#include "service/countrynames.h"
+#include "service/linelistreply.h"
+#include "storage/textcipher.h"
+
+namespace {
+
+constexpr int kLines = 10000;
+
+const TextCipher &cipher()
+{
+    static const TextCipher c = [] {
+        TextCipher t(1700000000000);
+        t.setKey(QByteArrayLiteral("BenchKey12345"));
+        return t;
+    }();
+    return c;
+}
+
+// The reply as the catalogue host sends it: every value a string, "sn" and "server" tokens.
+const QByteArray &replyBytes()
+{
+    static const QByteArray bytes = [] {
+        const QStringList countries{QStringLiteral("US"), QStringLiteral("GB"),
+                                    QStringLiteral("DE"), QStringLiteral("JP"),
+                                    QStringLiteral("BR")};
+        QJsonArray data;
+        for (int i = 0; i < kLines; ++i) {
+            const QString ip =
+                QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
+            data.append(QJsonObject{
+                {QStringLiteral("country"), countries.at(i % countries.size())},
+                {QStringLiteral("city"), QStringLiteral("City %1").arg(i % 97)},
+                {QStringLiteral("postal"), QString::number(10000 + i % 9000)},
+                {QStringLiteral("isp"), QStringLiteral("Example Broadband %1").arg(i % 13)},
+                {QStringLiteral("iso"), QStringLiteral("US-TX")},
+                {QStringLiteral("server"),
+                 QString::fromLatin1(cipher().encrypt(
+                     QStringLiteral("gw%1.example.net:7000").arg(i % 7).toUtf8()))},
+                {QStringLiteral("sn"),
+                 QString::fromLatin1(cipher().encrypt(
+                     QStringLiteral("sn-%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8()))},
+                {QStringLiteral("ip"), ip},
+                {QStringLiteral("server_region"), QStringLiteral("1")},
+                {QStringLiteral("state"), QStringLiteral("State %1").arg(i % 50)},
+                {QStringLiteral("pool_tag"), QStringLiteral("residential")},
+                {QStringLiteral("operator"), QStringLiteral("op%1").arg(i % 3)},
+            });
+        }
+        return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                         {QStringLiteral("msg"), QString()},
+                                         {QStringLiteral("data"), data}})
+            .toJson(QJsonDocument::Compact);
+    }();
+    return bytes;
+}
+
+const QMap<QString, QString> &namesEn()
+{
+    static const QMap<QString, QString> m = CountryNames::englishMap();
+    return m;
+}
+const QMap<QString, QString> &namesCn()
+{
+    static const QMap<QString, QString> m = CountryNames::chineseMap();
+    return m;
+}
+
+LineListReply::Context context()
+{
+    LineListReply::Context ctx;
+    ctx.decipher = [](const QByteArray &t) { return cipher().decrypt(t); };
+    ctx.uuid = QByteArrayLiteral("0123456789abcdef0123456789abcdef");
+    ctx.namesEn = &namesEn();
+    ctx.namesCn = &namesCn();
+    ctx.seed = 1700000000;
+    return ctx;
+}
+
+// Bytes to line objects, the whole path of a reply.
+QVector<ProxyServerInfo *> load(const QByteArray &bytes)
+{
+    const QJsonObject obj = QJsonDocument::fromJson(bytes).object();
+    const LineListReply reply = LineListReply::parse(obj, context());
+    QVector<ProxyServerInfo *> lines;
+    lines.reserve(reply.rows.size());
+    for (const LineRow &row : reply.rows)
+        lines.append(LineListReply::newLine(row));
+    return lines;
+}
+
+void BM_FromJson(benchmark::State &state)
+{
+    const QByteArray &bytes = replyBytes();
+    for (auto _ : state) {
+        QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_FromJson)->Unit(benchmark::kMillisecond);
+
+void BM_ReplyToLines(benchmark::State &state)
+{
+    const QByteArray &bytes = replyBytes();
+    for (auto _ : state) {
+        QVector<ProxyServerInfo *> lines = load(bytes);
+        benchmark::DoNotOptimize(lines.data());
+        state.PauseTiming();
+        qDeleteAll(lines);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_ReplyToLines)->Unit(benchmark::kMillisecond);
+
+// The same without the line objects: where the time goes.
+void BM_ReplyToRows(benchmark::State &state)
+{
+    const QByteArray &bytes = replyBytes();
+    const bool decipher = state.range(0) != 0;
+    for (auto _ : state) {
+        const QJsonObject obj = QJsonDocument::fromJson(bytes).object();
+        LineListReply::Context ctx = context();
+        if (!decipher)
+            ctx.decipher = nullptr;
+        const LineListReply reply = LineListReply::parse(obj, ctx);
+        benchmark::DoNotOptimize(reply.rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_ReplyToRows)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The ratio itself: both paths timed alternately, best of many rounds, so that other work
+// on the machine (which comes and goes) weighs on both alike.
+struct Ratio
+{
+    double jsonMs = 0;
+    double linesMs = 0;
+};
+
+Ratio alternatingRatio(int rounds)
+{
+    using Clock = std::chrono::steady_clock;
+    const QByteArray &bytes = replyBytes();
+    double bestJson = 1e300;
+    double bestLines = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        auto t0 = Clock::now();
+        {
+            QJsonDocument doc = QJsonDocument::fromJson(bytes);
+            benchmark::DoNotOptimize(doc);
+        }
+        auto t1 = Clock::now();
+        QVector<ProxyServerInfo *> lines = load(bytes);
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(lines.data());
+        qDeleteAll(lines);
+        bestJson = std::min(bestJson, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        bestLines = std::min(bestLines, std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    return {bestJson, bestLines};
+}
+
+// Heap the loaded lines keep, once the reply text and its document are gone.
+double bytesPerLine()
+{
+    const QByteArray bytes = replyBytes();
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    QVector<ProxyServerInfo *> lines = load(bytes);
+    const size_t after = mallinfo2().uordblks;
+    const double perLine = double(after - before) / lines.size();
+    qDeleteAll(lines);
+    return perLine;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The program keeps the lines of every reply; the benchmark frees them between
+    // iterations only to bound its own memory. Keep glibc from handing those pages back to
+    // the system and faulting them in again on the next iteration, which the program never
+    // does and which would otherwise dominate the timing.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    replyBytes(); // built once, outside every timing
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const Ratio ratio = alternatingRatio(20);
+    std::printf("reply of %d lines, %.1f KiB\n", kLines, replyBytes().size() / 1024.0);
+    std::printf("best of 20 alternating rounds: fromJson %.1f ms, reply to lines %.1f ms; "
+                "ratio %.2f (target <= 3)\n",
+                ratio.jsonMs, ratio.linesMs, ratio.linesMs / ratio.jsonMs);
+    std::printf("heap per loaded line: %.0f bytes (target <= 2048)\n", bytesPerLine());
+    return 0;
+}

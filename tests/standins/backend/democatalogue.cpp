@@ -1,0 +1,84 @@
+#include "democatalogue.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "standinbackend.h"
+
+namespace {
+
+QJsonObject node(const QString &code, const QString &name, const char *listKey = nullptr,
+                 const QJsonArray &list = {})
+{
+    QJsonObject o{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}};
+    if (listKey)
+        o.insert(QLatin1String(listKey), list);
+    return o;
+}
+
+QJsonArray areaTree()
+{
+    auto city = [](const char *code, const char *name) {
+        return node(QLatin1String(code), QString::fromUtf8(name));
+    };
+    auto state = [](const char *code, const char *name, const QJsonArray &cities = {}) {
+        return node(QLatin1String(code), QString::fromUtf8(name), "city_list", cities);
+    };
+    auto country = [](const char *code, const char *name, const QJsonArray &states = {}) {
+        return node(QLatin1String(code), QLatin1String(name), "state_list", states);
+    };
+    return QJsonArray{
+        country(
+            "US", "US",
+            {state("CA", "California", {city("la", "Los Angeles"), city("sf", "San Francisco")}),
+             state("NY", "New York", {city("nyc", "New York City")}), state("", "No code"),
+             state("XX", "")}),
+        // A second gateway for the same country: both go out as "country".
+        country("us-west", "us", {state("WA", "Washington", {city("sea", "Seattle")})}),
+        country("JP", "JP", {state("13", "Tokyo", {city("shinjuku", "Shinjuku")})}),
+        country("GB", "GB", {state("ENG", "England", {city("ldn", "London")})}),
+        country("DE", "DE", {state("BE", "Berlin", {city("ber", "Berlin")})}),
+        country("HK", "HK"),
+        // Never offered by the client.
+        country("tm", "TM"),
+    };
+}
+
+} // namespace
+
+void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes)
+{
+    const StandinAnswer area =
+        StandinAnswer::envelope(0, QString(), QStringLiteral("data"), areaTree());
+    auto lines = [&backend](const RecordedRequest &r) {
+        const int num = qBound(0, r.field(QStringLiteral("num")).toInt(), 500);
+        QString country = QString::fromUtf8(r.field(QStringLiteral("country"))).left(2).toUpper();
+        if (country.isEmpty())
+            country = QStringLiteral("US");
+        QJsonArray data;
+        for (int i = 1; i <= num; ++i) {
+            data.append(QJsonObject{
+                {QStringLiteral("country"), country},
+                {QStringLiteral("city"), QString::fromUtf8(r.field(QStringLiteral("city")))},
+                {QStringLiteral("postal"), QString::fromUtf8(r.field(QStringLiteral("postal")))},
+                {QStringLiteral("isp"), QStringLiteral("Demo Broadband")},
+                {QStringLiteral("iso"), country},
+                {QStringLiteral("server"),
+                 QString::fromLatin1(backend.encipher(QByteArrayLiteral("gw.demo.test:7000")))},
+                {QStringLiteral("sn"), QString::fromLatin1(backend.encipher(
+                                           QByteArrayLiteral("demo-sn-") + QByteArray::number(i)))},
+                {QStringLiteral("ip"), QStringLiteral("10.7.%1.%2").arg(i / 256).arg(i % 256)},
+                {QStringLiteral("server_region"), QStringLiteral("1")},
+                {QStringLiteral("state"), QString::fromUtf8(r.field(QStringLiteral("state")))},
+                {QStringLiteral("pool_tag"), QStringLiteral("residential")},
+                {QStringLiteral("operator"), QStringLiteral("demo")},
+            });
+        }
+        return StandinAnswer::envelope(0, QString(), QStringLiteral("data"), data);
+    };
+    for (const QString &prefix : prefixes) {
+        backend.setAnswer(prefix + QStringLiteral("/v2/get_area_list"), area);
+        backend.setResponder(prefix + QStringLiteral("/v2/get_line_list"), lines);
+        backend.setResponder(prefix + QStringLiteral("/i/get_line_list"), lines);
+    }
+}
