@@ -1,6 +1,7 @@
 // The local side of binding at a thousand ports: binds applied to the port table and the
 // today list (no network), and the expiry sweep over a thousand bound ports. Each step must
-// stay linear in the number of ports; the time per operation is printed as "per_op".
+// stay linear in the number of ports; the time per operation is printed as "per_op"
+// (per bind, or per released port of the sweep).
 #include <benchmark/benchmark.h>
 
 #include <QList>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kPorts = 1000;
 constexpr qint64 kNow = 1700000000;
 
 struct Lists
@@ -28,10 +28,10 @@ struct Lists
     QList<QObject *> extraction;
     std::vector<std::unique_ptr<ProxyServerInfo>> owned;
 
-    Lists()
+    explicit Lists(int count)
     {
-        ports.rebuild(40000, kPorts, 19000);
-        for (int i = 0; i < kPorts; ++i) {
+        ports.rebuild(40000, count, 19000);
+        for (int i = 0; i < count; ++i) {
             auto *line = new ProxyServerInfo();
             owned.emplace_back(line);
             line->setIp(QStringLiteral("10.%1.%2.1").arg(i / 250).arg(i % 250));
@@ -53,23 +53,24 @@ struct Lists
     }
 };
 
-void perOp(benchmark::State &state)
+void perOp(benchmark::State &state, int count)
 {
     state.counters["per_op"] = benchmark::Counter(
-        kPorts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // 1,000 charged binds of catalogue lines, each on its own port, with the recount the
 // Controller runs after every bind.
 void BM_ApplyThousandBinds(benchmark::State &state)
 {
+    const int count = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto lists = std::make_unique<Lists>();
+        auto lists = std::make_unique<Lists>(count);
         LocalBinding binding = lists->binding();
-        int ipNums = kPorts;
+        int ipNums = count;
         state.ResumeTiming();
-        for (int i = 0; i < kPorts; ++i) {
+        for (int i = 0; i < count; ++i) {
             auto *line = static_cast<ProxyServerInfo *>(lists->catalogue.at(i));
             binding.applyBind(line->getIp(), 40000 + i, true, true, kNow, &ipNums);
             benchmark::DoNotOptimize(binding.countBound(kNow));
@@ -78,20 +79,22 @@ void BM_ApplyThousandBinds(benchmark::State &state)
         lists.reset();
         state.ResumeTiming();
     }
-    perOp(state);
+    perOp(state, count);
 }
-BENCHMARK(BM_ApplyThousandBinds)->Unit(benchmark::kMillisecond);
+// 1,000 is the case that matters; the others show how the cost of one step grows.
+BENCHMARK(BM_ApplyThousandBinds)->Arg(1000)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // The sweep over 1,000 bound ports that are all over a day old: every port is released
 // and every line leaves the today list, in one pass.
 void BM_SweepThousandBoundPorts(benchmark::State &state)
 {
+    const int count = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto lists = std::make_unique<Lists>();
+        auto lists = std::make_unique<Lists>(count);
         LocalBinding binding = lists->binding();
-        int ipNums = kPorts;
-        for (int i = 0; i < kPorts; ++i) {
+        int ipNums = count;
+        for (int i = 0; i < count; ++i) {
             auto *line = static_cast<ProxyServerInfo *>(lists->catalogue.at(i));
             binding.applyBind(line->getIp(), 40000 + i, true, true, kNow - 2 * 86400, &ipNums);
         }
@@ -99,14 +102,18 @@ void BM_SweepThousandBoundPorts(benchmark::State &state)
         const LocalBinding::SweepEffects fx = binding.releaseExpired(kNow, 86400);
         benchmark::DoNotOptimize(fx);
         state.PauseTiming();
-        if (fx.released != kPorts || !lists->today.isEmpty())
+        if (fx.released != count || !lists->today.isEmpty())
             state.SkipWithError("the sweep did not release every port");
         lists.reset();
         state.ResumeTiming();
     }
-    perOp(state);
+    perOp(state, count);
 }
-BENCHMARK(BM_SweepThousandBoundPorts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SweepThousandBoundPorts)
+    ->Arg(1000)
+    ->Arg(250)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -69,6 +69,8 @@ Controller::Controller(const AppEnvironment &env, QObject *parent) : QObject(par
     initDeviceIdentity();
 
     initFolders();
+
+    initBindingSeams();
 }
 
 Controller::~Controller()

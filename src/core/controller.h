@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QString>
@@ -15,9 +16,13 @@
 #include <functional>
 #include <memory>
 
+#include "binding/localbinding.h"
+#include "binding/porttable.h"
 #include "core/deployment.h"
 #include "core/settings.h"
+#include "model/proxyipcoolingitem.h"
 #include "runtime/enginelistener.h"
+#include "runtime/enginemessage.h"
 #include "runtime/engineports.h"
 #include "runtime/enginestartvalues.h"
 #include "platform/credentialprotector.h"
@@ -613,6 +618,15 @@ public:
     // loop on a thread of its own. Only stopUdpServer ends it, within 200 ms.
     void createUDPServerThread();
     bool isEngineListenerRunning() const;
+    // The text of one engine datagram (GUI thread; the main window hands every
+    // getProxyServerInfoFromLocal here): code 50 frees the listed ports, 100 every port,
+    // 0 adds the lines the engine bound itself; any other code, or none, is a failure
+    // reported through getLineListFromLocalStatus. Text that is not a JSON object with
+    // keys is only logged.
+    Q_INVOKABLE void dealMsgFromLocalUDP(const QString &msg);
+    // Codes other than 50 and 100: the engine-bound lines join the extraction and today
+    // lists and the port table; the IP balance goes down by the lines billed by IP count.
+    void dealProxyServerInfoFromLocal(const EngineMessage &message);
     // Test seam: the listener's buffer, time-out and own-address source.
     void setEngineListenerOptions(const EngineListener::Options &options)
     {
@@ -620,6 +634,119 @@ public:
     }
 
     // ---- binding: port table and sessions -----------------------------------------------
+    // The port table (`portInfoList`): the range startPort..startPort+portNum-1, the program
+    // port and every used port outside the range, ascending. Rebuilt at start-up and after
+    // the range changes; used entries keep their lines.
+    Q_INVOKABLE void createPortInfoList();
+    Q_INVOKABLE QList<QObject *> getPortInfoList() const;
+    // The same table for the Forward List dialog.
+    Q_INVOKABLE QList<QObject *> getPortForwordListV2() const;
+    const PortTable &getPortTable() const { return portInfoList; }
+    // "localIp:port\n" per used port but the program port, for "Copy All".
+    Q_INVOKABLE QString getCopyAllInfo() const;
+    // "Forword 40000-40100" (English) or the Chinese label; the end is exclusive.
+    Q_INVOKABLE QString getPortRange() const;
+    // Recounts qTotalBindPort and qTotalInvalidBindPort and emits both notify signals.
+    Q_INVOKABLE void checkInvalidBindPort();
+    // The bound, offline, unexpired today lines (rebuilt on each call).
+    Q_INVOKABLE QList<QObject *> getInvaildTodayList();
+    // Applies a bind to the port table and the today list right after its request went
+    // out; a charged bind billed by IP count lowers the IP balance by one.
+    void dealAllAndTodayProxyList(const QString &ip, int port, bool isNeedCharge, bool isAuthByIp);
+    // The engine freed these ports (a comma-separated text).
+    void freeProxyPortLocal(const QString &ports);
+    // The engine freed every port: every entry free, the lines unbound except the one on
+    // the program port; saves, recounts and emits freePortStatus.
+    void freeAllProxyPortLocal();
+    // The 120 s sweep of bindExpiryTimer: rotating bindings older than effectiveTime end.
+    void releaseExpiredBindings();
+    // The first free port of the table, 0 when every port is used.
+    int getFirstFreePort() const { return portInfoList.firstFreePort(); }
+
+    // Billing mode of new binds: true by IP count, false by traffic.
+    Q_INVOKABLE bool getIsAuthByIp() const { return isAuthByIp; }
+    Q_INVOKABLE void setIsAuthByIp(bool value) { isAuthByIp = value; }
+
+    // The user's line lists that binding reads and changes.
+    QList<QObject *> getProxyTodayServerInfoList() const { return proxyTodayServerInfoList; }
+    void setProxyTodayServerInfoList(const QList<QObject *> &value)
+    {
+        proxyTodayServerInfoList = value;
+    }
+    QList<QObject *> getFavoriteProxyServerInfoList() const { return favoriteProxyServerInfoList; }
+    void setFavoriteProxyServerInfoList(const QList<QObject *> &value)
+    {
+        favoriteProxyServerInfoList = value;
+    }
+    QList<QObject *> getProxyServerInfoListForApi() const { return proxyServerInfoListForApi; }
+    void setProxyServerInfoListForApi(const QList<QObject *> &value)
+    {
+        proxyServerInfoListForApi = value;
+    }
+
+    // Opens a port session on the engine for one line and applies it locally at once.
+    // Port 0 takes the first free port. isNeedCharge: the bind costs the user; isAuto:
+    // the automatic rotation's bind on the program port; isAuthByIp: the bind's billing.
+    // Answered by setPortSessionStatus, refused for lack of balance by userNoIpNums.
+    Q_INVOKABLE void setPortSessionV2(const QString &poolType, const QString &operatorType,
+                                      const QString &sessionId, const QString &ip, int port,
+                                      const QString &server, const QString &sn, int openPort,
+                                      const QString &area, const QString &region, bool isNeedCharge,
+                                      bool isAuto, bool isAuthByIp);
+    Q_INVOKABLE void setPortSessionV2(const QString &poolType, const QString &operatorType,
+                                      const QString &sessionId, const QString &ip, int port,
+                                      const QString &server, const QString &sn, int openPort,
+                                      const QString &area, const QString &region, bool isNeedCharge,
+                                      bool isAuto);
+    Q_INVOKABLE void setPortSessionV2(const QString &poolType, const QString &operatorType,
+                                      const QString &sessionId, const QString &ip, int port,
+                                      const QString &server, const QString &sn, int openPort,
+                                      const QString &area, const QString &region,
+                                      bool isNeedCharge);
+    // Sends the session of the line on `port` again after setPortSessionTimeout, without
+    // a charge, while the line is online and its binding still valid.
+    Q_INVOKABLE void setPortSessionToday(const QString &port);
+    // The rotation's bind of autoProxyLine on the program port, after its preparations.
+    Q_INVOKABLE void setPortSessionForAutoProxy();
+
+    // Calls into the parts that come later; unset ones are skipped.
+    struct BindingSeams
+    {
+        // The list files; true when written.
+        std::function<bool()> saveTodayList;
+        std::function<bool()> saveStaticList;
+        std::function<bool()> saveAutoProxyList;
+        std::function<bool()> saveProxyIpCoolingList;
+        // Reports one bound line to the backend (a success under traffic billing).
+        std::function<void(ProxyServerInfo *line)> addTodayList;
+        // The rotation's preparations: end the listed programs, follow the line's zone,
+        // start the listed programs after the delay.
+        std::function<void()> autoCloseFilterProgram;
+        std::function<void(const QString &country)> changeTimeZone;
+        std::function<void()> delayedAutoRunApps;
+        // The IP balance request of the account part.
+        std::function<void()> getUesrIpNumber;
+    };
+    BindingSeams &bindingSeams() { return m_bindingSeams; }
+
+    // Shared with the account part, which empties these lists at every sign-in.
+    QList<QObject *> getPhoneInfoList() const { return phoneInfoList; }
+    void setPhoneInfoList(const QList<QObject *> &value) { phoneInfoList = value; }
+    QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
+    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
+    {
+        proxyIpCoolingList = value;
+    }
+    QList<QObject *> getProxyServerInfoListAutoHistory() const
+    {
+        return proxyServerInfoListAutoHistory;
+    }
+    void setProxyServerInfoListAutoHistory(const QList<QObject *> &value)
+    {
+        proxyServerInfoListAutoHistory = value;
+    }
+    // Asks for the IP balance again in 3 s (after a bind billed by IP count).
+    void startRefreshIpBalanceTask();
 
     // ---- phone --------------------------------------------------------------------------
 
@@ -691,6 +818,21 @@ signals:
     // A line-list request got no answer in time, with the current append flag.
     void getLineListTimeout(bool isAppend);
 
+    // ---- binding: port table and sessions -----------------------------------------------
+    // The today list was changed; the QML assigns it again.
+    void todayListChanged();
+    // A line was bound on the program port: message is its IP.
+    void bindPortForProgramProxyStatus(bool status, QString message, QString country, QString city);
+    // The engine freed listed ports / every port.
+    void freeOnePortStatus(bool status, QString message);
+    void freePortStatus(bool status, QString message);
+    // A charged bind was refused for lack of balance; nothing was sent.
+    void userNoIpNums();
+    // The engine's answer to a port session, or a bind refused before it was sent.
+    void setPortSessionStatus(bool status, QString message);
+    // The IP balance changed here (a bind took one, a refused bind gave one back).
+    void getUserIpNumsStatus(bool status, QString message);
+
     // ---- runtime: engine ----------------------------------------------------------------
     // A new engine API port (decimal text), at every start.
     void sendLocalPort(QString port);
@@ -700,6 +842,9 @@ signals:
     void sendServerStatus(bool status, QString message);
     // Engine messages: the text of every accepted engine datagram, on the GUI thread.
     void getProxyServerInfoFromLocal(QString json);
+    // After every engine message about engine-bound lines: true with an empty text, or
+    // false with the engine's "msg".
+    void getLineListFromLocalStatus(bool status, QString message);
     // ---- qml ----------------------------------------------------------------------------
     // Raised by a dialog's QML when it closes; the main window enables its frame again.
     void isEnableChanged();
@@ -940,6 +1085,40 @@ private:
     QString bulletinUpdateApi = QLatin1String(Api::bulletinUpdate);
     QString checkLocalApi = QLatin1String(Api::checkLocal);
 
+    // ---- binding: port table and sessions -----------------------------------------------
+    // Fills the seams of the parts built before binding (catalogue, engine).
+    void initBindingSeams();
+    LocalBinding localBinding();
+    LocalBinding::BindEffects applyLocalBind(const QString &ip, int port, bool isNeedCharge,
+                                             bool isAuthByIp);
+    void noteIpCooling(const QString &ip, qint64 now);
+    QSet<QString> busyLineIps() const;
+
+    // A session request on its way, so that its answer can be judged against what its
+    // sending did locally.
+    struct PendingBind
+    {
+        QPointer<ProxyServerInfo> line; // the line the send bound (null for the rotation)
+        int port = 0;
+        bool ipNumsLowered = false;
+        qint64 sentAt = 0;
+    };
+    PendingBind takePendingBind(const QString &requestTag);
+    void dropStalePendingBinds(qint64 now);
+
+    PortTable portInfoList;
+    QList<QObject *> proxyTodayServerInfoList;
+    QList<QObject *> favoriteProxyServerInfoList;
+    QList<QObject *> proxyServerInfoListForApi;
+    QList<QObject *> invalidTodayList;
+    bool isAuthByIp = true;
+    QHash<QString, QList<PendingBind>> m_pendingBinds;
+    BindingSeams m_bindingSeams;
+    // Shared with the account part.
+    QList<QObject *> phoneInfoList;
+    QList<ProxyIpCoolingItem> proxyIpCoolingList;
+    QList<QObject *> proxyServerInfoListAutoHistory;
+    QTimer *refreshIpBalanceTask = nullptr;
 
     // ---- runtime: engine ----------------------------------------------------------------
     // Sends a form to engineApiBase + path; the fields go out in order.
@@ -965,5 +1144,7 @@ private:
     // Engine messages. Declared after stopUdpServer: the listener's destructor still
     // sets that flag and waits for its loop.
     EngineListener::Options m_engineListenerOptions;
+    // Owns the lines the engine bound, also after they left their lists.
+    LineKeeper m_engineLines;
     std::unique_ptr<EngineListener> m_engineListener;
 };

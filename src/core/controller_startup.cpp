@@ -36,7 +36,7 @@ bool Controller::readConfigAtStart()
 
 void Controller::initPortTable()
 {
-    // The port table is built here from startPort, portNum and portForProgrameProxy.
+    createPortInfoList();
 }
 
 bool Controller::migrateOldTodayList()
@@ -93,7 +93,7 @@ void Controller::stopTimer4GoogleLogin()
 
 void Controller::onBindExpiryTick()
 {
-    // The port table frees the bindings whose time is up (releaseExpiredBindings).
+    releaseExpiredBindings();
 }
 
 void Controller::onHourTick()

@@ -188,8 +188,11 @@ void Controller::stopProxyV2()
     setIsStart(false);
 
     proxyServerInfoList.clear();
-    // The static, today, favourite and extraction lists are emptied here as well, in
-    // this order after the catalogue list, without deleting their lines.
+    // The static list is emptied here as well, before the today list, once it is in.
+    // None of these lines is deleted: views may still hold them.
+    proxyTodayServerInfoList.clear();
+    favoriteProxyServerInfoList.clear();
+    proxyServerInfoListForApi.clear();
     m_todayListHeldByStop = true;
     m_staticListHeldByStop = true;
     if (isLogin)

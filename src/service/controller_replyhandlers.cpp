@@ -18,7 +18,6 @@ void Controller::dealLogoutInfo(const QJsonObject &) {}
 void Controller::dealGetCaptcha(const QJsonObject &) {}
 void Controller::dealUserIpNums(const QJsonObject &) {}
 void Controller::dealUserFlow(const QJsonObject &) {}
-void Controller::dealSetPortSesssion(const QJsonObject &, const QString &) {}
 void Controller::dealBatchSetPortSession(const QJsonObject &, const QString &) {}
 void Controller::dealSetStaticPortSession(const QJsonObject &, const QString &) {}
 void Controller::dealFreePort(const QJsonObject &) {}

@@ -31,26 +31,11 @@ AppEnvironment environmentOf(const TestEnv &env)
     return app;
 }
 
-int freeTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-bool canConnect(int port)
-{
-    QTcpSocket s;
-    s.setProxy(QNetworkProxy::NoProxy);
-    s.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return s.waitForConnected(1000);
-}
-
 bool waitUntilClosed(int port, int timeoutMs = 5000)
 {
     QElapsedTimer t;
     t.start();
-    while (canConnect(port)) {
+    while (EngineStandin::canConnect(port)) {
         if (t.elapsed() > timeoutMs)
             return false;
         QTest::qWait(50);
@@ -86,11 +71,11 @@ struct EngineFixture
     {
         c.initTimer();
         c.setServerStatusInterval(50);
-        const int api = freeTcpPort();
+        const int api = EngineStandin::freeTcpPort();
         c.setEngineApiRanges({api, api + 1}, {api, api + 1});
-        c.setStartPort(freeTcpPort());
+        c.setStartPort(EngineStandin::freeTcpPort());
         c.setPortNum(5);
-        c.setPortForProgrameProxy(freeTcpPort());
+        c.setPortForProgrameProxy(EngineStandin::freeTcpPort());
         messages.bind(QHostAddress(QHostAddress::LocalHost), 0);
         c.setLocalUDPPort(messages.localPort());
         c.setEffectiveTime(7200);
@@ -206,7 +191,7 @@ void TstControllerEngine::startAndStop()
         QVERIFY(g_log.filter(QStringLiteral("args = ")).size() == 1);
 
     // The engine answers where the client will ask.
-    QVERIFY(canConnect(api));
+    QVERIFY(EngineStandin::canConnect(api));
 
     f.c.stopProxyV2();
     QVERIFY(!f.c.getIsStart());
@@ -492,7 +477,7 @@ void TstControllerEngine::portRangeReport()
     // Three consecutive ports, the middle one held by this test.
     int start = 0;
     for (int tries = 0; tries < 20 && start == 0; ++tries) {
-        const int candidate = freeTcpPort();
+        const int candidate = EngineStandin::freeTcpPort();
         QTcpServer a, c;
         if (candidate < 65000 && a.listen(QHostAddress::LocalHost, quint16(candidate)) &&
             c.listen(QHostAddress::LocalHost, quint16(candidate + 2)) &&

@@ -33,13 +33,6 @@ EngineStartValues sample()
     return v;
 }
 
-int freeTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 } // namespace
 
 class TstEngineArguments : public QObject
@@ -112,7 +105,7 @@ void TstEngineArguments::hostileValuesStayInTheirArgument()
     v.user = user;
     v.password = password;
     v.debugIp = debugIp;
-    v.apiPort = freeTcpPort();
+    v.apiPort = EngineStandin::freeTcpPort();
     const QStringList args = EngineArguments::build(v);
     QCOMPARE(args.size(), 13);
     const QString exe = env.programDir() + QStringLiteral("/KivLocalProxy.exe");

@@ -15,25 +15,6 @@
 #include "storage/textcipher.h"
 #include "testenv.h"
 
-namespace {
-
-int freeTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-bool canConnect(int port)
-{
-    QTcpSocket s;
-    s.setProxy(QNetworkProxy::NoProxy);
-    s.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return s.waitForConnected(1000);
-}
-
-} // namespace
-
 // The library form of the engine as the client loads it, against the stand-in library.
 class TstEngineLibrary : public QObject
 {
@@ -90,7 +71,7 @@ void TstEngineLibrary::initRecordsValuesAndServes()
     v.uuid = QStringLiteral("uuid-1");
     v.startPort = 41000;
     v.portNum = 3;
-    v.apiPort = freeTcpPort();
+    v.apiPort = EngineStandin::freeTcpPort();
     v.programPort = 19001;
     v.localIp = QStringLiteral("127.0.0.1");
     v.messagePort = listener.localPort();
@@ -140,7 +121,7 @@ void TstEngineLibrary::initRecordsValuesAndServes()
     // A port session: an enciphered answer, and traffic really flows through the port.
     TextCipher cipher;
     cipher.setKey(Deployment::defaults().cipherKey.toLatin1());
-    const int socksPort = freeTcpPort();
+    const int socksPort = EngineStandin::freeTcpPort();
     const auto post = [&](const QString &path, const QList<QPair<QString, QString>> &fields) {
         return EngineStandin::control(v.apiPort, path, fields);
     };
@@ -177,8 +158,8 @@ void TstEngineLibrary::initRecordsValuesAndServes()
     // The reset ends the API and every SOCKS5 server.
     lib.reset();
     QVERIFY(standin.waitFor(QStringLiteral("reset")));
-    QVERIFY(!canConnect(v.apiPort));
-    QVERIFY(!canConnect(socksPort));
+    QVERIFY(!EngineStandin::canConnect(v.apiPort));
+    QVERIFY(!EngineStandin::canConnect(socksPort));
     lib.reset(); // a second reset without a start is harmless
     lib.unload();
 }

@@ -10,6 +10,8 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -43,6 +45,21 @@ bool EngineStandin::install(const QString &programDir, int forms)
 void EngineStandin::adoptOrphans()
 {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+}
+
+int EngineStandin::freeTcpPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+bool EngineStandin::canConnect(int port)
+{
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return socket.waitForConnected(1000);
 }
 
 QString EngineStandin::recordPath() const
@@ -108,8 +125,40 @@ bool EngineStandin::waitForRequests(const QString &path, int count, int timeoutM
     return true;
 }
 
+namespace {
+
+QByteArray finish(QNetworkReply *reply, int timeoutMs)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QByteArray body = reply->isFinished() ? reply->readAll() : QByteArray();
+    reply->abort();
+    delete reply;
+    return body;
+}
+
+} // namespace
+
 QJsonObject EngineStandin::control(int apiPort, const QString &path,
                                    const QList<QPair<QString, QString>> &fields, int timeoutMs)
+{
+    return QJsonDocument::fromJson(post(apiPort, path, fields, timeoutMs)).object();
+}
+
+QJsonObject EngineStandin::get(int apiPort, const QString &pathAndQuery, int timeoutMs)
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(apiPort).arg(pathAndQuery)));
+    return QJsonDocument::fromJson(finish(manager.get(request), timeoutMs)).object();
+}
+
+QByteArray EngineStandin::post(int apiPort, const QString &path,
+                               const QList<QPair<QString, QString>> &fields, int timeoutMs)
 {
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -124,13 +173,5 @@ QJsonObject EngineStandin::control(int apiPort, const QString &path,
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(apiPort).arg(path)));
     QNetworkReply *reply = manager.post(request, multipart);
     multipart->setParent(reply);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QJsonObject result =
-        reply->isFinished() ? QJsonDocument::fromJson(reply->readAll()).object() : QJsonObject();
-    reply->abort();
-    delete reply;
-    return result;
+    return finish(reply, timeoutMs);
 }

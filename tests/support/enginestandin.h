@@ -25,6 +25,10 @@ public:
     // process layer's kill scope (this test's descendants) reaches them.
     static void adoptOrphans();
 
+    // A TCP port on 127.0.0.1 that was free a moment ago, and whether one accepts.
+    static int freeTcpPort();
+    static bool canConnect(int port);
+
     explicit EngineStandin(const QString &programDir) : m_dir(programDir) {}
 
     QString recordPath() const;
@@ -37,9 +41,14 @@ public:
     bool waitFor(const QString &event, int count = 1, int timeoutMs = 5000) const;
     bool waitForRequests(const QString &path, int count, int timeoutMs = 5000) const;
 
-    // A POST of form fields to a control endpoint on 127.0.0.1:apiPort; the reply's JSON.
+    // A POST of form fields to an endpoint on 127.0.0.1:apiPort; the reply's body (empty
+    // when none came in time), or its JSON.
+    static QByteArray post(int apiPort, const QString &path,
+                           const QList<QPair<QString, QString>> &fields, int timeoutMs = 5000);
     static QJsonObject control(int apiPort, const QString &path,
                                const QList<QPair<QString, QString>> &fields, int timeoutMs = 5000);
+    // A GET of path and query.
+    static QJsonObject get(int apiPort, const QString &pathAndQuery, int timeoutMs = 5000);
 
 private:
     QString m_dir;

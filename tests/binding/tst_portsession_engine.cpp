@@ -1,0 +1,300 @@
+// Port sessions against the stand-in engine: the form of every kind of bind as the engine
+// received it, and one line bound end to end, with real traffic through its SOCKS5 port.
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+
+#include "core/controller.h"
+#include "enginestandin.h"
+#include "model/portinfo.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "service/httptransport.h"
+#include "testenv.h"
+
+namespace {
+
+const QString kUser = QStringLiteral("bob@kiv.test");
+
+AppEnvironment environmentOf(const TestEnv &env)
+{
+    AppEnvironment app = env.appEnvironment();
+    app.deployment.localIp = QStringLiteral("127.0.0.1");
+    return app;
+}
+
+int freeTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// A run of `count` consecutive ports that are free right now.
+int freeRange(int count)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int start = 20000 + int(QRandomGenerator::global()->bounded(30000));
+        bool ok = true;
+        for (int p = start; ok && p < start + count; ++p) {
+            QTcpServer s;
+            ok = s.listen(QHostAddress::LocalHost, quint16(p));
+        }
+        if (ok)
+            return start;
+    }
+    return 0;
+}
+
+// A line list in the shape the catalogue replies in.
+QJsonObject lineReply(const Controller &c, const QStringList &ips)
+{
+    QJsonArray rows;
+    for (const QString &ip : ips) {
+        rows.append(QJsonObject{
+            {QStringLiteral("country"), QStringLiteral("DE")},
+            {QStringLiteral("state"), QStringLiteral("Berlin")},
+            {QStringLiteral("city"), QString()},
+            {QStringLiteral("ip"), ip},
+            {QStringLiteral("isp"), QStringLiteral("Example Net")},
+            {QStringLiteral("pool_tag"), QStringLiteral("pool-a")},
+            {QStringLiteral("operator"), QStringLiteral("op-b")},
+            {QStringLiteral("server_region"), QStringLiteral("EU")},
+            {QStringLiteral("sn"),
+             QString::fromLatin1(c.getTextCipher().encrypt(QByteArray("sn-") + ip.toUtf8()))},
+            {QStringLiteral("server"),
+             QString::fromLatin1(c.getTextCipher().encrypt(QByteArrayLiteral("gw.test:9000")))}});
+    }
+    return QJsonObject{{QStringLiteral("code"), 0},
+                       {QStringLiteral("msg"), QString()},
+                       {QStringLiteral("data"), rows}};
+}
+
+QMap<QString, QString> fieldsOf(const QJsonObject &request, QStringList *order)
+{
+    QMap<QString, QString> map;
+    for (const QJsonValue &pair : request.value(QStringLiteral("fields")).toArray()) {
+        const QJsonArray kv = pair.toArray();
+        order->append(kv.at(0).toString());
+        map.insert(kv.at(0).toString(), kv.at(1).toString());
+    }
+    return map;
+}
+
+// Answers every request with a fixed body; the far end of the SOCKS5 test.
+class BodyServer : public QTcpServer
+{
+public:
+    explicit BodyServer(const QByteArray &body) : m_body(body)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                             QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" +
+                             m_body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+
+private:
+    QByteArray m_body;
+};
+
+} // namespace
+
+class TestPortSessionEngine : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<Controller> c;
+    std::unique_ptr<EngineStandin> m_standin;
+    int m_start = 0;
+
+    ProxyServerInfo *catalogueLine(const QString &ip)
+    {
+        for (QObject *o : c->getProxyServerInfo()) {
+            auto *line = qobject_cast<ProxyServerInfo *>(o);
+            if (line->getIp() == ip)
+                return line;
+        }
+        return nullptr;
+    }
+
+    void bind(ProxyServerInfo *line, int port, bool charge, bool byIp)
+    {
+        c->setPortSessionV2(line->getPoolType(), line->getOperatorType(), line->getSessionId(),
+                            line->getIp(), port, line->getProxyIp(), line->getSn(), 0,
+                            QStringLiteral("DE-random-Berlin"), line->getRegion(), charge, false,
+                            byIp);
+    }
+
+private slots:
+    void initTestCase() { EngineStandin::adoptOrphans(); }
+
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        QVERIFY(EngineStandin::install(m_env->programDir(), EngineStandin::Executable));
+        m_standin = std::make_unique<EngineStandin>(m_env->programDir());
+        c = std::make_unique<Controller>(environmentOf(*m_env));
+        c->initCountryNameMapEn();
+        c->initCountryNameMapCn();
+        c->initTimer();
+        c->setServerStatusInterval(50);
+        const int api = freeTcpPort();
+        c->setEngineApiRanges({api, api + 1}, {api, api + 1});
+        m_start = freeRange(4);
+        QVERIFY(m_start > 0);
+        c->setStartPort(m_start);
+        c->setPortNum(3);
+        c->setPortForProgrameProxy(m_start + 3);
+        c->createPortInfoList();
+        c->transport()->setTimeoutPeriod(5000);
+        // Signed in as a sign-in leaves it.
+        UserInfo *user = UserInfo::getInstance();
+        user->setUserName(kUser);
+        user->setPassword(QStringLiteral("pw"));
+        user->setIpNums(10);
+        user->setFlowBalance(100);
+        c->setIsLogin(true);
+
+        QSignalSpy ready(c.get(), &Controller::sendServerStatus);
+        QVERIFY(c->startProxyV2());
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), 10000);
+        c->dealProxyServerInfoV2(
+            lineReply(*c, {QStringLiteral("5.6.7.1"), QStringLiteral("5.6.7.2")}),
+            QStringLiteral("all"));
+    }
+
+    void cleanup()
+    {
+        if (c && c->getIsStart())
+            c->stopProxyV2();
+        c.reset();
+        m_standin.reset();
+        m_env.reset();
+    }
+
+    // Each kind of bind in turn; the engine recorded every form in the order sent.
+    void formOfEveryKind()
+    {
+        QSignalSpy status(c.get(), &Controller::setPortSessionStatus);
+        ProxyServerInfo *a = catalogueLine(QStringLiteral("5.6.7.1"));
+        ProxyServerInfo *b = catalogueLine(QStringLiteral("5.6.7.2"));
+        c->setSelectRegion(0);
+        bind(a, m_start, true, true); // charged, by IP count
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 10000);
+        c->setSelectRegion(2);
+        bind(b, m_start + 1, true, false); // charged, by traffic; region forced
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, 10000);
+        c->setSelectRegion(0);
+        c->setPortSessionToday(QString::number(m_start)); // the re-send without charge
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 3, 10000);
+        c->dealProxyServerInfoV2(lineReply(*c, {QStringLiteral("5.6.7.9")}),
+                                 QStringLiteral("auto"));
+        c->setPortSessionForAutoProxy(); // the rotation, on the program port
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 4, 10000);
+        for (const QList<QVariant> &s : qAsConst(status))
+            QCOMPARE(s.at(0).toBool(), true);
+
+        const QList<QJsonObject> requests =
+            m_standin->requests(QStringLiteral("/api/set_port_session"));
+        QCOMPARE(requests.size(), 4);
+        struct Expected
+        {
+            QString ip;
+            int port;
+            QString checkType;
+            QString region;
+        };
+        const QList<Expected> expected{
+            {QStringLiteral("5.6.7.1"), m_start, QStringLiteral("0"), QStringLiteral("EU")},
+            {QStringLiteral("5.6.7.2"), m_start + 1, QStringLiteral("1"), QStringLiteral("DE")},
+            {QStringLiteral("5.6.7.1"), m_start, QStringLiteral("0"), QStringLiteral("EU")},
+            {QStringLiteral("5.6.7.9"), m_start + 3, QStringLiteral("0"), QStringLiteral("EU")},
+        };
+        const QStringList names{"user_session", "area",       "session_id",   "port",
+                                "sn",           "server",     "client_ip",    "region",
+                                "user_type",    "flow_limit", "expired_time", "check_type",
+                                "pool_tag",     "operator"};
+        QSet<QString> tokens;
+        for (int i = 0; i < 4; ++i) {
+            QStringList order;
+            const QMap<QString, QString> f = fieldsOf(requests.at(i), &order);
+            QCOMPARE(order, names);
+            QCOMPARE(
+                QString::fromUtf8(c->getTextCipher().decrypt(f.value("user_session").toUtf8())),
+                kUser);
+            tokens.insert(f.value("user_session"));
+            QCOMPARE(f.value("client_ip"), expected.at(i).ip);
+            QCOMPARE(f.value("port"), QString::number(expected.at(i).port));
+            QCOMPARE(f.value("check_type"), expected.at(i).checkType);
+            QCOMPARE(f.value("region"), expected.at(i).region);
+            QCOMPARE(f.value("area"), QStringLiteral("DE-random-Berlin"));
+            QCOMPARE(f.value("pool_tag"), QStringLiteral("pool-a"));
+            QCOMPARE(f.value("operator"), QStringLiteral("op-b"));
+            QCOMPARE(f.value("user_type"), QStringLiteral("1"));
+            QCOMPARE(f.value("flow_limit"), QStringLiteral("1024000"));
+            QCOMPARE(f.value("expired_time"), QStringLiteral("1667690228"));
+            QVERIFY(!f.value("sn").isEmpty());
+            QVERIFY(!f.value("server").isEmpty());
+        }
+        QCOMPARE(tokens.size(), 4); // a fresh token for every request
+        // Only the first bind took an IP: the rotation leaves the local balance to the
+        // balance request that follows its success.
+        QCOMPARE(UserInfo::getInstance()->getIpNums(), 9);
+    }
+
+    // The product's main job: a bound line is a working SOCKS5 proxy on its local port.
+    void boundLineCarriesTraffic()
+    {
+        BodyServer far(QByteArrayLiteral("hello through the port"));
+        QVERIFY(far.listen(QHostAddress::LocalHost, 0));
+
+        QSignalSpy status(c.get(), &Controller::setPortSessionStatus);
+        ProxyServerInfo *line = catalogueLine(QStringLiteral("5.6.7.1"));
+        bind(line, 0, true, true); // the first free port: the program port comes after
+        QCOMPARE(line->getBindPort(), m_start);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 10000);
+        QCOMPARE(status.at(0).at(0).toBool(), true);
+        QCOMPARE(status.at(0).at(1).toString(), QStringLiteral("Bind Success!"));
+        QVERIFY(c->getPortTable().entry(m_start)->getUsed());
+
+        QNetworkAccessManager nam;
+        nam.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"),
+                                   quint16(m_start)));
+        QByteArray body;
+        QElapsedTimer t;
+        t.start();
+        // The SOCKS5 server needs a moment to listen after the engine started it.
+        while (body.isEmpty() && t.elapsed() < 8000) {
+            QNetworkReply *reply = nam.get(QNetworkRequest(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(far.serverPort()))));
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            QVERIFY(done.wait(5000));
+            if (reply->error() == QNetworkReply::NoError)
+                body = reply->readAll();
+            else
+                QTest::qWait(100);
+            reply->deleteLater();
+        }
+        QCOMPARE(body, QByteArrayLiteral("hello through the port"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortSessionEngine)
+#include "tst_portsession_engine.moc"
