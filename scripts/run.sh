@@ -10,8 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 build=${KIV_RUN_BUILD:-build/run}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF \
-    -DKIV_BUILD_STANDINS=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF
 targets=(kiv-s5-proxy kiv-standin-backend)
 # The stand-in engine, in both of its forms, where this tree has it.
 if cmake --build "$build" --target help | grep -q '^kivs5:'; then

@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "model/proxyipcoolingitem.h"
 #include "runtime/enginelistener.h"
+#include "runtime/enginemessage.h"
 #include "runtime/engineports.h"
 #include "runtime/enginestartvalues.h"
 #include "platform/credentialprotector.h"
@@ -699,6 +700,15 @@ public:
     // loop on a thread of its own. Only stopUdpServer ends it, within 200 ms.
     void createUDPServerThread();
     bool isEngineListenerRunning() const;
+    // The text of one engine datagram (GUI thread; the main window hands every
+    // getProxyServerInfoFromLocal here): code 50 frees the listed ports, 100 every port,
+    // 0 adds the lines the engine bound itself; any other code, or none, is a failure
+    // reported through getLineListFromLocalStatus. Text that is not a JSON object with
+    // keys is only logged.
+    Q_INVOKABLE void dealMsgFromLocalUDP(const QString &msg);
+    // Codes other than 50 and 100: the engine-bound lines join the extraction and today
+    // lists and the port table; the IP balance goes down by the lines billed by IP count.
+    void dealProxyServerInfoFromLocal(const EngineMessage &message);
     // Test seam: the listener's buffer, time-out and own-address source.
     void setEngineListenerOptions(const EngineListener::Options &options)
     {
@@ -931,6 +941,9 @@ signals:
     void sendServerStatus(bool status, QString message);
     // Engine messages: the text of every accepted engine datagram, on the GUI thread.
     void getProxyServerInfoFromLocal(QString json);
+    // After every engine message about engine-bound lines: true with an empty text, or
+    // false with the engine's "msg".
+    void getLineListFromLocalStatus(bool status, QString message);
     // ---- qml ----------------------------------------------------------------------------
     // Raised by a dialog's QML when it closes; the main window enables its frame again.
     void isEnableChanged();
@@ -1253,5 +1266,7 @@ private:
     // Engine messages. Declared after stopUdpServer: the listener's destructor still
     // sets that flag and waits for its loop.
     EngineListener::Options m_engineListenerOptions;
+    // Owns the lines the engine bound, also after they left their lists.
+    LineKeeper m_engineLines;
     std::unique_ptr<EngineListener> m_engineListener;
 };

@@ -376,6 +376,7 @@ Window {
     // ---- the start/stop switch: never shown; only the program changes it ----------------
     Item {
         id: startStopBtnId
+        objectName: "startStopSwitch"
         property bool checked: false
         visible: false
         onCheckedChanged: {

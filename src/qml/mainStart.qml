@@ -53,8 +53,11 @@ Window {
     onVisibleChanged: relayActivation()
 
     Component.onCompleted: {
+        // Without the IP check in this build no answer would ever come.
         if (typeof Controller.checkIp === "function")
             Controller.checkIp();
+        else
+            Qt.callLater(handOver);
     }
 
     Connections {

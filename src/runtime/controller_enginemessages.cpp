@@ -1,9 +1,13 @@
 #include "core/controller.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 
 #include "app/logging.h"
 #include "core/workertracker.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "runtime/engineboundlines.h"
 
 void Controller::createUDPServerThread()
 {
@@ -31,4 +35,65 @@ void Controller::createUDPServerThread()
 bool Controller::isEngineListenerRunning() const
 {
     return m_engineListener && m_engineListener->isRunning();
+}
+
+void Controller::dealMsgFromLocalUDP(const QString &msg)
+{
+    qCDebug(lcRuntime).noquote() << "dealMsgFromLocalUDP:" << msg;
+    const EngineMessage message = EngineMessage::parse(msg);
+    switch (message.kind) {
+    case EngineMessage::Ignored:
+        return;
+    case EngineMessage::PortsFreed:
+        freeProxyPortLocal(message.ports);
+        return;
+    case EngineMessage::AllFreed:
+        freeAllProxyPortLocal();
+        return;
+    case EngineMessage::BoundLines:
+    case EngineMessage::Failure:
+        dealProxyServerInfoFromLocal(message);
+        return;
+    }
+}
+
+void Controller::dealProxyServerInfoFromLocal(const EngineMessage &message)
+{
+    if (message.kind != EngineMessage::BoundLines) {
+        if (!message.codeValid)
+            qCWarning(lcRuntime) << "engine message without a valid code";
+        emit getLineListFromLocalStatus(false, message.message);
+        return;
+    }
+
+    EngineBoundLines::Context context;
+    context.lists.ports = &portInfoList;
+    context.lists.today = &proxyTodayServerInfoList;
+    context.lists.extraction = &proxyServerInfoListForApi;
+    context.lists.programPort = portForProgrameProxy;
+    context.countryNamesEn = &countryNameMapEn;
+    context.countryNamesCn = &countryNameMapCn;
+    context.cipher = &textCipher;
+    context.uuid = uuid;
+    context.keeper = &m_engineLines;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const EngineBoundLines::Effects effects =
+        EngineBoundLines::apply(context, message.lines, now, unsigned(now));
+    if (m_bindingSeams.addTodayList) {
+        for (ProxyServerInfo *line : effects.trafficBilled)
+            m_bindingSeams.addTodayList(line);
+    }
+    qCDebug(lcRuntime) << "proxyServerInfoListForApi size = " << proxyServerInfoListForApi.size();
+    qCDebug(lcRuntime) << "proxyTodayServerInfoList size = " << proxyTodayServerInfoList.size();
+    if (m_bindingSeams.saveTodayList)
+        m_bindingSeams.saveTodayList();
+    // The bound-port badges count today lines; these are new ones.
+    checkInvalidBindPort();
+    emit todayListChanged();
+    emit getLineListFromLocalStatus(true, QString());
+    if (effects.ipBilled > 0) {
+        UserInfo *user = UserInfo::getInstance();
+        user->setIpNums(user->getIpNums() - effects.ipBilled);
+        emit getUserIpNumsStatus(true, QString());
+    }
 }

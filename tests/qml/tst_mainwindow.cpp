@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "core/controller.h"
+#include "enginestandin.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "qml/myaction.h"
@@ -15,17 +16,36 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <memory>
 
 namespace {
 
 constexpr int kWaitMs = 5000;
+
+int freeTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+bool canConnect(int port)
+{
+    QTcpSocket s;
+    s.setProxy(QNetworkProxy::NoProxy);
+    s.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return s.waitForConnected(1000);
+}
 
 // Emits a Controller signal by name when this build has it; false when it does not.
 bool emitIfPresent(Controller *controller, const char *signature, QGenericArgument a0 = {},
@@ -128,9 +148,28 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY2(startTrayHost(), "trayer did not take the tray");
 
-        Controller::setEnvironment(m_env.appEnvironment());
+        // Every host on a port of this machine where nothing listens, and the stand-in
+        // engine (its library form: no process of the engine's image name that other tests
+        // could count) in the program folder.
+        EngineStandin::adoptOrphans();
+        QVERIFY(EngineStandin::install(m_env.programDir(), EngineStandin::Library));
+        AppEnvironment app = m_env.appEnvironment();
+        const QString nowhere = QStringLiteral("https://127.0.0.1:%1").arg(freeTcpPort());
+        app.deployment.accountHost = nowhere;
+        app.deployment.catalogueHostSocks = nowhere;
+        app.deployment.catalogueHostHttp = nowhere;
+        app.deployment.localIp = QStringLiteral("127.0.0.1");
+        Controller::setEnvironment(app);
         Controller *controller = Controller::getInstance();
         controller->initAppData();
+        controller->loadS5Dll();
+        controller->initTimer();
+        controller->setServerStatusInterval(50);
+        const int api = freeTcpPort();
+        controller->setEngineApiRanges({api, api + 1}, {api, api + 1});
+        controller->setStartPort(freeTcpPort());
+        controller->setPortNum(3);
+        controller->setPortForProgrameProxy(freeTcpPort());
         registerQmlTypes();
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -142,7 +181,12 @@ private slots:
 
     void cleanupTestCase()
     {
+        if (Controller::getInstance()->getIsStart())
+            Controller::getInstance()->stopProxyV2();
+        Controller::getInstance()->setIsLogin(false);
+        UserInfo::getInstance()->setUserName(QString());
         m_engine.reset();
+        Controller::getInstance()->freeDLL();
         stopTrayHost();
         delete Controller::getInstance();
         delete UserInfo::getInstance();
@@ -151,14 +195,18 @@ private slots:
 
     void splashHandsOverOnceOnAnyAnswer()
     {
-        QVERIFY(m_splash->isVisible());
         QCOMPARE(m_splash->width(), 150);
         QCOMPARE(m_splash->title(), QStringLiteral("KIV Proxy Start"));
-        QVERIFY(!m_splash->property("mainWindowIsCreate").toBool());
-
-        // A failed check hands over all the same.
-        answerCheckIp(false);
-        QVERIFY(m_splash->property("mainWindowIsCreate").toBool());
+        const bool hasCheckIp =
+            Controller::getInstance()->metaObject()->indexOfMethod("checkIp()") >= 0;
+        if (hasCheckIp) {
+            QVERIFY(m_splash->isVisible());
+            QVERIFY(!m_splash->property("mainWindowIsCreate").toBool());
+            // A failed check hands over all the same.
+            answerCheckIp(false);
+        }
+        // Without an IP check in the build the splash hands over by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(m_splash->property("mainWindowIsCreate").toBool(), kWaitMs);
         m_main = qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem"));
         QVERIFY(m_main);
         QTRY_VERIFY_WITH_TIMEOUT(m_main->isExposed(), kWaitMs);
@@ -178,6 +226,33 @@ private slots:
         answerCheckIp(true);
         QCOMPARE(qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem")), m_main);
         QVERIFY(!m_splash->isVisible());
+    }
+
+    // The pages and dialogs are tested inside the harness root; every main-window property
+    // it offers them must exist on the real main window, or a page that passes there
+    // fails in the program.
+    void harnessMirrorsTheMainWindow()
+    {
+        QVERIFY(m_main);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral(KIV_QML_HARNESS_DIR));
+        QQmlComponent component(&engine);
+        component.setData("import KivHarness 1.0\nMainWindowHarness {}\n",
+                          QUrl(QStringLiteral("qrc:/harnesscheck.qml")));
+        std::unique_ptr<QObject> harness(component.create());
+        QVERIFY2(harness, qPrintable(component.errorString()));
+        const QMetaObject *meta = harness->metaObject();
+        int checked = 0;
+        for (int i = QQuickItem::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+            const QByteArray name = meta->property(i).name();
+            // The harness names the main window's parts (ids there) through aliases.
+            if (name.endsWith("Id") || name == "mainWindow")
+                continue;
+            QVERIFY2(m_main->metaObject()->indexOfProperty(name.constData()) >= 0,
+                     name.constData());
+            ++checked;
+        }
+        QVERIFY(checked > 100);
     }
 
     void trayIconDocks()
@@ -275,9 +350,35 @@ private slots:
         m_main->showNormal();
     }
 
+    // A sign-in checks the start/stop switch, which starts the engine; the status line
+    // follows it.
+    void theSwitchStartsTheEngineForASignedInUser()
+    {
+        QVERIFY(m_main);
+        Controller *controller = Controller::getInstance();
+        controller->setIsLogin(true);
+        UserInfo::getInstance()->setUserName(QStringLiteral("demo@kiv.test"));
+        QSignalSpy ready(controller, &Controller::sendServerStatus);
+        QObject *toggle = m_main->findChild<QObject *>(QStringLiteral("startStopSwitch"));
+        QVERIFY(toggle);
+        toggle->setProperty("checked", true);
+        QVERIFY(controller->getIsStart());
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.constLast().at(0).toBool(), 10000);
+        auto *status = m_main->findChild<QQuickItem *>(QStringLiteral("statusText"));
+        QVERIFY(status);
+        QCOMPARE(status->property("text").toString(), QStringLiteral("Status: Run"));
+        EngineStandin engine(m_env.programDir());
+        QVERIFY(engine.waitFor(QStringLiteral("start")));
+    }
+
     void quitSavesAndEndsTheLoop()
     {
         QVERIFY(m_main);
+        // The engine of the previous case runs until "Quit" stops it.
+        const int apiPort = QUrl(Controller::getInstance()->getEngineApiBase()).port();
+        const bool engineRan = Controller::getInstance()->getIsStart();
+        if (engineRan)
+            QVERIFY(canConnect(apiPort));
         const QString configFile =
             Controller::getInstance()->getConfigDir() + QStringLiteral("/proxy.json");
         QFile::remove(configFile);
@@ -290,6 +391,10 @@ private slots:
         const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
         QVERIFY(!saved.isEmpty());
         QCOMPARE(saved.value(QStringLiteral("defaultWidth")).toInt(), 1333);
+        if (engineRan) {
+            QVERIFY(!Controller::getInstance()->getIsStart());
+            QTRY_VERIFY_WITH_TIMEOUT(!canConnect(apiPort), kWaitMs);
+        }
     }
 };
 

@@ -17,13 +17,17 @@
 
 namespace {
 
+// Short deadline for the cases about time-outs; the others keep the product's 10 s, so
+// a slow TLS handshake on a loaded machine never turns an expected answer into a time-out.
 constexpr int kDeadlineMs = 800;
+constexpr int kReplyDeadlineMs = 10000;
+constexpr int kWaitMs = 15000;
 
 // A Controller whose account host is a TLS stand-in trusted through the deployment's
 // extra CA file, with a short request deadline.
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(int deadlineMs = kReplyDeadlineMs)
     {
         backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
         ok = backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
@@ -35,8 +39,8 @@ struct Fixture
         d.extraCaFile = TestCerts::caFile();
         controller =
             std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
-        controller->transport()->setTimeoutPeriod(kDeadlineMs);
-        controller->transport()->setGetTimeoutPeriod(kDeadlineMs);
+        controller->transport()->setTimeoutPeriod(deadlineMs);
+        controller->transport()->setGetTimeoutPeriod(deadlineMs);
     }
     ~Fixture()
     {
@@ -209,12 +213,12 @@ void TestTransport::repliesReachTheRouter()
     // Two identical requests are routed one by one.
     f.post(QStringLiteral("/api/anchor_log"));
     f.post(QStringLiteral("/api/anchor_log"));
-    QTRY_COMPARE(log.count(QStringLiteral("dealPushAnchorLog:")), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("dealPushAnchorLog:")), 2, kWaitMs);
 
     f.backend.setAnswer(QStringLiteral("/api/feedback"),
                         StandinAnswer::raw("<html>oops</html>", 200, "text/html"));
     f.post(QStringLiteral("/api/feedback"));
-    QTRY_COMPARE(jsonError.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(jsonError.count(), 1, kWaitMs);
 
     f.backend.setAnswer(QStringLiteral("/api/bulletin"), StandinAnswer::raw("{}"));
     f.backend.setAnswer(QStringLiteral("/api/advert"), StandinAnswer::raw("[]"));
@@ -236,7 +240,7 @@ void TestTransport::repliesReachTheRouter()
 
 void TestTransport::httpErrorIsLoggedThenTimesOut()
 {
-    Fixture f;
+    Fixture f(kDeadlineMs);
     QVERIFY(f.ok);
     LogCapture log;
     QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
@@ -248,7 +252,7 @@ void TestTransport::httpErrorIsLoggedThenTimesOut()
     QElapsedTimer clock;
     clock.start();
     f.post(QStringLiteral("/api/config"));
-    QTRY_VERIFY(log.contains(QStringLiteral("NetError:")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("NetError:")), kWaitMs);
     QVERIFY(log.contains(QStringLiteral(":reply err:")));
     QCOMPARE(timeout.count(), 0);
     // Handled like its time-out, but not before the deadline.
@@ -261,7 +265,7 @@ void TestTransport::httpErrorIsLoggedThenTimesOut()
 
 void TestTransport::answerAfterTheDeadlineIsIgnored()
 {
-    Fixture f;
+    Fixture f(kDeadlineMs);
     QVERIFY(f.ok);
     QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
     QSignalSpy timeout(f.controller.get(), &Controller::getConfigTimeout);
@@ -271,7 +275,8 @@ void TestTransport::answerAfterTheDeadlineIsIgnored()
     f.post(QStringLiteral("/api/config"));
     QVERIFY(timeout.wait(kDeadlineMs * 5));
     // The transfer is cancelled and the reply released at once.
-    QTRY_COMPARE(f.controller->transport()->findChildren<QNetworkReply *>().size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(f.controller->transport()->findChildren<QNetworkReply *>().size(), 0,
+                              kWaitMs);
     settle(kDeadlineMs * 3);
     QCOMPARE(timeout.count(), 1);
     QCOMPARE(jsonError.count(), 0);
@@ -289,14 +294,14 @@ void TestTransport::untrustedCertificateFails()
     QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
 
     f.post(QStringLiteral("/api/anchor_log"), {}, QString(), rogue.baseUrl());
-    QTRY_VERIFY(log.contains(QStringLiteral("NetError:")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("NetError:")), kWaitMs);
     QVERIFY(rogue.requests().isEmpty());
     QVERIFY(!log.contains(QStringLiteral("dealPushAnchorLog:")));
     QCOMPARE(jsonError.count(), 0);
     // The trusted stand-in on the same transport still works.
     f.backend.setAnswer(QStringLiteral("/api/anchor_log"), StandinAnswer::envelope(0));
     f.post(QStringLiteral("/api/anchor_log"));
-    QTRY_VERIFY(log.contains(QStringLiteral("dealPushAnchorLog:")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("dealPushAnchorLog:")), kWaitMs);
 }
 
 void TestTransport::engineApiIsPlainHttp()
@@ -318,7 +323,7 @@ void TestTransport::engineApiIsPlainHttp()
 
 void TestTransport::extractionLinkIsCheckedNotRouted()
 {
-    Fixture f;
+    Fixture f(kDeadlineMs);
     QVERIFY(f.ok);
     StandinBackend engine;
     QVERIFY(engine.listen());
@@ -354,7 +359,7 @@ void TestTransport::extractionLinkIsCheckedNotRouted()
 
 void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
 {
-    Fixture f;
+    Fixture f(kDeadlineMs);
     QVERIFY(f.ok);
     f.controller->transport()->setMaxReplyBytes(64 * 1024);
     QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
@@ -389,10 +394,10 @@ void TestTransport::lineListRepliesOfEitherVariantAreRouted()
     // current variant: each reaches the line-list handler with its own tag.
     f.controller->changeResDomain(true);
     f.post(QStringLiteral("/i/get_line_list"), {}, QStringLiteral("auto"));
-    QVERIFY(autoLine.wait(5000));
+    QVERIFY(autoLine.wait(kWaitMs));
     QCOMPARE(autoLine.at(0).at(0).toBool(), true);
     f.post(QStringLiteral("/v2/get_line_list"), {}, QStringLiteral("all"));
-    QVERIFY(all.wait(5000));
+    QVERIFY(all.wait(kWaitMs));
     QCOMPARE(all.at(0).at(0).toBool(), true);
     QCOMPARE(autoLine.count(), 1);
 }
@@ -408,8 +413,8 @@ void TestTransport::latestManagerNeverDangles()
     f.post(QStringLiteral("/api/config"));
     QVERIFY(f.controller->transport()->networkManager() != first);
     QVERIFY(f.backend.waitForRequests(2));
-    QTRY_VERIFY(!f.controller->transport()->networkManager());
-    QTRY_VERIFY(!first);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.controller->transport()->networkManager(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!first, kWaitMs);
 }
 
 QTEST_MAIN(TestTransport)

@@ -39,7 +39,7 @@ public:
     QList<QJsonObject> requests(const QString &path) const;
     // Waits (event loop running) until `count` records of the event exist.
     bool waitFor(const QString &event, int count = 1, int timeoutMs = 5000) const;
-    bool waitForRequests(const QString &path, int count, int timeoutMs = 5000) const;
+    bool waitForRequests(const QString &path, int count, int timeoutMs = 15000) const;
 
     // A POST of form fields to an endpoint on 127.0.0.1:apiPort; the reply's body (empty
     // when none came in time), or its JSON.

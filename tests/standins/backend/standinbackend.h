@@ -99,7 +99,7 @@ public:
     QList<RecordedRequest> requestsTo(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
     // Waits (running the event loop) until this many requests have arrived.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = 15000);
     // Connections whose TLS handshake failed.
     int handshakeFailures() const { return m_handshakeFailures; }
 

@@ -12,6 +12,9 @@
 #include <QUdpSocket>
 #include <QUrlQuery>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 const char kProxyServerAddress[] = "gate.standin.test:7000";
@@ -21,6 +24,17 @@ QString microsocksProgram()
     const QString fromEnv = qEnvironmentVariable("KIV_MICROSOCKS");
     return fromEnv.isEmpty() ? QStringLiteral("microsocks") : fromEnv;
 }
+
+// A SOCKS server dies with the engine that started it, however the engine ends: the
+// client ends the engine by a hard kill, and a test process may end without a stop.
+class SocksProcess : public QProcess
+{
+public:
+    using QProcess::QProcess;
+
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
 
 } // namespace
 
@@ -428,7 +442,7 @@ bool StandinEngine::bindSocks(int port)
         return false;
     if (m_socks.contains(port))
         return true;
-    auto *process = new QProcess(this);
+    auto *process = new SocksProcess(this);
     process->setProgram(microsocksProgram());
     // Loopback only: without credentials microsocks is an open proxy.
     process->setArguments({QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),

@@ -33,6 +33,8 @@ Item {
     property int enableSize: 10
     // The address of the last IP check, as the IP-check row shows it.
     property string checkIpAddress: "***.***.***.***"
+    // The extraction-link example for the chosen LAN address.
+    property string apiExampleText: ""
 
     // ---- list pages and selection -------------------------------------------------------
     property bool isAllList: true
