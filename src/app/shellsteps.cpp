@@ -18,7 +18,10 @@ bool loadS5Dll(Controller &c)
 }
 
 void readASNInfoByThread(Controller &) {}
-void checkIp(Controller &) {}
+void checkIp(Controller &c)
+{
+    c.checkIp();
+}
 void initTimer(Controller &c)
 {
     c.initTimer();

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTcpServer>
 #include <QtEndian>
 
 #include <csignal>
@@ -39,7 +40,6 @@ QMap<QString, QString> snapshot(const QStringList &roots)
     }
     return files;
 }
-
 
 // Stand-ins under the names the client ends at start-up: "nsqclient.exe" is a copy
 // of the shell with two children, "KIVdrivert.exe" a link to sleep (matched by argv[0]).
@@ -97,6 +97,19 @@ struct StandIns
     }
 };
 
+// The backend of every instance here accepts connections and never answers, so no
+// request leaves the machine and the splash never hands over: the window flags stay
+// the ones a test writes.
+quint16 silentBackendPort()
+{
+    static QTcpServer *server = [] {
+        auto *s = new QTcpServer(QCoreApplication::instance());
+        s->listen(QHostAddress::LocalHost, 0);
+        return s;
+    }();
+    return server->serverPort();
+}
+
 // One first instance of the client with its own runtime and program folder.
 struct Instance
 {
@@ -133,8 +146,14 @@ struct Instance
         QDir().mkpath(programDir);
         // No run reaches this computer's real address.
         QFile deployment(programDir + QStringLiteral("/deployment.json"));
-        if (!deployment.exists() && deployment.open(QIODevice::WriteOnly))
-            deployment.write("{\"localIp\": \"127.0.0.1\"}\n");
+        if (!deployment.exists() && deployment.open(QIODevice::WriteOnly)) {
+            const QString host = QStringLiteral("https://127.0.0.1:%1").arg(silentBackendPort());
+            deployment.write(QStringLiteral("{\"localIp\": \"127.0.0.1\", \"accountHost\": \"%1\", "
+                                            "\"catalogueHostSocks\": \"%1\", "
+                                            "\"catalogueHostHttp\": \"%1\"}\n")
+                                 .arg(host)
+                                 .toUtf8());
+        }
         deployment.close();
         output.clear();
         process.setProcessEnvironment(environment());
