@@ -289,6 +289,11 @@ private slots:
         old.stop();
         QVERIFY(m_first.output.contains("check param: " + program().toUtf8()));
         QVERIFY(m_first.output.contains("load dll failed!"));
+        // Its backend never answers, so after its failed checks the splash hands over to
+        // the main window, which writes the window flags. Let that happen now: the later
+        // cases write the flags file themselves and compare the files around a launch.
+        QTRY_VERIFY_WITH_TIMEOUT(WindowsFlagFile::read(m_flagsPath).startFlag, 90000);
+        QTest::qWait(2000);
     }
 
     void secondLaunch_data()
