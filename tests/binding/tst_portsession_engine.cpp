@@ -30,13 +30,6 @@ AppEnvironment environmentOf(const TestEnv &env)
     return app;
 }
 
-int freeTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 // A run of `count` consecutive ports that are free right now.
 int freeRange(int count)
 {
@@ -155,7 +148,7 @@ private slots:
         c->initCountryNameMapCn();
         c->initTimer();
         c->setServerStatusInterval(50);
-        const int api = freeTcpPort();
+        const int api = EngineStandin::freeTcpPort();
         c->setEngineApiRanges({api, api + 1}, {api, api + 1});
         m_start = freeRange(4);
         QVERIFY(m_start > 0);

@@ -32,21 +32,6 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-int freeTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-bool canConnect(int port)
-{
-    QTcpSocket s;
-    s.setProxy(QNetworkProxy::NoProxy);
-    s.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return s.waitForConnected(1000);
-}
-
 // Emits a Controller signal by name when this build has it; false when it does not.
 bool emitIfPresent(Controller *controller, const char *signature, QGenericArgument a0 = {},
                    QGenericArgument a1 = {}, QGenericArgument a2 = {})
@@ -154,7 +139,8 @@ private slots:
         EngineStandin::adoptOrphans();
         QVERIFY(EngineStandin::install(m_env.programDir(), EngineStandin::Library));
         AppEnvironment app = m_env.appEnvironment();
-        const QString nowhere = QStringLiteral("https://127.0.0.1:%1").arg(freeTcpPort());
+        const QString nowhere =
+            QStringLiteral("https://127.0.0.1:%1").arg(EngineStandin::freeTcpPort());
         app.deployment.accountHost = nowhere;
         app.deployment.catalogueHostSocks = nowhere;
         app.deployment.catalogueHostHttp = nowhere;
@@ -165,11 +151,11 @@ private slots:
         controller->loadS5Dll();
         controller->initTimer();
         controller->setServerStatusInterval(50);
-        const int api = freeTcpPort();
+        const int api = EngineStandin::freeTcpPort();
         controller->setEngineApiRanges({api, api + 1}, {api, api + 1});
-        controller->setStartPort(freeTcpPort());
+        controller->setStartPort(EngineStandin::freeTcpPort());
         controller->setPortNum(3);
-        controller->setPortForProgrameProxy(freeTcpPort());
+        controller->setPortForProgrameProxy(EngineStandin::freeTcpPort());
         registerQmlTypes();
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -378,7 +364,7 @@ private slots:
         const int apiPort = QUrl(Controller::getInstance()->getEngineApiBase()).port();
         const bool engineRan = Controller::getInstance()->getIsStart();
         if (engineRan)
-            QVERIFY(canConnect(apiPort));
+            QVERIFY(EngineStandin::canConnect(apiPort));
         const QString configFile =
             Controller::getInstance()->getConfigDir() + QStringLiteral("/proxy.json");
         QFile::remove(configFile);
@@ -393,7 +379,7 @@ private slots:
         QCOMPARE(saved.value(QStringLiteral("defaultWidth")).toInt(), 1333);
         if (engineRan) {
             QVERIFY(!Controller::getInstance()->getIsStart());
-            QTRY_VERIFY_WITH_TIMEOUT(!canConnect(apiPort), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!EngineStandin::canConnect(apiPort), kWaitMs);
         }
     }
 };

@@ -27,13 +27,6 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 
-int freeTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 // Where in the recording the first request to this path is; -1 when none came.
 int firstIndexOf(const QList<RecordedRequest> &requests, const QString &path)
 {
@@ -69,7 +62,7 @@ private slots:
         EngineStandin::adoptOrphans();
         QVERIFY(EngineStandin::install(m_env.programDir(), EngineStandin::Library));
         AppEnvironment app = m_env.appEnvironment();
-        QString host = QStringLiteral("https://127.0.0.1:%1").arg(freeTcpPort());
+        QString host = QStringLiteral("https://127.0.0.1:%1").arg(EngineStandin::freeTcpPort());
         if (KIV_BACKEND_UP) {
             m_backend.setCipherKey(app.deployment.cipherKey.toLatin1());
             QVERIFY(m_backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()));
@@ -102,11 +95,11 @@ private slots:
         controller->initTimer();
         controller->transport()->setTimeoutPeriod(3000);
         controller->setServerStatusInterval(50);
-        const int api = freeTcpPort();
+        const int api = EngineStandin::freeTcpPort();
         controller->setEngineApiRanges({api, api + 1}, {api, api + 1});
-        controller->setStartPort(freeTcpPort());
+        controller->setStartPort(EngineStandin::freeTcpPort());
         controller->setPortNum(3);
-        controller->setPortForProgrameProxy(freeTcpPort());
+        controller->setPortForProgrameProxy(EngineStandin::freeTcpPort());
         registerQmlTypes();
         m_login = std::make_unique<QSignalSpy>(controller, &Controller::loginStatus);
         m_ready = std::make_unique<QSignalSpy>(controller, &Controller::sendServerStatus);
@@ -147,9 +140,8 @@ private slots:
     {
         if (!KIV_BACKEND_UP)
             QSKIP("the backend is down in this build");
-        QTRY_VERIFY_WITH_TIMEOUT(firstIndexOf(m_backend.requests(),
-                                              QStringLiteral("/api/getCaptcha")) >= 0,
-                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            firstIndexOf(m_backend.requests(), QStringLiteral("/api/getCaptcha")) >= 0, kWaitMs);
         const QList<RecordedRequest> requests = m_backend.requests();
         QStringList paths;
         for (const RecordedRequest &r : requests)

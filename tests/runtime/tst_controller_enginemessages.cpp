@@ -24,13 +24,6 @@ AppEnvironment environmentOf(const TestEnv &env)
     return app;
 }
 
-int freeTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 QJsonObject lineObject(int port, int checkType, const QString &ip)
 {
     return QJsonObject{{QStringLiteral("country"), QStringLiteral("US")},
@@ -75,11 +68,11 @@ struct MessageFixture
     {
         c.initTimer();
         c.setServerStatusInterval(50);
-        const int api = freeTcpPort();
+        const int api = EngineStandin::freeTcpPort();
         c.setEngineApiRanges({api, api + 1}, {api, api + 1});
-        c.setStartPort(freeTcpPort());
+        c.setStartPort(EngineStandin::freeTcpPort());
         c.setPortNum(3);
-        c.setPortForProgrameProxy(freeTcpPort());
+        c.setPortForProgrameProxy(EngineStandin::freeTcpPort());
         c.createPortInfoList();
         UserInfo *u = UserInfo::getInstance();
         u->setUserName(QStringLiteral("tester@kiv.test"));
