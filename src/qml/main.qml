@@ -793,6 +793,7 @@ Window {
                     }
                     AccountArea {
                         id: accountAreaId
+                        objectName: "accountArea"
                         anchors.verticalCenter: parent.verticalCenter
                         onLoginClicked: mainWindow.openLogin()
                         onRegisterClicked: loader2Id.source = "qrc:/Register.qml"
@@ -1014,7 +1015,9 @@ Window {
             startStopBtnId.checked = true;
         }
         function onLoginOutStatus(status, message) {
-            if (!status)
+            // A refused sign-out still ends the session in the Controller; the window
+            // follows it rather than keep showing an account every action then refuses.
+            if (!status && Controller.getIsLogin())
                 return;
             loader2Id.source = "";
             mainWindow.applySignedOut();

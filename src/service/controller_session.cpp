@@ -298,12 +298,14 @@ void Controller::dealLogoutInfo(const QJsonObject &obj)
 {
     qCInfo(lcService) << "LogoutInfo:" << obj;
     const QJsonValue code = obj.value(QLatin1String("code"));
-    emit loginOutStatus(code.isDouble() && code.toInt(-1) == 1, QString());
+    // Whatever the answer, the session ends here; the state changes before the signal so
+    // that its receivers see the user signed out.
     isLogin = false;
     if (refreshListTimer)
         refreshListTimer->stop();
     if (phoneStatusTimer)
         phoneStatusTimer->stop();
+    emit loginOutStatus(code.isDouble() && code.toInt(-1) == 1, QString());
 }
 
 void Controller::resendAutoLogin()

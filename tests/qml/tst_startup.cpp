@@ -4,6 +4,7 @@
 // nothing listening on its port (KIV_BACKEND_UP 0).
 #include <QtTest>
 
+#include "accountstandin.h"
 #include "core/controller.h"
 #include "enginestandin.h"
 #include "model/updateinfo.h"
@@ -269,6 +270,35 @@ private slots:
         QCOMPARE(m_refetches, 1);
         QVERIFY(timerNamed(*controller, "refreshListTimer")->isActive());
         QVERIFY(timerNamed(*controller, "hourTimer")->isActive());
+    }
+
+    // The server refuses the sign-out: the session has ended all the same, and the window
+    // shows it: Login and Register again, the switch off and the engine stopped.
+    void refusedSignOutStillSignsTheWindowOut()
+    {
+        if (!KIV_BACKEND_UP)
+            QSKIP("nobody is signed in with the backend down");
+        Controller *controller = Controller::getInstance();
+        auto *main = qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem"));
+        QVERIFY(main);
+        QObject *account = main->findChild<QObject *>(QStringLiteral("accountArea"));
+        QVERIFY(account);
+        QVERIFY(account->property("signedIn").toBool());
+        QVERIFY(controller->getIsStart());
+
+        m_backend.queueAnswer(QStringLiteral("/api/logout"),
+                              AccountStandin::refused(0, QStringLiteral("no")));
+        QSignalSpy out(controller, &Controller::loginOutStatus);
+        controller->loginOut();
+        QTRY_VERIFY_WITH_TIMEOUT(!out.isEmpty(), kWaitMs);
+        QVERIFY(!out.first().at(0).toBool());
+        QVERIFY(!controller->getIsLogin());
+        QVERIFY(!account->property("signedIn").toBool());
+        QCOMPARE(account->property("userName").toString(), QStringLiteral("--"));
+        QVERIFY(!main->findChild<QObject *>(QStringLiteral("startStopSwitch"))
+                     ->property("checked")
+                     .toBool());
+        QVERIFY(!controller->getIsStart());
     }
 };
 
