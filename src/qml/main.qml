@@ -1028,6 +1028,11 @@ Window {
             accountAreaId.priceImage = mainWindow.call("getIsAuthByIp") === false
                     ? Controller.getFlowPriceImageUrl() : Controller.getIpPriceImageUrl();
         }
+        // The answer to the line list the switch asked for (the Proxy List page shows the
+        // lines). The overlay ends on every answer, or it would stay over the pages.
+        function onGetLineListStatus(status, isAppend, message) {
+            loadingId.visible = false;
+        }
         function onJsonError() {
             loadingId.visible = false;
             mainWindow.showTips(qsTr("The network proxy fails to be used!"));

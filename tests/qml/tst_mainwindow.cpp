@@ -357,6 +357,28 @@ private slots:
         QVERIFY(engine.waitFor(QStringLiteral("start")));
     }
 
+    // The overlay the switch raises for the first line list ends on its answer, good or
+    // bad; otherwise it stays over the pages (and keeps the spinner drawing) for good.
+    void theLineListAnswerEndsTheLoadingOverlay_data()
+    {
+        QTest::addColumn<bool>("status");
+        QTest::addColumn<bool>("isAppend");
+        QTest::newRow("lines") << true << false;
+        QTest::newRow("more lines") << true << true;
+        QTest::newRow("refused") << false << false;
+    }
+    void theLineListAnswerEndsTheLoadingOverlay()
+    {
+        QVERIFY(m_main);
+        QFETCH(bool, status);
+        QFETCH(bool, isAppend);
+        auto *loading = m_main->findChild<QQuickItem *>(QStringLiteral("loading"));
+        QVERIFY(loading);
+        loading->setVisible(true);
+        emit Controller::getInstance()->getLineListStatus(status, isAppend, QString());
+        QVERIFY(!loading->isVisible());
+    }
+
     void quitSavesAndEndsTheLoop()
     {
         QVERIFY(m_main);
