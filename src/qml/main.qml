@@ -757,12 +757,14 @@ Window {
 
                     TitleButton {
                         objectName: "closeButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         icon: mainWindow.themed("closeDefault")
                         hoverIcon: "qrc:/image/close.png"
                         onClicked: mainWindow.closeToTray()
                     }
                     TitleButton {
                         objectName: "maxButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         icon: mainWindow.themed(mainWindow.isMaximised ? "normal" : "max")
                         hoverIcon: mainWindow.isMaximised ? "qrc:/image/normal_s.png"
                                                           : "qrc:/image/max_s.png"
@@ -770,6 +772,7 @@ Window {
                     }
                     TitleButton {
                         objectName: "minButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         icon: mainWindow.themed("miniDefault")
                         hoverIcon: "qrc:/image/miniDefault_s.png"
                         onClicked: mainWindow.minimiseWindow()
