@@ -160,6 +160,7 @@ void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipar
         guard->deleteLater();
         guard->abort();
     });
+    emit requestPosted(replyKey);
 }
 
 void HttpTransport::httpRequestByGet(const QString &url, const QString &query)

@@ -73,6 +73,9 @@ public:
     QNetworkAccessManager *networkManager() const { return m_networkManager; }
 
 signals:
+    // A POST was handed to the network, under its reply key. Replies come back in any
+    // order (each request has its own connection); this is the order they left in.
+    void requestPosted(const QString &replyKey);
     // A POST reply finished without a network error.
     void replyArrived(const QString &replyKey, const QByteArray &body);
     // A POST got no answer in time, or (afterNetworkError) failed and its deadline passed.

@@ -20,6 +20,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTcpServer>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -27,14 +30,26 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 
-// Where in the recording the first request to this path is; -1 when none came.
-int firstIndexOf(const QList<RecordedRequest> &requests, const QString &path)
+// The paths of the posted requests, in the order the program sent them.
+QStringList postedPaths(const QSignalSpy &posted)
 {
-    for (int i = 0; i < requests.size(); ++i) {
-        if (requests.at(i).path == path)
-            return i;
-    }
-    return -1;
+    QStringList paths;
+    for (const QList<QVariant> &args : posted)
+        paths << QUrl(args.at(0).toString().section(QLatin1Char('|'), 0, 0)).path();
+    return paths;
+}
+
+QStringList recordedPaths(const StandinBackend &backend)
+{
+    QStringList paths;
+    for (const RecordedRequest &r : backend.requests())
+        paths << r.path;
+    return paths;
+}
+
+QTimer *timerNamed(const QObject &owner, const char *name)
+{
+    return owner.findChild<QTimer *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace
@@ -45,11 +60,16 @@ class TestStartup : public QObject
 
 private:
     TestEnv m_env;
+    // The stand-in serves from a thread of its own, so that the program's busy GUI thread
+    // (loading and drawing the windows) cannot keep it from answering in time.
+    QThread m_backendThread;
     StandinBackend m_backend;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_splash = nullptr;
     std::unique_ptr<QSignalSpy> m_login;
     std::unique_ptr<QSignalSpy> m_ready;
+    std::unique_ptr<QSignalSpy> m_posted;
+    int m_refetches = 0;
 
 private slots:
     void initTestCase()
@@ -66,8 +86,14 @@ private slots:
         if (KIV_BACKEND_UP) {
             m_backend.setCipherKey(app.deployment.cipherKey.toLatin1());
             QVERIFY(m_backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()));
-            QVERIFY(m_backend.listen());
             m_backend.installDemoAccount();
+            m_backendThread.start();
+            m_backend.moveToThread(&m_backendThread);
+            bool listening = false;
+            QMetaObject::invokeMethod(
+                &m_backend, [this, &listening] { listening = m_backend.listen(); },
+                Qt::BlockingQueuedConnection);
+            QVERIFY(listening);
             host = m_backend.baseUrl();
         }
         app.deployment.accountHost = host;
@@ -91,9 +117,19 @@ private slots:
         QCOMPARE(UserInfo::getInstance()->getUserName(),
                  QString::fromLatin1(StandinBackend::kDemoUser));
         QVERIFY(controller->hasStoredPassword());
+        m_posted =
+            std::make_unique<QSignalSpy>(controller->transport(), &HttpTransport::requestPosted);
+        // The lists a restart fetches again belong to the list pages.
+        controller->engineSeams().refetchLists = [this] { ++m_refetches; };
         controller->loadS5Dll();
+        // The program's own first IP check, sent before the splash exists; its answer only
+        // marks the check as answered, the splash's answer is the one it waits for.
+        controller->checkIp();
         controller->initTimer();
-        controller->transport()->setTimeoutPeriod(3000);
+        controller->startHourTimer();
+        // Nothing answers with the backend down: keep its time-outs short.
+        if (!KIV_BACKEND_UP)
+            controller->transport()->setTimeoutPeriod(3000);
         controller->setServerStatusInterval(50);
         const int api = EngineStandin::freeTcpPort();
         controller->setEngineApiRanges({api, api + 1}, {api, api + 1});
@@ -121,6 +157,15 @@ private slots:
         delete controller;
         delete UserInfo::getInstance();
         delete UpdateInfo::getInstance();
+        if (m_backendThread.isRunning()) {
+            // The stand-in's sockets end in its own thread, then it comes home to be destroyed.
+            QMetaObject::invokeMethod(
+                &m_backend,
+                [this] { m_backend.moveToThread(QCoreApplication::instance()->thread()); },
+                Qt::BlockingQueuedConnection);
+            m_backendThread.quit();
+            m_backendThread.wait();
+        }
     }
 
     // Online or not, the IP check answers and the splash hands over to the main window.
@@ -134,32 +179,39 @@ private slots:
         QCOMPARE(main->title(), QStringLiteral("KIV Proxy"));
     }
 
-    // The main window's opening requests in the order it sends them: the sign-in with
-    // the stored account, then the IP check, then the captcha.
+    // The program's first IP check and the splash's come before the main window exists;
+    // the main window then signs in with the stored account, checks the IP and asks for a
+    // captcha, in that order. Each request has its own connection, so the stand-in sees
+    // them in any order: the order is the one they were sent in, and every one of them
+    // reached the stand-in.
     void openingRequestsInOrder()
     {
         if (!KIV_BACKEND_UP)
             QSKIP("the backend is down in this build");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            firstIndexOf(m_backend.requests(), QStringLiteral("/api/getCaptcha")) >= 0, kWaitMs);
-        const QList<RecordedRequest> requests = m_backend.requests();
-        QStringList paths;
-        for (const RecordedRequest &r : requests)
-            paths << r.path;
-        int signIn = firstIndexOf(requests, QStringLiteral("/api/auto_login"));
-        const int login = firstIndexOf(requests, QStringLiteral("/api/login"));
-        if (signIn < 0 || (login >= 0 && login < signIn))
-            signIn = login;
-        // The splash's own IP check comes first; the main window's is the later one.
-        int mainCheckIp = -1;
-        for (int i = 0; i < requests.size(); ++i) {
-            if (requests.at(i).path == QLatin1String("/api/check_ip") && i > signIn)
-                mainCheckIp = mainCheckIp < 0 ? i : mainCheckIp;
-        }
-        const int captcha = firstIndexOf(requests, QStringLiteral("/api/getCaptcha"));
-        QVERIFY2(signIn >= 0, qPrintable(paths.join(QLatin1Char(' '))));
-        QVERIFY2(mainCheckIp > signIn, qPrintable(paths.join(QLatin1Char(' '))));
-        QVERIFY2(captcha > mainCheckIp, qPrintable(paths.join(QLatin1Char(' '))));
+        const QString autoLogin = QStringLiteral("/api/auto_login");
+        const QString checkIp = QStringLiteral("/api/check_ip");
+        const QString captcha = QStringLiteral("/api/getCaptcha");
+        QTRY_VERIFY_WITH_TIMEOUT(recordedPaths(m_backend).contains(captcha) &&
+                                     recordedPaths(m_backend).contains(autoLogin),
+                                 kWaitMs);
+        const QStringList sent = postedPaths(*m_posted);
+        const QString said = sent.join(QLatin1Char(' '));
+        QVERIFY2(sent.size() >= 5, qPrintable(said));
+        QCOMPARE(sent.mid(0, 2), QStringList({checkIp, checkIp}));
+        const int signIn = sent.indexOf(autoLogin);
+        const int mainCheckIp = sent.indexOf(checkIp, 2);
+        QVERIFY2(signIn >= 2, qPrintable(said));
+        QVERIFY2(mainCheckIp > signIn, qPrintable(said));
+        QVERIFY2(sent.indexOf(captcha) > mainCheckIp, qPrintable(said));
+
+        // Everything sent up to the captcha reached the stand-in, as often as it was sent.
+        QStringList recorded;
+        QTRY_VERIFY_WITH_TIMEOUT((recorded = recordedPaths(m_backend)).count(checkIp) >= 3,
+                                 kWaitMs);
+        for (const QString &path : sent.mid(0, sent.indexOf(captcha) + 1))
+            QVERIFY2(recorded.count(path) >= sent.mid(0, sent.indexOf(captcha) + 1).count(path),
+                     qPrintable(path + QStringLiteral(" sent: ") + said +
+                                QStringLiteral(" recorded: ") + recorded.join(QLatin1Char(' '))));
     }
 
     // The stored account signs in by itself and the engine it starts reports ready
@@ -183,6 +235,40 @@ private slots:
                                  kWaitMs);
         EngineStandin engine(m_env.programDir());
         QVERIFY(engine.waitFor(QStringLiteral("start")));
+        // The sign-in fetched the lists itself; this first start has nothing to fetch.
+        QCOMPARE(m_refetches, 0);
+    }
+
+    // Switched off and on again while the same user stays signed in: the engine starts a
+    // second time, the lists the stop emptied are fetched again and their refresh runs;
+    // the hourly catalogue refresh never stopped.
+    void secondStartWhileSignedInFetchesTheListsAgain()
+    {
+        if (!KIV_BACKEND_UP)
+            QSKIP("nobody is signed in with the backend down");
+        Controller *controller = Controller::getInstance();
+        auto *main = qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem"));
+        QVERIFY(main);
+        QObject *startStop = main->findChild<QObject *>(QStringLiteral("startStopSwitch"));
+        QVERIFY(startStop);
+        QVERIFY(startStop->property("checked").toBool());
+        EngineStandin engine(m_env.programDir());
+
+        QVERIFY(startStop->setProperty("checked", false));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->getIsStart(), kWaitMs);
+        QVERIFY(controller->getIsLogin());
+        QVERIFY(!timerNamed(*controller, "refreshListTimer")->isActive());
+        QVERIFY(timerNamed(*controller, "hourTimer")->isActive());
+
+        m_ready->clear();
+        QVERIFY(startStop->setProperty("checked", true));
+        QTRY_VERIFY_WITH_TIMEOUT(controller->getIsStart(), kWaitMs);
+        QVERIFY(engine.waitFor(QStringLiteral("start"), 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_ready->isEmpty() && m_ready->constLast().at(0).toBool(),
+                                 kWaitMs);
+        QCOMPARE(m_refetches, 1);
+        QVERIFY(timerNamed(*controller, "refreshListTimer")->isActive());
+        QVERIFY(timerNamed(*controller, "hourTimer")->isActive());
     }
 };
 

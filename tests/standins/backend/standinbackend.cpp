@@ -358,16 +358,19 @@ QString StandinBackend::baseUrl() const
 
 void StandinBackend::setAnswer(const QString &path, const StandinAnswer &answer)
 {
+    QMutexLocker lock(&m_scriptLock);
     m_answers.insert(path, answer);
 }
 
 void StandinBackend::queueAnswer(const QString &path, const StandinAnswer &answer)
 {
+    QMutexLocker lock(&m_scriptLock);
     m_queued[path].append(answer);
 }
 
 void StandinBackend::setResponder(const QString &path, Responder responder)
 {
+    QMutexLocker lock(&m_scriptLock);
     m_responders.insert(path, std::move(responder));
 }
 
@@ -393,6 +396,7 @@ StandinAnswer StandinBackend::ciphered(const QJsonObject &object) const
 
 StandinAnswer StandinBackend::answerFor(const RecordedRequest &request)
 {
+    QMutexLocker lock(&m_scriptLock);
     auto queued = m_queued.find(request.path);
     if (queued != m_queued.end() && !queued->isEmpty())
         return queued->takeFirst();
@@ -409,14 +413,29 @@ StandinAnswer StandinBackend::answerFor(const RecordedRequest &request)
 
 void StandinBackend::record(const RecordedRequest &request)
 {
-    m_requests.append(request);
+    {
+        QMutexLocker lock(&m_recordLock);
+        m_requests.append(request);
+    }
     emit requestReceived(request);
+}
+
+QList<RecordedRequest> StandinBackend::requests() const
+{
+    QMutexLocker lock(&m_recordLock);
+    return m_requests;
+}
+
+void StandinBackend::clearRequests()
+{
+    QMutexLocker lock(&m_recordLock);
+    m_requests.clear();
 }
 
 QList<RecordedRequest> StandinBackend::requestsTo(const QString &path) const
 {
     QList<RecordedRequest> found;
-    for (const RecordedRequest &r : m_requests) {
+    for (const RecordedRequest &r : requests()) {
         if (r.path == path)
             found.append(r);
     }
@@ -427,9 +446,9 @@ bool StandinBackend::waitForRequests(int count, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (m_requests.size() < count && clock.elapsed() < timeoutMs)
+    while (requests().size() < count && clock.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return m_requests.size() >= count;
+    return requests().size() >= count;
 }
 
 void StandinBackend::installDemoAccount()

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QAtomicInt>
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QRecursiveMutex>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
@@ -95,13 +98,13 @@ public:
     // Answers of the demo account for sign-in, so the program can be tried by hand.
     void installDemoAccount();
 
-    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requestsTo(const QString &path) const;
-    void clearRequests() { m_requests.clear(); }
+    void clearRequests();
     // Waits (running the event loop) until this many requests have arrived.
     bool waitForRequests(int count, int timeoutMs = 15000);
     // Connections whose TLS handshake failed.
-    int handshakeFailures() const { return m_handshakeFailures; }
+    int handshakeFailures() const { return m_handshakeFailures.loadRelaxed(); }
 
 signals:
     void requestReceived(const RecordedRequest &request);
@@ -111,7 +114,7 @@ private:
     friend class StandinServer;
     StandinAnswer answerFor(const RecordedRequest &request);
     void record(const RecordedRequest &request);
-    void noteHandshakeFailure() { ++m_handshakeFailures; }
+    void noteHandshakeFailure() { m_handshakeFailures.fetchAndAddRelaxed(1); }
 
     QTcpServer *m_server = nullptr;
     QSslCertificate m_certificate;
@@ -121,6 +124,10 @@ private:
     QHash<QString, StandinAnswer> m_answers;
     QHash<QString, QList<StandinAnswer>> m_queued;
     QHash<QString, Responder> m_responders;
+    // The stand-in may serve from a thread of its own (so a busy GUI thread in the
+    // program under test cannot stall it): scripts and the recording are locked.
+    mutable QRecursiveMutex m_scriptLock;
+    mutable QMutex m_recordLock;
     QList<RecordedRequest> m_requests;
-    int m_handshakeFailures = 0;
+    QAtomicInt m_handshakeFailures = 0;
 };
