@@ -757,12 +757,14 @@ Window {
 
                     TitleButton {
                         objectName: "closeButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         icon: mainWindow.themed("closeDefault")
                         hoverIcon: "qrc:/image/close.png"
                         onClicked: mainWindow.closeToTray()
                     }
                     TitleButton {
                         objectName: "maxButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         icon: mainWindow.themed(mainWindow.isMaximised ? "normal" : "max")
                         hoverIcon: mainWindow.isMaximised ? "qrc:/image/normal_s.png"
                                                           : "qrc:/image/max_s.png"
@@ -770,6 +772,7 @@ Window {
                     }
                     TitleButton {
                         objectName: "minButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         icon: mainWindow.themed("miniDefault")
                         hoverIcon: "qrc:/image/miniDefault_s.png"
                         onClicked: mainWindow.minimiseWindow()
@@ -1030,6 +1033,11 @@ Window {
                 mainWindow.call("autoLogin");
             accountAreaId.priceImage = mainWindow.call("getIsAuthByIp") === false
                     ? Controller.getFlowPriceImageUrl() : Controller.getIpPriceImageUrl();
+        }
+        // The answer to the line list the switch asked for (the Proxy List page shows the
+        // lines). The overlay ends on every answer, or it would stay over the pages.
+        function onGetLineListStatus(status, isAppend, message) {
+            loadingId.visible = false;
         }
         function onJsonError() {
             loadingId.visible = false;

@@ -357,6 +357,56 @@ private slots:
         QVERIFY(engine.waitFor(QStringLiteral("start")));
     }
 
+    // The title-bar buttons share the header's centre line with the divider's neighbours.
+    void headerButtonsShareOneCentreLine()
+    {
+        QVERIFY(m_main);
+        auto centreY = [this](const char *name) {
+            auto *item = m_main->findChild<QQuickItem *>(QLatin1String(name));
+            return item ? item->mapToScene(QPointF(0, item->height() / 2)).y() : -1.0;
+        };
+        const qreal bell = centreY("noticeBell");
+        QVERIFY(bell > 0);
+        for (const char *name : {"closeButton", "maxButton", "minButton", "skinToggle"})
+            QVERIFY2(qAbs(centreY(name) - bell) <= 1, name);
+    }
+
+    // The LAN combo's arrow is the themed one: the light arrow is lost on the dark combo.
+    void lanComboArrowFollowsTheTheme()
+    {
+        QVERIFY(m_main);
+        auto *combo = m_main->findChild<QQuickItem *>(QStringLiteral("lanCombo"));
+        QVERIFY(combo);
+        QVERIFY(QMetaObject::invokeMethod(m_main, "changeTheme", Q_ARG(QVariant, 2)));
+        QCOMPARE(combo->property("indicatorImgSource").toString(),
+                 QStringLiteral("qrc:/image/btn_xialajiantou_n_b.png"));
+        QVERIFY(QMetaObject::invokeMethod(m_main, "changeTheme", Q_ARG(QVariant, 1)));
+        QCOMPARE(combo->property("indicatorImgSource").toString(),
+                 QStringLiteral("qrc:/image/btn_xialajiantou_n.png"));
+    }
+
+    // The overlay the switch raises for the first line list ends on its answer, good or
+    // bad; otherwise it stays over the pages (and keeps the spinner drawing) for good.
+    void theLineListAnswerEndsTheLoadingOverlay_data()
+    {
+        QTest::addColumn<bool>("status");
+        QTest::addColumn<bool>("isAppend");
+        QTest::newRow("lines") << true << false;
+        QTest::newRow("more lines") << true << true;
+        QTest::newRow("refused") << false << false;
+    }
+    void theLineListAnswerEndsTheLoadingOverlay()
+    {
+        QVERIFY(m_main);
+        QFETCH(bool, status);
+        QFETCH(bool, isAppend);
+        auto *loading = m_main->findChild<QQuickItem *>(QStringLiteral("loading"));
+        QVERIFY(loading);
+        loading->setVisible(true);
+        emit Controller::getInstance()->getLineListStatus(status, isAppend, QString());
+        QVERIFY(!loading->isVisible());
+    }
+
     void quitSavesAndEndsTheLoop()
     {
         QVERIFY(m_main);
