@@ -62,20 +62,22 @@ private slots:
         QVERIFY(p.waitForFinished(5000));
     }
 
-    // A name longer than the kernel's 15-byte command name still matches.
+    // A name longer than the kernel's 15-byte command name still matches. The name is
+    // this test's own: the engine's image name is also used by other tests running beside
+    // it, and the count is of every process of this user.
     void longName()
     {
-        const QString image = m_bin + QStringLiteral("/KivLocalProxy.exe");
+        const QString image = m_bin + QStringLiteral("/KivLongImageProbe.exe");
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), image));
         QVERIFY(
             QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcess p;
         p.start(image, {QStringLiteral("60")});
         QVERIFY(p.waitForStarted());
-        QTRY_COMPARE(ProcessControl::pidsByImageName(QStringLiteral("KivLocalProxy.exe")).size(),
-                     1);
-        QCOMPARE(ProcessControl::pidsByImageName(QStringLiteral("KivLocalProxy")).size(), 0);
-        QCOMPARE(ProcessControl::killByImageName(QStringLiteral("KivLocalProxy.exe")), 1);
+        QTRY_COMPARE(
+            ProcessControl::pidsByImageName(QStringLiteral("KivLongImageProbe.exe")).size(), 1);
+        QCOMPARE(ProcessControl::pidsByImageName(QStringLiteral("KivLongImageProbe")).size(), 0);
+        QCOMPARE(ProcessControl::killByImageName(QStringLiteral("KivLongImageProbe.exe")), 1);
         QVERIFY(p.waitForFinished(5000));
     }
 
