@@ -979,6 +979,22 @@ Window {
     }
 
     // ---- the Controller's signals -------------------------------------------------------
+    // The configuration answer. The configuration request is not in this build, nor is its
+    // signal: this block alone ignores unknown signals, so that the main block still
+    // warns about a handler whose name matches no signal.
+    Connections {
+        target: Controller
+        ignoreUnknownSignals: true
+
+        function onGetConfigStatus(status, message) {
+            if (!status)
+                return;
+            if (UserInfo.getUserName() !== "" && mainWindow.call("hasStoredPassword") === true)
+                mainWindow.call("autoLogin");
+            accountAreaId.priceImage = mainWindow.call("getIsAuthByIp") === false
+                    ? Controller.getFlowPriceImageUrl() : Controller.getIpPriceImageUrl();
+        }
+    }
     Connections {
         target: Controller
 
@@ -1025,14 +1041,6 @@ Window {
             loader2Id.source = "";
             mainWindow.applySignedOut();
             startStopBtnId.checked = false;
-        }
-        function onGetConfigStatus(status, message) {
-            if (!status)
-                return;
-            if (UserInfo.getUserName() !== "" && mainWindow.call("hasStoredPassword") === true)
-                mainWindow.call("autoLogin");
-            accountAreaId.priceImage = mainWindow.call("getIsAuthByIp") === false
-                    ? Controller.getFlowPriceImageUrl() : Controller.getIpPriceImageUrl();
         }
         // The answer to the line list the switch asked for (the Proxy List page shows the
         // lines). The overlay ends on every answer, or it would stay over the pages.

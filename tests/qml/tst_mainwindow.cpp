@@ -45,6 +45,20 @@ bool emitIfPresent(Controller *controller, const char *signature, QGenericArgume
                                      a2);
 }
 
+// Warnings of Connections handlers whose name matches no signal of their target: such a
+// handler never runs, so a misspelt name goes unnoticed otherwise.
+QStringList unmatchedHandlers;
+QtMessageHandler previousHandler = nullptr;
+
+void recordUnmatchedHandlers(QtMsgType type, const QMessageLogContext &context,
+                             const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("no signal of the target matches")))
+        unmatchedHandlers << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -158,6 +172,7 @@ private slots:
         controller->setPortForProgrameProxy(EngineStandin::freeTcpPort());
         registerQmlTypes();
 
+        previousHandler = qInstallMessageHandler(recordUnmatchedHandlers);
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->load(QUrl(QStringLiteral("qrc:/mainStart.qml")));
         QCOMPARE(m_engine->rootObjects().size(), 1);
@@ -174,6 +189,7 @@ private slots:
         m_engine.reset();
         Controller::getInstance()->freeDLL();
         stopTrayHost();
+        qInstallMessageHandler(previousHandler);
         delete Controller::getInstance();
         delete UserInfo::getInstance();
         delete UpdateInfo::getInstance();
@@ -212,6 +228,15 @@ private slots:
         answerCheckIp(true);
         QCOMPARE(qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem")), m_main);
         QVERIFY(!m_splash->isVisible());
+    }
+
+    // Every Connections handler of the splash and the main window names a signal of its
+    // target (checked once both are loaded).
+    void everyHandlerMatchesASignal()
+    {
+        QVERIFY(m_main);
+        QVERIFY2(unmatchedHandlers.isEmpty(),
+                 qPrintable(unmatchedHandlers.join(QLatin1Char('\n'))));
     }
 
     // The pages and dialogs are tested inside the harness root; every main-window property
