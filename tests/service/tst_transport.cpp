@@ -359,7 +359,10 @@ void TestTransport::extractionLinkIsCheckedNotRouted()
 
 void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
 {
-    Fixture f(kDeadlineMs);
+    // A deadline long enough that a loaded machine still gets the big body and the cut one
+    // back before it: either arriving late would be a plain time-out, not a network error.
+    constexpr int deadlineMs = 4000;
+    Fixture f(deadlineMs);
     QVERIFY(f.ok);
     f.controller->transport()->setMaxReplyBytes(64 * 1024);
     QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
@@ -373,7 +376,7 @@ void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
                         StandinAnswer::cut(10, R"({"code":0,"data":{"US":[]}})"));
     f.post(QStringLiteral("/v2/get_area_list"));
     f.post(QStringLiteral("/v2/get_asn_list"));
-    QTRY_COMPARE_WITH_TIMEOUT(area.count() + asn.count(), 2, kDeadlineMs * 10);
+    QTRY_COMPARE_WITH_TIMEOUT(area.count() + asn.count(), 2, deadlineMs * 3);
     QCOMPARE(area.count(), 1);
     QCOMPARE(asn.count(), 1);
     QCOMPARE(log.count(QStringLiteral("NetError:")), 2);
