@@ -28,13 +28,15 @@ certs="$build/certs"
 port=${KIV_RUN_BACKEND_PORT:-18443}
 host="https://127.0.0.1:$port"
 
-# localIp pins the engine and the extraction link to the loopback address; the hosts
-# point at the stand-in backend, whose certificate the test CA signs.
+# localIp pins the engine and the extraction link to the loopback address; the hosts,
+# and the page the engine fetches to check a port, point at the stand-in backend, whose
+# certificate the test CA signs.
 cat > "$bin/deployment.json" <<JSON
 {"localIp": "127.0.0.1",
  "accountHost": "$host",
  "catalogueHostSocks": "$host",
  "catalogueHostHttp": "$host",
+ "checkIpUrl": "$host/api/check_ip",
  "extraCaFile": "$(cd "$certs" && pwd)/ca.pem"}
 JSON
 
@@ -49,8 +51,38 @@ mkdir -p "$config"
 "$bin/kiv-standin-backend" --port "$port" --cert "$certs/server.pem" \
     --key "$certs/server.key" &
 backend=$!
-trap 'kill "$backend" 2>/dev/null; wait "$backend" 2>/dev/null || true' EXIT
+
+# Everything the demo started ends with the client: the backend, and the client's own
+# process group, where the engine (its library form runs inside the client) starts its
+# SOCKS5 servers, so that nothing is left behind even when the client ends abnormally.
+client=""
+cleanup() {
+    [ -z "$client" ] || kill -TERM -- "-$client" 2>/dev/null || true
+    kill "$backend" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+# Ctrl-C or a kill of this script ends the client the way "Quit" does.
+trap '[ -z "$client" ] || kill -TERM "$client" 2>/dev/null || true' INT TERM HUP
+
+# The client's first check-IP request goes out at once.
+for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    if ! kill -0 "$backend" 2>/dev/null; then
+        echo "run.sh: the stand-in backend did not start (port $port in use?" \
+            "KIV_RUN_BACKEND_PORT chooses another)" >&2
+        break
+    fi
+    sleep 0.1
+done
 
 export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    "$bin/kiv-s5-proxy" "$@"
+    setsid "$bin/kiv-s5-proxy" "$@" &
+client=$!
+status=0
+until wait "$client"; do
+    status=$?
+    kill -0 "$client" 2>/dev/null || break
+done
+exit "$status"

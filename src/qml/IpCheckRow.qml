@@ -68,6 +68,8 @@ Item {
             height: 26
             editEnbale: false
             popupDown: false
+            // The themed arrow: the combo's own light one is nearly invisible in the dark.
+            indicatorImgSource: indicatorImgSourceParent
             fillColor: comboxThemeColor
             boderColor: comboxBorderColor
             textColor: themeFontColor

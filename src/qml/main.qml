@@ -757,12 +757,14 @@ Window {
 
                     TitleButton {
                         objectName: "closeButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         icon: mainWindow.themed("closeDefault")
                         hoverIcon: "qrc:/image/close.png"
                         onClicked: mainWindow.closeToTray()
                     }
                     TitleButton {
                         objectName: "maxButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         icon: mainWindow.themed(mainWindow.isMaximised ? "normal" : "max")
                         hoverIcon: mainWindow.isMaximised ? "qrc:/image/normal_s.png"
                                                           : "qrc:/image/max_s.png"
@@ -770,6 +772,7 @@ Window {
                     }
                     TitleButton {
                         objectName: "minButton"
+                        anchors.verticalCenter: parent.verticalCenter
                         icon: mainWindow.themed("miniDefault")
                         hoverIcon: "qrc:/image/miniDefault_s.png"
                         onClicked: mainWindow.minimiseWindow()
@@ -975,6 +978,22 @@ Window {
     }
 
     // ---- the Controller's signals -------------------------------------------------------
+    // The configuration answer. The configuration request is not in this build, nor is its
+    // signal: this block alone ignores unknown signals, so that the main block still
+    // warns about a handler whose name matches no signal.
+    Connections {
+        target: Controller
+        ignoreUnknownSignals: true
+
+        function onGetConfigStatus(status, message) {
+            if (!status)
+                return;
+            if (UserInfo.getUserName() !== "" && mainWindow.call("hasStoredPassword") === true)
+                mainWindow.call("autoLogin");
+            accountAreaId.priceImage = mainWindow.call("getIsAuthByIp") === false
+                    ? Controller.getFlowPriceImageUrl() : Controller.getIpPriceImageUrl();
+        }
+    }
     Connections {
         target: Controller
 
@@ -1020,13 +1039,10 @@ Window {
             mainWindow.applySignedOut();
             startStopBtnId.checked = false;
         }
-        function onGetConfigStatus(status, message) {
-            if (!status)
-                return;
-            if (UserInfo.getUserName() !== "" && mainWindow.call("hasStoredPassword") === true)
-                mainWindow.call("autoLogin");
-            accountAreaId.priceImage = mainWindow.call("getIsAuthByIp") === false
-                    ? Controller.getFlowPriceImageUrl() : Controller.getIpPriceImageUrl();
+        // The answer to the line list the switch asked for (the Proxy List page shows the
+        // lines). The overlay ends on every answer, or it would stay over the pages.
+        function onGetLineListStatus(status, isAppend, message) {
+            loadingId.visible = false;
         }
         function onJsonError() {
             loadingId.visible = false;

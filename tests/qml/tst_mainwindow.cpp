@@ -45,6 +45,20 @@ bool emitIfPresent(Controller *controller, const char *signature, QGenericArgume
                                      a2);
 }
 
+// Warnings of Connections handlers whose name matches no signal of their target: such a
+// handler never runs, so a misspelt name goes unnoticed otherwise.
+QStringList unmatchedHandlers;
+QtMessageHandler previousHandler = nullptr;
+
+void recordUnmatchedHandlers(QtMsgType type, const QMessageLogContext &context,
+                             const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("no signal of the target matches")))
+        unmatchedHandlers << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -158,6 +172,7 @@ private slots:
         controller->setPortForProgrameProxy(EngineStandin::freeTcpPort());
         registerQmlTypes();
 
+        previousHandler = qInstallMessageHandler(recordUnmatchedHandlers);
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->load(QUrl(QStringLiteral("qrc:/mainStart.qml")));
         QCOMPARE(m_engine->rootObjects().size(), 1);
@@ -174,6 +189,7 @@ private slots:
         m_engine.reset();
         Controller::getInstance()->freeDLL();
         stopTrayHost();
+        qInstallMessageHandler(previousHandler);
         delete Controller::getInstance();
         delete UserInfo::getInstance();
         delete UpdateInfo::getInstance();
@@ -212,6 +228,15 @@ private slots:
         answerCheckIp(true);
         QCOMPARE(qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem")), m_main);
         QVERIFY(!m_splash->isVisible());
+    }
+
+    // Every Connections handler of the splash and the main window names a signal of its
+    // target (checked once both are loaded).
+    void everyHandlerMatchesASignal()
+    {
+        QVERIFY(m_main);
+        QVERIFY2(unmatchedHandlers.isEmpty(),
+                 qPrintable(unmatchedHandlers.join(QLatin1Char('\n'))));
     }
 
     // The pages and dialogs are tested inside the harness root; every main-window property
@@ -355,6 +380,56 @@ private slots:
         QCOMPARE(status->property("text").toString(), QStringLiteral("Status: Run"));
         EngineStandin engine(m_env.programDir());
         QVERIFY(engine.waitFor(QStringLiteral("start")));
+    }
+
+    // The title-bar buttons share the header's centre line with the divider's neighbours.
+    void headerButtonsShareOneCentreLine()
+    {
+        QVERIFY(m_main);
+        auto centreY = [this](const char *name) {
+            auto *item = m_main->findChild<QQuickItem *>(QLatin1String(name));
+            return item ? item->mapToScene(QPointF(0, item->height() / 2)).y() : -1.0;
+        };
+        const qreal bell = centreY("noticeBell");
+        QVERIFY(bell > 0);
+        for (const char *name : {"closeButton", "maxButton", "minButton", "skinToggle"})
+            QVERIFY2(qAbs(centreY(name) - bell) <= 1, name);
+    }
+
+    // The LAN combo's arrow is the themed one: the light arrow is lost on the dark combo.
+    void lanComboArrowFollowsTheTheme()
+    {
+        QVERIFY(m_main);
+        auto *combo = m_main->findChild<QQuickItem *>(QStringLiteral("lanCombo"));
+        QVERIFY(combo);
+        QVERIFY(QMetaObject::invokeMethod(m_main, "changeTheme", Q_ARG(QVariant, 2)));
+        QCOMPARE(combo->property("indicatorImgSource").toString(),
+                 QStringLiteral("qrc:/image/btn_xialajiantou_n_b.png"));
+        QVERIFY(QMetaObject::invokeMethod(m_main, "changeTheme", Q_ARG(QVariant, 1)));
+        QCOMPARE(combo->property("indicatorImgSource").toString(),
+                 QStringLiteral("qrc:/image/btn_xialajiantou_n.png"));
+    }
+
+    // The overlay the switch raises for the first line list ends on its answer, good or
+    // bad; otherwise it stays over the pages (and keeps the spinner drawing) for good.
+    void theLineListAnswerEndsTheLoadingOverlay_data()
+    {
+        QTest::addColumn<bool>("status");
+        QTest::addColumn<bool>("isAppend");
+        QTest::newRow("lines") << true << false;
+        QTest::newRow("more lines") << true << true;
+        QTest::newRow("refused") << false << false;
+    }
+    void theLineListAnswerEndsTheLoadingOverlay()
+    {
+        QVERIFY(m_main);
+        QFETCH(bool, status);
+        QFETCH(bool, isAppend);
+        auto *loading = m_main->findChild<QQuickItem *>(QStringLiteral("loading"));
+        QVERIFY(loading);
+        loading->setVisible(true);
+        emit Controller::getInstance()->getLineListStatus(status, isAppend, QString());
+        QVERIFY(!loading->isVisible());
     }
 
     void quitSavesAndEndsTheLoop()

@@ -1,5 +1,6 @@
 // Developer tool: renders the splash and the main window in both themes at the small
-// and a large size and writes them as PNG files, to look at by eye.
+// and a large size, and signed in at the small size, and writes them as PNG files, to
+// look at by eye.
 //   kiv_screenshots_main OUTDIR
 // Run it on an X display (xvfb-run -s "-screen 0 1920x1080x24").
 #include "core/controller.h"
@@ -50,7 +51,9 @@ int main(int argc, char *argv[])
         QFont font = QApplication::font();
         font.setFamily(QStringLiteral("Microsoft YaHei"));
         QApplication::setFont(font);
-        Controller::setEnvironment(env.appEnvironment());
+        AppEnvironment app = env.appEnvironment();
+        app.deployment.localIp = QStringLiteral("127.0.0.1");
+        Controller::setEnvironment(app);
         Controller *controller = Controller::getInstance();
         controller->initAppData();
         controller->setIsUseCPU(QQuickWindow::sceneGraphBackend() == QLatin1String("software"));
@@ -70,24 +73,38 @@ int main(int argc, char *argv[])
         if (!main)
             return 1;
         const QSize large = main->screen()->size();
-        for (int theme : {1, 2}) {
-            // As the skin toggle does it.
-            Controller::getInstance()->setTheme(theme);
-            QMetaObject::invokeMethod(main, "changeTheme", Q_ARG(QVariant, theme));
-            if (QObject *toggle = main->findChild<QObject *>(QStringLiteral("skinToggle")))
-                toggle->setProperty("isLight", theme == 1);
-            for (const QSize &size : {QSize(1200, 720), large}) {
-                main->setPosition(0, 0);
-                main->resize(size);
-                const QString name =
-                    QStringLiteral("/main_%1_%2x%3.png")
-                        .arg(theme == 1 ? QStringLiteral("light") : QStringLiteral("dark"))
-                        .arg(size.width())
-                        .arg(size.height());
-                if (!grab(main, out + name))
-                    result = 1;
+        // Signed out at both sizes, then signed in with a running engine at the small one.
+        const auto shoot = [&](const QString &state, const QList<QSize> &sizes) {
+            for (int theme : {1, 2}) {
+                // As the skin toggle does it.
+                Controller::getInstance()->setTheme(theme);
+                QMetaObject::invokeMethod(main, "changeTheme", Q_ARG(QVariant, theme));
+                if (QObject *toggle = main->findChild<QObject *>(QStringLiteral("skinToggle")))
+                    toggle->setProperty("isLight", theme == 1);
+                for (const QSize &size : sizes) {
+                    main->setPosition(0, 0);
+                    main->resize(size);
+                    const QString name =
+                        QStringLiteral("/main_%1%2_%3x%4.png")
+                            .arg(theme == 1 ? QStringLiteral("light") : QStringLiteral("dark"))
+                            .arg(state)
+                            .arg(size.width())
+                            .arg(size.height());
+                    if (!grab(main, out + name))
+                        result = 1;
+                }
             }
-        }
+        };
+        shoot(QString(), {QSize(1200, 720), large});
+
+        UserInfo *user = UserInfo::getInstance();
+        user->setUserName(QStringLiteral("demo@kiv.test"));
+        user->setEmail(QStringLiteral("demo@kiv.test"));
+        user->setIpNums(20);
+        user->setFlowBalance(5000);
+        QMetaObject::invokeMethod(main, "applySignedIn");
+        emit controller->localTranStatus(true);
+        shoot(QStringLiteral("_signedin"), {QSize(1200, 720)});
     }
     delete Controller::getInstance();
     delete UserInfo::getInstance();

@@ -9,7 +9,8 @@ export ASAN_OPTIONS=detect_leaks=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb "$tool" "$out"
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software "$tool" "$out"
 echo "screenshots in $out/opengl and $out/software"
-# The splash and the main window (both themes, 1200x720 and the screen's size).
+# The splash and the main window (both themes, 1200x720 and the screen's size; signed in
+# at 1200x720).
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb \
     "$build/tests/kiv_screenshots_main" "$out/mainwindow"
 echo "main window screenshots in $out/mainwindow"

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "accountstandin.h"
 #include "core/deployment.h"
 #include "democatalogue.h"
 #include "standinbackend.h"
@@ -33,7 +34,15 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "cannot read the certificate or key\n";
         return 2;
     }
-    backend.installDemoAccount();
+    // Every account endpoint the client calls at start-up (captcha and balances too), for
+    // the demo account; the client logs each endpoint this program lacks as an error.
+    AccountStandin account(&backend);
+    account.userName = QString::fromLatin1(StandinBackend::kDemoUser);
+    account.email = account.userName;
+    account.password = QString::fromLatin1(StandinBackend::kDemoPassword);
+    account.sessionId = QStringLiteral("demo-session-0001");
+    account.effectiveTime = QStringLiteral("86400");
+    account.balance = 5000;
     installDemoCatalogue(backend);
     if (!backend.listen(quint16(parser.value(port).toUInt()))) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(port) << "\n";
