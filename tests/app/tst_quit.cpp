@@ -1,21 +1,27 @@
-// "Quit" in the tray menu of the real program, chosen the way a user does it: on an X
-// display of this test's own with a real tray host (trayer), the docked icon is
-// right-clicked and the menu entry picked with the keyboard (xdotool). The program runs
-// against the stand-in backend (HTTPS, the test CA) and the stand-in engine, signed in to
-// the demo account by itself. What shut-down must leave behind is read from outside: the
-// exit code, the files it writes and the processes it ends.
+// The two ways the real program is ended by hand, each chosen as a user or the system
+// does it, on an X display of this test's own with a real tray host (trayer): "Quit" in
+// the docked icon's menu (a right click and the keyboard, through xdotool), and a close
+// request to the main window (the WM_DELETE_WINDOW message a window manager sends when
+// its close button is pressed). The program runs against the stand-in backend (HTTPS,
+// the test CA) and the stand-in engine, signed in to the demo account by itself. What
+// shut-down must leave behind is read from outside: the exit code, the files it writes
+// and the processes it ends. Built once per path (KIV_QUIT_FROM_TRAY 1 or 0), so that the
+// two runs of the program go in parallel.
 #include <QtTest>
 
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include "democatalogue.h"
 #include "enginestandin.h"
 #include "platform/credentialprotector.h"
 #include "proctree.h"
@@ -38,13 +44,15 @@ QString program()
     return TestEnv::builtProgramDir() + QStringLiteral("/kiv-s5-proxy");
 }
 
-// Every live process below `root`.
-QList<qint64> descendantsOf(qint64 root)
+// Every live process below `root`, leaving out the subtrees of `kept`.
+QList<qint64> descendantsOf(qint64 root, const QList<qint64> &kept = {})
 {
     QList<qint64> all;
     QList<qint64> todo{root};
     while (!todo.isEmpty()) {
         for (qint64 child : childrenOf(todo.takeFirst())) {
+            if (kept.contains(child))
+                continue;
             todo.append(child);
             if (alive(child))
                 all.append(child);
@@ -53,14 +61,64 @@ QList<qint64> descendantsOf(qint64 root)
     return all;
 }
 
+// "pid command line" of each process, for a failure message.
+QString describe(const QList<qint64> &pids)
+{
+    QStringList lines;
+    for (qint64 pid : pids) {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QByteArray cmd =
+            f.open(QIODevice::ReadOnly) ? f.read(512).replace('\0', ' ') : QByteArray();
+        lines << QString::number(pid) + QLatin1Char(' ') + QString::fromLocal8Bit(cmd);
+    }
+    return lines.join(QStringLiteral("; "));
+}
+
 struct Rect
 {
     int x = 0, y = 0, w = 0, h = 0;
+    QByteArray id; // the X window
     bool contains(const Rect &r) const
     {
         return r.x >= x && r.y >= y && r.x + r.w <= x + w && r.y + r.h <= y + h;
     }
 };
+
+// What a window manager sends a window when the user closes it: WM_PROTOCOLS with
+// WM_DELETE_WINDOW.
+bool sendCloseRequest(const QString &display, const QByteArray &windowId)
+{
+    bool ok = false;
+    const xcb_window_t window = xcb_window_t(windowId.toULong(&ok, 0));
+    if (!ok)
+        return false;
+    xcb_connection_t *c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char *>(&event));
+    xcb_generic_error_t *error = xcb_request_check(c, sent);
+    ok = error == nullptr && event.type != XCB_ATOM_NONE;
+    std::free(error);
+    xcb_disconnect(c);
+    return ok;
+}
 
 } // namespace
 
@@ -130,7 +188,7 @@ private:
         if (!m.hasMatch())
             return {};
         return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                m.captured(4).toInt()};
+                m.captured(4).toInt(), id};
     }
 
     // The program's visible windows: the main window, the docked icon, an open menu.
@@ -170,7 +228,9 @@ private:
     bool startXServer()
     {
         // Its own display: the keys and clicks sent below reach no other test's windows,
-        // and no other tray host takes the tray selection.
+        // and no other tray host takes the tray selection. It writes its display number
+        // to its standard output.
+        m_xserver.setStandardErrorFile(QProcess::nullDevice());
         m_xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                                  QStringLiteral("-screen"), QStringLiteral("0"),
@@ -193,6 +253,7 @@ private:
     bool startTrayHost()
     {
         m_trayHost.setProcessEnvironment(displayEnvironment());
+        m_trayHost.setProcessChannelMode(QProcess::MergedChannels);
         m_trayHost.start(QStringLiteral("trayer"),
                          {QStringLiteral("--edge"), QStringLiteral("top"),
                           QStringLiteral("--align"), QStringLiteral("right"),
@@ -201,7 +262,16 @@ private:
                           QStringLiteral("--height"), QStringLiteral("24")});
         if (!m_trayHost.waitForStarted(kToolMs))
             return false;
-        return QTest::qWaitFor([this] { return trayPanel().w > 0; }, 10000);
+        return QTest::qWaitFor([this] { return trayPanel().w > 0; }, kStartMs);
+    }
+
+    // What trayer and the display say, for a failure message.
+    QByteArray trayHostReport()
+    {
+        return "trayer " +
+               QByteArray(m_trayHost.state() == QProcess::Running ? "running" : "ended") + ": " +
+               m_trayHost.readAll() + "\nwindows:\n" +
+               tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
     }
 
     static void stop(QProcess &process)
@@ -227,7 +297,10 @@ private:
         e.insert(QStringLiteral("KIV_PROGRAM_DIR"), m_env.programDir());
         m_client.setProcessEnvironment(e);
         m_client.setProcessChannelMode(QProcess::MergedChannels);
-        connect(&m_client, &QProcess::readyRead, this, [this] { m_output += m_client.readAll(); });
+        connect(
+            &m_client, &QProcess::readyRead, this, [this] { m_output += m_client.readAll(); },
+            Qt::UniqueConnection);
+        m_output.clear();
         m_client.start(program(), QStringList());
         return m_client.waitForStarted(kToolMs);
     }
@@ -276,6 +349,7 @@ private slots:
         QVERIFY(m_backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()));
         QVERIFY(m_backend.listen());
         m_backend.installDemoAccount();
+        installDemoCatalogue(m_backend);
 
         // Every host is the stand-in, trusted through the test CA; the local address is
         // the loopback address.
@@ -310,7 +384,7 @@ private slots:
         config.close();
 
         QVERIFY2(startXServer(), "Xvfb did not start");
-        QVERIFY2(startTrayHost(), "trayer did not show its panel");
+        QVERIFY2(startTrayHost(), trayHostReport().constData());
     }
 
     void cleanupTestCase()
@@ -328,12 +402,14 @@ private slots:
         m_nsq.waitForFinished(kToolMs);
     }
 
-    void quitFromTheTrayMenuEndsTheProgram()
+    // Both paths run the same stop sequence, and then the shut-down after the event loop.
+    void quitEndsTheProgram()
     {
+        const bool fromTheTray = KIV_QUIT_FROM_TRAY;
+        EngineStandin engine(m_env.programDir());
         QVERIFY(startClient());
 
         // Signed in by itself, the engine started and ready.
-        EngineStandin engine(m_env.programDir());
         QVERIFY2(QTest::qWaitFor([&] { return !engine.records(QStringLiteral("start")).isEmpty(); },
                                  kStartMs),
                  m_output.constData());
@@ -383,23 +459,34 @@ private slots:
         QVERIFY(QFile::remove(configPath));
         const int offset = m_output.size();
 
-        // A right click on the icon opens the menu; "Up" from no entry picks the last
-        // one, "Quit", and Return chooses it. The menu grabs the keyboard, so the keys
-        // reach it without a window manager.
-        const QString x = QString::number(icon.x + icon.w / 2);
-        const QString y = QString::number(icon.y + icon.h / 2);
-        const int before = clientWindows().size();
-        bool menuOpen = false;
-        for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
-            tool(QStringLiteral("xdotool"),
-                 {QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("3")});
-            menuOpen = QTest::qWaitFor([&] { return clientWindows().size() > before; }, 3000);
-        }
-        QVERIFY2(menuOpen, "the tray menu did not open");
         QElapsedTimer sinceQuit;
-        sinceQuit.start();
-        tool(QStringLiteral("xdotool"),
-             {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+        if (fromTheTray) {
+            // A right click on the icon opens the menu; "Up" from no entry picks the last
+            // one, "Quit", and Return chooses it. The menu grabs the keyboard, so the keys
+            // reach it without a window manager.
+            const QString x = QString::number(icon.x + icon.w / 2);
+            const QString y = QString::number(icon.y + icon.h / 2);
+            const int before = clientWindows().size();
+            bool menuOpen = false;
+            for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
+                tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), x, y,
+                                                 QStringLiteral("click"), QStringLiteral("3")});
+                menuOpen = QTest::qWaitFor([&] { return clientWindows().size() > before; }, 3000);
+            }
+            QVERIFY2(menuOpen, "the tray menu did not open");
+            sinceQuit.start();
+            tool(QStringLiteral("xdotool"),
+                 {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+        } else {
+            Rect main;
+            for (const Rect &r : clientWindows()) {
+                if (r.w >= 1200 && r.h >= 720)
+                    main = r;
+            }
+            QVERIFY2(!main.id.isEmpty(), "the main window is not shown");
+            sinceQuit.start();
+            QVERIFY(sendCloseRequest(m_display, main.id));
+        }
 
         // It ends by itself, with 0.
         QVERIFY2(QTest::qWaitFor([&] { return m_client.state() == QProcess::NotRunning; }, kExitMs),
@@ -408,7 +495,6 @@ private slots:
         const QByteArray shutdown = m_output.mid(offset);
         QCOMPARE(m_client.exitStatus(), QProcess::NormalExit);
         QVERIFY2(m_client.exitCode() == 0, shutdown.constData());
-        QVERIFY(sinceQuit.elapsed() < kExitMs);
         QVERIFY2(!shutdown.contains("worker did not stop"), shutdown.constData());
 
         // "Quit" saves and stops the engine; after the event loop the program stops it
@@ -441,11 +527,11 @@ private slots:
         QVERIFY(!flags.flag);
         QVERIFY(!flags.startFlag);
 
-        // The engine was reset: its API port, its SOCKS5 server and its process are gone.
-        QVERIFY(!engine.records(QStringLiteral("reset")).isEmpty());
-        QVERIFY(!EngineStandin::canConnect(apiPort));
+        // The engine was reset, which closes its API port, and its SOCKS5 server ended.
+        // (The ports are not probed now: once free, a test running beside this one may
+        // take them.)
+        QCOMPARE(engine.records(QStringLiteral("reset")).size(), 1);
         QVERIFY(!alive(socksPid));
-        QVERIFY(!EngineStandin::canConnect(m_startPort));
         // The NSQ client with its children.
         QTRY_COMPARE(m_nsq.state(), QProcess::NotRunning);
         QCOMPARE(m_nsq.exitStatus(), QProcess::CrashExit);
@@ -457,13 +543,11 @@ private slots:
         QVERIFY(
             !QFileInfo::exists(runtime + QStringLiteral("/local_trans_kiv_id-%1").arg(getuid())));
 
-        // Nothing this test started is left but the display and the tray host.
-        QList<qint64> left = descendantsOf(QCoreApplication::applicationPid());
-        for (qint64 fixture : {m_xserver.processId(), m_trayHost.processId()})
-            left.removeAll(fixture);
-        QVERIFY2(
-            left.isEmpty(),
-            qPrintable(QStringLiteral("left running: %1").arg(QString::number(left.value(0)))));
+        // Nothing this test started is left but the display and the tray host (with the
+        // keymap compiler the display may run).
+        const QList<qint64> left = descendantsOf(QCoreApplication::applicationPid(),
+                                                 {m_xserver.processId(), m_trayHost.processId()});
+        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left running: ") + describe(left)));
     }
 };
 
