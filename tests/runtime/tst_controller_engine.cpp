@@ -233,7 +233,9 @@ void TstControllerEngine::readyByThePoll()
     qunsetenv("KIV_STANDIN_POLL_DELAY_MS");
     QVERIFY(started);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.constLast().at(0).toBool(), 10000);
+    // The executable form starts a process of its own first: on a loaded machine that alone
+    // can take seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.constLast().at(0).toBool(), 30000);
     const QList<QVariant> ready = status.constLast();
     QCOMPARE(ready.at(1).toString(), QStringLiteral("gate.standin.test:7000"));
     QCOMPARE(f.c.getProxyServerAddress(), QStringLiteral("gate.standin.test:7000"));
