@@ -164,12 +164,7 @@ private slots:
         controller->initAppData();
         controller->loadS5Dll();
         controller->initTimer();
-        controller->setServerStatusInterval(50);
-        const int api = EngineStandin::freeTcpPort();
-        controller->setEngineApiRanges({api, api + 1}, {api, api + 1});
-        controller->setStartPort(EngineStandin::freeTcpPort());
-        controller->setPortNum(3);
-        controller->setPortForProgrameProxy(EngineStandin::freeTcpPort());
+        EngineStandin::useOwnPorts(*controller, 3);
         registerQmlTypes();
 
         previousHandler = qInstallMessageHandler(recordUnmatchedHandlers);

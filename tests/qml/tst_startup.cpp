@@ -131,12 +131,7 @@ private slots:
         // Nothing answers with the backend down: keep its time-outs short.
         if (!KIV_BACKEND_UP)
             controller->transport()->setTimeoutPeriod(3000);
-        controller->setServerStatusInterval(50);
-        const int api = EngineStandin::freeTcpPort();
-        controller->setEngineApiRanges({api, api + 1}, {api, api + 1});
-        controller->setStartPort(EngineStandin::freeTcpPort());
-        controller->setPortNum(3);
-        controller->setPortForProgrameProxy(EngineStandin::freeTcpPort());
+        EngineStandin::useOwnPorts(*controller, 3);
         registerQmlTypes();
         m_login = std::make_unique<QSignalSpy>(controller, &Controller::loginStatus);
         m_ready = std::make_unique<QSignalSpy>(controller, &Controller::sendServerStatus);

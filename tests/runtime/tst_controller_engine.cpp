@@ -70,12 +70,7 @@ struct EngineFixture
     EngineFixture()
     {
         c.initTimer();
-        c.setServerStatusInterval(50);
-        const int api = EngineStandin::freeTcpPort();
-        c.setEngineApiRanges({api, api + 1}, {api, api + 1});
-        c.setStartPort(EngineStandin::freeTcpPort());
-        c.setPortNum(5);
-        c.setPortForProgrameProxy(EngineStandin::freeTcpPort());
+        EngineStandin::useOwnPorts(c, 5);
         messages.bind(QHostAddress(QHostAddress::LocalHost), 0);
         c.setLocalUDPPort(messages.localPort());
         c.setEffectiveTime(7200);

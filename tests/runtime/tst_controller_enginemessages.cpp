@@ -67,12 +67,7 @@ struct MessageFixture
     MessageFixture()
     {
         c.initTimer();
-        c.setServerStatusInterval(50);
-        const int api = EngineStandin::freeTcpPort();
-        c.setEngineApiRanges({api, api + 1}, {api, api + 1});
-        c.setStartPort(EngineStandin::freeTcpPort());
-        c.setPortNum(3);
-        c.setPortForProgrameProxy(EngineStandin::freeTcpPort());
+        EngineStandin::useOwnPorts(c, 3);
         c.createPortInfoList();
         UserInfo *u = UserInfo::getInstance();
         u->setUserName(QStringLiteral("tester@kiv.test"));

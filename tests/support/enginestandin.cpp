@@ -1,5 +1,7 @@
 #include "enginestandin.h"
 
+#include "core/controller.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -52,6 +54,16 @@ int EngineStandin::freeTcpPort()
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
+}
+
+void EngineStandin::useOwnPorts(Controller &controller, int portNum)
+{
+    controller.setServerStatusInterval(50);
+    const int api = freeTcpPort();
+    controller.setEngineApiRanges({api, api + 1}, {api, api + 1});
+    controller.setStartPort(freeTcpPort());
+    controller.setPortNum(portNum);
+    controller.setPortForProgrameProxy(freeTcpPort());
 }
 
 bool EngineStandin::canConnect(int port)

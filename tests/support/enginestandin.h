@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+class Controller;
+
 // The stand-in engine (tests/standins/engine) from a test's point of view: puts either
 // form into a program folder, reads back what the engine recorded, and drives its test
 // control endpoints.
@@ -28,6 +30,10 @@ public:
     // A TCP port on 127.0.0.1 that was free a moment ago, and whether one accepts.
     static int freeTcpPort();
     static bool canConnect(int port);
+    // Gives the Controller ports of this test's own (engine API, the bound ports from a
+    // free start, the program port) and a quick readiness poll, so tests running side by
+    // side never share a port.
+    static void useOwnPorts(Controller &controller, int portNum);
 
     explicit EngineStandin(const QString &programDir) : m_dir(programDir) {}
 
