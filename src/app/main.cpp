@@ -14,7 +14,7 @@
 
 #include "app/commandline.h"
 #include "app/debuglog.h"
-#include "app/logging.h"
+#include "core/logging.h"
 #include "app/openglprobe.h"
 #include "app/qtsingleapplication.h"
 #include "app/screensize.h"

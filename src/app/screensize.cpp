@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "core/controller.h"
 
 bool isSmallScreen(const QSize &screenPixels)

@@ -4,7 +4,7 @@
 #include <QHttpMultiPart>
 #include <QTimer>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "binding/portsessionform.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
@@ -31,9 +31,9 @@ LocalBinding Controller::localBinding()
     lists.today = &proxyTodayServerInfoList;
     lists.catalogue = &proxyServerInfoList;
     lists.favorites = &favoriteProxyServerInfoList;
-    lists.phones = &phoneInfoList;
+    lists.phones = &m_state.phoneInfoList;
     lists.extraction = &proxyServerInfoListForApi;
-    lists.programPort = portForProgrameProxy;
+    lists.programPort = m_state.portForProgrameProxy;
     return LocalBinding(lists);
 }
 
@@ -74,7 +74,7 @@ QSet<QString> Controller::busyLineIps() const
 
 void Controller::createPortInfoList()
 {
-    portInfoList.rebuild(m_settings.startPort, m_settings.portNum, portForProgrameProxy);
+    portInfoList.rebuild(m_state.settings.startPort, m_state.settings.portNum, m_state.portForProgrameProxy);
     qCDebug(lcBinding) << "portInfoList size:" << portInfoList.size();
 }
 
@@ -90,20 +90,20 @@ QList<QObject *> Controller::getPortForwordListV2() const
 
 QString Controller::getCopyAllInfo() const
 {
-    return const_cast<Controller *>(this)->localBinding().copyAllText(localIp);
+    return const_cast<Controller *>(this)->localBinding().copyAllText(m_state.localIp);
 }
 
 QString Controller::getPortRange() const
 {
-    return LocalBinding::portRangeLabel(currentLanguage, m_settings.startPort, m_settings.portNum);
+    return LocalBinding::portRangeLabel(m_state.currentLanguage, m_state.settings.startPort, m_state.settings.portNum);
 }
 
 void Controller::checkInvalidBindPort()
 {
     const LocalBinding::Counts counts = localBinding().countBound(nowSeconds());
-    qTotalBindPort = counts.bound;
+    m_state.qTotalBindPort = counts.bound;
     emit totalBindPortChanged();
-    qTotalInvalidBindPort = counts.invalid;
+    m_state.qTotalInvalidBindPort = counts.invalid;
     emit invalidTotalBindPortChanged();
 }
 
@@ -165,7 +165,7 @@ void Controller::freeAllProxyPortLocal()
 void Controller::releaseExpiredBindings()
 {
     const LocalBinding::SweepEffects effects =
-        localBinding().releaseExpired(nowSeconds(), effectiveTime);
+        localBinding().releaseExpired(nowSeconds(), m_state.effectiveTime);
     if (effects.released > 0 || effects.removedFromToday > 0) {
         qCDebug(lcBinding) << "expired bindings released:" << effects.released
                            << "left the today list:" << effects.removedFromToday;
@@ -214,7 +214,7 @@ void Controller::setPortSessionV2(const QString &poolType, const QString &operat
         if (port == 0) {
             // Port "0" would open nothing on the engine while the bind is charged here.
             qCWarning(lcBinding) << "no free local port for" << ip;
-            emit setPortSessionStatus(false, currentLanguage == 0
+            emit setPortSessionStatus(false, m_state.currentLanguage == 0
                                                  ? QStringLiteral("No free local port")
                                                  : QString::fromUtf8("沒有空閒的本地端口"));
             return;
@@ -234,13 +234,13 @@ void Controller::setPortSessionV2(const QString &poolType, const QString &operat
     session.isAuthByIp = isAuthByIp;
     // A fresh token (new salt) of the user name for every request.
     const QString userSession =
-        QString::fromLatin1(textCipher.encrypt(user->getUserName().toUtf8()));
+        QString::fromLatin1(m_state.textCipher.encrypt(user->getUserName().toUtf8()));
     const QString tag = PortSessionForm::requestTag(port, isNeedCharge, ip);
     QHttpMultiPart *form = newForm();
-    for (const auto &field : PortSessionForm::fields(session, userSession, m_settings.selectRegion))
+    for (const auto &field : PortSessionForm::fields(session, userSession, m_state.settings.selectRegion))
         addFormData(form, field.first, field.second);
     qCDebug(lcBinding) << "setPortSessionV2:" << tag;
-    httpRequestPost(engineApiBase + setPortSessionApi, form, tag);
+    httpRequestPost(m_state.engineApiBase + setPortSessionApi, form, tag);
 
     const qint64 now = nowSeconds();
     dropStalePendingBinds(now);
@@ -252,13 +252,13 @@ void Controller::setPortSessionV2(const QString &poolType, const QString &operat
             applyLocalBind(ip, port, isNeedCharge, isAuthByIp);
         pending.line = effects.line;
         pending.ipNumsLowered = effects.ipNumsLowered;
-    } else if (autoProxyLine) {
-        autoProxyLine->setBindTime(static_cast<int>(now));
-        proxyServerInfoListAutoHistory.prepend(autoProxyLine);
+    } else if (m_state.autoProxyLine) {
+        m_state.autoProxyLine->setBindTime(static_cast<int>(now));
+        proxyServerInfoListAutoHistory.prepend(m_state.autoProxyLine);
         if (m_bindingSeams.saveAutoProxyList)
             m_bindingSeams.saveAutoProxyList();
-        emit bindPortForProgramProxyStatus(true, ip, autoProxyLine->getCountry(),
-                                           autoProxyLine->getCity());
+        emit bindPortForProgramProxyStatus(true, ip, m_state.autoProxyLine->getCountry(),
+                                           m_state.autoProxyLine->getCity());
     }
     m_pendingBinds[tag].append(pending);
     noteIpCooling(ip, now);
@@ -348,12 +348,12 @@ void Controller::setPortSessionToday(const QString &port)
     if (!entry)
         return;
     auto *line = qobject_cast<ProxyServerInfo *>(entry->getLineInfo());
-    if (!line || line->getBindPort() == 0 || line->getBindPort() == portForProgrameProxy)
+    if (!line || line->getBindPort() == 0 || line->getBindPort() == m_state.portForProgrameProxy)
         return;
     bool byIp = false;
     if (line->getOnLine() && line->getAuthType() == 1) {
         byIp = false;
-    } else if (nowSeconds() - line->getBindTime() < effectiveTime && line->getOnLine() &&
+    } else if (nowSeconds() - line->getBindTime() < m_state.effectiveTime && line->getOnLine() &&
                line->getAuthType() == 0) {
         byIp = true;
     } else {
@@ -368,23 +368,23 @@ void Controller::setPortSessionToday(const QString &port)
 
 void Controller::setPortSessionForAutoProxy()
 {
-    ProxyServerInfo *line = autoProxyLine;
+    ProxyServerInfo *line = m_state.autoProxyLine;
     if (!line) {
         qCWarning(lcBinding) << "rotation bind without a picked line";
         return;
     }
-    if (m_settings.autoCloseApp && m_bindingSeams.autoCloseFilterProgram)
+    if (m_state.settings.autoCloseApp && m_bindingSeams.autoCloseFilterProgram)
         m_bindingSeams.autoCloseFilterProgram();
-    if (m_settings.autoChangeTimeZone && m_bindingSeams.changeTimeZone)
+    if (m_state.settings.autoChangeTimeZone && m_bindingSeams.changeTimeZone)
         m_bindingSeams.changeTimeZone(line->getCountry());
-    if (m_settings.autoRunAppWhenProxyChange) {
-        QTimer::singleShot(m_settings.delayTimeBeforeRuning * 1000, this, [this] {
+    if (m_state.settings.autoRunAppWhenProxyChange) {
+        QTimer::singleShot(m_state.settings.delayTimeBeforeRuning * 1000, this, [this] {
             if (m_bindingSeams.delayedAutoRunApps)
                 m_bindingSeams.delayedAutoRunApps();
         });
     }
     setPortSessionV2(line->getPoolType(), line->getOperatorType(), line->getSessionId(),
-                     line->getIp(), portForProgrameProxy, line->getProxyIp(), line->getSn(), 0,
+                     line->getIp(), m_state.portForProgrameProxy, line->getProxyIp(), line->getSn(), 0,
                      PortSessionForm::area(line->getCountry(), line->getCity(), line->getState()),
                      line->getRegion(), true, true, isAuthByIp);
 }

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "binding/porttable.h"
 #include "model/phoneinfo.h"
 #include "model/portinfo.h"

@@ -1,15 +1,12 @@
 #include "core/controller.h"
 
+#include "core/controllerowners.h"
+
 #include <QDateTime>
-#include <QDir>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QStandardPaths>
 
 #include <memory>
 
-#include "app/logging.h"
-#include "storage/dircopy.h"
+#include "core/logging.h"
 
 Controller *Controller::s_instance = nullptr;
 
@@ -35,40 +32,11 @@ void Controller::setEnvironment(const AppEnvironment &env)
     pendingEnvironment() = std::make_unique<AppEnvironment>(env);
 }
 
-Controller::Controller(const AppEnvironment &env, QObject *parent) : QObject(parent), m_env(env)
+Controller::Controller(const AppEnvironment &env, QObject *parent)
+    : QObject(parent), d(std::make_unique<Owners>(env)), m_state(d->state)
 {
-    // Every other member has its initial value from its declaration.
-    const Deployment &d = m_env.deployment;
-    officalWebSit = d.officalWebSit;
-    documentationUrl = d.documentationUrl;
-    videoTutorial = d.videoTutorial;
-    userCenterUrl = d.userCenterUrl;
-    helpUrl = d.helpUrl;
-    rechargeUrl = d.rechargeUrl;
-    telegramUrl = d.telegramUrl;
-    countryCodeUrl = d.countryCodeUrl;
-    policyUrl = d.policyUrl;
-    referralUrl = d.referralUrl;
-    checkIpUrl = d.checkIpUrl;
-    proxyServerAddress = d.proxyServerAddress;
-    cipherKey = d.cipherKey.toLatin1();
-
-    // The worker tasks' sockets need no library start-up here (Winsock does on Windows).
-
-    textCipher.setKey(cipherKey);
-
-    webDomainList = QStringList{d.accountHost};
-    webDomain = d.accountHost;
-    // The SOCKS5 variant first; the main window applies the saved variant at start.
-    webDomain4LineList = QStringList{d.catalogueHostSocks};
-    webDomain4Line = d.catalogueHostSocks;
-
-    networkManager = new QNetworkAccessManager(this);
-    networkManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-
-    initDeviceIdentity();
-
-    initFolders();
+    connect(&m_state, &AppState::localTranStatus, this, &Controller::localTranStatus);
+    connect(&m_state, &AppState::showPhoneBindChanged, this, &Controller::showPhoneBindChanged);
 
     // The hourly refresh asks for the traffic balance when billing is by traffic.
     m_catalogueSeams.getUesrFlow = [this] { getUesrFlow(); };
@@ -84,32 +52,6 @@ Controller::~Controller()
         s_instance = nullptr;
 }
 
-void Controller::initFolders()
-{
-    configDir = m_env.documentsDir + QStringLiteral("/KIV_Config");
-    // The XDG autostart folder plays the part of the start menu's Startup folder.
-    startupDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                 QStringLiteral("/autostart");
-    dirverPath = configDir + QStringLiteral("/KIVDriver");
-    qCDebug(lcCore) << "dirverPath:" << dirverPath;
-
-    QDir dir(configDir);
-    if (!dir.exists()) {
-        // First run for this user: start from the program's own seed folder.
-        if (QDir().mkpath(configDir)) {
-            DirCopy::copyDirectoryFiles(m_env.programDir + QStringLiteral("/config/"),
-                                        configDir + QLatin1Char('/'));
-        } else {
-            qCWarning(lcCore) << "mkdir error" << configDir;
-        }
-    }
-    for (const char *sub : {"program_image", "adv_image"}) {
-        const QString path = configDir + QLatin1Char('/') + QLatin1String(sub);
-        if (!QDir(path).exists() && !QDir().mkpath(path))
-            qCWarning(lcCore) << "mkdir error" << path;
-    }
-}
-
 int Controller::getCurrentTime() const
 {
     return static_cast<int>(QDateTime::currentSecsSinceEpoch());
@@ -117,14 +59,12 @@ int Controller::getCurrentTime() const
 
 void Controller::setQShowPhoneBind(bool value)
 {
-    qShowPhoneBind = value;
-    emit showPhoneBindChanged();
+    m_state.setQShowPhoneBind(value);
 }
 
 void Controller::setIsStart(bool value)
 {
-    isStart = value;
-    emit localTranStatus(value);
+    m_state.setIsStart(value);
 }
 
 void Controller::externMessageReceived(const QString &message)

@@ -18,8 +18,7 @@
 
 #include "binding/localbinding.h"
 #include "binding/porttable.h"
-#include "core/deployment.h"
-#include "core/settings.h"
+#include "core/appstate.h"
 #include "model/proxyipcoolingitem.h"
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"
@@ -80,301 +79,301 @@ public:
     ~Controller() override;
 
     // ---- core ---------------------------------------------------------------------------
-    const AppEnvironment &environment() const { return m_env; }
+    const AppEnvironment &environment() const { return m_state.env; }
 
     QString getEmptyString() const { return QString(); }
     QString getEmptyStringForTimeZone() const { return QString(); }
-    bool getQShowPhoneBind() const { return qShowPhoneBind; }
+    bool getQShowPhoneBind() const { return m_state.qShowPhoneBind; }
     // Emits showPhoneBindChanged on every write, changed or not.
     void setQShowPhoneBind(bool value);
     // The counters' setters emit nothing, like every setter; whoever recounts them emits
     // the notify signal once the new value is in.
-    int getQExpiringSoonNum() const { return qExpiringSoonNum; }
-    void setQExpiringSoonNum(int value) { qExpiringSoonNum = value; }
-    int getQTotalBindPort() const { return qTotalBindPort; }
-    void setQTotalBindPort(int value) { qTotalBindPort = value; }
-    int getQTotalInvalidBindPort() const { return qTotalInvalidBindPort; }
-    void setQTotalInvalidBindPort(int value) { qTotalInvalidBindPort = value; }
+    int getQExpiringSoonNum() const { return m_state.qExpiringSoonNum; }
+    void setQExpiringSoonNum(int value) { m_state.qExpiringSoonNum = value; }
+    int getQTotalBindPort() const { return m_state.qTotalBindPort; }
+    void setQTotalBindPort(int value) { m_state.qTotalBindPort = value; }
+    int getQTotalInvalidBindPort() const { return m_state.qTotalInvalidBindPort; }
+    void setQTotalInvalidBindPort(int value) { m_state.qTotalInvalidBindPort = value; }
 
     // Unix seconds (the QML's ages and countdowns).
     Q_INVOKABLE int getCurrentTime() const;
 
     // Window flags of "windowsFlag.json".
-    Q_INVOKABLE bool getIsCreateOver() const { return isCreateOver; }
-    Q_INVOKABLE void setIsCreateOver(bool value) { isCreateOver = value; }
-    Q_INVOKABLE bool getIsStartCreateOver() const { return isStartCreateOver; }
-    Q_INVOKABLE void setIsStartCreateOver(bool value) { isStartCreateOver = value; }
+    Q_INVOKABLE bool getIsCreateOver() const { return m_state.isCreateOver; }
+    Q_INVOKABLE void setIsCreateOver(bool value) { m_state.isCreateOver = value; }
+    Q_INVOKABLE bool getIsStartCreateOver() const { return m_state.isStartCreateOver; }
+    Q_INVOKABLE void setIsStartCreateOver(bool value) { m_state.isStartCreateOver = value; }
 
     // Command line and graphics choice of start-up.
-    Q_INVOKABLE bool getIsUseCPU() const { return isUseCPU; }
-    void setIsUseCPU(bool value) { isUseCPU = value; }
-    Q_INVOKABLE bool getIsDebug() const { return isDebug; }
-    void setIsDebug(bool value) { isDebug = value; }
-    QString getDebugIp() const { return debugIp; }
-    void setDebugIp(const QString &value) { debugIp = value; }
-    int getDebugPort() const { return debugPort; }
-    void setDebugPort(int value) { debugPort = value; }
-    Q_INVOKABLE QString getVersion() const { return version; }
-    void setVersion(const QString &value) { version = value; }
-    Q_INVOKABLE QString getShowVersion() const { return showVersion; }
+    Q_INVOKABLE bool getIsUseCPU() const { return m_state.isUseCPU; }
+    void setIsUseCPU(bool value) { m_state.isUseCPU = value; }
+    Q_INVOKABLE bool getIsDebug() const { return m_state.isDebug; }
+    void setIsDebug(bool value) { m_state.isDebug = value; }
+    QString getDebugIp() const { return m_state.debugIp; }
+    void setDebugIp(const QString &value) { m_state.debugIp = value; }
+    int getDebugPort() const { return m_state.debugPort; }
+    void setDebugPort(int value) { m_state.debugPort = value; }
+    Q_INVOKABLE QString getVersion() const { return m_state.version; }
+    void setVersion(const QString &value) { m_state.version = value; }
+    Q_INVOKABLE QString getShowVersion() const { return m_state.showVersion; }
 
     // Language: `language` is the request header, `currentLanguage` picks the texts the
     // program builds itself (0 English, else Traditional Chinese).
-    Q_INVOKABLE QString getLanguage() const { return language; }
-    Q_INVOKABLE void setLanguage(const QString &value) { language = value; }
-    Q_INVOKABLE int getCurrentLanguage() const { return currentLanguage; }
-    Q_INVOKABLE void setCurrentLanguage(int value) { currentLanguage = value; }
+    Q_INVOKABLE QString getLanguage() const { return m_state.language; }
+    Q_INVOKABLE void setLanguage(const QString &value) { m_state.language = value; }
+    Q_INVOKABLE int getCurrentLanguage() const { return m_state.currentLanguage; }
+    Q_INVOKABLE void setCurrentLanguage(int value) { m_state.currentLanguage = value; }
 
     // Folders.
-    Q_INVOKABLE QString getConfigDir() const { return configDir; }
-    Q_INVOKABLE QString getStartupDir() const { return startupDir; }
-    Q_INVOKABLE QString getDirverPath() const { return dirverPath; }
+    Q_INVOKABLE QString getConfigDir() const { return m_state.configDir; }
+    Q_INVOKABLE QString getStartupDir() const { return m_state.startupDir; }
+    Q_INVOKABLE QString getDirverPath() const { return m_state.dirverPath; }
 
     // The shared key of textCipher; never offered to the QML.
-    QByteArray getCipherKey() const { return cipherKey; }
+    QByteArray getCipherKey() const { return m_state.cipherKey; }
     // Scrambles the list and cache files and the fields shared with the engine and the
     // backend; keyed with cipherKey.
-    const TextCipher &getTextCipher() const { return textCipher; }
-    Q_INVOKABLE bool getIsEncryptFile() const { return isEncryptFile; }
-    void setIsEncryptFile(bool value) { isEncryptFile = value; }
+    const TextCipher &getTextCipher() const { return m_state.textCipher; }
+    Q_INVOKABLE bool getIsEncryptFile() const { return m_state.isEncryptFile; }
+    void setIsEncryptFile(bool value) { m_state.isEncryptFile = value; }
 
     // Hosts.
-    Q_INVOKABLE QString getWebDomain() const { return webDomain; }
-    void setWebDomain(const QString &value) { webDomain = value; }
-    Q_INVOKABLE QString getWebDomain4Line() const { return webDomain4Line; }
-    void setWebDomain4Line(const QString &value) { webDomain4Line = value; }
-    QStringList getWebDomainList() const { return webDomainList; }
-    QStringList getWebDomain4LineList() const { return webDomain4LineList; }
-    Q_INVOKABLE QString getEngineApiBase() const { return engineApiBase; }
-    void setEngineApiBase(const QString &value) { engineApiBase = value; }
-    Q_INVOKABLE int getLocalPort() const { return localPort; }
-    void setLocalPort(int value) { localPort = value; }
-    int getLocalUDPPort() const { return localUDPPort; }
-    void setLocalUDPPort(int value) { localUDPPort = value; }
+    Q_INVOKABLE QString getWebDomain() const { return m_state.webDomain; }
+    void setWebDomain(const QString &value) { m_state.webDomain = value; }
+    Q_INVOKABLE QString getWebDomain4Line() const { return m_state.webDomain4Line; }
+    void setWebDomain4Line(const QString &value) { m_state.webDomain4Line = value; }
+    QStringList getWebDomainList() const { return m_state.webDomainList; }
+    QStringList getWebDomain4LineList() const { return m_state.webDomain4LineList; }
+    Q_INVOKABLE QString getEngineApiBase() const { return m_state.engineApiBase; }
+    void setEngineApiBase(const QString &value) { m_state.engineApiBase = value; }
+    Q_INVOKABLE int getLocalPort() const { return m_state.localPort; }
+    void setLocalPort(int value) { m_state.localPort = value; }
+    int getLocalUDPPort() const { return m_state.localUDPPort; }
+    void setLocalUDPPort(int value) { m_state.localUDPPort = value; }
 
     // Web pages opened in the browser; the configuration and sign-in replies replace some.
-    Q_INVOKABLE QString getOfficalWebSit() const { return officalWebSit; }
-    void setOfficalWebSit(const QString &value) { officalWebSit = value; }
-    Q_INVOKABLE QString getDocumentationUrl() const { return documentationUrl; }
-    void setDocumentationUrl(const QString &value) { documentationUrl = value; }
-    Q_INVOKABLE QString getVideoTutorial() const { return videoTutorial; }
-    void setVideoTutorial(const QString &value) { videoTutorial = value; }
-    Q_INVOKABLE QString getUserCenterUrl() const { return userCenterUrl; }
-    void setUserCenterUrl(const QString &value) { userCenterUrl = value; }
-    Q_INVOKABLE QString getHelpUrl() const { return helpUrl; }
-    void setHelpUrl(const QString &value) { helpUrl = value; }
-    Q_INVOKABLE QString getRechargeUrl() const { return rechargeUrl; }
-    void setRechargeUrl(const QString &value) { rechargeUrl = value; }
-    Q_INVOKABLE QString getTelegramUrl() const { return telegramUrl; }
-    void setTelegramUrl(const QString &value) { telegramUrl = value; }
-    Q_INVOKABLE QString getCountryCodeUrl() const { return countryCodeUrl; }
-    void setCountryCodeUrl(const QString &value) { countryCodeUrl = value; }
-    Q_INVOKABLE QString getPolicyUrl() const { return policyUrl; }
-    void setPolicyUrl(const QString &value) { policyUrl = value; }
-    Q_INVOKABLE QString getReferralUrl() const { return referralUrl; }
-    void setReferralUrl(const QString &value) { referralUrl = value; }
-    Q_INVOKABLE QString getAppUrl() const { return appUrl; }
-    void setAppUrl(const QString &value) { appUrl = value; }
-    Q_INVOKABLE QString getIpPriceImageUrl() const { return ipPriceImageUrl; }
-    void setIpPriceImageUrl(const QString &value) { ipPriceImageUrl = value; }
-    Q_INVOKABLE QString getFlowPriceImageUrl() const { return flowPriceImageUrl; }
-    void setFlowPriceImageUrl(const QString &value) { flowPriceImageUrl = value; }
-    Q_INVOKABLE QString getCheckIpUrl() const { return checkIpUrl; }
-    void setCheckIpUrl(const QString &value) { checkIpUrl = value; }
-    Q_INVOKABLE QString getProxyServerAddress() const { return proxyServerAddress; }
-    void setProxyServerAddress(const QString &value) { proxyServerAddress = value; }
+    Q_INVOKABLE QString getOfficalWebSit() const { return m_state.officalWebSit; }
+    void setOfficalWebSit(const QString &value) { m_state.officalWebSit = value; }
+    Q_INVOKABLE QString getDocumentationUrl() const { return m_state.documentationUrl; }
+    void setDocumentationUrl(const QString &value) { m_state.documentationUrl = value; }
+    Q_INVOKABLE QString getVideoTutorial() const { return m_state.videoTutorial; }
+    void setVideoTutorial(const QString &value) { m_state.videoTutorial = value; }
+    Q_INVOKABLE QString getUserCenterUrl() const { return m_state.userCenterUrl; }
+    void setUserCenterUrl(const QString &value) { m_state.userCenterUrl = value; }
+    Q_INVOKABLE QString getHelpUrl() const { return m_state.helpUrl; }
+    void setHelpUrl(const QString &value) { m_state.helpUrl = value; }
+    Q_INVOKABLE QString getRechargeUrl() const { return m_state.rechargeUrl; }
+    void setRechargeUrl(const QString &value) { m_state.rechargeUrl = value; }
+    Q_INVOKABLE QString getTelegramUrl() const { return m_state.telegramUrl; }
+    void setTelegramUrl(const QString &value) { m_state.telegramUrl = value; }
+    Q_INVOKABLE QString getCountryCodeUrl() const { return m_state.countryCodeUrl; }
+    void setCountryCodeUrl(const QString &value) { m_state.countryCodeUrl = value; }
+    Q_INVOKABLE QString getPolicyUrl() const { return m_state.policyUrl; }
+    void setPolicyUrl(const QString &value) { m_state.policyUrl = value; }
+    Q_INVOKABLE QString getReferralUrl() const { return m_state.referralUrl; }
+    void setReferralUrl(const QString &value) { m_state.referralUrl = value; }
+    Q_INVOKABLE QString getAppUrl() const { return m_state.appUrl; }
+    void setAppUrl(const QString &value) { m_state.appUrl = value; }
+    Q_INVOKABLE QString getIpPriceImageUrl() const { return m_state.ipPriceImageUrl; }
+    void setIpPriceImageUrl(const QString &value) { m_state.ipPriceImageUrl = value; }
+    Q_INVOKABLE QString getFlowPriceImageUrl() const { return m_state.flowPriceImageUrl; }
+    void setFlowPriceImageUrl(const QString &value) { m_state.flowPriceImageUrl = value; }
+    Q_INVOKABLE QString getCheckIpUrl() const { return m_state.checkIpUrl; }
+    void setCheckIpUrl(const QString &value) { m_state.checkIpUrl = value; }
+    Q_INVOKABLE QString getProxyServerAddress() const { return m_state.proxyServerAddress; }
+    void setProxyServerAddress(const QString &value) { m_state.proxyServerAddress = value; }
 
     // File names of the outside programs and files.
-    Q_INVOKABLE QString getUpdateFileName() const { return updateFileName; }
-    QString getEngineExeName() const { return engineExeName; }
-    QString getNsqExeName() const { return nsqExeName; }
-    QString getShortcutName() const { return shortcutName; }
+    Q_INVOKABLE QString getUpdateFileName() const { return m_state.updateFileName; }
+    QString getEngineExeName() const { return m_state.engineExeName; }
+    QString getNsqExeName() const { return m_state.nsqExeName; }
+    QString getShortcutName() const { return m_state.shortcutName; }
 
     // Session and engine state.
-    Q_INVOKABLE bool getIsLogin() const { return isLogin; }
-    void setIsLogin(bool value) { isLogin = value; }
-    Q_INVOKABLE bool getIsStart() const { return isStart; }
+    Q_INVOKABLE bool getIsLogin() const { return m_state.isLogin; }
+    void setIsLogin(bool value) { m_state.isLogin = value; }
+    Q_INVOKABLE bool getIsStart() const { return m_state.isStart; }
     // Also emits localTranStatus with the new value, changed or not.
     void setIsStart(bool value);
-    Q_INVOKABLE bool getIsDisableIp() const { return isDisableIp; }
-    void setIsDisableIp(bool value) { isDisableIp = value; }
-    Q_INVOKABLE bool getIsRealNameAuth() const { return isRealNameAuth; }
-    void setIsRealNameAuth(bool value) { isRealNameAuth = value; }
-    Q_INVOKABLE int getEffectiveTime() const { return effectiveTime; }
-    void setEffectiveTime(int value) { effectiveTime = value; }
-    Q_INVOKABLE int getCheckReturnIpTime() const { return checkReturnIpTime; }
-    void setCheckReturnIpTime(int value) { checkReturnIpTime = value; }
+    Q_INVOKABLE bool getIsDisableIp() const { return m_state.isDisableIp; }
+    void setIsDisableIp(bool value) { m_state.isDisableIp = value; }
+    Q_INVOKABLE bool getIsRealNameAuth() const { return m_state.isRealNameAuth; }
+    void setIsRealNameAuth(bool value) { m_state.isRealNameAuth = value; }
+    Q_INVOKABLE int getEffectiveTime() const { return m_state.effectiveTime; }
+    void setEffectiveTime(int value) { m_state.effectiveTime = value; }
+    Q_INVOKABLE int getCheckReturnIpTime() const { return m_state.checkReturnIpTime; }
+    void setCheckReturnIpTime(int value) { m_state.checkReturnIpTime = value; }
     // Shared with the driver channel's task, hence atomic.
-    Q_INVOKABLE bool getIsDriverRun() const { return isDriverRun.load(); }
-    void setIsDriverRun(bool value) { isDriverRun.store(value); }
-    Q_INVOKABLE bool getIsAllowController() const { return isAllowController; }
-    Q_INVOKABLE void setIsAllowController(bool value) { isAllowController = value; }
-    Q_INVOKABLE bool getIsOpenProgramFun() const { return isOpenProgramFun; }
-    void setIsOpenProgramFun(bool value) { isOpenProgramFun = value; }
-    Q_INVOKABLE bool getIsOpenFavoriteFun() const { return isOpenFavoriteFun; }
-    void setIsOpenFavoriteFun(bool value) { isOpenFavoriteFun = value; }
-    Q_INVOKABLE bool getIsStartProgramAutoProxy() const { return isStartProgramAutoProxy; }
-    void setIsStartProgramAutoProxy(bool value) { isStartProgramAutoProxy = value; }
-    Q_INVOKABLE QString getAutoProxyCountry() const { return autoProxyCountry; }
-    Q_INVOKABLE void setAutoProxyCountry(const QString &value) { autoProxyCountry = value; }
-    Q_INVOKABLE QString getAutoProxyState() const { return autoProxyState; }
-    Q_INVOKABLE void setAutoProxyState(const QString &value) { autoProxyState = value; }
-    Q_INVOKABLE QString getAutoProxyCity() const { return autoProxyCity; }
-    Q_INVOKABLE void setAutoProxyCity(const QString &value) { autoProxyCity = value; }
-    Q_INVOKABLE int getErrorType() const { return errorType; }
-    void setErrorType(int value) { errorType = value; }
-    Q_INVOKABLE QString getProxyStartErrorMessage() const { return proxyStartErrorMessage; }
-    void setProxyStartErrorMessage(const QString &value) { proxyStartErrorMessage = value; }
-    Q_INVOKABLE QString getCurrentSn() const { return currentSn; }
-    void setCurrentSn(const QString &value) { currentSn = value; }
-    Q_INVOKABLE QString getCurrentIp() const { return currentIp; }
-    void setCurrentIp(const QString &value) { currentIp = value; }
-    Q_INVOKABLE bool getIsBatchSet() const { return isBatchSet; }
-    Q_INVOKABLE void setIsBatchSet(bool value) { isBatchSet = value; }
-    Q_INVOKABLE bool getIsShowAutoRefresh() const { return isShowAutoRefresh; }
-    Q_INVOKABLE int getShowNumber() const { return showNumber; }
-    Q_INVOKABLE void setShowNumber(int value) { showNumber = value; }
-    bool getClearTodayListOnRead() const { return clearTodayListOnRead; }
-    void setClearTodayListOnRead(bool value) { clearTodayListOnRead = value; }
-    Q_INVOKABLE QString getReadNoticeId() const { return readNoticeId; }
-    void setReadNoticeId(const QString &value) { readNoticeId = value; }
+    Q_INVOKABLE bool getIsDriverRun() const { return m_state.isDriverRun.load(); }
+    void setIsDriverRun(bool value) { m_state.isDriverRun.store(value); }
+    Q_INVOKABLE bool getIsAllowController() const { return m_state.isAllowController; }
+    Q_INVOKABLE void setIsAllowController(bool value) { m_state.isAllowController = value; }
+    Q_INVOKABLE bool getIsOpenProgramFun() const { return m_state.isOpenProgramFun; }
+    void setIsOpenProgramFun(bool value) { m_state.isOpenProgramFun = value; }
+    Q_INVOKABLE bool getIsOpenFavoriteFun() const { return m_state.isOpenFavoriteFun; }
+    void setIsOpenFavoriteFun(bool value) { m_state.isOpenFavoriteFun = value; }
+    Q_INVOKABLE bool getIsStartProgramAutoProxy() const { return m_state.isStartProgramAutoProxy; }
+    void setIsStartProgramAutoProxy(bool value) { m_state.isStartProgramAutoProxy = value; }
+    Q_INVOKABLE QString getAutoProxyCountry() const { return m_state.autoProxyCountry; }
+    Q_INVOKABLE void setAutoProxyCountry(const QString &value) { m_state.autoProxyCountry = value; }
+    Q_INVOKABLE QString getAutoProxyState() const { return m_state.autoProxyState; }
+    Q_INVOKABLE void setAutoProxyState(const QString &value) { m_state.autoProxyState = value; }
+    Q_INVOKABLE QString getAutoProxyCity() const { return m_state.autoProxyCity; }
+    Q_INVOKABLE void setAutoProxyCity(const QString &value) { m_state.autoProxyCity = value; }
+    Q_INVOKABLE int getErrorType() const { return m_state.errorType; }
+    void setErrorType(int value) { m_state.errorType = value; }
+    Q_INVOKABLE QString getProxyStartErrorMessage() const { return m_state.proxyStartErrorMessage; }
+    void setProxyStartErrorMessage(const QString &value) { m_state.proxyStartErrorMessage = value; }
+    Q_INVOKABLE QString getCurrentSn() const { return m_state.currentSn; }
+    void setCurrentSn(const QString &value) { m_state.currentSn = value; }
+    Q_INVOKABLE QString getCurrentIp() const { return m_state.currentIp; }
+    void setCurrentIp(const QString &value) { m_state.currentIp = value; }
+    Q_INVOKABLE bool getIsBatchSet() const { return m_state.isBatchSet; }
+    Q_INVOKABLE void setIsBatchSet(bool value) { m_state.isBatchSet = value; }
+    Q_INVOKABLE bool getIsShowAutoRefresh() const { return m_state.isShowAutoRefresh; }
+    Q_INVOKABLE int getShowNumber() const { return m_state.showNumber; }
+    Q_INVOKABLE void setShowNumber(int value) { m_state.showNumber = value; }
+    bool getClearTodayListOnRead() const { return m_state.clearTodayListOnRead; }
+    void setClearTodayListOnRead(bool value) { m_state.clearTodayListOnRead = value; }
+    Q_INVOKABLE QString getReadNoticeId() const { return m_state.readNoticeId; }
+    void setReadNoticeId(const QString &value) { m_state.readNoticeId = value; }
 
     // Stop flags of the engine listener and the phone relay (read by their tasks).
-    bool getStopUdpServer() const { return stopUdpServer.load(); }
-    void setStopUdpServer(bool value) { stopUdpServer.store(value); }
-    bool getStopUdpClient() const { return stopUdpClient.load(); }
-    void setStopUdpClient(bool value) { stopUdpClient.store(value); }
+    bool getStopUdpServer() const { return m_state.stopUdpServer.load(); }
+    void setStopUdpServer(bool value) { m_state.stopUdpServer.store(value); }
+    bool getStopUdpClient() const { return m_state.stopUdpClient.load(); }
+    void setStopUdpClient(bool value) { m_state.stopUdpClient.store(value); }
 
     // ---- settings -----------------------------------------------------------------------
     // The whole set, for the configuration reader and writer. Writing through this
     // reference bypasses the setters' rules; it is also how the reader restores
     // timeZoneName and isAutoStart, which the QML can only read.
-    Settings &settings() { return m_settings; }
-    const Settings &settings() const { return m_settings; }
+    Settings &settings() { return m_state.settings; }
+    const Settings &settings() const { return m_state.settings; }
 
-    Q_INVOKABLE int getPortNum() const { return m_settings.portNum; }
-    Q_INVOKABLE void setPortNum(int value) { m_settings.portNum = value; }
-    Q_INVOKABLE int getStartPort() const { return m_settings.startPort; }
-    Q_INVOKABLE void setStartPort(int value) { m_settings.startPort = value; }
-    Q_INVOKABLE bool getClearChrome() const { return m_settings.clearChrome; }
-    Q_INVOKABLE void setClearChrome(bool value) { m_settings.clearChrome = value; }
-    Q_INVOKABLE bool getClearFirefox() const { return m_settings.clearFirefox; }
-    Q_INVOKABLE void setClearFirefox(bool value) { m_settings.clearFirefox = value; }
-    Q_INVOKABLE bool getClearIE() const { return m_settings.clearIE; }
-    Q_INVOKABLE void setClearIE(bool value) { m_settings.clearIE = value; }
-    Q_INVOKABLE bool getClearEdge() const { return m_settings.clearEdge; }
-    Q_INVOKABLE void setClearEdge(bool value) { m_settings.clearEdge = value; }
-    Q_INVOKABLE bool getAutoClearBrowerCache() const { return m_settings.autoClearBrowerCache; }
+    Q_INVOKABLE int getPortNum() const { return m_state.settings.portNum; }
+    Q_INVOKABLE void setPortNum(int value) { m_state.settings.portNum = value; }
+    Q_INVOKABLE int getStartPort() const { return m_state.settings.startPort; }
+    Q_INVOKABLE void setStartPort(int value) { m_state.settings.startPort = value; }
+    Q_INVOKABLE bool getClearChrome() const { return m_state.settings.clearChrome; }
+    Q_INVOKABLE void setClearChrome(bool value) { m_state.settings.clearChrome = value; }
+    Q_INVOKABLE bool getClearFirefox() const { return m_state.settings.clearFirefox; }
+    Q_INVOKABLE void setClearFirefox(bool value) { m_state.settings.clearFirefox = value; }
+    Q_INVOKABLE bool getClearIE() const { return m_state.settings.clearIE; }
+    Q_INVOKABLE void setClearIE(bool value) { m_state.settings.clearIE = value; }
+    Q_INVOKABLE bool getClearEdge() const { return m_state.settings.clearEdge; }
+    Q_INVOKABLE void setClearEdge(bool value) { m_state.settings.clearEdge = value; }
+    Q_INVOKABLE bool getAutoClearBrowerCache() const { return m_state.settings.autoClearBrowerCache; }
     Q_INVOKABLE void setAutoClearBrowerCache(bool value)
     {
-        m_settings.autoClearBrowerCache = value;
+        m_state.settings.autoClearBrowerCache = value;
     }
-    Q_INVOKABLE bool getAutoCloseApp() const { return m_settings.autoCloseApp; }
-    Q_INVOKABLE void setAutoCloseApp(bool value) { m_settings.autoCloseApp = value; }
-    Q_INVOKABLE bool getAutoRunApp() const { return m_settings.autoRunApp; }
-    Q_INVOKABLE void setAutoRunApp(bool value) { m_settings.autoRunApp = value; }
-    Q_INVOKABLE bool getAutoChangeTimeZone() const { return m_settings.autoChangeTimeZone; }
-    Q_INVOKABLE void setAutoChangeTimeZone(bool value) { m_settings.autoChangeTimeZone = value; }
-    Q_INVOKABLE bool getAutoChangeUseragent() const { return m_settings.autoChangeUseragent; }
-    Q_INVOKABLE void setAutoChangeUseragent(bool value) { m_settings.autoChangeUseragent = value; }
-    Q_INVOKABLE bool getDisableWebRTC() const { return m_settings.disableWebRTC; }
-    Q_INVOKABLE void setDisableWebRTC(bool value) { m_settings.disableWebRTC = value; }
-    Q_INVOKABLE int getProxyModel() const { return m_settings.proxyModel; }
-    Q_INVOKABLE void setProxyModel(int value) { m_settings.proxyModel = value; }
-    Q_INVOKABLE QString getTimeZoneName() const { return m_settings.timeZoneName; }
-    Q_INVOKABLE bool getIsAutoStart() const { return m_settings.isAutoStart; }
-    Q_INVOKABLE bool getAutoSwitchApi() const { return m_settings.autoSwitchApi; }
-    Q_INVOKABLE void setAutoSwitchApi(bool value) { m_settings.autoSwitchApi = value; }
-    Q_INVOKABLE int getAutoSwitchTimer() const { return m_settings.autoSwitchTimer; }
-    Q_INVOKABLE void setAutoSwitchTimer(int value) { m_settings.autoSwitchTimer = value; }
+    Q_INVOKABLE bool getAutoCloseApp() const { return m_state.settings.autoCloseApp; }
+    Q_INVOKABLE void setAutoCloseApp(bool value) { m_state.settings.autoCloseApp = value; }
+    Q_INVOKABLE bool getAutoRunApp() const { return m_state.settings.autoRunApp; }
+    Q_INVOKABLE void setAutoRunApp(bool value) { m_state.settings.autoRunApp = value; }
+    Q_INVOKABLE bool getAutoChangeTimeZone() const { return m_state.settings.autoChangeTimeZone; }
+    Q_INVOKABLE void setAutoChangeTimeZone(bool value) { m_state.settings.autoChangeTimeZone = value; }
+    Q_INVOKABLE bool getAutoChangeUseragent() const { return m_state.settings.autoChangeUseragent; }
+    Q_INVOKABLE void setAutoChangeUseragent(bool value) { m_state.settings.autoChangeUseragent = value; }
+    Q_INVOKABLE bool getDisableWebRTC() const { return m_state.settings.disableWebRTC; }
+    Q_INVOKABLE void setDisableWebRTC(bool value) { m_state.settings.disableWebRTC = value; }
+    Q_INVOKABLE int getProxyModel() const { return m_state.settings.proxyModel; }
+    Q_INVOKABLE void setProxyModel(int value) { m_state.settings.proxyModel = value; }
+    Q_INVOKABLE QString getTimeZoneName() const { return m_state.settings.timeZoneName; }
+    Q_INVOKABLE bool getIsAutoStart() const { return m_state.settings.isAutoStart; }
+    Q_INVOKABLE bool getAutoSwitchApi() const { return m_state.settings.autoSwitchApi; }
+    Q_INVOKABLE void setAutoSwitchApi(bool value) { m_state.settings.autoSwitchApi = value; }
+    Q_INVOKABLE int getAutoSwitchTimer() const { return m_state.settings.autoSwitchTimer; }
+    Q_INVOKABLE void setAutoSwitchTimer(int value) { m_state.settings.autoSwitchTimer = value; }
     Q_INVOKABLE double getAutoSwitchTimerHourForAutoProxy() const
     {
-        return m_settings.autoSwitchTimerHourForAutoProxy;
+        return m_state.settings.autoSwitchTimerHourForAutoProxy;
     }
     Q_INVOKABLE void setAutoSwitchTimerHourForAutoProxy(double value)
     {
-        m_settings.autoSwitchTimerHourForAutoProxy = value;
+        m_state.settings.autoSwitchTimerHourForAutoProxy = value;
     }
     Q_INVOKABLE bool getAutoRunAppWhenProxyChange() const
     {
-        return m_settings.autoRunAppWhenProxyChange;
+        return m_state.settings.autoRunAppWhenProxyChange;
     }
     Q_INVOKABLE void setAutoRunAppWhenProxyChange(bool value)
     {
-        m_settings.autoRunAppWhenProxyChange = value;
+        m_state.settings.autoRunAppWhenProxyChange = value;
     }
-    Q_INVOKABLE int getDelayTimeBeforeRuning() const { return m_settings.delayTimeBeforeRuning; }
+    Q_INVOKABLE int getDelayTimeBeforeRuning() const { return m_state.settings.delayTimeBeforeRuning; }
     Q_INVOKABLE void setDelayTimeBeforeRuning(int value)
     {
-        m_settings.delayTimeBeforeRuning = value;
+        m_state.settings.delayTimeBeforeRuning = value;
     }
-    Q_INVOKABLE bool getCloseAppBeforeRunning() const { return m_settings.closeAppBeforeRunning; }
+    Q_INVOKABLE bool getCloseAppBeforeRunning() const { return m_state.settings.closeAppBeforeRunning; }
     Q_INVOKABLE void setCloseAppBeforeRunning(bool value)
     {
-        m_settings.closeAppBeforeRunning = value;
+        m_state.settings.closeAppBeforeRunning = value;
     }
-    Q_INVOKABLE int getFreezeHour() const { return m_settings.freezeHour; }
-    Q_INVOKABLE void setFreezeHour(int value) { m_settings.freezeHour = value; }
-    Q_INVOKABLE QString getLimitCountryCode() const { return m_settings.limitCountryCode; }
+    Q_INVOKABLE int getFreezeHour() const { return m_state.settings.freezeHour; }
+    Q_INVOKABLE void setFreezeHour(int value) { m_state.settings.freezeHour = value; }
+    Q_INVOKABLE QString getLimitCountryCode() const { return m_state.settings.limitCountryCode; }
     Q_INVOKABLE void setLimitCountryCode(const QString &value)
     {
-        m_settings.limitCountryCode = value;
+        m_state.settings.limitCountryCode = value;
     }
-    Q_INVOKABLE int getProcessProxyPort() const { return m_settings.processProxyPort; }
-    Q_INVOKABLE void setProcessProxyPort(int value) { m_settings.processProxyPort = value; }
-    Q_INVOKABLE int getUseLanguage() const { return m_settings.useLanguage; }
-    Q_INVOKABLE void setUseLanguage(int value) { m_settings.useLanguage = value; }
-    Q_INVOKABLE int getCoolingHour() const { return m_settings.coolingHour; }
-    Q_INVOKABLE void setCoolingHour(int value) { m_settings.coolingHour = value; }
-    Q_INVOKABLE int getDefaultWidth() const { return m_settings.defaultWidth; }
-    Q_INVOKABLE void setDefaultWidth(int value) { m_settings.defaultWidth = value; }
-    Q_INVOKABLE int getDefaultHeight() const { return m_settings.defaultHeight; }
-    Q_INVOKABLE void setDefaultHeight(int value) { m_settings.defaultHeight = value; }
-    Q_INVOKABLE bool getIsMaxWindow() const { return m_settings.isMaxWindow; }
-    Q_INVOKABLE void setIsMaxWindow(bool value) { m_settings.isMaxWindow = value; }
-    Q_INVOKABLE int getAutoProxyPortNum() const { return m_settings.autoProxyPortNum; }
-    Q_INVOKABLE void setAutoProxyPortNum(int value) { m_settings.autoProxyPortNum = value; }
-    Q_INVOKABLE int getAutoProxyStartPort() const { return m_settings.autoProxyStartPort; }
-    Q_INVOKABLE void setAutoProxyStartPort(int value) { m_settings.autoProxyStartPort = value; }
-    Q_INVOKABLE int getAutoSwitchTimerForApi() const { return m_settings.autoSwitchTimerForApi; }
+    Q_INVOKABLE int getProcessProxyPort() const { return m_state.settings.processProxyPort; }
+    Q_INVOKABLE void setProcessProxyPort(int value) { m_state.settings.processProxyPort = value; }
+    Q_INVOKABLE int getUseLanguage() const { return m_state.settings.useLanguage; }
+    Q_INVOKABLE void setUseLanguage(int value) { m_state.settings.useLanguage = value; }
+    Q_INVOKABLE int getCoolingHour() const { return m_state.settings.coolingHour; }
+    Q_INVOKABLE void setCoolingHour(int value) { m_state.settings.coolingHour = value; }
+    Q_INVOKABLE int getDefaultWidth() const { return m_state.settings.defaultWidth; }
+    Q_INVOKABLE void setDefaultWidth(int value) { m_state.settings.defaultWidth = value; }
+    Q_INVOKABLE int getDefaultHeight() const { return m_state.settings.defaultHeight; }
+    Q_INVOKABLE void setDefaultHeight(int value) { m_state.settings.defaultHeight = value; }
+    Q_INVOKABLE bool getIsMaxWindow() const { return m_state.settings.isMaxWindow; }
+    Q_INVOKABLE void setIsMaxWindow(bool value) { m_state.settings.isMaxWindow = value; }
+    Q_INVOKABLE int getAutoProxyPortNum() const { return m_state.settings.autoProxyPortNum; }
+    Q_INVOKABLE void setAutoProxyPortNum(int value) { m_state.settings.autoProxyPortNum = value; }
+    Q_INVOKABLE int getAutoProxyStartPort() const { return m_state.settings.autoProxyStartPort; }
+    Q_INVOKABLE void setAutoProxyStartPort(int value) { m_state.settings.autoProxyStartPort = value; }
+    Q_INVOKABLE int getAutoSwitchTimerForApi() const { return m_state.settings.autoSwitchTimerForApi; }
     Q_INVOKABLE void setAutoSwitchTimerForApi(int value);
-    Q_INVOKABLE bool getIsAutoRefresh() const { return m_settings.isAutoRefresh; }
-    Q_INVOKABLE void setIsAutoRefresh(bool value) { m_settings.isAutoRefresh = value; }
-    Q_INVOKABLE int getAutoRefreshTime() const { return m_settings.autoRefreshTime; }
-    Q_INVOKABLE void setAutoRefreshTime(int value) { m_settings.autoRefreshTime = value; }
-    Q_INVOKABLE bool getIsNeedGuide() const { return m_settings.isNeedGuide; }
-    Q_INVOKABLE void setIsNeedGuide(bool value) { m_settings.isNeedGuide = value; }
-    Q_INVOKABLE int getSelectRegion() const { return m_settings.selectRegion; }
-    Q_INVOKABLE void setSelectRegion(int value) { m_settings.selectRegion = value; }
-    Q_INVOKABLE int getTheme() const { return m_settings.theme; }
-    Q_INVOKABLE void setTheme(int value) { m_settings.theme = value; }
-    Q_INVOKABLE bool getIsUseIp() const { return m_settings.isUseIp; }
-    Q_INVOKABLE void setIsUseIp(bool value) { m_settings.isUseIp = value; }
-    Q_INVOKABLE int getRechargeMode() const { return m_settings.rechargeMode; }
-    Q_INVOKABLE void setRechargeMode(int value) { m_settings.rechargeMode = value; }
-    Q_INVOKABLE bool getBindByIp() const { return m_settings.bindByIp; }
-    Q_INVOKABLE void setBindByIp(bool value) { m_settings.bindByIp = value; }
-    Q_INVOKABLE bool getIsIpResDomain() const { return m_settings.isIpResDomain; }
-    Q_INVOKABLE void setIsIpResDomain(bool value) { m_settings.isIpResDomain = value; }
+    Q_INVOKABLE bool getIsAutoRefresh() const { return m_state.settings.isAutoRefresh; }
+    Q_INVOKABLE void setIsAutoRefresh(bool value) { m_state.settings.isAutoRefresh = value; }
+    Q_INVOKABLE int getAutoRefreshTime() const { return m_state.settings.autoRefreshTime; }
+    Q_INVOKABLE void setAutoRefreshTime(int value) { m_state.settings.autoRefreshTime = value; }
+    Q_INVOKABLE bool getIsNeedGuide() const { return m_state.settings.isNeedGuide; }
+    Q_INVOKABLE void setIsNeedGuide(bool value) { m_state.settings.isNeedGuide = value; }
+    Q_INVOKABLE int getSelectRegion() const { return m_state.settings.selectRegion; }
+    Q_INVOKABLE void setSelectRegion(int value) { m_state.settings.selectRegion = value; }
+    Q_INVOKABLE int getTheme() const { return m_state.settings.theme; }
+    Q_INVOKABLE void setTheme(int value) { m_state.settings.theme = value; }
+    Q_INVOKABLE bool getIsUseIp() const { return m_state.settings.isUseIp; }
+    Q_INVOKABLE void setIsUseIp(bool value) { m_state.settings.isUseIp = value; }
+    Q_INVOKABLE int getRechargeMode() const { return m_state.settings.rechargeMode; }
+    Q_INVOKABLE void setRechargeMode(int value) { m_state.settings.rechargeMode = value; }
+    Q_INVOKABLE bool getBindByIp() const { return m_state.settings.bindByIp; }
+    Q_INVOKABLE void setBindByIp(bool value) { m_state.settings.bindByIp = value; }
+    Q_INVOKABLE bool getIsIpResDomain() const { return m_state.settings.isIpResDomain; }
+    Q_INVOKABLE void setIsIpResDomain(bool value) { m_state.settings.isIpResDomain = value; }
     // ---- device identity ----------------------------------------------------------------
     // The local IPv4 address the engine serves on and the phones and the extraction link
     // use; "127.0.0.1" without a network card.
-    Q_INVOKABLE QString getLocalIp() const { return localIp; }
+    Q_INVOKABLE QString getLocalIp() const { return m_state.localIp; }
     // Nine digits; empty until the first successful sign-in of the run.
-    Q_INVOKABLE QString getDeviceCode() const { return deviceCode; }
+    Q_INVOKABLE QString getDeviceCode() const { return m_state.deviceCode; }
     // Rebuilds allLocalIpList from the computer's own interfaces (no host-name lookup).
     Q_INVOKABLE void getAllLocalIp();
-    Q_INVOKABLE QStringList getAllLocalIpList() const { return allLocalIpList; }
+    Q_INVOKABLE QStringList getAllLocalIpList() const { return m_state.allLocalIpList; }
     // The user's choice of local address; rebuilds both help texts. Text that is not a
     // dotted IPv4 address is refused with a log line.
     Q_INVOKABLE void changeCurrentLocalIp(const QString &address);
     // The machine id, sent as the "union-id" header, to the engine and with Google sign-in.
-    QString getUuid() const { return uuid; }
+    QString getUuid() const { return m_state.uuid; }
     // Sets deviceCode from the user name and this run's machine id text (sign-in handlers).
     void computeDeviceCode(const QString &userName);
     // HTML help of the extraction link, on localIp.
-    Q_INVOKABLE QString getApiExample() const { return apiExample; }
-    Q_INVOKABLE QString getApiExampleCN() const { return apiExampleCN; }
+    Q_INVOKABLE QString getApiExample() const { return m_state.apiExample; }
+    Q_INVOKABLE QString getApiExampleCN() const { return m_state.apiExampleCN; }
     // Rebuilds the Chinese help text (after the translation lookup) on `ip`.
     void setApiExampleCN(const QString &ip);
 
@@ -389,8 +388,8 @@ public:
     // The Login dialog closing ends the Google sign-in poll.
     Q_INVOKABLE void stopTimer4GoogleLogin();
     // The local SOCKS5 port kept for per-program proxying; 0 when 19000-19999 were all taken.
-    int getPortForProgrameProxy() const { return portForProgrameProxy; }
-    void setPortForProgrameProxy(int value) { portForProgrameProxy = value; }
+    int getPortForProgrameProxy() const { return m_state.portForProgrameProxy; }
+    void setPortForProgrameProxy(int value) { m_state.portForProgrameProxy = value; }
 
     // ---- configuration files ------------------------------------------------------------
     // "proxy.json" into the settings and UserInfo; false only when the file cannot be
@@ -526,8 +525,8 @@ public:
 
     // Emptied at every sign-in with phoneInfoList, proxyIpCoolingList and
     // proxyServerInfoListAutoHistory, before the user's files are read.
-    QStringList getProgramNameList() const { return programNameList; }
-    void setProgramNameList(const QStringList &value) { programNameList = value; }
+    QStringList getProgramNameList() const { return m_state.programNameList; }
+    void setProgramNameList(const QStringList &value) { m_state.programNameList = value; }
 
     // The steps of a successful sign-in that other parts carry out, in the order they run.
     // File steps get the file name (user name + suffix); they are skipped when the user
@@ -607,7 +606,7 @@ public:
     {
         return proxyAllServerInfoListForBatch;
     }
-    ProxyServerInfo *getAutoProxyLine() const { return autoProxyLine; }
+    ProxyServerInfo *getAutoProxyLine() const { return m_state.autoProxyLine; }
     bool getIsAppend() const { return isAppend; }
 
     // Calls into neighbours that are filled in as those parts are built.
@@ -812,8 +811,8 @@ public:
     BindingSeams &bindingSeams() { return m_bindingSeams; }
 
     // Shared with the account part, which empties these lists at every sign-in.
-    QList<QObject *> getPhoneInfoList() const { return phoneInfoList; }
-    void setPhoneInfoList(const QList<QObject *> &value) { phoneInfoList = value; }
+    QList<QObject *> getPhoneInfoList() const { return m_state.phoneInfoList; }
+    void setPhoneInfoList(const QList<QObject *> &value) { m_state.phoneInfoList = value; }
     QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
     void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
     {
@@ -950,124 +949,13 @@ signals:
 
 private:
     // ---- core ---------------------------------------------------------------------------
-    void initFolders();
-
     static Controller *s_instance;
 
-    AppEnvironment m_env;
-
-    bool isCreateOver = false;
-    bool isStartCreateOver = false;
-    bool isUseCPU = false;
-    bool isDebug = false;
-    QString debugIp;
-    int debugPort = 0;
-    QString version = QStringLiteral("210");
-    QString showVersion = QStringLiteral("2.1.0");
-    QString language = QStringLiteral("en");
-    int currentLanguage = 0;
-
-    QString configDir;
-    QString startupDir;
-    QString dirverPath;
-
-    QByteArray cipherKey;
-    TextCipher textCipher;
-    bool isEncryptFile = true;
-
-    QString webDomain;
-    QString webDomain4Line;
-    QStringList webDomainList;
-    QStringList webDomain4LineList;
-    QString engineApiBase = QStringLiteral("http://127.0.0.1:10086");
-    int localPort = 12369;
-    int localUDPPort = 5000; // engine message port: where the engine sends its datagrams
-
-    QString officalWebSit;
-    QString documentationUrl;
-    QString videoTutorial;
-    QString userCenterUrl;
-    QString helpUrl;
-    QString rechargeUrl;
-    QString telegramUrl;
-    QString countryCodeUrl;
-    QString policyUrl;
-    QString referralUrl;
-    QString appUrl;
-    QString ipPriceImageUrl = QStringLiteral("qrc:/image/adv.png");
-    QString flowPriceImageUrl = QStringLiteral("qrc:/image/adv_flow.png");
-    QString checkIpUrl;
-    QString proxyServerAddress;
-
-    QString updateFileName = QStringLiteral("KIV_S5_Proxy_temp.exe");
-    QString engineExeName = QStringLiteral("KivLocalProxy.exe");
-    QString nsqExeName = QStringLiteral("nsqclient.exe");
-    QString shortcutName = QStringLiteral("KIV S5 Proxy.lnk");
-
-    bool isLogin = false;
-    bool isStart = false;
-    bool isDisableIp = false;
-    bool isRealNameAuth = false;
-    int effectiveTime = 86400;  // seconds a binding stays valid
-    int checkReturnIpTime = 30; // minutes within which an offline line may be returned
-    std::atomic<bool> isDriverRun{false};
-    bool isAllowController = true;
-    bool isOpenProgramFun = true;
-    bool isOpenFavoriteFun = true;
-    bool isStartProgramAutoProxy = false;
-    QString autoProxyCountry;
-    QString autoProxyState;
-    QString autoProxyCity;
-    ProxyServerInfo *autoProxyLine = nullptr; // not owned; a line of one of the lists
-    int errorType = 0;
-    QString proxyStartErrorMessage;
-    QString currentSn;
-    QString currentIp;
-    bool isBatchSet = false;
-    bool isShowAutoRefresh = false; // nothing sets it
-    int showNumber = 100;
-    bool clearTodayListOnRead = true;
-    QString readNoticeId;
-
-    bool qShowPhoneBind = false;
-    int qExpiringSoonNum = 0;
-    int qTotalBindPort = 0;
-    int qTotalInvalidBindPort = 0;
-
-    std::atomic<bool> stopUdpServer{false};
-    std::atomic<bool> stopUdpClient{false};
-
-    QNetworkAccessManager *networkManager = nullptr; // child; no proxy
-
-    // ---- settings -----------------------------------------------------------------------
-    Settings m_settings;
-
-    // ---- device identity ----------------------------------------------------------------
-    // Local address, MAC, machine id and the extraction-link help texts (constructor).
-    void initDeviceIdentity();
-
-    QString localIp = QStringLiteral("127.0.0.1");
-    QStringList allLocalIpList;
-    QString uuid;
-    QString deviceCode;
-    QString apiExample;
-    QString apiExampleCN;
-    // Read once at construction: a sign-in computes the device code from the same text.
-    QString m_machineUuidText;
-
-    // Start-up initialisation and timers.
-    int portForProgrameProxy = 0;
-    QTimer *bindExpiryTimer = nullptr;
-    QTimer *hourTimer = nullptr;
-    QTimer *serverStatusTimer = nullptr;
-    QTimer *refreshListTimer = nullptr;
-    QTimer *staticIpInfoTimer = nullptr;
-    QTimer *autoProxyTimer = nullptr;
-    QTimer *apiAutoProxyTimer = nullptr;
-    QTimer *refreshProxyListTimer = nullptr;
-    QTimer *phoneStatusTimer = nullptr;
-    QTimer *googleLoginTimer = nullptr;
-    QTimer *realNameAuthTimer = nullptr; // never created
+    // The owners, in the order the constructor creates them.
+    struct Owners;
+    std::unique_ptr<Owners> d;
+    // The values every subsystem shares (owned by d).
+    AppState &m_state;
 
     // Ticks with a fixed target. Each calls the operation its subsystem provides.
     void onBindExpiryTick();
@@ -1094,7 +982,6 @@ private:
     // system-tools code takes this call over when it is in.
     void restoreUserTimeZone();
 
-    CredentialProtector m_credentialProtector;
 
     // ---- service: account and session ---------------------------------------------------
     enum class SignInKind
@@ -1116,7 +1003,6 @@ private:
     // in a row ends the sign-in.
     bool m_loginFallbackPending = false;
     bool checkIpReplied = false;
-    QStringList programNameList;
     SessionSeams m_sessionSeams;
 
     // ---- service: catalogue -------------------------------------------------------------
@@ -1237,7 +1123,6 @@ private:
     QHash<QString, QList<PendingBind>> m_pendingBinds;
     BindingSeams m_bindingSeams;
     // Shared with the account part.
-    QList<QObject *> phoneInfoList;
     QList<ProxyIpCoolingItem> proxyIpCoolingList;
     QList<QObject *> proxyServerInfoListAutoHistory;
     QTimer *refreshIpBalanceTask = nullptr;

@@ -1,10 +1,10 @@
 #include "core/controller.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 void Controller::setAutoSwitchTimerForApi(int value)
 {
     // A stored 0 reads as one minute; anything else, negative values too, is kept.
-    m_settings.autoSwitchTimerForApi = Settings::normalisedApiTimer(value);
-    qCDebug(lcCore) << "autoSwitchTimerForApi:" << m_settings.autoSwitchTimerForApi;
+    m_state.settings.autoSwitchTimerForApi = Settings::normalisedApiTimer(value);
+    qCDebug(lcCore) << "autoSwitchTimerForApi:" << m_state.settings.autoSwitchTimerForApi;
 }

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "platform/freeports.h"
 
 void Controller::initAppData()
@@ -24,9 +24,9 @@ void Controller::initCountryNameTables()
 
 int Controller::createPortForProgrameProxy()
 {
-    portForProgrameProxy = FreePorts::getOneFreeTcpPort(19000, 20000);
-    qCDebug(lcCore) << "portForProgrameProxy = " << portForProgrameProxy;
-    return portForProgrameProxy;
+    m_state.portForProgrameProxy = FreePorts::getOneFreeTcpPort(19000, 20000);
+    qCDebug(lcCore) << "portForProgrameProxy = " << m_state.portForProgrameProxy;
+    return m_state.portForProgrameProxy;
 }
 
 bool Controller::readConfigAtStart()
@@ -58,37 +58,37 @@ void Controller::initTimer()
         if (intervalMs > 0)
             timer->setInterval(intervalMs);
     };
-    make(bindExpiryTimer, "bindExpiryTimer", 120000);
-    make(hourTimer, "hourTimer", 3600000);
-    make(serverStatusTimer, "serverStatusTimer", 1000);
-    make(refreshListTimer, "refreshListTimer", 300000);
-    make(staticIpInfoTimer, "staticIpInfoTimer", 1000);
+    make(m_state.timers.bindExpiryTimer, "bindExpiryTimer", 120000);
+    make(m_state.timers.hourTimer, "hourTimer", 3600000);
+    make(m_state.timers.serverStatusTimer, "serverStatusTimer", 1000);
+    make(m_state.timers.refreshListTimer, "refreshListTimer", 300000);
+    make(m_state.timers.staticIpInfoTimer, "staticIpInfoTimer", 1000);
     // The two rotation timers get their interval and their tick when their mode starts.
-    make(autoProxyTimer, "autoProxyTimer", 0);
-    make(apiAutoProxyTimer, "apiAutoProxyTimer", 0);
-    make(refreshProxyListTimer, "refreshProxyListTimer", 0);
-    make(phoneStatusTimer, "phoneStatusTimer", 0);
-    make(googleLoginTimer, "googleLoginTimer", 2000);
+    make(m_state.timers.autoProxyTimer, "autoProxyTimer", 0);
+    make(m_state.timers.apiAutoProxyTimer, "apiAutoProxyTimer", 0);
+    make(m_state.timers.refreshProxyListTimer, "refreshProxyListTimer", 0);
+    make(m_state.timers.phoneStatusTimer, "phoneStatusTimer", 0);
+    make(m_state.timers.googleLoginTimer, "googleLoginTimer", 2000);
 
-    connect(bindExpiryTimer, &QTimer::timeout, this, &Controller::onBindExpiryTick);
-    connect(hourTimer, &QTimer::timeout, this, &Controller::onHourTick);
-    connect(serverStatusTimer, &QTimer::timeout, this, &Controller::onServerStatusTick);
-    connect(refreshListTimer, &QTimer::timeout, this, &Controller::onRefreshListTick);
-    connect(staticIpInfoTimer, &QTimer::timeout, this, &Controller::onStaticIpInfoTick);
-    connect(phoneStatusTimer, &QTimer::timeout, this, &Controller::onPhoneStatusTick);
-    connect(googleLoginTimer, &QTimer::timeout, this, &Controller::onGoogleLoginTick);
+    connect(m_state.timers.bindExpiryTimer, &QTimer::timeout, this, &Controller::onBindExpiryTick);
+    connect(m_state.timers.hourTimer, &QTimer::timeout, this, &Controller::onHourTick);
+    connect(m_state.timers.serverStatusTimer, &QTimer::timeout, this, &Controller::onServerStatusTick);
+    connect(m_state.timers.refreshListTimer, &QTimer::timeout, this, &Controller::onRefreshListTick);
+    connect(m_state.timers.staticIpInfoTimer, &QTimer::timeout, this, &Controller::onStaticIpInfoTick);
+    connect(m_state.timers.phoneStatusTimer, &QTimer::timeout, this, &Controller::onPhoneStatusTick);
+    connect(m_state.timers.googleLoginTimer, &QTimer::timeout, this, &Controller::onGoogleLoginTick);
 }
 
 void Controller::startHourTimer()
 {
     qCDebug(lcCore) << "QTimer start";
-    hourTimer->start(3600000);
+    m_state.timers.hourTimer->start(3600000);
 }
 
 void Controller::stopTimer4GoogleLogin()
 {
-    if (googleLoginTimer)
-        googleLoginTimer->stop();
+    if (m_state.timers.googleLoginTimer)
+        m_state.timers.googleLoginTimer->stop();
 }
 
 void Controller::onBindExpiryTick()

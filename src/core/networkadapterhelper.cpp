@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "core/deviceidentity.h"
 #include "platform/networkcardsource.h"
 

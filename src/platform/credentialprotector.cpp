@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 

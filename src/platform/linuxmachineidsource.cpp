@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <unistd.h>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 

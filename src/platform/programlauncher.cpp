@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 

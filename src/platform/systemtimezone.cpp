@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QTimeZone>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 SystemTimeZone *s_override = nullptr;

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QDesktopServices>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 

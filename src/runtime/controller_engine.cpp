@@ -3,7 +3,7 @@
 #include <QHttpMultiPart>
 #include <QTimer>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "model/userinfo.h"
 #include "platform/freeports.h"
 #include "platform/processcontrol.h"
@@ -30,8 +30,8 @@ bool Controller::loadS5Dll()
 {
     if (!m_engineLibrary)
         m_engineLibrary = new EngineLibrary(this);
-    qCDebug(lcRuntime) << "dll path = " << EngineLibrary::pathIn(m_env.programDir);
-    dllStatus = m_engineLibrary->load(m_env.programDir);
+    qCDebug(lcRuntime) << "dll path = " << EngineLibrary::pathIn(m_state.env.programDir);
+    dllStatus = m_engineLibrary->load(m_state.env.programDir);
     if (!dllStatus)
         qCDebug(lcRuntime) << "engine library not used:" << m_engineLibrary->errorString();
     return dllStatus;
@@ -57,58 +57,58 @@ EngineStartValues Controller::engineStartValues() const
     EngineStartValues v;
     v.user = user->getUserName();
     v.password = user->getPassword();
-    v.uuid = uuid;
-    v.startPort = m_settings.startPort;
-    v.portNum = m_settings.portNum;
-    v.apiPort = localPort;
-    v.programPort = portForProgrameProxy;
-    v.localIp = localIp;
-    v.messagePort = localUDPPort;
-    v.debugIp = debugIp;
-    v.debugPort = debugPort;
+    v.uuid = m_state.uuid;
+    v.startPort = m_state.settings.startPort;
+    v.portNum = m_state.settings.portNum;
+    v.apiPort = m_state.localPort;
+    v.programPort = m_state.portForProgrameProxy;
+    v.localIp = m_state.localIp;
+    v.messagePort = m_state.localUDPPort;
+    v.debugIp = m_state.debugIp;
+    v.debugPort = m_state.debugPort;
     v.ipBalance = user->getIpNums();
-    v.effectiveTime = effectiveTime;
+    v.effectiveTime = m_state.effectiveTime;
     return v;
 }
 
 bool Controller::startProxyV2()
 {
     // The sweep and the poll run from here on, whatever follows.
-    if (bindExpiryTimer)
-        bindExpiryTimer->start(120000);
-    if (serverStatusTimer)
-        serverStatusTimer->start(m_serverStatusIntervalMs);
+    if (m_state.timers.bindExpiryTimer)
+        m_state.timers.bindExpiryTimer->start(120000);
+    if (m_state.timers.serverStatusTimer)
+        m_state.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
     m_readyThisStart = false;
     // The driver files are copied here when they changed (checkDirverIsChanged).
 
     const EnginePorts::Range range = dllStatus ? m_libraryApiRange : m_executableApiRange;
     qCDebug(lcRuntime) << (dllStatus ? "dllStatus is true" : "dllStatus is true 2");
-    localPort = FreePorts::getOneFreeTcpPort(quint16(range.start), quint16(range.end));
-    if (localPort == 0) {
+    m_state.localPort = FreePorts::getOneFreeTcpPort(quint16(range.start), quint16(range.end));
+    if (m_state.localPort == 0) {
         // Port 0 would let the engine listen anywhere while every request goes to port 0:
         // the start could never become ready, so it is not made.
         qCWarning(lcRuntime) << "no free engine API port in" << range.start << range.end;
-        if (bindExpiryTimer)
-            bindExpiryTimer->stop();
-        if (serverStatusTimer)
-            serverStatusTimer->stop();
-        proxyStartErrorMessage = QStringLiteral("Start failed: no free port in %1-%2")
+        if (m_state.timers.bindExpiryTimer)
+            m_state.timers.bindExpiryTimer->stop();
+        if (m_state.timers.serverStatusTimer)
+            m_state.timers.serverStatusTimer->stop();
+        m_state.proxyStartErrorMessage = QStringLiteral("Start failed: no free port in %1-%2")
                                      .arg(range.start)
                                      .arg(range.end - 1);
-        emit proxyClientMessage(proxyStartErrorMessage);
+        emit proxyClientMessage(m_state.proxyStartErrorMessage);
         return false;
     }
-    emit sendLocalPort(QString::number(localPort));
-    engineApiBase =
-        QStringLiteral("http://") + localIp + QLatin1Char(':') + QString::number(localPort);
+    emit sendLocalPort(QString::number(m_state.localPort));
+    m_state.engineApiBase =
+        QStringLiteral("http://") + m_state.localIp + QLatin1Char(':') + QString::number(m_state.localPort);
 
     // Signed in all along since the last stop: the lists that stop emptied come back.
     const QString user = UserInfo::getInstance()->getUserName();
-    if (isLogin && !m_stoppedWhileSignedIn.isEmpty() && m_stoppedWhileSignedIn == user) {
+    if (m_state.isLogin && !m_stoppedWhileSignedIn.isEmpty() && m_stoppedWhileSignedIn == user) {
         if (m_engineSeams.refetchLists)
             m_engineSeams.refetchLists();
-        if (refreshListTimer)
-            refreshListTimer->start(300000);
+        if (m_state.timers.refreshListTimer)
+            m_state.timers.refreshListTimer->start(300000);
     }
     m_stoppedWhileSignedIn.clear();
 
@@ -129,29 +129,29 @@ bool Controller::startProxyByDll()
 bool Controller::startEngineExecutable()
 {
     const EngineStartValues values = engineStartValues();
-    const QString program = m_env.programDir + QLatin1Char('/') + engineExeName;
+    const QString program = m_state.env.programDir + QLatin1Char('/') + m_state.engineExeName;
     const QString fileText = QLatin1Char('"') + program + QLatin1Char('"');
     qCDebug(lcRuntime).noquote() << "args = " << EngineArguments::logText(values);
-    const int r = ProgramLauncher::open(program, EngineArguments::build(values), isDebug);
+    const int r = ProgramLauncher::open(program, EngineArguments::build(values), m_state.isDebug);
     if (r <= 32) {
         qCWarning(lcRuntime) << " 启动失败----" << r << ":" << errno;
         if (r == ProgramLauncher::kFileNotFound)
-            errorType = 2;
-        proxyStartErrorMessage =
+            m_state.errorType = 2;
+        m_state.proxyStartErrorMessage =
             QStringLiteral("Start failed:") + QString::number(r) + QLatin1Char(':') + fileText;
         if (m_engineSeams.sendStartFailureFeedback)
             m_engineSeams.sendStartFailureFeedback(UserInfo::getInstance()->getUserName(),
                                                    UserInfo::getInstance()->getEmail(),
-                                                   proxyStartErrorMessage);
-        emit proxyClientMessage(proxyStartErrorMessage);
+                                                   m_state.proxyStartErrorMessage);
+        emit proxyClientMessage(m_state.proxyStartErrorMessage);
         return false;
     }
     qCDebug(lcRuntime) << "执行成功-:" << r;
     emit proxyClientMessage(QStringLiteral("Start success!"));
-    if (bindExpiryTimer)
-        bindExpiryTimer->start(120000);
-    if (serverStatusTimer)
-        serverStatusTimer->start(m_serverStatusIntervalMs);
+    if (m_state.timers.bindExpiryTimer)
+        m_state.timers.bindExpiryTimer->start(120000);
+    if (m_state.timers.serverStatusTimer)
+        m_state.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
     setIsStart(true);
     return true;
 }
@@ -160,7 +160,7 @@ void Controller::killEngineProcesses()
 {
     // By image name, with the children (the engine's SOCKS5 servers among them): an engine
     // left by an earlier run of the client ends too.
-    ProcessControl::killByImageName(engineExeName);
+    ProcessControl::killByImageName(m_state.engineExeName);
 }
 
 void Controller::stopProxyV2()
@@ -177,10 +177,10 @@ void Controller::stopProxyV2()
         m_engineLibrary->reset();
     else
         killEngineProcesses();
-    ProcessControl::killByImageName(nsqExeName);
+    ProcessControl::killByImageName(m_state.nsqExeName);
 
     // The hourly catalogue refresh keeps running: it needs no engine.
-    for (QTimer *timer : {bindExpiryTimer, serverStatusTimer, refreshListTimer}) {
+    for (QTimer *timer : {m_state.timers.bindExpiryTimer, m_state.timers.serverStatusTimer, m_state.timers.refreshListTimer}) {
         if (timer)
             timer->stop();
     }
@@ -195,7 +195,7 @@ void Controller::stopProxyV2()
     proxyServerInfoListForApi.clear();
     m_todayListHeldByStop = true;
     m_staticListHeldByStop = true;
-    if (isLogin)
+    if (m_state.isLogin)
         m_stoppedWhileSignedIn = UserInfo::getInstance()->getUserName();
 
     if (m_engineSeams.unbindPortTable)
@@ -218,25 +218,25 @@ void Controller::dealGetServerStatus(const QJsonObject &obj)
     if (m_readyThisStart)
         return;
     m_readyThisStart = true;
-    if (serverStatusTimer)
-        serverStatusTimer->stop();
+    if (m_state.timers.serverStatusTimer)
+        m_state.timers.serverStatusTimer->stop();
     setIsStart(true);
     if (m_engineSeams.resendBindings)
         m_engineSeams.resendBindings();
     if (m_engineSeams.createUserAgent)
         m_engineSeams.createUserAgent(QStringLiteral("chrome:10-firefox:10"));
-    proxyServerAddress = dataText(obj);
-    emit sendServerStatus(true, proxyServerAddress);
+    m_state.proxyServerAddress = dataText(obj);
+    emit sendServerStatus(true, m_state.proxyServerAddress);
 }
 
 QString Controller::setPortRange(const QString &startPortT, const QString &value)
 {
-    m_settings.startPort = startPortT.toInt();
-    m_settings.portNum = value.toInt();
-    const quint16 start = quint16(m_settings.startPort);
-    const quint16 end = quint16(m_settings.startPort + m_settings.portNum);
+    m_state.settings.startPort = startPortT.toInt();
+    m_state.settings.portNum = value.toInt();
+    const quint16 start = quint16(m_state.settings.startPort);
+    const quint16 end = quint16(m_state.settings.startPort + m_state.settings.portNum);
     const QString report = checkPortsUsable(start, end).join(QString());
-    resetPort(QString::number(m_settings.startPort), value);
+    resetPort(QString::number(m_state.settings.startPort), value);
     return report;
 }
 
@@ -245,7 +245,7 @@ QStringList Controller::checkPortsUsable(quint16 start, quint16 end)
     // The engine's own listening ports count as usable: those of the executable, or
     // with the library those of this very process.
     const qint64 pid =
-        dllStatus ? qint64(::getpid()) : ProcessControl::pidsByImageName(engineExeName).value(0, 0);
+        dllStatus ? qint64(::getpid()) : ProcessControl::pidsByImageName(m_state.engineExeName).value(0, 0);
     return EnginePorts::portRangeReport(start, end,
                                         FreePorts::getAllTcpPortList(SocketTable::instance(), pid));
 }
@@ -268,7 +268,7 @@ void Controller::dealResetPort(const QJsonObject &obj)
 void Controller::refreshUserIpBalance(const QString &number)
 {
     qCDebug(lcRuntime) << "refreshUserIpBalance->number:" << number;
-    qCDebug(lcRuntime) << "refreshUserIpBalance->interfaceStr:" << engineApiBase;
+    qCDebug(lcRuntime) << "refreshUserIpBalance->interfaceStr:" << m_state.engineApiBase;
     postEngineForm(refreshUserIpBalanceApi, {{QStringLiteral("balance"), number}}, QString());
 }
 
@@ -283,5 +283,5 @@ void Controller::postEngineForm(const QString &path, const QList<QPair<QString, 
     QHttpMultiPart *form = newForm();
     for (const auto &field : fields)
         addFormData(form, field.first, field.second);
-    httpRequestPost(engineApiBase + path, form, requestTag);
+    httpRequestPost(m_state.engineApiBase + path, form, requestTag);
 }

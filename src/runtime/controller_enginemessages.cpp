@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QMetaObject>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "core/workertracker.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
@@ -21,8 +21,8 @@ void Controller::createUDPServerThread()
         QMetaObject::invokeMethod(
             this, [this, text] { emit getProxyServerInfoFromLocal(text); }, Qt::QueuedConnection);
     };
-    if (listener->start(&stopUdpServer, post, m_engineListenerOptions)) {
-        localUDPPort = listener->port();
+    if (listener->start(&m_state.stopUdpServer, post, m_engineListenerOptions)) {
+        m_state.localUDPPort = listener->port();
         WorkerTracker::instance().track(QStringLiteral("engine listener"),
                                         listener->finishedProbe());
     } else {
@@ -70,11 +70,11 @@ void Controller::dealProxyServerInfoFromLocal(const EngineMessage &message)
     context.lists.ports = &portInfoList;
     context.lists.today = &proxyTodayServerInfoList;
     context.lists.extraction = &proxyServerInfoListForApi;
-    context.lists.programPort = portForProgrameProxy;
+    context.lists.programPort = m_state.portForProgrameProxy;
     context.countryNamesEn = &countryNameMapEn;
     context.countryNamesCn = &countryNameMapCn;
-    context.cipher = &textCipher;
-    context.uuid = uuid;
+    context.cipher = &m_state.textCipher;
+    context.uuid = m_state.uuid;
     context.keeper = &m_engineLines;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const EngineBoundLines::Effects effects =

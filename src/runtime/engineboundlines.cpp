@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "binding/porttable.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"

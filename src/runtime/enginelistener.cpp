@@ -11,7 +11,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "platform/networkcardsource.h"
 #include "runtime/enginemessage.h"
 

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 

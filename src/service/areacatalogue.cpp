@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace {
 

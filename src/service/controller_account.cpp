@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "model/userinfo.h"
 #include "platform/urlopener.h"
 #include "service/accountforms.h"
@@ -13,7 +13,7 @@
 void Controller::checkIp()
 {
     qCInfo(lcService) << "checkIp----->";
-    qCInfo(lcService) << "checkIp->interfaceStr:" << webDomain + checkIpApi;
+    qCInfo(lcService) << "checkIp->interfaceStr:" << m_state.webDomain + checkIpApi;
     postAccountForm(checkIpApi, {});
 }
 
@@ -32,7 +32,7 @@ void Controller::dealCheckIp(const QJsonObject &obj)
     }
     qCInfo(lcService) << "dealCheckIp:" << obj;
     const AccountReplies::CheckIp reply = AccountReplies::checkIp(obj);
-    isDisableIp = !reply.allowed;
+    m_state.isDisableIp = !reply.allowed;
     emit checkIpStatus(reply.allowed, reply.ip, reply.msg);
 }
 
@@ -40,7 +40,7 @@ void Controller::dealCheckIpNetworkError()
 {
     // An unreachable server says nothing about this client's address: isDisableIp stays.
     // Only the splash waits for an answer, so once it has handed over nothing is raised.
-    if (isStartCreateOver)
+    if (m_state.isStartCreateOver)
         return;
     if (!checkIpReplied) {
         checkIpReplied = true;
@@ -48,13 +48,13 @@ void Controller::dealCheckIpNetworkError()
     }
     emit checkIpStatus(
         false, QString(),
-        SessionTexts::text(SessionTexts::Text::CheckIpNoConnection, currentLanguage));
+        SessionTexts::text(SessionTexts::Text::CheckIpNoConnection, m_state.currentLanguage));
 }
 
 void Controller::getUesrIpNumber()
 {
     qCInfo(lcService) << "getUesrIpNumber!";
-    qCInfo(lcService) << "getUesrIpNumber->interfaceStr:" << webDomain + getIpBalanceApi;
+    qCInfo(lcService) << "getUesrIpNumber->interfaceStr:" << m_state.webDomain + getIpBalanceApi;
     postAccountForm(getIpBalanceApi, {});
 }
 
@@ -98,7 +98,7 @@ bool Controller::checkIpIsNeedBuy() const
 
 void Controller::realNameAuth()
 {
-    UrlOpener::open(QUrl(officalWebSit + QStringLiteral("/center/identity-verification.html")));
+    UrlOpener::open(QUrl(m_state.officalWebSit + QStringLiteral("/center/identity-verification.html")));
 }
 
 void Controller::feedback(const QString &name, const QString &email, const QString &detail)

@@ -4,7 +4,7 @@
 #include <QHttpMultiPart>
 #include <QJsonArray>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "service/areacatalogue.h"
@@ -29,7 +29,7 @@ void Controller::initCountryNameMapCn()
 void Controller::getAreaList()
 {
     qCDebug(lcService) << "getAreaList----->";
-    const QString url = webDomain4Line + getAreaListApi;
+    const QString url = m_state.webDomain4Line + getAreaListApi;
     qCDebug(lcService) << "getAreaList->interfaceStr:" << url;
     postCatalogueForm(url, {}, QString());
 }
@@ -60,7 +60,7 @@ void Controller::dealAreaList(const QJsonObject &obj, bool fromLocal)
 
 QStringList Controller::getCountryNameList() const
 {
-    return AreaCatalogue::countryNameList(countryItemList, m_settings.limitCountryCode);
+    return AreaCatalogue::countryNameList(countryItemList, m_state.settings.limitCountryCode);
 }
 
 QStringList Controller::getCountryNameListNoLimit() const
@@ -70,7 +70,7 @@ QStringList Controller::getCountryNameListNoLimit() const
 
 QStringList Controller::searchCountryNameList(const QString &cName) const
 {
-    return AreaCatalogue::searchCountryNameList(countryItemList, m_settings.limitCountryCode,
+    return AreaCatalogue::searchCountryNameList(countryItemList, m_state.settings.limitCountryCode,
                                                 cName);
 }
 
@@ -102,7 +102,7 @@ QStringList Controller::searchCityNameList(const QString &coName, const QString 
 
 QUrl Controller::getCountryImageUrl(const QString &name) const
 {
-    return AreaCatalogue::countryImageUrl(m_env.programDir, name);
+    return AreaCatalogue::countryImageUrl(m_state.env.programDir, name);
 }
 
 void Controller::refreshCatalogueHourly()
@@ -122,8 +122,8 @@ void Controller::refreshCatalogueHourly()
 void Controller::changeResDomain(bool isS5)
 {
     qCDebug(lcService) << "isS5" << isS5;
-    const Deployment &d = m_env.deployment;
-    webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
+    const Deployment &d = m_state.env.deployment;
+    m_state.webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
     lineListApi = QLatin1String(isS5 ? Api::lineListSocks : Api::lineListHttp);
 }
 
@@ -131,7 +131,7 @@ void Controller::postLineList(const LineListFilter &filter, int num, const QStri
                               const QString &requestTag)
 {
     const LineListFilter f = LineListRequest::prepared(filter);
-    const QString url = webDomain4Line + lineListApi;
+    const QString url = m_state.webDomain4Line + lineListApi;
     qCDebug(lcService) << "num:" << num;
     qCDebug(lcService) << "getLineList->interfaceStr:" << url;
     if (!f.startIp.isEmpty())
@@ -151,13 +151,13 @@ void Controller::getLineList(const QString &countryName, const QString &stateNam
                              bool batch)
 {
     isAppend = append;
-    isBatchSet = batch;
+    m_state.isBatchSet = batch;
     m_lastLineListWasBatch = batch;
     if (batch)
         num += 10;
     const QString userName = UserInfo::getInstance()->getUserName();
     const QString userToken =
-        userName.isEmpty() ? QString() : QString::fromLatin1(textCipher.encrypt(userName.toUtf8()));
+        userName.isEmpty() ? QString() : QString::fromLatin1(m_state.textCipher.encrypt(userName.toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, num, userToken,
                  QStringLiteral("all"));
 }
@@ -168,7 +168,7 @@ void Controller::getLineListForAuto(const QString &countryName, const QString &s
                                     const QString &endIp)
 {
     const QString userToken =
-        QString::fromLatin1(textCipher.encrypt(UserInfo::getInstance()->getUserName().toUtf8()));
+        QString::fromLatin1(m_state.textCipher.encrypt(UserInfo::getInstance()->getUserName().toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, 1, userToken,
                  QStringLiteral("auto"));
 }
@@ -187,8 +187,8 @@ void Controller::dealProxyServerInfoV2(const QJsonObject &obj, const QString &re
     const bool isAll = requestTag == QLatin1String("all");
 
     LineListReply::Context ctx;
-    ctx.decipher = [this](const QByteArray &token) { return textCipher.decrypt(token); };
-    ctx.uuid = uuid.toUtf8();
+    ctx.decipher = [this](const QByteArray &token) { return m_state.textCipher.decrypt(token); };
+    ctx.uuid = m_state.uuid.toUtf8();
     ctx.namesEn = &countryNameMapEn;
     ctx.namesCn = &countryNameMapCn;
     ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
@@ -201,15 +201,15 @@ void Controller::dealProxyServerInfoV2(const QJsonObject &obj, const QString &re
             emit getLineListForAutoStatus(false, reply.msg);
     } else {
         proxyAllServerInfoListForBatch.clear();
-        if (LineListReply::clearsLineList(requestTag, isAppend, isBatchSet))
+        if (LineListReply::clearsLineList(requestTag, isAppend, m_state.isBatchSet))
             proxyServerInfoList.clear();
         qCDebug(lcService) << "configSize:" << obj.value(QLatin1String("data")).toArray().size();
 
-        const LineListReply::Target target = LineListReply::target(requestTag, isBatchSet);
+        const LineListReply::Target target = LineListReply::target(requestTag, m_state.isBatchSet);
         if (target == LineListReply::Target::AutoLine) {
             // Only the last line of a rotation reply is used.
             if (!reply.rows.isEmpty())
-                autoProxyLine = newLine(reply.rows.last());
+                m_state.autoProxyLine = newLine(reply.rows.last());
         } else if (target != LineListReply::Target::Nowhere) {
             const QSet<QString> busy =
                 m_catalogueSeams.busyLineIps ? m_catalogueSeams.busyLineIps() : QSet<QString>();
@@ -230,7 +230,7 @@ void Controller::dealProxyServerInfoV2(const QJsonObject &obj, const QString &re
         else
             emit getLineListForAutoStatus(true, QString());
     }
-    if (isBatchSet && m_catalogueSeams.batchSetPortSessionV2)
+    if (m_state.isBatchSet && m_catalogueSeams.batchSetPortSessionV2)
         m_catalogueSeams.batchSetPortSessionV2();
 }
 
@@ -247,6 +247,6 @@ void Controller::dealLineListTimeout(const QString &requestTag)
 {
     // The main window sends the Proxy List request again with getIsBatchSet: that is a
     // batch only if the request that failed was one (a rotation request never is).
-    isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
+    m_state.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
     emit getLineListTimeout(isAppend);
 }

@@ -5,7 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "model/userinfo.h"
 #include "service/httptransport.h"
 #include "service/replybody.h"
@@ -47,14 +47,14 @@ HttpTransport *Controller::transport()
             CommonHeaders h;
             UserInfo *user = UserInfo::getInstance();
             h.sessionId = user->getSessionId();
-            h.language = language;
-            h.unionId = uuid;
-            h.version = showVersion;
+            h.language = m_state.language;
+            h.unionId = m_state.uuid;
+            h.version = m_state.showVersion;
             h.username = user->getUserName();
             return h;
         });
         m_transport->setExtraCaCertificates(
-            HttpTransport::loadCaFile(m_env.deployment.extraCaFile));
+            HttpTransport::loadCaFile(m_state.env.deployment.extraCaFile));
         connect(m_transport, &HttpTransport::replyArrived, this,
                 [this](const QString &replyKey, const QByteArray &body) {
                     routeReply(replyKey, body);
@@ -101,7 +101,7 @@ void Controller::httpRequestFile(const QString &url)
         connect(m_updateDownload, &UpdateDownload::succeeded, this,
                 &Controller::sendDownloadFileSuccess);
     }
-    m_updateDownload->start(QUrl(url), configDir + QLatin1Char('/') + updateFileName,
+    m_updateDownload->start(QUrl(url), m_state.configDir + QLatin1Char('/') + m_state.updateFileName,
                             transport()->tlsConfiguration());
 }
 
@@ -124,7 +124,7 @@ const ReplyRoute *Controller::routeReply(const QString &replyKey, const QByteArr
 {
     m_networkErrorRuns.remove(replyKey);
     const ReplyBody parsed = ReplyBody::parse(
-        replyKey, body, [this](const QByteArray &token) { return textCipher.decrypt(token); });
+        replyKey, body, [this](const QByteArray &token) { return m_state.textCipher.decrypt(token); });
     if (parsed.kind == ReplyBody::NotJson) {
         qCWarning(lcService) << "dealJsonData error:" << parsed.error;
         emit jsonError();

@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "model/userinfo.h"
 #include "platform/urlopener.h"
 #include "service/accountforms.h"
@@ -27,14 +27,14 @@ void Controller::postAccountForm(const QString &path, const QList<QPair<QString,
     QHttpMultiPart *form = newForm();
     for (const auto &field : fields)
         addFormData(form, field.first, field.second);
-    httpRequestPost(webDomain + path, form, QString());
+    httpRequestPost(m_state.webDomain + path, form, QString());
 }
 
 void Controller::login(const QString &username, const QString &passwd)
 {
     qCInfo(lcService) << "login!";
     qCInfo(lcService) << "username:" << username;
-    if (isLogin || username.isEmpty() || passwd.isEmpty())
+    if (m_state.isLogin || username.isEmpty() || passwd.isEmpty())
         return;
     UserInfo *user = UserInfo::getInstance();
     user->setUserName(username);
@@ -45,7 +45,7 @@ void Controller::login(const QString &username, const QString &passwd)
 void Controller::autoLogin()
 {
     qCInfo(lcService) << "autoLogin!";
-    if (isLogin)
+    if (m_state.isLogin)
         return;
     postAccountForm(autoLoginApi, AccountForms::autoLogin(UserInfo::getInstance()->getSessionId()));
 }
@@ -57,13 +57,13 @@ bool Controller::hasStoredPassword() const
 
 void Controller::loginStored()
 {
-    if (isLogin)
+    if (m_state.isLogin)
         return;
     const UserInfo *user = UserInfo::getInstance();
     if (user->getUserName().isEmpty() || user->getPassword().isEmpty()) {
         // The caller waits for an answer (the start-up sign-in, a time-out re-send).
         emit loginStatus(
-            false, SessionTexts::text(SessionTexts::Text::SignInNeedsPassword, currentLanguage));
+            false, SessionTexts::text(SessionTexts::Text::SignInNeedsPassword, m_state.currentLanguage));
         return;
     }
     login(user->getUserName(), user->getPassword());
@@ -71,19 +71,19 @@ void Controller::loginStored()
 
 void Controller::googleLogin()
 {
-    QUrl page(officalWebSit + QStringLiteral("/web/googlelogin"));
+    QUrl page(m_state.officalWebSit + QStringLiteral("/web/googlelogin"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("device"), uuid);
+    query.addQueryItem(QStringLiteral("device"), m_state.uuid);
     page.setQuery(query);
     UrlOpener::open(page);
     m_googleLoginPoll.start();
-    if (googleLoginTimer)
-        googleLoginTimer->start(m_googleLoginIntervalMs);
+    if (m_state.timers.googleLoginTimer)
+        m_state.timers.googleLoginTimer->start(m_googleLoginIntervalMs);
 }
 
 void Controller::checkGoogleStatus()
 {
-    postAccountForm(googleLoginStatusApi, AccountForms::googleLoginStatus(uuid));
+    postAccountForm(googleLoginStatusApi, AccountForms::googleLoginStatus(m_state.uuid));
 }
 
 void Controller::getCaptcha()
@@ -128,7 +128,7 @@ void Controller::zeroTraffic()
 
 void Controller::dealLoginInfo(const QJsonObject &obj)
 {
-    if (isLogin)
+    if (m_state.isLogin)
         return;
     zeroTraffic();
     // Never the reply itself: it carries the scrambled password and the session.
@@ -146,7 +146,7 @@ void Controller::dealLoginInfo(const QJsonObject &obj)
         if (user->getUserName().isEmpty() || user->getPassword().isEmpty()) {
             m_loginFallbackPending = false;
             emit loginStatus(false, SessionTexts::text(SessionTexts::Text::SignInNeedsPassword,
-                                                       currentLanguage));
+                                                       m_state.currentLanguage));
             return;
         }
         login(user->getUserName(), user->getPassword());
@@ -159,7 +159,7 @@ void Controller::dealLoginInfo(const QJsonObject &obj)
 void Controller::dealCheckGoogleLogin(const QJsonObject &obj)
 {
     const SignInReply reply = SignInReply::parse(obj);
-    const GoogleLoginPoll::Step step = m_googleLoginPoll.onStatusReply(isLogin, reply.code == 1);
+    const GoogleLoginPoll::Step step = m_googleLoginPoll.onStatusReply(m_state.isLogin, reply.code == 1);
     if (step == GoogleLoginPoll::Step::Ignore)
         return;
     zeroTraffic();
@@ -201,17 +201,17 @@ void Controller::completeSignIn(const SignInReply &reply, SignInKind kind)
     user->setPwd(reply.pwd);
     // A registration keeps the password that was typed.
     if (!registration)
-        user->setPassword(QString::fromUtf8(textCipher.decrypt(reply.pwd.toUtf8())));
+        user->setPassword(QString::fromUtf8(m_state.textCipher.decrypt(reply.pwd.toUtf8())));
     user->setIpNums(reply.ipNums);
     if (!registration) {
-        rechargeUrl = reply.payDeskUrl;
-        referralUrl = reply.referralUrl;
+        m_state.rechargeUrl = reply.payDeskUrl;
+        m_state.referralUrl = reply.referralUrl;
     }
     // The lifetime of bindings changes only with a usable value: a missing one would
     // expire every binding at once.
     if (kind == SignInKind::Password && reply.effectiveTime)
-        effectiveTime = *reply.effectiveTime;
-    isLogin = true;
+        m_state.effectiveTime = *reply.effectiveTime;
+    m_state.isLogin = true;
     if (!registration) {
         if (reply.allBuy)
             user->setFlowAllBuy(*reply.allBuy);
@@ -248,10 +248,10 @@ void Controller::completeSignIn(const SignInReply &reply, SignInKind kind)
         run(m_sessionSeams.getTodayList, type);
     run(m_sessionSeams.getFavoriteList);
 
-    if (refreshListTimer)
-        refreshListTimer->start(300000);
-    if (staticIpInfoTimer)
-        staticIpInfoTimer->start(1000);
+    if (m_state.timers.refreshListTimer)
+        m_state.timers.refreshListTimer->start(300000);
+    if (m_state.timers.staticIpInfoTimer)
+        m_state.timers.staticIpInfoTimer->start(1000);
 
     if (withFiles) {
         run(m_sessionSeams.readStaticList);
@@ -277,11 +277,11 @@ void Controller::completeSignIn(const SignInReply &reply, SignInKind kind)
 void Controller::clearPerUserLists()
 {
     run(m_sessionSeams.savePhoneInfoListOfReadUser);
-    phoneInfoList.clear();
+    m_state.phoneInfoList.clear();
     proxyIpCoolingList.clear();
     proxyServerInfoListAutoHistory.clear();
-    programNameList.clear();
-    readNoticeId.clear();
+    m_state.programNameList.clear();
+    m_state.readNoticeId.clear();
 }
 
 void Controller::dealGetCaptcha(const QJsonObject &obj)
@@ -300,11 +300,11 @@ void Controller::dealLogoutInfo(const QJsonObject &obj)
     const QJsonValue code = obj.value(QLatin1String("code"));
     // Whatever the answer, the session ends here; the state changes before the signal so
     // that its receivers see the user signed out.
-    isLogin = false;
-    if (refreshListTimer)
-        refreshListTimer->stop();
-    if (phoneStatusTimer)
-        phoneStatusTimer->stop();
+    m_state.isLogin = false;
+    if (m_state.timers.refreshListTimer)
+        m_state.timers.refreshListTimer->stop();
+    if (m_state.timers.phoneStatusTimer)
+        m_state.timers.phoneStatusTimer->stop();
     emit loginOutStatus(code.isDouble() && code.toInt(-1) == 1, QString());
 }
 
@@ -319,9 +319,9 @@ void Controller::dealRequestGaveUp(TimeoutAction action)
     case TimeoutAction::LoginTimeout:
     case TimeoutAction::AutoLoginAgain:
         m_loginFallbackPending = false;
-        if (!isLogin)
+        if (!m_state.isLogin)
             emit loginStatus(
-                false, SessionTexts::text(SessionTexts::Text::SignInNoConnection, currentLanguage));
+                false, SessionTexts::text(SessionTexts::Text::SignInNoConnection, m_state.currentLanguage));
         break;
     case TimeoutAction::CheckIpAgain:
         // The splash must still hear that the check failed.
@@ -338,7 +338,7 @@ void Controller::dealDialogRequestFailed(TimeoutAction action)
     switch (action) {
     case TimeoutAction::RegisterFailed:
         emit loginStatus(false,
-                         SessionTexts::text(SessionTexts::Text::RegisterNoAnswer, currentLanguage));
+                         SessionTexts::text(SessionTexts::Text::RegisterNoAnswer, m_state.currentLanguage));
         break;
     case TimeoutAction::ExchangeCdkFailed:
         emit exchangeCdkStatus(false, 0);

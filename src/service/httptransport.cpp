@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "service/qreplytimeout.h"
 #include "service/replybody.h"
 #include "storage/savefile.h"

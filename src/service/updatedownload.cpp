@@ -9,7 +9,7 @@
 
 #include <limits>
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 UpdateDownload::UpdateDownload(QObject *parent) : QObject(parent) {}
 

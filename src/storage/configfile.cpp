@@ -8,7 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "platform/credentialprotector.h"
 #include "platform/systemtimezone.h"
 #include "storage/savefile.h"

@@ -1,6 +1,6 @@
 #include "core/controller.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "model/userinfo.h"
 #include "platform/systemtimezone.h"
 #include "storage/configfile.h"
@@ -32,19 +32,19 @@ void applyAccount(const AccountFields &a, UserInfo &user)
 
 bool Controller::readConfigFromFile()
 {
-    const QString path = configDir + QLatin1Char('/') + ConfigFile::fileName();
+    const QString path = m_state.configDir + QLatin1Char('/') + ConfigFile::fileName();
     qCInfo(lcStorage).noquote() << "readConfigFromFile:" << path;
     UserInfo *user = UserInfo::getInstance();
     AccountFields account = accountOf(*user);
     const ConfigFile::ReadResult result = ConfigFile::read(
-        path, m_settings, account, m_credentialProtector, *SystemTimeZone::instance());
+        path, m_state.settings, account, m_state.credentialProtector, *SystemTimeZone::instance());
     if (!result.opened)
         return false;
     if (!result.isObject)
         return true;
     applyAccount(account, *user);
     // Already normalised by the reader; the setter keeps its log line.
-    setAutoSwitchTimerForApi(m_settings.autoSwitchTimerForApi);
+    setAutoSwitchTimerForApi(m_state.settings.autoSwitchTimerForApi);
     // A zone that program proxying set in a run that did not end cleanly is undone here.
     restoreUserTimeZone();
     return true;
@@ -52,10 +52,10 @@ bool Controller::readConfigFromFile()
 
 void Controller::restoreUserTimeZone()
 {
-    if (m_settings.timeZoneName.isEmpty())
+    if (m_state.settings.timeZoneName.isEmpty())
         return; // the system has no zone we know; nothing to go back to
     QString error;
-    if (SystemTimeZone::instance()->setWindowsId(m_settings.timeZoneName, &error))
+    if (SystemTimeZone::instance()->setWindowsId(m_state.settings.timeZoneName, &error))
         emit timeZoneChanged();
     else
         qCWarning(lcStorage) << "time zone not restored:" << error;
@@ -64,12 +64,12 @@ void Controller::restoreUserTimeZone()
 void Controller::saveConfigToFile()
 {
     qCInfo(lcStorage).noquote() << QStringLiteral("saveConfigToFile!%1:%2")
-                                       .arg(m_settings.portNum)
-                                       .arg(m_settings.startPort);
-    const QString path = configDir + QLatin1Char('/') + ConfigFile::fileName();
+                                       .arg(m_state.settings.portNum)
+                                       .arg(m_state.settings.startPort);
+    const QString path = m_state.configDir + QLatin1Char('/') + ConfigFile::fileName();
     QString error;
-    if (!ConfigFile::write(path, m_settings, accountOf(*UserInfo::getInstance()),
-                           m_credentialProtector, &error)) {
+    if (!ConfigFile::write(path, m_state.settings, accountOf(*UserInfo::getInstance()),
+                           m_state.credentialProtector, &error)) {
         qCWarning(lcStorage) << "save file error:" << error;
         emit proxyClientMessage(QStringLiteral("save file error:") + error);
     }
@@ -77,26 +77,26 @@ void Controller::saveConfigToFile()
 
 bool Controller::readQuickWindowsFlag()
 {
-    const QString path = configDir + QLatin1Char('/') + WindowsFlagFile::fileName();
+    const QString path = m_state.configDir + QLatin1Char('/') + WindowsFlagFile::fileName();
     bool opened = false;
     bool isObject = false;
     const WindowsFlags flags = WindowsFlagFile::read(path, &opened, &isObject);
     if (!opened) {
-        isCreateOver = false;
+        m_state.isCreateOver = false;
         return false;
     }
     if (isObject) {
-        isCreateOver = flags.flag;
-        isStartCreateOver = flags.startFlag;
+        m_state.isCreateOver = flags.flag;
+        m_state.isStartCreateOver = flags.startFlag;
     }
     return true;
 }
 
 void Controller::saveQuickWindowsFlag()
 {
-    const QString path = configDir + QLatin1Char('/') + WindowsFlagFile::fileName();
+    const QString path = m_state.configDir + QLatin1Char('/') + WindowsFlagFile::fileName();
     QString error;
-    if (!WindowsFlagFile::write(path, {isCreateOver, isStartCreateOver}, &error)) {
+    if (!WindowsFlagFile::write(path, {m_state.isCreateOver, m_state.isStartCreateOver}, &error)) {
         qCWarning(lcStorage) << "save file error:" << error;
         emit proxyClientMessage(QStringLiteral("save file error:") + error);
     }

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "storage/savefile.h"
 
 namespace DirCopy {

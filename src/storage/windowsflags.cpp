@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "storage/savefile.h"
 
 namespace WindowsFlagFile {

@@ -1,4 +1,4 @@
-#include "app/logging.h"
+#include "core/logging.h"
 
 Q_LOGGING_CATEGORY(lcApp, "kiv.app")
 Q_LOGGING_CATEGORY(lcCore, "kiv.core")
