@@ -1,5 +1,7 @@
 #include "core/controller.h"
 
+#include "core/controllerowners.h"
+
 #include <QDateTime>
 #include <QHttpMultiPart>
 #include <QTimer>
@@ -401,4 +403,9 @@ void Controller::startRefreshIpBalanceTask()
         });
     }
     refreshIpBalanceTask->start(3000);
+}
+
+void Controller::registerBindingReplies()
+{
+    d->router.handle("dealSetPortSesssion", this, &Controller::dealSetPortSesssion);
 }

@@ -1,6 +1,7 @@
 #include "core/controller.h"
 
 #include "core/controllerowners.h"
+#include "service/httptransport.h"
 
 #include <QDateTime>
 
@@ -32,17 +33,75 @@ void Controller::setEnvironment(const AppEnvironment &env)
     pendingEnvironment() = std::make_unique<AppEnvironment>(env);
 }
 
+Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
+                           const ControllerParts &parts)
+    : controller(c), state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
+      listFiles(parts.listFiles ? *parts.listFiles : notBuilt.listFiles),
+      lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
+      serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
+      phoneRelay(parts.phoneRelay ? *parts.phoneRelay : notBuilt.phoneRelay),
+      programProxy(parts.programProxy ? *parts.programProxy : notBuilt.programProxy),
+      browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
+      http(parts.transport ? nullptr : new HttpTransport(&c)),
+      transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this)
+{
+}
+
+Controller::Owners::~Owners() = default;
+
 Controller::Controller(const AppEnvironment &env, QObject *parent)
-    : QObject(parent), d(std::make_unique<Owners>(env)), m_state(d->state)
+    : Controller(env, ControllerParts(), parent)
+{
+}
+
+Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, QObject *parent)
+    : QObject(parent), d(std::make_unique<Owners>(*this, env, parts)), m_state(d->state)
 {
     connect(&m_state, &AppState::localTranStatus, this, &Controller::localTranStatus);
     connect(&m_state, &AppState::showPhoneBindChanged, this, &Controller::showPhoneBindChanged);
+
+    connectTransport();
+    registerAccountReplies();
+    registerCatalogueReplies();
+    registerEngineReplies();
+    registerBindingReplies();
+    registerNotBuiltReplies();
 
     // The hourly refresh asks for the traffic balance when billing is by traffic.
     m_catalogueSeams.getUesrFlow = [this] { getUesrFlow(); };
     initBindingSeams();
     // The delayed balance refresh after a bind billed by IP count.
     m_bindingSeams.getUesrIpNumber = [this] { getUesrIpNumber(); };
+}
+
+void Controller::registerNotBuiltReplies()
+{
+    ReplyRouter &r = d->router;
+    ServiceData *data = &d->serviceData;
+    r.handle("dealUpdateInfo", data, &ServiceData::dealUpdateInfo);
+    r.handle("dealConfigInfo", data, &ServiceData::dealConfigInfo);
+    r.handle("dealGetAsnList", data, &ServiceData::dealGetAsnList);
+    r.handle("dealGetZipList", data, &ServiceData::dealGetZipList);
+    r.handle("dealUseragentList", data, &ServiceData::dealUseragentList);
+    r.handle("dealCheckActivities", data, &ServiceData::dealCheckActivities);
+    r.handle("dealGetPartnerInfo", data, &ServiceData::dealGetPartnerInfo);
+    r.handle("dealNoticeApi", data, &ServiceData::dealNoticeApi);
+    LineLists *lists = &d->lineLists;
+    r.handle("dealBatchSetPortSession", lists, &LineLists::dealBatchSetPortSession);
+    r.handle("dealSetStaticPortSession", lists, &LineLists::dealSetStaticPortSession);
+    r.handle("dealFreePort", lists, &LineLists::dealFreePort);
+    r.handle("dealSomeProxyPortFreed", lists, &LineLists::dealSomeProxyPortFreed);
+    r.handle("dealFreeOnePort", lists, &LineLists::dealFreeOnePort);
+    r.handle("dealGetStaticLine", lists, &LineLists::dealGetStaticLine);
+    r.handle("dealAddFavoriteList", lists, &LineLists::dealAddFavoriteList);
+    r.handle("dealDelFavoriteList", lists, &LineLists::dealDelFavoriteList);
+    r.handle("dealUpdateFavoriteList", lists, &LineLists::dealUpdateFavoriteList);
+    r.handle("dealGetTodayListV2", lists, &LineLists::dealGetTodayListV2);
+    r.handle("dealCheckSnIsExist", lists, &LineLists::dealCheckSnIsExist);
+    r.handle("dealCheckPortStatus", lists, &LineLists::dealCheckPortStatus);
+    r.handle("dealGetFavoriteList", lists, &LineLists::dealGetFavoriteList);
+    r.handle("dealReturnIp", lists, &LineLists::dealReturnIp);
+    r.handle("dealAddTodayList", lists, &LineLists::dealAddTodayList);
 }
 
 Controller::~Controller()

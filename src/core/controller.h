@@ -19,6 +19,7 @@
 #include "binding/localbinding.h"
 #include "binding/porttable.h"
 #include "core/appstate.h"
+#include "core/controllerparts.h"
 #include "model/proxyipcoolingitem.h"
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"
@@ -76,6 +77,8 @@ public:
     static void setEnvironment(const AppEnvironment &env);
 
     explicit Controller(const AppEnvironment &env, QObject *parent = nullptr);
+    // With the collaborators a test hands in (null ones are the program's own).
+    Controller(const AppEnvironment &env, const ControllerParts &parts, QObject *parent = nullptr);
     ~Controller() override;
 
     // ---- core ---------------------------------------------------------------------------
@@ -428,10 +431,8 @@ public:
     void dealReplyTimeOut(const QString &replyKey, bool afterNetworkError = false);
 
     // ---- service: reply handlers --------------------------------------------------------
-    // One per endpoint row; each reads the reply envelope of its endpoint. Those of parts
-    // not built yet are empty.
-    void dealUpdateInfo(const QJsonObject &obj);
-    void dealConfigInfo(const QJsonObject &obj);
+    // One per endpoint row of the built parts; each reads the reply envelope of its
+    // endpoint. The router reaches the others through their owners' interfaces.
     void dealLoginInfo(const QJsonObject &obj);
     void dealCheckGoogleLogin(const QJsonObject &obj);
     void dealRegisterInfo(const QJsonObject &obj);
@@ -440,35 +441,13 @@ public:
     void dealUserIpNums(const QJsonObject &obj);
     void dealUserFlow(const QJsonObject &obj);
     void dealSetPortSesssion(const QJsonObject &obj, const QString &requestTag);
-    void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag);
-    void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag);
-    void dealFreePort(const QJsonObject &obj);
-    void dealSomeProxyPortFreed(const QJsonObject &obj);
-    void dealFreeOnePort(const QJsonObject &obj, const QString &requestTag);
     void dealGetServerStatus(const QJsonObject &obj);
     void dealResetPort(const QJsonObject &obj);
-    void dealGetAsnList(const QJsonObject &obj);
-    void dealGetZipList(const QJsonObject &obj);
-    void dealGetStaticLine(const QJsonObject &obj);
     // The area reply from the network (the catalogue's dealAreaList with fromLocal false).
     void dealAreaList(const QJsonObject &obj);
     void dealCheckIp(const QJsonObject &obj);
-    void dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag);
-    void dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag);
-    void dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag);
-    void dealGetTodayListV2(const QJsonObject &obj, const QString &requestTag);
-    void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag);
-    void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag);
-    void dealGetFavoriteList(const QJsonObject &obj);
     void dealFeedback(const QJsonObject &obj);
-    void dealUseragentList(const QJsonObject &obj);
-    void dealCheckActivities(const QJsonObject &obj);
-    void dealGetPartnerInfo(const QJsonObject &obj);
-    void dealPushAnchorLog(const QJsonObject &obj);
-    void dealReturnIp(const QJsonObject &obj, const QString &requestTag);
     void dealExchangeCdk(const QJsonObject &obj);
-    void dealNoticeApi(const QJsonObject &obj);
-    void dealAddTodayList(const QJsonObject &obj);
     void dealRefreshUserIpBalance(const QJsonObject &obj);
 
 
@@ -1038,12 +1017,12 @@ private:
     void dealRequestGaveUp(TimeoutAction action);
     // A request a dialog waits for got no answer: the dialog hears a failure.
     void dealDialogRequestFailed(TimeoutAction action);
-    void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey);
-
-    HttpTransport *m_transport = nullptr;
-    UpdateDownload *m_updateDownload = nullptr;
-    // Consecutive network errors per re-sent request key.
-    QHash<QString, int> m_networkErrorRuns;
+    void connectTransport();
+    void registerNotBuiltReplies();
+    void registerAccountReplies();
+    void registerCatalogueReplies();
+    void registerEngineReplies();
+    void registerBindingReplies();
 
     // Endpoint paths; the line-list path follows the catalogue host variant.
     QString checkUpdateApi = QLatin1String(Api::checkUpdate);

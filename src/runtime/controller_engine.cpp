@@ -1,5 +1,7 @@
 #include "core/controller.h"
 
+#include "core/controllerowners.h"
+
 #include <QHttpMultiPart>
 #include <QTimer>
 
@@ -284,4 +286,12 @@ void Controller::postEngineForm(const QString &path, const QList<QPair<QString, 
     for (const auto &field : fields)
         addFormData(form, field.first, field.second);
     httpRequestPost(m_state.engineApiBase + path, form, requestTag);
+}
+
+void Controller::registerEngineReplies()
+{
+    ReplyRouter &r = d->router;
+    r.handle("dealGetServerStatus", this, &Controller::dealGetServerStatus);
+    r.handle("dealResetPort", this, &Controller::dealResetPort);
+    r.handle("dealRefreshUserIpBalance", this, &Controller::dealRefreshUserIpBalance);
 }

@@ -1,5 +1,7 @@
 #include "core/controller.h"
 
+#include "core/controllerowners.h"
+
 #include <QDateTime>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -249,4 +251,13 @@ void Controller::dealLineListTimeout(const QString &requestTag)
     // batch only if the request that failed was one (a rotation request never is).
     m_state.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
     emit getLineListTimeout(isAppend);
+}
+
+void Controller::registerCatalogueReplies()
+{
+    ReplyRouter &r = d->router;
+    r.handle("dealAreaList", [this](const QJsonObject &obj, const QString &) {
+        dealAreaList(obj, false);
+    });
+    r.handle("dealProxyServerInfoV2", this, &Controller::dealProxyServerInfoV2);
 }

@@ -1,49 +1,20 @@
 #include "core/controller.h"
 
-#include <QDir>
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "core/controllerowners.h"
 #include "core/logging.h"
 #include "model/userinfo.h"
 #include "service/httptransport.h"
-#include "service/replybody.h"
 #include "service/updatedownload.h"
 
-namespace {
-
-// Re-sends after network errors in a row before a request gives up.
-constexpr int kMaxNetworkErrorResends = 3;
-
-bool isResentOnTimeout(TimeoutAction action)
+void Controller::connectTransport()
 {
-    switch (action) {
-    case TimeoutAction::UpdateTimeout:
-    case TimeoutAction::ConfigTimeout:
-    case TimeoutAction::LoginTimeout:
-    case TimeoutAction::AutoLoginAgain:
-    case TimeoutAction::SetPortSessionTimeout:
-    case TimeoutAction::LineListTimeout:
-    case TimeoutAction::AreaListTimeout:
-    case TimeoutAction::ActivitiesTimeout:
-    case TimeoutAction::PartnerInfoTimeout:
-    case TimeoutAction::AsnListTimeout:
-    case TimeoutAction::CheckIpAgain:
-    case TimeoutAction::NoticeTimeout:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-HttpTransport *Controller::transport()
-{
-    if (!m_transport) {
-        m_transport = new HttpTransport(this);
-        m_transport->setHeaderSource([this] {
+    ReplyRouter &r = d->router;
+    if (HttpTransport *http = d->http) {
+        http->setHeaderSource([this] {
             CommonHeaders h;
             UserInfo *user = UserInfo::getInstance();
             h.sessionId = user->getSessionId();
@@ -53,17 +24,45 @@ HttpTransport *Controller::transport()
             h.username = user->getUserName();
             return h;
         });
-        m_transport->setExtraCaCertificates(
-            HttpTransport::loadCaFile(m_state.env.deployment.extraCaFile));
-        connect(m_transport, &HttpTransport::replyArrived, this,
-                [this](const QString &replyKey, const QByteArray &body) {
-                    routeReply(replyKey, body);
+        http->setExtraCaCertificates(HttpTransport::loadCaFile(m_state.env.deployment.extraCaFile));
+        connect(http, &HttpTransport::replyArrived, &r,
+                [&r](const QString &replyKey, const QByteArray &body) {
+                    r.routeReply(replyKey, body);
                 });
-        connect(m_transport, &HttpTransport::requestTimedOut, this, &Controller::dealReplyTimeOut);
-        connect(m_transport, &HttpTransport::autoProxyPortNoIP, this,
-                &Controller::autoProxyPortNoIP);
+        connect(http, &HttpTransport::requestTimedOut, &r, &ReplyRouter::dealReplyTimeOut);
+        connect(http, &HttpTransport::autoProxyPortNoIP, this, &Controller::autoProxyPortNoIP);
     }
-    return m_transport;
+    connect(&r, &ReplyRouter::jsonError, this, &Controller::jsonError);
+    connect(&r, &ReplyRouter::updateTimeout, this, &Controller::updateTimeout);
+    connect(&r, &ReplyRouter::getConfigTimeout, this, &Controller::getConfigTimeout);
+    connect(&r, &ReplyRouter::loginTimeout, this, &Controller::loginTimeout);
+    connect(&r, &ReplyRouter::loginOutTimeout, this, &Controller::loginOutTimeout);
+    connect(&r, &ReplyRouter::getUserIpNumsTimeout, this, &Controller::getUserIpNumsTimeout);
+    connect(&r, &ReplyRouter::freePortTimeout, this, &Controller::freePortTimeout);
+    connect(&r, &ReplyRouter::freeOnePortTimeout, this, &Controller::freeOnePortTimeout);
+    connect(&r, &ReplyRouter::getAreaListTimeout, this, &Controller::getAreaListTimeout);
+    connect(&r, &ReplyRouter::getCheckPortStatusApiTimeout, this,
+            &Controller::getCheckPortStatusApiTimeout);
+    connect(&r, &ReplyRouter::getFavoriteListApiTimeout, this,
+            &Controller::getFavoriteListApiTimeout);
+    connect(&r, &ReplyRouter::addFavoriteListTimeout, this, &Controller::addFavoriteListTimeout);
+    connect(&r, &ReplyRouter::delFavoriteListTimeout, this, &Controller::delFavoriteListTimeout);
+    connect(&r, &ReplyRouter::getTodayListTimeout, this, &Controller::getTodayListTimeout);
+    connect(&r, &ReplyRouter::getStaticProxyListTimeout, this,
+            &Controller::getStaticProxyListTimeout);
+    connect(&r, &ReplyRouter::activitiesTimeout, this, &Controller::activitiesTimeout);
+    connect(&r, &ReplyRouter::getPartnerInfoTimeout, this, &Controller::getPartnerInfoTimeout);
+    connect(&r, &ReplyRouter::getAsnListTimeout, this, &Controller::getAsnListTimeout);
+    connect(&r, &ReplyRouter::returnIpTimeout, this, &Controller::returnIpTimeout);
+    connect(&r, &ReplyRouter::getNoticeInfoTimeOut, this, &Controller::getNoticeInfoTimeOut);
+    r.handle("dealPushAnchorLog", [](const QJsonObject &obj, const QString &) {
+        qCInfo(lcService) << "dealPushAnchorLog:" << obj;
+    });
+}
+
+HttpTransport *Controller::transport()
+{
+    return d->http;
 }
 
 QHttpMultiPart *Controller::newForm() const
@@ -78,198 +77,92 @@ void Controller::addFormData(QHttpMultiPart *multipart, const QString &key, cons
 
 void Controller::createHttpHeader(QNetworkRequest &request)
 {
-    transport()->createHttpHeader(request);
+    d->http->createHttpHeader(request);
 }
 
 void Controller::httpRequestPost(const QString &url, QHttpMultiPart *multipart,
                                  const QString &requestTag)
 {
-    transport()->httpRequestPost(url, multipart, requestTag);
+    d->http->httpRequestPost(url, multipart, requestTag);
 }
 
 void Controller::httpRequestByGet(const QString &url, const QString &query)
 {
-    transport()->httpRequestByGet(url, query);
+    d->transport.httpRequestByGet(url, query);
 }
 
 void Controller::httpRequestFile(const QString &url)
 {
-    if (!m_updateDownload) {
-        m_updateDownload = new UpdateDownload(this);
-        connect(m_updateDownload, &UpdateDownload::progress, this,
+    if (!d->updateDownload) {
+        d->updateDownload = new UpdateDownload(this);
+        connect(d->updateDownload, &UpdateDownload::progress, this,
                 &Controller::sendDownloadUpdatePraProgress);
-        connect(m_updateDownload, &UpdateDownload::succeeded, this,
+        connect(d->updateDownload, &UpdateDownload::succeeded, this,
                 &Controller::sendDownloadFileSuccess);
     }
-    m_updateDownload->start(QUrl(url), m_state.configDir + QLatin1Char('/') + m_state.updateFileName,
-                            transport()->tlsConfiguration());
+    d->updateDownload->start(QUrl(url),
+                             m_state.configDir + QLatin1Char('/') + m_state.updateFileName,
+                             d->http ? d->http->tlsConfiguration() : QSslConfiguration());
 }
 
 int Controller::getDownloadFileSize() const
 {
-    return m_updateDownload ? m_updateDownload->downloadFileSize() : 0;
+    return d->updateDownload ? d->updateDownload->downloadFileSize() : 0;
 }
 
 bool Controller::isDownloadRunning() const
 {
-    return m_updateDownload && m_updateDownload->isRunning();
+    return d->updateDownload && d->updateDownload->isRunning();
 }
 
 void Controller::dealJsonData(QNetworkReply *reply, const QByteArray &body)
 {
-    routeReply(reply ? reply->objectName() : QString(), body);
+    d->router.routeReply(reply ? reply->objectName() : QString(), body);
 }
 
 const ReplyRoute *Controller::routeReply(const QString &replyKey, const QByteArray &body)
 {
-    m_networkErrorRuns.remove(replyKey);
-    const ReplyBody parsed = ReplyBody::parse(
-        replyKey, body, [this](const QByteArray &token) { return m_state.textCipher.decrypt(token); });
-    if (parsed.kind == ReplyBody::NotJson) {
-        qCWarning(lcService) << "dealJsonData error:" << parsed.error;
-        emit jsonError();
-        return nullptr;
-    }
-    if (parsed.kind == ReplyBody::Ignored)
-        return nullptr;
-
-    const ReplyRoute *route = findReplyRoute(replyKey);
-    if (!route) {
-        qCWarning(lcService) << "api is invailed";
-        return nullptr;
-    }
-    if (route->taggedHandler) {
-        if (route->taggedHandler == &Controller::dealGetTodayListV2)
-            qCInfo(lcService).noquote() << "replyObject:" << replyKey;
-        (this->*route->taggedHandler)(parsed.object, replyKeyTag(replyKey));
-    } else {
-        (this->*route->handler)(parsed.object);
-    }
-    return route;
+    return d->router.routeReply(replyKey, body);
 }
 
 void Controller::dealReplyTimeOut(const QString &replyKey, bool afterNetworkError)
 {
-    qCInfo(lcService).noquote().nospace() << replyKey << " timeout";
-    const TimeoutRoute *route = findTimeoutRoute(replyKey);
-    if (!route) {
-        qCInfo(lcService) << "dealReplyTimeOut api invailed";
-        return;
-    }
-    if (afterNetworkError && isResentOnTimeout(route->action)) {
-        // Without an answer a request would be sent again for ever; after a few network
-        // errors in a row it stops until a user action or a timer asks again.
-        int &run = m_networkErrorRuns[replyKey];
-        if (++run > kMaxNetworkErrorResends) {
-            m_networkErrorRuns.remove(replyKey);
-            qCWarning(lcService).noquote()
-                << "giving up after" << kMaxNetworkErrorResends << "network errors:" << replyKey;
-            dealRequestGaveUp(route->action);
-            return;
-        }
-    } else {
-        m_networkErrorRuns.remove(replyKey);
-    }
-    if (afterNetworkError && route->action == TimeoutAction::CheckIpAgain)
-        dealCheckIpNetworkError();
-    applyTimeoutAction(*route, replyKey);
+    d->router.dealReplyTimeOut(replyKey, afterNetworkError);
 }
 
-void Controller::applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey)
+// ---- time-out router ---------------------------------------------------------------------
+
+void Controller::Owners::resendAutoLogin()
 {
-    using A = TimeoutAction;
-    const QString tag = replyKeyTag(replyKey);
-    switch (route.action) {
-    case A::UpdateTimeout:
-        emit updateTimeout();
-        break;
-    case A::ConfigTimeout:
-        emit getConfigTimeout();
-        break;
-    case A::LoginTimeout:
-        emit loginTimeout();
-        break;
-    case A::AutoLoginAgain:
-        resendAutoLogin();
-        break;
-    case A::LoginOutTimeout:
-        emit loginOutTimeout();
-        break;
-    case A::UserIpNumsTimeout:
-        emit getUserIpNumsTimeout();
-        break;
-    case A::SetPortSessionTimeout:
-        emit setPortSessionTimeout(portOfTag(tag));
-        break;
-    case A::FreePortTimeout:
-        emit freePortTimeout();
-        break;
-    case A::FreeOnePortTimeout:
-        emit freeOnePortTimeout();
-        break;
-    case A::LineListTimeout:
-        dealLineListTimeout(tag);
-        break;
-    case A::AreaListTimeout:
-        emit getAreaListTimeout();
-        break;
-    case A::CheckPortStatusTimeout:
-        emit getCheckPortStatusApiTimeout();
-        break;
-    case A::FavoriteListTimeout:
-        emit getFavoriteListApiTimeout();
-        break;
-    case A::AddFavoriteTimeout:
-        emit addFavoriteListTimeout();
-        break;
-    case A::DelFavoriteTimeout:
-        emit delFavoriteListTimeout();
-        break;
-    case A::TodayListTimeout:
-        emit getTodayListTimeout();
-        break;
-    case A::StaticProxyListTimeout:
-        emit getStaticProxyListTimeout();
-        break;
-    case A::ActivitiesTimeout:
-        emit activitiesTimeout(tag);
-        break;
-    case A::PartnerInfoTimeout:
-        emit getPartnerInfoTimeout();
-        break;
-    case A::AsnListTimeout:
-        emit getAsnListTimeout();
-        break;
-    case A::ReturnIpTimeout:
-        emit returnIpTimeout();
-        break;
-    case A::CheckIpAgain:
-        resendCheckIp();
-        break;
-    case A::NoticeTimeout:
-        emit getNoticeInfoTimeOut();
-        break;
-    case A::LogPath:
-        qCInfo(lcService).noquote().nospace() << route.paths[0] << " time out";
-        break;
-    case A::RegisterFailed:
-        qCInfo(lcService).noquote().nospace() << route.paths[0] << " time out";
-        dealDialogRequestFailed(route.action);
-        break;
-    case A::ExchangeCdkFailed:
-    case A::UserFlowFailed:
-        qCInfo(lcService) << "dealReplyTimeOut api invailed";
-        dealDialogRequestFailed(route.action);
-        break;
-    }
+    controller.autoLogin();
 }
 
-void Controller::dealAreaList(const QJsonObject &obj)
+void Controller::Owners::resendCheckIp()
 {
-    dealAreaList(obj, false);
+    controller.checkIp();
 }
 
-void Controller::dealPushAnchorLog(const QJsonObject &obj)
+void Controller::Owners::dealCheckIpNetworkError()
 {
-    qCInfo(lcService) << "dealPushAnchorLog:" << obj;
+    controller.dealCheckIpNetworkError();
+}
+
+void Controller::Owners::dealLineListTimeout(const QString &requestTag)
+{
+    controller.dealLineListTimeout(requestTag);
+}
+
+void Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag)
+{
+    emit controller.setPortSessionTimeout(portOfTag(requestTag));
+}
+
+void Controller::Owners::dealRequestGaveUp(TimeoutAction action)
+{
+    controller.dealRequestGaveUp(action);
+}
+
+void Controller::Owners::dealDialogRequestFailed(TimeoutAction action)
+{
+    controller.dealDialogRequestFailed(action);
 }

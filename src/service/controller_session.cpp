@@ -1,5 +1,7 @@
 #include "core/controller.h"
 
+#include "core/controllerowners.h"
+
 #include <QHttpMultiPart>
 #include <QTimer>
 #include <QUrl>
@@ -349,4 +351,19 @@ void Controller::dealDialogRequestFailed(TimeoutAction action)
     default:
         break;
     }
+}
+
+void Controller::registerAccountReplies()
+{
+    ReplyRouter &r = d->router;
+    r.handle("dealLoginInfo", this, &Controller::dealLoginInfo);
+    r.handle("dealCheckGoogleLogin", this, &Controller::dealCheckGoogleLogin);
+    r.handle("dealRegisterInfo", this, &Controller::dealRegisterInfo);
+    r.handle("dealLogoutInfo", this, &Controller::dealLogoutInfo);
+    r.handle("dealGetCaptcha", this, &Controller::dealGetCaptcha);
+    r.handle("dealUserIpNums", this, &Controller::dealUserIpNums);
+    r.handle("dealUserFlow", this, &Controller::dealUserFlow);
+    r.handle("dealCheckIp", this, &Controller::dealCheckIp);
+    r.handle("dealFeedback", this, &Controller::dealFeedback);
+    r.handle("dealExchangeCdk", this, &Controller::dealExchangeCdk);
 }

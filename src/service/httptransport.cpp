@@ -114,7 +114,8 @@ QNetworkAccessManager *HttpTransport::newManager()
     auto *manager = new QNetworkAccessManager(this);
     manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     manager->clearConnectionCache();
-    connect(manager, &QNetworkAccessManager::finished, this, &HttpTransport::networkManagerFinish);
+    // One request per manager: it goes when its reply has finished.
+    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
     return manager;
 }
 
@@ -141,7 +142,8 @@ void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipar
     multipart->setParent(reply);
     reply->setObjectName(replyKey);
     reply->setProperty(kDeadlineProperty, QDeadlineTimer(m_timeoutMs).deadline());
-    connect(reply, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
+    const QMetaObject::Connection finished =
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { replyReadyRead(reply); });
     // Stop a runaway body early; replyReadyRead checks the size again in case the whole
     // body arrived before the progress was reported.
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received) {
@@ -151,16 +153,24 @@ void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipar
 
     auto *deadline = new QReplyTimeout(reply, m_timeoutMs);
     QPointer<QNetworkReply> guard(reply);
-    connect(deadline, &QReplyTimeout::timeout, this, [this, guard, replyKey] {
+    connect(deadline, &QReplyTimeout::timeout, this, [this, guard, replyKey, finished] {
         emit requestTimedOut(replyKey, false);
         if (!guard)
             return;
         // A reply that timed out is never routed, even if its answer is already queued.
-        disconnect(guard, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
+        disconnect(finished);
         guard->deleteLater();
         guard->abort();
     });
     emit requestPosted(replyKey);
+}
+
+void HttpTransport::postForm(const QString &url, const Fields &fields, const QString &requestTag)
+{
+    QHttpMultiPart *form = newForm();
+    for (const auto &field : fields)
+        addFormData(form, field.first, field.second.toUtf8());
+    httpRequestPost(url, form, requestTag);
 }
 
 void HttpTransport::httpRequestByGet(const QString &url, const QString &query)
@@ -173,24 +183,22 @@ void HttpTransport::httpRequestByGet(const QString &url, const QString &query)
 
     QNetworkAccessManager *manager = newManager();
     QNetworkReply *reply = manager->get(request);
-    connect(reply, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
+    const QMetaObject::Connection finished =
+        connect(reply, &QNetworkReply::finished, this, [this, reply] { replyReadyRead(reply); });
 
     auto *deadline = new QReplyTimeout(reply, m_getTimeoutMs);
     QPointer<QNetworkReply> guard(reply);
-    connect(deadline, &QReplyTimeout::timeout, this, [this, guard] {
+    connect(deadline, &QReplyTimeout::timeout, this, [guard, finished] {
         if (!guard)
             return;
-        disconnect(guard, &QNetworkReply::finished, this, &HttpTransport::replyReadyRead);
+        disconnect(finished);
         guard->deleteLater();
         guard->abort();
     });
 }
 
-void HttpTransport::replyReadyRead()
+void HttpTransport::replyReadyRead(QNetworkReply *reply)
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
-        return;
     const QString replyKey = reply->objectName();
     const bool tooLarge = reply->bytesAvailable() > m_maxReplyBytes;
     if (reply->error() != QNetworkReply::NoError || tooLarge) {
@@ -221,10 +229,4 @@ void HttpTransport::replyReadyRead()
     }
     reply->close();
     reply->deleteLater();
-}
-
-void HttpTransport::networkManagerFinish()
-{
-    if (QObject *manager = sender())
-        manager->deleteLater();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -10,8 +11,11 @@
 #include <QString>
 #include <functional>
 
+#include "service/transport.h"
+
 class QHttpMultiPart;
 class QNetworkAccessManager;
+class QNetworkReply;
 class QNetworkRequest;
 
 // The values of the common request headers that change at run time.
@@ -31,7 +35,7 @@ QList<QPair<QByteArray, QByteArray>> commonHeaderList(const CommonHeaders &value
 // Every POST to the backend and to the engine API, and the extraction-link GET. Each
 // request gets a manager of its own, so requests share no connection, cookie or cache;
 // the session travels only in the headers and form fields. GUI thread only.
-class HttpTransport : public QObject
+class HttpTransport : public QObject, public Transport
 {
     Q_OBJECT
 public:
@@ -66,8 +70,9 @@ public:
     // Posts the form; from here on the form belongs to the reply. The reply is named
     // by its key, URL + "|" + requestTag, under which it is reported.
     void httpRequestPost(const QString &url, QHttpMultiPart *multipart, const QString &requestTag);
+    void postForm(const QString &url, const Fields &fields, const QString &requestTag) override;
     // The extraction link: no key, a short deadline that only aborts, never routed.
-    void httpRequestByGet(const QString &url, const QString &query);
+    void httpRequestByGet(const QString &url, const QString &query) override;
 
     // The manager of the newest POST while it is alive, else null.
     QNetworkAccessManager *networkManager() const { return m_networkManager; }
@@ -83,11 +88,8 @@ signals:
     // The extraction link answered that the engine had no line to hand out.
     void autoProxyPortNoIP();
 
-private slots:
-    void replyReadyRead();
-    void networkManagerFinish();
-
 private:
+    void replyReadyRead(QNetworkReply *reply);
     QNetworkAccessManager *newManager();
     void prepareRequest(QNetworkRequest &request, const QUrl &url, bool withHeaders) const;
 

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QString>
 #include <vector>
-
-class Controller;
 
 // The reply router's table: a finished reply goes to the first row, in this order, one
 // of whose paths its key (URL + "|" + tag) contains as a case-sensitive substring.
@@ -12,14 +9,9 @@ class Controller;
 // takes its keys too.
 struct ReplyRoute
 {
-    using Handler = void (Controller::*)(const QJsonObject &);
-    using TaggedHandler = void (Controller::*)(const QJsonObject &, const QString &);
-
     int order;
     const char *paths[2]; // the second is null unless the row answers two paths
-    const char *handlerName;
-    Handler handler;             // set for rows whose handler takes the object only
-    TaggedHandler taggedHandler; // set for rows whose handler also takes the request tag
+    const char *handlerName; // the owner's handler, registered with the ReplyRouter
 
     bool matches(const QString &replyKey) const;
 };

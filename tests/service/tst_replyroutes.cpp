@@ -1,7 +1,5 @@
 #include <QtTest>
 
-#include <map>
-
 #include "core/controller.h"
 #include "logcapture.h"
 #include "service/replybody.h"
@@ -18,60 +16,6 @@ const QString kHost = QStringLiteral("https://127.0.0.1:1");
 QString keyOf(const QString &path, const QString &tag = QString())
 {
     return kHost + path + QLatin1Char('|') + tag;
-}
-
-const std::map<QString, ReplyRoute::Handler> &plainHandlers()
-{
-    static const std::map<QString, ReplyRoute::Handler> m = {
-        {QStringLiteral("dealUpdateInfo"), &Controller::dealUpdateInfo},
-        {QStringLiteral("dealConfigInfo"), &Controller::dealConfigInfo},
-        {QStringLiteral("dealLoginInfo"), &Controller::dealLoginInfo},
-        {QStringLiteral("dealCheckGoogleLogin"), &Controller::dealCheckGoogleLogin},
-        {QStringLiteral("dealRegisterInfo"), &Controller::dealRegisterInfo},
-        {QStringLiteral("dealLogoutInfo"), &Controller::dealLogoutInfo},
-        {QStringLiteral("dealGetCaptcha"), &Controller::dealGetCaptcha},
-        {QStringLiteral("dealUserIpNums"), &Controller::dealUserIpNums},
-        {QStringLiteral("dealUserFlow"), &Controller::dealUserFlow},
-        {QStringLiteral("dealFreePort"), &Controller::dealFreePort},
-        {QStringLiteral("dealSomeProxyPortFreed"), &Controller::dealSomeProxyPortFreed},
-        {QStringLiteral("dealGetServerStatus"), &Controller::dealGetServerStatus},
-        {QStringLiteral("dealResetPort"), &Controller::dealResetPort},
-        {QStringLiteral("dealGetAsnList"), &Controller::dealGetAsnList},
-        {QStringLiteral("dealGetZipList"), &Controller::dealGetZipList},
-        {QStringLiteral("dealGetStaticLine"), &Controller::dealGetStaticLine},
-        {QStringLiteral("dealAreaList"), &Controller::dealAreaList},
-        {QStringLiteral("dealCheckIp"), &Controller::dealCheckIp},
-        {QStringLiteral("dealGetFavoriteList"), &Controller::dealGetFavoriteList},
-        {QStringLiteral("dealFeedback"), &Controller::dealFeedback},
-        {QStringLiteral("dealUseragentList"), &Controller::dealUseragentList},
-        {QStringLiteral("dealCheckActivities"), &Controller::dealCheckActivities},
-        {QStringLiteral("dealGetPartnerInfo"), &Controller::dealGetPartnerInfo},
-        {QStringLiteral("dealPushAnchorLog"), &Controller::dealPushAnchorLog},
-        {QStringLiteral("dealExchangeCdk"), &Controller::dealExchangeCdk},
-        {QStringLiteral("dealNoticeApi"), &Controller::dealNoticeApi},
-        {QStringLiteral("dealAddTodayList"), &Controller::dealAddTodayList},
-        {QStringLiteral("dealRefreshUserIpBalance"), &Controller::dealRefreshUserIpBalance},
-    };
-    return m;
-}
-
-const std::map<QString, ReplyRoute::TaggedHandler> &taggedHandlers()
-{
-    static const std::map<QString, ReplyRoute::TaggedHandler> m = {
-        {QStringLiteral("dealSetPortSesssion"), &Controller::dealSetPortSesssion},
-        {QStringLiteral("dealBatchSetPortSession"), &Controller::dealBatchSetPortSession},
-        {QStringLiteral("dealSetStaticPortSession"), &Controller::dealSetStaticPortSession},
-        {QStringLiteral("dealFreeOnePort"), &Controller::dealFreeOnePort},
-        {QStringLiteral("dealProxyServerInfoV2"), &Controller::dealProxyServerInfoV2},
-        {QStringLiteral("dealAddFavoriteList"), &Controller::dealAddFavoriteList},
-        {QStringLiteral("dealDelFavoriteList"), &Controller::dealDelFavoriteList},
-        {QStringLiteral("dealUpdateFavoriteList"), &Controller::dealUpdateFavoriteList},
-        {QStringLiteral("dealGetTodayListV2"), &Controller::dealGetTodayListV2},
-        {QStringLiteral("dealCheckSnIsExist"), &Controller::dealCheckSnIsExist},
-        {QStringLiteral("dealCheckPortStatus"), &Controller::dealCheckPortStatus},
-        {QStringLiteral("dealReturnIp"), &Controller::dealReturnIp},
-    };
-    return m;
 }
 
 // The time-out signals, each spied on, so a test can tell which one fired and how often.
@@ -238,8 +182,7 @@ void TestReplyRoutes::everyRowReachesItsHandler()
     QVERIFY(route);
     QCOMPARE(route->order, order);
     QCOMPARE(QString::fromLatin1(route->handlerName), handler);
-    QCOMPARE(route->taggedHandler != nullptr, tagged);
-    QCOMPARE(route->handler != nullptr, !tagged);
+    Q_UNUSED(tagged) // every handler hears the tag; the column documents which use it
 
     // Through the Controller: the body reaches that row.
     TestEnv env;
@@ -261,17 +204,23 @@ void TestReplyRoutes::rowsPointAtTheirNamedHandlers()
 {
     QCOMPARE(int(replyRoutes().size()), 43);
     int order = 0;
-    for (const ReplyRoute &route : replyRoutes()) {
+    for (const ReplyRoute &route : replyRoutes())
         QCOMPARE(route.order, ++order);
-        const QString name = QString::fromLatin1(route.handlerName);
-        if (route.taggedHandler) {
-            QVERIFY2(taggedHandlers().count(name), route.handlerName);
-            QVERIFY2(taggedHandlers().at(name) == route.taggedHandler, route.handlerName);
-        } else {
-            QVERIFY2(plainHandlers().count(name), route.handlerName);
-            QVERIFY2(plainHandlers().at(name) == route.handler, route.handlerName);
-        }
+
+    // Every row's handler is registered: a row without one would take no reply.
+    TestEnv env;
+    Controller c(AppEnvironment{env.programDir(), env.documentsDir(), Deployment::defaults()});
+    LogCapture log;
+    for (const ReplyRoute &route : replyRoutes()) {
+        const QString key = kHost + QLatin1String(route.paths[0]) + QStringLiteral("|7");
+        if (qstrcmp(route.paths[0], "/api/set_port_session") == 0)
+            continue; // its body is a cipher token; everyRowReachesItsHandler covers it
+        const ReplyRoute *taken = c.routeReply(key, R"({"code":-999,"msg":"test"})");
+        QVERIFY2(taken && taken == findReplyRoute(key), route.handlerName);
     }
+    QVERIFY(!log.contains(QStringLiteral("no handler registered")));
+    // The handlers of parts still to come say so, once each.
+    QCOMPARE(log.count(QStringLiteral("not built yet: dealNoticeApi")), 1);
 }
 
 void TestReplyRoutes::firstMatchWinsAndUnknownKeysMatchNothing()

@@ -1,0 +1,25 @@
+#pragma once
+
+class BrowserTools;
+class Clock;
+class LineLists;
+class ListFiles;
+class PhoneRelay;
+class ProgramProxy;
+class ServiceData;
+class Transport;
+
+// The collaborators of the Controller's owners that a test may hand in; a null one is
+// the program's own (the HTTPS transport, the system clock, the "not built yet" objects).
+// Whatever is handed in must outlive the Controller.
+struct ControllerParts
+{
+    Transport *transport = nullptr;
+    Clock *clock = nullptr;
+    ListFiles *listFiles = nullptr;
+    LineLists *lineLists = nullptr;
+    ServiceData *serviceData = nullptr;
+    PhoneRelay *phoneRelay = nullptr;
+    ProgramProxy *programProxy = nullptr;
+    BrowserTools *browserTools = nullptr;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "service/replyroutes.h"
+
+class TextCipher;
+
+// What the time-out router hands to the owners besides its own signals: the re-sends,
+// the line-list and port-session time-outs, and the requests that gave up.
+class TimeoutTargets
+{
+public:
+    virtual ~TimeoutTargets() = default;
+    virtual void resendAutoLogin() = 0;
+    virtual void resendCheckIp() = 0;
+    // A check-IP request failed on the network (no answer at all).
+    virtual void dealCheckIpNetworkError() = 0;
+    virtual void dealLineListTimeout(const QString &requestTag) = 0;
+    virtual void dealSetPortSessionTimeout(const QString &requestTag) = 0;
+    // A request the user waits for gave up after repeated network errors.
+    virtual void dealRequestGaveUp(TimeoutAction action) = 0;
+    // A request a dialog waits for got no answer: the dialog hears a failure.
+    virtual void dealDialogRequestFailed(TimeoutAction action) = 0;
+};
+
+// The reply router and the time-out router: a finished reply's body goes to the handler
+// registered for its route row's name, a request without an answer to its time-out
+// action. GUI thread.
+class ReplyRouter : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QJsonObject &obj, const QString &requestTag)>;
+
+    ReplyRouter(const TextCipher &cipher, TimeoutTargets &targets, QObject *parent = nullptr);
+
+    // The handler of every route row with this name; one per name.
+    void handle(const char *handlerName, Handler handler);
+    template <typename Object, typename Owner>
+    void handle(const char *handlerName, Object *owner, void (Owner::*fn)(const QJsonObject &))
+    {
+        handle(handlerName, [owner, fn](const QJsonObject &obj, const QString &) {
+            (owner->*fn)(obj);
+        });
+    }
+    template <typename Object, typename Owner>
+    void handle(const char *handlerName, Object *owner,
+                void (Owner::*fn)(const QJsonObject &, const QString &))
+    {
+        handle(handlerName, [owner, fn](const QJsonObject &obj, const QString &tag) {
+            (owner->*fn)(obj, tag);
+        });
+    }
+    bool hasHandler(const QString &handlerName) const;
+
+    // Hands a finished reply's body to its row's handler; returns the row that took it
+    // (null when none did: not JSON, ignored, or no row matches).
+    const ReplyRoute *routeReply(const QString &replyKey, const QByteArray &body);
+    // afterNetworkError when the request failed and its deadline passed.
+    void dealReplyTimeOut(const QString &replyKey, bool afterNetworkError = false);
+
+signals:
+    // A reply body that is not JSON (also a port-session reply that is no valid token).
+    void jsonError();
+    void updateTimeout();
+    void getConfigTimeout();
+    void loginTimeout();
+    void loginOutTimeout();
+    void getUserIpNumsTimeout();
+    void freePortTimeout();
+    void freeOnePortTimeout();
+    void getAreaListTimeout();
+    void getCheckPortStatusApiTimeout();
+    void getFavoriteListApiTimeout();
+    void addFavoriteListTimeout();
+    void delFavoriteListTimeout();
+    void getTodayListTimeout();
+    void getStaticProxyListTimeout();
+    void activitiesTimeout(QString pos);
+    void getPartnerInfoTimeout();
+    void getAsnListTimeout();
+    void returnIpTimeout();
+    void getNoticeInfoTimeOut();
+
+private:
+    void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey);
+
+    const TextCipher &m_cipher;
+    TimeoutTargets &m_targets;
+    QHash<QString, Handler> m_handlers;
+    // Consecutive network errors per re-sent request key.
+    QHash<QString, int> m_networkErrorRuns;
+};

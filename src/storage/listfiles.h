@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// The line-list files and the other per-user files and caches. The readers fill the
+// lists of their owners; the savers return true when the file was written.
+class ListFiles
+{
+public:
+    virtual ~ListFiles() = default;
+
+    // Start-up.
+    virtual bool migrateOldTodayList() = 0; // "todayList.json" of a version without users
+    virtual void readASNInfoByThread() = 0; // the ISP cache, on a worker task
+
+    // Sign-in, in the order it calls them; fileName is the user name + the file's suffix.
+    virtual void savePhoneInfoListOfReadUser() = 0;
+    virtual void readProgramList(const QString &fileName) = 0;
+    virtual void readTodayListInfo(const QString &fileName) = 0;
+    virtual void readReadNoticeFromFile() = 0;
+    virtual void readProxyIpCoolingList() = 0;
+    virtual void readStaticList() = 0;
+    virtual void readAutoProxyList() = 0;
+    virtual void readPhoneInfoList() = 0;
+
+    virtual bool saveTodayList() = 0;
+    virtual bool saveStaticList() = 0;
+    virtual bool saveAutoProxyList() = 0;
+    virtual bool saveProxyIpCoolingList() = 0;
+    // Shut-down.
+    virtual bool savePhoneInfoList() = 0;
+    // The area cache, with the whole reply.
+    virtual bool saveAreaList(const QJsonObject &reply) = 0;
+};
