@@ -55,6 +55,7 @@ public:
     };
 
     explicit LocalBinding(const Lists &lists) : m_lists(lists) {}
+    const Lists &lists() const { return m_lists; }
 
     // The local part of a bind on `port` of the line with `ip` (dealAllAndTodayProxyList).
     // A charged bind (isNeedCharge) looks the line up in the catalogue, then the today

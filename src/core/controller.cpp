@@ -130,3 +130,87 @@ void Controller::externMessageReceived(const QString &message)
 {
     emit sendExternMessageReceived(message);
 }
+
+// ---- relays between owners ---------------------------------------------------------------
+
+QSet<QString> Controller::Owners::busyLineIps() const
+{
+    return controller.busyLineIps();
+}
+
+bool Controller::Owners::getIsAuthByIp() const
+{
+    return controller.getIsAuthByIp();
+}
+
+void Controller::Owners::clearSignInLists()
+{
+    controller.proxyIpCoolingList.clear();
+    controller.proxyServerInfoListAutoHistory.clear();
+}
+
+void Controller::Owners::freeProxyPortLocal(const QString &ports)
+{
+    controller.freeProxyPortLocal(ports);
+}
+
+void Controller::Owners::freeAllProxyPortLocal()
+{
+    controller.freeAllProxyPortLocal();
+}
+
+LocalBinding::Lists Controller::Owners::bindingLists()
+{
+    return controller.localBinding().lists();
+}
+
+void Controller::Owners::checkInvalidBindPort()
+{
+    controller.checkInvalidBindPort();
+}
+
+void Controller::Owners::releaseForEngineStop()
+{
+    // None of these lines is deleted: views may still hold them.
+    controller.proxyTodayServerInfoList.clear();
+    controller.favoriteProxyServerInfoList.clear();
+    controller.proxyServerInfoListForApi.clear();
+    controller.localBinding().freeAll();
+    controller.checkInvalidBindPort();
+}
+
+void Controller::Owners::getUesrIpNumber()
+{
+    controller.getUesrIpNumber();
+}
+
+void Controller::Owners::getUesrFlow()
+{
+    controller.getUesrFlow();
+}
+
+void Controller::Owners::feedback(const QString &name, const QString &email,
+                                  const QString &detail)
+{
+    controller.feedback(name, email, detail);
+}
+
+const QList<QObject *> &Controller::Owners::lineList() const
+{
+    return controller.proxyServerInfoList;
+}
+
+void Controller::Owners::clearLineList()
+{
+    controller.proxyServerInfoList.clear();
+}
+
+const QMap<QString, QString> &Controller::Owners::getCountryNameMapEn() const
+{
+    return controller.getCountryNameMapEn();
+}
+
+const QMap<QString, QString> &Controller::Owners::getCountryNameMapCn() const
+{
+    return controller.getCountryNameMapCn();
+}

@@ -5,6 +5,9 @@
 #include "core/controller.h"
 #include "core/controllerparts.h"
 #include "core/notbuilt.h"
+#include "binding/portbindings.h"
+#include "service/accountrequests.h"
+#include "service/cataloguelines.h"
 #include "service/replyrouter.h"
 
 class HttpTransport;
@@ -12,12 +15,36 @@ class UpdateDownload;
 
 // What the Controller forwards to: the shared values, the collaborators and the owner of
 // each subsystem, created in this order by the Controller's constructor (the one
-// composition place). It also hands the time-out router's calls to their owners.
-struct Controller::Owners : public TimeoutTargets
+// composition place). It also relays the calls between owners: the time-out router's,
+// and those of an earlier subsystem into a later one, whose owner is created after it.
+struct Controller::Owners : public TimeoutTargets,
+                            public PortBindings,
+                            public AccountRequests,
+                            public CatalogueLines
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
 
+    // PortBindings
+    QSet<QString> busyLineIps() const override;
+    bool getIsAuthByIp() const override;
+    void clearSignInLists() override;
+    void freeProxyPortLocal(const QString &ports) override;
+    void freeAllProxyPortLocal() override;
+    LocalBinding::Lists bindingLists() override;
+    void checkInvalidBindPort() override;
+    void releaseForEngineStop() override;
+    // AccountRequests
+    void getUesrIpNumber() override;
+    void getUesrFlow() override;
+    void feedback(const QString &name, const QString &email, const QString &detail) override;
+    // CatalogueLines
+    const QList<QObject *> &lineList() const override;
+    void clearLineList() override;
+    const QMap<QString, QString> &getCountryNameMapEn() const override;
+    const QMap<QString, QString> &getCountryNameMapCn() const override;
+
+    // TimeoutTargets
     void resendAutoLogin() override;
     void resendCheckIp() override;
     void dealCheckIpNetworkError() override;

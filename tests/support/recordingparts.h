@@ -1,0 +1,241 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "binding/linelists.h"
+#include "core/controllerparts.h"
+#include "phone/phonerelay.h"
+#include "runtime/browsertools.h"
+#include "runtime/programproxy.h"
+#include "service/servicedata.h"
+#include "storage/listfiles.h"
+
+// Recording fakes of the interfaces of the parts a Controller calls into. Every call is
+// appended to one shared list by name ("name", or "name:argument" for a text argument),
+// so a test asserts the order across all of them; onCall, when set, runs after each
+// record (a test's own reaction, e.g. reading a flag at that moment).
+struct CallLog
+{
+    QStringList calls;
+    std::function<void(const QString &call)> onCall;
+
+    void record(const QString &call)
+    {
+        calls.append(call);
+        if (onCall)
+            onCall(call);
+    }
+    void record(const char *name) { record(QLatin1String(name)); }
+    void record(const char *name, const QString &argument)
+    {
+        record(QLatin1String(name) + QLatin1Char(':') + argument);
+    }
+    int count(const QString &call) const { return calls.count(call); }
+};
+
+class RecordingListFiles : public ListFiles
+{
+public:
+    explicit RecordingListFiles(CallLog &log) : m_log(log) {}
+    // What the savers report.
+    bool saveResult = true;
+
+    bool migrateOldTodayList() override { return m_log.record("migrateOldTodayList"), false; }
+    void readASNInfoByThread() override { m_log.record("readASNInfoByThread"); }
+    void savePhoneInfoListOfReadUser() override { m_log.record("savePhoneInfoListOfReadUser"); }
+    void readProgramList(const QString &f) override { m_log.record("readProgramList", f); }
+    void readTodayListInfo(const QString &f) override { m_log.record("readTodayListInfo", f); }
+    void readReadNoticeFromFile() override { m_log.record("readReadNoticeFromFile"); }
+    void readProxyIpCoolingList() override { m_log.record("readProxyIpCoolingList"); }
+    void readStaticList() override { m_log.record("readStaticList"); }
+    void readAutoProxyList() override { m_log.record("readAutoProxyList"); }
+    void readPhoneInfoList() override { m_log.record("readPhoneInfoList"); }
+    bool saveTodayList() override { return m_log.record("saveTodayList"), saveResult; }
+    bool saveStaticList() override { return m_log.record("saveStaticList"), saveResult; }
+    bool saveAutoProxyList() override { return m_log.record("saveAutoProxyList"), saveResult; }
+    bool saveProxyIpCoolingList() override
+    {
+        return m_log.record("saveProxyIpCoolingList"), saveResult;
+    }
+    bool savePhoneInfoList() override { return m_log.record("savePhoneInfoList"), saveResult; }
+    bool saveAreaList(const QJsonObject &reply) override
+    {
+        savedAreaLists.append(reply);
+        return m_log.record("saveAreaList"), saveResult;
+    }
+    QList<QJsonObject> savedAreaLists;
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingLineLists : public LineLists
+{
+public:
+    explicit RecordingLineLists(CallLog &log) : m_log(log) {}
+
+    void getTodayList(const QString &type) override { m_log.record("getTodayList", type); }
+    void getFavoriteList() override { m_log.record("getFavoriteList"); }
+    void getUserStaticIpInfo() override { m_log.record("getUserStaticIpInfo"); }
+    void addTodayList(ProxyServerInfo *line) override
+    {
+        addedToday.append(line);
+        m_log.record("addTodayList");
+    }
+    void refetchLists() override { m_log.record("refetchLists"); }
+    void resendBindings() override { m_log.record("resendBindings"); }
+    void batchSetPortSessionV2() override { m_log.record("batchSetPortSessionV2"); }
+    void periodicRefresh() override { m_log.record("periodicRefresh"); }
+    void updateStaticListExpiry() override { m_log.record("updateStaticListExpiry"); }
+    void dealBatchSetPortSession(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealBatchSetPortSession", t);
+    }
+    void dealSetStaticPortSession(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealSetStaticPortSession", t);
+    }
+    void dealFreePort(const QJsonObject &) override { m_log.record("dealFreePort"); }
+    void dealSomeProxyPortFreed(const QJsonObject &) override
+    {
+        m_log.record("dealSomeProxyPortFreed");
+    }
+    void dealFreeOnePort(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealFreeOnePort", t);
+    }
+    void dealGetStaticLine(const QJsonObject &) override { m_log.record("dealGetStaticLine"); }
+    void dealAddFavoriteList(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealAddFavoriteList", t);
+    }
+    void dealDelFavoriteList(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealDelFavoriteList", t);
+    }
+    void dealUpdateFavoriteList(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealUpdateFavoriteList", t);
+    }
+    void dealGetTodayListV2(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealGetTodayListV2", t);
+    }
+    void dealCheckSnIsExist(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealCheckSnIsExist", t);
+    }
+    void dealCheckPortStatus(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealCheckPortStatus", t);
+    }
+    void dealGetFavoriteList(const QJsonObject &) override { m_log.record("dealGetFavoriteList"); }
+    void dealReturnIp(const QJsonObject &, const QString &t) override
+    {
+        m_log.record("dealReturnIp", t);
+    }
+    void dealAddTodayList(const QJsonObject &) override { m_log.record("dealAddTodayList"); }
+
+    QList<ProxyServerInfo *> addedToday;
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingServiceData : public ServiceData
+{
+public:
+    explicit RecordingServiceData(CallLog &log) : m_log(log) {}
+
+    void getNoticeInfo() override { m_log.record("getNoticeInfo"); }
+    void createUserAgent(const QString &tag) override { m_log.record("createUserAgent", tag); }
+    void getAsnList() override { m_log.record("getAsnList"); }
+    void getZipList() override { m_log.record("getZipList"); }
+    void dealUpdateInfo(const QJsonObject &) override { m_log.record("dealUpdateInfo"); }
+    void dealConfigInfo(const QJsonObject &) override { m_log.record("dealConfigInfo"); }
+    void dealGetAsnList(const QJsonObject &) override { m_log.record("dealGetAsnList"); }
+    void dealGetZipList(const QJsonObject &) override { m_log.record("dealGetZipList"); }
+    void dealUseragentList(const QJsonObject &) override { m_log.record("dealUseragentList"); }
+    void dealCheckActivities(const QJsonObject &) override { m_log.record("dealCheckActivities"); }
+    void dealGetPartnerInfo(const QJsonObject &) override { m_log.record("dealGetPartnerInfo"); }
+    void dealNoticeApi(const QJsonObject &) override { m_log.record("dealNoticeApi"); }
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingPhoneRelay : public PhoneRelay
+{
+public:
+    explicit RecordingPhoneRelay(CallLog &log) : m_log(log) {}
+
+    void startPhoneRelayAfterLogin() override { m_log.record("startPhoneRelayAfterLogin"); }
+    void notifyPhonesOffline() override { m_log.record("notifyPhonesOffline"); }
+    void closePhoneRelay() override { m_log.record("closePhoneRelay"); }
+    void checkPhoneStatus() override { m_log.record("checkPhoneStatus"); }
+    void sendProgramAutoProxyStatus() override { m_log.record("sendProgramAutoProxyStatus"); }
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingProgramProxy : public ProgramProxy
+{
+public:
+    explicit RecordingProgramProxy(CallLog &log) : m_log(log) {}
+
+    void stopProgramProxy(bool operType) override
+    {
+        m_log.record("stopProgramProxy", operType ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    void checkDirverIsChanged() override { m_log.record("checkDirverIsChanged"); }
+    void autoCloseFilterProgram() override { m_log.record("autoCloseFilterProgram"); }
+    void delayedAutoRunApps() override { m_log.record("delayedAutoRunApps"); }
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingBrowserTools : public BrowserTools
+{
+public:
+    explicit RecordingBrowserTools(CallLog &log) : m_log(log) {}
+
+    QString changeTimeZone(const QString &countryCode) override
+    {
+        m_log.record("changeTimeZone", countryCode);
+        return QString();
+    }
+    bool readTimeZoneInfo() override { return m_log.record("readTimeZoneInfo"), true; }
+
+private:
+    CallLog &m_log;
+};
+
+// All of them over one log, ready to hand to a Controller.
+struct RecordingParts
+{
+    CallLog log;
+    RecordingListFiles listFiles{log};
+    RecordingLineLists lineLists{log};
+    RecordingServiceData serviceData{log};
+    RecordingPhoneRelay phoneRelay{log};
+    RecordingProgramProxy programProxy{log};
+    RecordingBrowserTools browserTools{log};
+
+    ControllerParts parts()
+    {
+        ControllerParts p;
+        p.listFiles = &listFiles;
+        p.lineLists = &lineLists;
+        p.serviceData = &serviceData;
+        p.phoneRelay = &phoneRelay;
+        p.programProxy = &programProxy;
+        p.browserTools = &browserTools;
+        return p;
+    }
+};
