@@ -45,6 +45,15 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this)
 {
+    // The owners, in the order of their subsystems.
+
+    // account
+
+    // catalogue
+
+    // engine
+
+    // ports
 }
 
 Controller::Owners::~Owners() = default;
@@ -61,6 +70,9 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connect(&m_state, &AppState::showPhoneBindChanged, this, &Controller::showPhoneBindChanged);
 
     connectTransport();
+
+    // owners' signals
+
     registerAccountReplies();
     registerCatalogueReplies();
     registerEngineReplies();
