@@ -131,3 +131,38 @@ bool AppState::isIpv4Address(const QString &text)
 {
     return isIpv4Text(text);
 }
+
+void AppState::setAutoSwitchTimerForApi(int value)
+{
+    settings.autoSwitchTimerForApi = Settings::normalisedApiTimer(value);
+    qCDebug(lcCore) << "autoSwitchTimerForApi:" << settings.autoSwitchTimerForApi;
+}
+
+void AppState::getAllLocalIp()
+{
+    allLocalIpList = NetworkAdapterHelper(NetworkCardSource::instance()).getAllLocalIp();
+}
+
+void AppState::changeCurrentLocalIp(const QString &address)
+{
+    // The address goes into the help texts (rich text) and the engine's start arguments.
+    if (!isIpv4Text(address)) {
+        qCWarning(lcCore) << "changeCurrentLocalIp: not an IPv4 address:" << address;
+        return;
+    }
+    localIp = address;
+    apiExample = ApiExampleText::english(localIp);
+    setApiExampleCN(localIp);
+}
+
+void AppState::computeDeviceCode(const QString &userName)
+{
+    qCDebug(lcCore) << "UserName:" << userName;
+    qCDebug(lcCore) << "temp:" << userName + machineUuidText;
+    deviceCode = DeviceIdentity::computeDeviceCode(userName, machineUuidText);
+}
+
+void AppState::setApiExampleCN(const QString &ip)
+{
+    apiExampleCN = ApiExampleText::chinese(ip);
+}

@@ -54,6 +54,20 @@ public:
     // A dotted IPv4 address in its own canonical form.
     static bool isIpv4Address(const QString &text);
 
+    // A stored 0 reads as one minute; anything else, negative values too, is kept.
+    void setAutoSwitchTimerForApi(int value);
+
+    // Device identity.
+    // Rebuilds allLocalIpList from the computer's own interfaces (no host-name lookup).
+    void getAllLocalIp();
+    // The user's choice of local address; rebuilds both help texts. Text that is not a
+    // dotted IPv4 address is refused with a log line.
+    void changeCurrentLocalIp(const QString &address);
+    // Sets deviceCode from the user name and this run's machine id text.
+    void computeDeviceCode(const QString &userName);
+    // Rebuilds the Chinese help text (after the translation lookup) on `ip`.
+    void setApiExampleCN(const QString &ip);
+
     AppEnvironment env;
 
     bool isCreateOver = false;

@@ -1,7 +1,9 @@
 #include "core/controller.h"
 
 #include "core/controllerowners.h"
+#include "model/userinfo.h"
 #include "service/httptransport.h"
+#include "storage/configstore.h"
 
 #include <QDateTime>
 
@@ -46,6 +48,7 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this)
 {
     // The owners, in the order of their subsystems.
+    config = std::make_unique<ConfigStore>(state, *UserInfo::getInstance());
 
     // account
 
@@ -72,6 +75,9 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectTransport();
 
     // owners' signals
+    connect(d->config.get(), &ConfigStore::proxyClientMessage, this,
+            &Controller::proxyClientMessage);
+    connect(d->config.get(), &ConfigStore::timeZoneChanged, this, &Controller::timeZoneChanged);
 
     registerAccountReplies();
     registerCatalogueReplies();

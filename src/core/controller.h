@@ -956,11 +956,6 @@ protected:
     virtual bool migrateOldTodayList();
 
 private:
-    // ---- configuration files ------------------------------------------------------------
-    // Start-up's restore of the user's own zone (what resetLocalTimeZone does); the
-    // system-tools code takes this call over when it is in.
-    void restoreUserTimeZone();
-
 
     // ---- service: account and session ---------------------------------------------------
     enum class SignInKind

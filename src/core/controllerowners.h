@@ -10,6 +10,7 @@
 #include "service/cataloguelines.h"
 #include "service/replyrouter.h"
 
+class ConfigStore;
 class HttpTransport;
 class UpdateDownload;
 
@@ -70,4 +71,6 @@ struct Controller::Owners : public TimeoutTargets,
     Transport &transport;
     ReplyRouter router;
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
+
+    std::unique_ptr<ConfigStore> config;
 };

@@ -1,103 +1,24 @@
 #include "core/controller.h"
 
-#include "core/logging.h"
-#include "model/userinfo.h"
-#include "platform/systemtimezone.h"
-#include "storage/configfile.h"
-#include "storage/windowsflags.h"
-
-namespace {
-
-AccountFields accountOf(const UserInfo &user)
-{
-    AccountFields a;
-    a.username = user.getUserName();
-    a.password = user.getPassword();
-    a.pwd = user.getPwd();
-    a.email = user.getEmail();
-    a.sessionId = user.getSessionId();
-    return a;
-}
-
-void applyAccount(const AccountFields &a, UserInfo &user)
-{
-    user.setUserName(a.username);
-    user.setPassword(a.password);
-    user.setPwd(a.pwd);
-    user.setEmail(a.email);
-    user.setSessionId(a.sessionId);
-}
-
-} // namespace
+#include "core/controllerowners.h"
+#include "storage/configstore.h"
 
 bool Controller::readConfigFromFile()
 {
-    const QString path = m_state.configDir + QLatin1Char('/') + ConfigFile::fileName();
-    qCInfo(lcStorage).noquote() << "readConfigFromFile:" << path;
-    UserInfo *user = UserInfo::getInstance();
-    AccountFields account = accountOf(*user);
-    const ConfigFile::ReadResult result = ConfigFile::read(
-        path, m_state.settings, account, m_state.credentialProtector, *SystemTimeZone::instance());
-    if (!result.opened)
-        return false;
-    if (!result.isObject)
-        return true;
-    applyAccount(account, *user);
-    // Already normalised by the reader; the setter keeps its log line.
-    setAutoSwitchTimerForApi(m_state.settings.autoSwitchTimerForApi);
-    // A zone that program proxying set in a run that did not end cleanly is undone here.
-    restoreUserTimeZone();
-    return true;
-}
-
-void Controller::restoreUserTimeZone()
-{
-    if (m_state.settings.timeZoneName.isEmpty())
-        return; // the system has no zone we know; nothing to go back to
-    QString error;
-    if (SystemTimeZone::instance()->setWindowsId(m_state.settings.timeZoneName, &error))
-        emit timeZoneChanged();
-    else
-        qCWarning(lcStorage) << "time zone not restored:" << error;
+    return d->config->readConfigFromFile();
 }
 
 void Controller::saveConfigToFile()
 {
-    qCInfo(lcStorage).noquote() << QStringLiteral("saveConfigToFile!%1:%2")
-                                       .arg(m_state.settings.portNum)
-                                       .arg(m_state.settings.startPort);
-    const QString path = m_state.configDir + QLatin1Char('/') + ConfigFile::fileName();
-    QString error;
-    if (!ConfigFile::write(path, m_state.settings, accountOf(*UserInfo::getInstance()),
-                           m_state.credentialProtector, &error)) {
-        qCWarning(lcStorage) << "save file error:" << error;
-        emit proxyClientMessage(QStringLiteral("save file error:") + error);
-    }
+    d->config->saveConfigToFile();
 }
 
 bool Controller::readQuickWindowsFlag()
 {
-    const QString path = m_state.configDir + QLatin1Char('/') + WindowsFlagFile::fileName();
-    bool opened = false;
-    bool isObject = false;
-    const WindowsFlags flags = WindowsFlagFile::read(path, &opened, &isObject);
-    if (!opened) {
-        m_state.isCreateOver = false;
-        return false;
-    }
-    if (isObject) {
-        m_state.isCreateOver = flags.flag;
-        m_state.isStartCreateOver = flags.startFlag;
-    }
-    return true;
+    return d->config->readQuickWindowsFlag();
 }
 
 void Controller::saveQuickWindowsFlag()
 {
-    const QString path = m_state.configDir + QLatin1Char('/') + WindowsFlagFile::fileName();
-    QString error;
-    if (!WindowsFlagFile::write(path, {m_state.isCreateOver, m_state.isStartCreateOver}, &error)) {
-        qCWarning(lcStorage) << "save file error:" << error;
-        emit proxyClientMessage(QStringLiteral("save file error:") + error);
-    }
+    d->config->saveQuickWindowsFlag();
 }

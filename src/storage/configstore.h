@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+class AppState;
+class UserInfo;
+
+// "proxy.json" (the settings and the account fields) and "windowsFlag.json" (the two
+// window flags), read into and written from the shared values. GUI thread.
+class ConfigStore : public QObject
+{
+    Q_OBJECT
+public:
+    ConfigStore(AppState &state, UserInfo &user, QObject *parent = nullptr);
+
+    // False only when the file cannot be opened. Restores the user's own zone.
+    bool readConfigFromFile();
+    // A failure is reported through proxyClientMessage and the old file stays.
+    void saveConfigToFile();
+    // False when the file cannot be opened (isCreateOver then becomes false).
+    bool readQuickWindowsFlag();
+    void saveQuickWindowsFlag();
+
+signals:
+    void proxyClientMessage(QString msg);
+    void timeZoneChanged();
+
+private:
+    // Start-up's restore of the user's own zone (what resetLocalTimeZone does).
+    void restoreUserTimeZone();
+
+    AppState &m_state;
+    UserInfo &m_user;
+};
