@@ -1,6 +1,7 @@
 #include "core/controller.h"
 
 #include "core/controllerowners.h"
+#include "service/catalogue.h"
 #include "service/httptransport.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "core/logging.h"
+#include "model/userinfo.h"
 
 Controller *Controller::s_instance = nullptr;
 
@@ -50,6 +52,8 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
     // account
 
     // catalogue
+    catalogue = std::make_unique<Catalogue>(state, *UserInfo::getInstance(), transport, listFiles,
+                                            serviceData, lineLists, *this, *this);
 
     // engine
 
@@ -72,6 +76,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectTransport();
 
     // owners' signals
+    connectCatalogue();
 
     registerAccountReplies();
     registerCatalogueReplies();
@@ -79,8 +84,6 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     registerBindingReplies();
     registerNotBuiltReplies();
 
-    // The hourly refresh asks for the traffic balance when billing is by traffic.
-    m_catalogueSeams.getUesrFlow = [this] { getUesrFlow(); };
     initBindingSeams();
     // The delayed balance refresh after a bind billed by IP count.
     m_bindingSeams.getUesrIpNumber = [this] { getUesrIpNumber(); };
@@ -209,20 +212,20 @@ void Controller::Owners::feedback(const QString &name, const QString &email,
 
 const QList<QObject *> &Controller::Owners::lineList() const
 {
-    return controller.proxyServerInfoList;
+    return catalogue->lineList();
 }
 
 void Controller::Owners::clearLineList()
 {
-    controller.proxyServerInfoList.clear();
+    catalogue->clearLineList();
 }
 
 const QMap<QString, QString> &Controller::Owners::getCountryNameMapEn() const
 {
-    return controller.getCountryNameMapEn();
+    return catalogue->getCountryNameMapEn();
 }
 
 const QMap<QString, QString> &Controller::Owners::getCountryNameMapCn() const
 {
-    return controller.getCountryNameMapCn();
+    return catalogue->getCountryNameMapCn();
 }

@@ -10,6 +10,7 @@
 #include "service/cataloguelines.h"
 #include "service/replyrouter.h"
 
+class Catalogue;
 class HttpTransport;
 class UpdateDownload;
 
@@ -70,4 +71,6 @@ struct Controller::Owners : public TimeoutTargets,
     Transport &transport;
     ReplyRouter router;
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
+    // The area tree, the country names and the line lists.
+    std::unique_ptr<Catalogue> catalogue;
 };
