@@ -31,7 +31,7 @@ LocalBinding Controller::localBinding()
     LocalBinding::Lists lists;
     lists.ports = &portInfoList;
     lists.today = &proxyTodayServerInfoList;
-    lists.catalogue = &proxyServerInfoList;
+    lists.catalogue = &d->lineList();
     lists.favorites = &favoriteProxyServerInfoList;
     lists.phones = &m_state.phoneInfoList;
     lists.extraction = &proxyServerInfoListForApi;
@@ -41,8 +41,6 @@ LocalBinding Controller::localBinding()
 
 void Controller::initBindingSeams()
 {
-    m_catalogueSeams.busyLineIps = [this] { return busyLineIps(); };
-    m_catalogueSeams.isAuthByIp = [this] { return isAuthByIp; };
     // An engine stop ends every session: the free-all effect without its saves and status.
     m_engineSeams.unbindPortTable = [this] {
         localBinding().freeAll();

@@ -2,6 +2,7 @@
 
 #include "core/controllerowners.h"
 #include "model/userinfo.h"
+#include "service/catalogue.h"
 #include "service/httptransport.h"
 #include "storage/configstore.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "core/logging.h"
+#include "model/userinfo.h"
 
 Controller *Controller::s_instance = nullptr;
 
@@ -53,6 +55,8 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
     // account
 
     // catalogue
+    catalogue = std::make_unique<Catalogue>(state, *UserInfo::getInstance(), transport, listFiles,
+                                            serviceData, lineLists, *this, *this);
 
     // engine
 
@@ -78,6 +82,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connect(d->config.get(), &ConfigStore::proxyClientMessage, this,
             &Controller::proxyClientMessage);
     connect(d->config.get(), &ConfigStore::timeZoneChanged, this, &Controller::timeZoneChanged);
+    connectCatalogue();
 
     registerAccountReplies();
     registerCatalogueReplies();
@@ -85,8 +90,6 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     registerBindingReplies();
     registerNotBuiltReplies();
 
-    // The hourly refresh asks for the traffic balance when billing is by traffic.
-    m_catalogueSeams.getUesrFlow = [this] { getUesrFlow(); };
     initBindingSeams();
     // The delayed balance refresh after a bind billed by IP count.
     m_bindingSeams.getUesrIpNumber = [this] { getUesrIpNumber(); };
@@ -215,20 +218,20 @@ void Controller::Owners::feedback(const QString &name, const QString &email,
 
 const QList<QObject *> &Controller::Owners::lineList() const
 {
-    return controller.proxyServerInfoList;
+    return catalogue->lineList();
 }
 
 void Controller::Owners::clearLineList()
 {
-    controller.proxyServerInfoList.clear();
+    catalogue->clearLineList();
 }
 
 const QMap<QString, QString> &Controller::Owners::getCountryNameMapEn() const
 {
-    return controller.getCountryNameMapEn();
+    return catalogue->getCountryNameMapEn();
 }
 
 const QMap<QString, QString> &Controller::Owners::getCountryNameMapCn() const
 {
-    return controller.getCountryNameMapCn();
+    return catalogue->getCountryNameMapCn();
 }

@@ -537,10 +537,10 @@ public:
     // Country name tables by two-letter code; built once at start-up, before the QML loads.
     void initCountryNameMapEn();
     void initCountryNameMapCn();
-    const QMap<QString, QString> &getCountryNameMapEn() const { return countryNameMapEn; }
-    const QMap<QString, QString> &getCountryNameMapCn() const { return countryNameMapCn; }
+    const QMap<QString, QString> &getCountryNameMapEn() const;
+    const QMap<QString, QString> &getCountryNameMapCn() const;
     // The area tree of the last good area reply (or of the cache).
-    const QList<CountryItem> &getCountryItemList() const { return countryItemList; }
+    const QList<CountryItem> &getCountryItemList() const;
 
     // Asks the catalogue host for the area tree; answered by getAreaListStatus.
     Q_INVOKABLE void getAreaList();
@@ -565,7 +565,7 @@ public:
 
     // Catalogue host variant: SOCKS5 lines (true) or HTTP lines (false).
     Q_INVOKABLE void changeResDomain(bool isS5);
-    QString getLineListApi() const { return lineListApi; }
+    QString getLineListApi() const;
     // The line list of the Proxy List page (tag "all"); answered by getLineListStatus.
     // batch asks for num + 10 lines for the next batch bind.
     Q_INVOKABLE void getLineList(const QString &countryName, const QString &stateName,
@@ -580,31 +580,10 @@ public:
                                         const QString &endIp);
     // The line-list reply for the request tagged requestTag.
     void dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag);
-    Q_INVOKABLE QList<QObject *> getProxyServerInfo() const { return proxyServerInfoList; }
-    QList<QObject *> getProxyAllServerInfoListForBatch() const
-    {
-        return proxyAllServerInfoListForBatch;
-    }
+    Q_INVOKABLE QList<QObject *> getProxyServerInfo() const;
+    QList<QObject *> getProxyAllServerInfoListForBatch() const;
     ProxyServerInfo *getAutoProxyLine() const { return m_state.autoProxyLine; }
-    bool getIsAppend() const { return isAppend; }
-
-    // Calls into neighbours that are filled in as those parts are built.
-    struct CatalogueSeams
-    {
-        // Writes the area cache file with the whole reply.
-        std::function<void(const QJsonObject &reply)> saveAreaList;
-        // IPs of the today lines and of the IP cooling entries (line-list drop rule).
-        std::function<QSet<QString>()> busyLineIps;
-        // The batch bind that follows every line-list reply while isBatchSet is set.
-        std::function<void()> batchSetPortSessionV2;
-        // The ISP and ZIP lists and the traffic balance of the hourly refresh; the balance
-        // only while billing is by traffic (isAuthByIp false; unset counts as by IP count).
-        std::function<void()> getAsnList;
-        std::function<void()> getZipList;
-        std::function<void()> getUesrFlow;
-        std::function<bool()> isAuthByIp;
-    };
-    CatalogueSeams &catalogueSeams() { return m_catalogueSeams; }
+    bool getIsAppend() const;
 
     // ---- runtime: engine ----------------------------------------------------------------
     // The local proxy engine: its library "kivs5" in the program folder when that loads
@@ -980,28 +959,9 @@ private:
     SessionSeams m_sessionSeams;
 
     // ---- service: catalogue -------------------------------------------------------------
-    // Sends a catalogue form; the fields go out in order.
-    void postCatalogueForm(const QString &url, const QList<QPair<QString, QString>> &fields,
-                           const QString &requestTag);
-    void postLineList(const LineListFilter &filter, int num, const QString &userToken,
-                      const QString &requestTag);
-    ProxyServerInfo *newLine(const LineRow &row);
-    // A line-list request (tagged requestTag) got no answer in time or failed.
-    void dealLineListTimeout(const QString &requestTag);
+    // The catalogue owner's signals become the Controller's.
+    void connectCatalogue();
 
-    QMap<QString, QString> countryNameMapEn;
-    QMap<QString, QString> countryNameMapCn;
-    QList<CountryItem> countryItemList;
-    QList<QObject *> proxyServerInfoList;
-    QList<QObject *> proxyAllServerInfoListForBatch;
-    // The last getLineList asked to append (reported with its status and time-out).
-    bool isAppend = false;
-    QString lineListApi = QLatin1String(Api::lineListSocks);
-    // Whether the last getLineList was a batch (isBatchSet may change after it was sent).
-    bool m_lastLineListWasBatch = false;
-    CatalogueSeams m_catalogueSeams;
-    // Owns every line this catalogue made, also after it left its list.
-    LineKeeper m_catalogueLines;
     // ---- service: transport and routing -------------------------------------------------
     // Seams of the parts that own these operations.
     void resendAutoLogin();

@@ -11,6 +11,7 @@
 #include "service/replyrouter.h"
 
 class ConfigStore;
+class Catalogue;
 class HttpTransport;
 class UpdateDownload;
 
@@ -73,4 +74,6 @@ struct Controller::Owners : public TimeoutTargets,
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
 
     std::unique_ptr<ConfigStore> config;
+    // The area tree, the country names and the line lists.
+    std::unique_ptr<Catalogue> catalogue;
 };

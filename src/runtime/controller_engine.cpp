@@ -189,7 +189,7 @@ void Controller::stopProxyV2()
     m_readyThisStart = false;
     setIsStart(false);
 
-    proxyServerInfoList.clear();
+    d->clearLineList();
     // The static list is emptied here as well, before the today list, once it is in.
     // None of these lines is deleted: views may still hold them.
     proxyTodayServerInfoList.clear();

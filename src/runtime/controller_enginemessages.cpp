@@ -71,8 +71,8 @@ void Controller::dealProxyServerInfoFromLocal(const EngineMessage &message)
     context.lists.today = &proxyTodayServerInfoList;
     context.lists.extraction = &proxyServerInfoListForApi;
     context.lists.programPort = m_state.portForProgrameProxy;
-    context.countryNamesEn = &countryNameMapEn;
-    context.countryNamesCn = &countryNameMapCn;
+    context.countryNamesEn = &getCountryNameMapEn();
+    context.countryNamesCn = &getCountryNameMapCn();
     context.cipher = &m_state.textCipher;
     context.uuid = m_state.uuid;
     context.keeper = &m_engineLines;

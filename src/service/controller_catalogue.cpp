@@ -1,150 +1,120 @@
 #include "core/controller.h"
 
 #include "core/controllerowners.h"
+#include "service/catalogue.h"
 
-#include <QDateTime>
-#include <QHttpMultiPart>
-#include <QJsonArray>
+// The catalogue's operations live in Catalogue; these keep the Controller's names for the
+// QML and the tests.
 
-#include "core/logging.h"
-#include "model/proxyserverinfo.h"
-#include "model/userinfo.h"
-#include "service/areacatalogue.h"
-#include "service/countrynames.h"
-#include "service/linelistreply.h"
-#include "service/linelistrequest.h"
+void Controller::connectCatalogue()
+{
+    Catalogue *catalogue = d->catalogue.get();
+    connect(catalogue, &Catalogue::getAreaListStatus, this, &Controller::getAreaListStatus);
+    connect(catalogue, &Catalogue::getLineListStatus, this, &Controller::getLineListStatus);
+    connect(catalogue, &Catalogue::getLineListForAutoStatus, this,
+            &Controller::getLineListForAutoStatus);
+    connect(catalogue, &Catalogue::getLineListTimeout, this, &Controller::getLineListTimeout);
+}
 
-// ---- name tables ---------------------------------------------------------------------------
+void Controller::registerCatalogueReplies()
+{
+    d->catalogue->registerReplies(d->router);
+}
 
 void Controller::initCountryNameMapEn()
 {
-    countryNameMapEn = CountryNames::englishMap();
+    d->catalogue->initCountryNameMapEn();
 }
 
 void Controller::initCountryNameMapCn()
 {
-    countryNameMapCn = CountryNames::chineseMap();
+    d->catalogue->initCountryNameMapCn();
 }
 
-// ---- area tree -----------------------------------------------------------------------------
+const QMap<QString, QString> &Controller::getCountryNameMapEn() const
+{
+    return d->catalogue->getCountryNameMapEn();
+}
+
+const QMap<QString, QString> &Controller::getCountryNameMapCn() const
+{
+    return d->catalogue->getCountryNameMapCn();
+}
+
+const QList<CountryItem> &Controller::getCountryItemList() const
+{
+    return d->catalogue->getCountryItemList();
+}
 
 void Controller::getAreaList()
 {
-    qCDebug(lcService) << "getAreaList----->";
-    const QString url = m_state.webDomain4Line + getAreaListApi;
-    qCDebug(lcService) << "getAreaList->interfaceStr:" << url;
-    postCatalogueForm(url, {}, QString());
+    d->catalogue->getAreaList();
 }
 
 void Controller::dealAreaList(const QJsonObject &obj, bool fromLocal)
 {
-    qCDebug(lcService) << "dealAreaList----->";
-    // A failed or empty reply keeps the tree it would replace: emptying it would make every
-    // later line request drop its country filter without a word (no item, no "country").
-    if (obj.value(QLatin1String("code")).toInt(-1) != 0) {
-        qCDebug(lcService) << "countryItemList size:" << countryItemList.size();
-        emit getAreaListStatus(false, QString());
-        return;
-    }
-    QList<CountryItem> tree = AreaCatalogue::parseAreaData(obj.value(QLatin1String("data")),
-                                                           countryNameMapEn, countryNameMapCn);
-    if (!tree.isEmpty()) {
-        // Only a reply that carries a tree replaces the cached one.
-        if (!fromLocal && m_catalogueSeams.saveAreaList)
-            m_catalogueSeams.saveAreaList(obj);
-        countryItemList = std::move(tree);
-    } else {
-        qCWarning(lcService) << "area reply without countries; keeping the previous tree";
-    }
-    qCDebug(lcService) << "countryItemList size:" << countryItemList.size();
-    emit getAreaListStatus(true, QString());
+    d->catalogue->dealAreaList(obj, fromLocal);
 }
 
 QStringList Controller::getCountryNameList() const
 {
-    return AreaCatalogue::countryNameList(countryItemList, m_state.settings.limitCountryCode);
+    return d->catalogue->getCountryNameList();
 }
 
 QStringList Controller::getCountryNameListNoLimit() const
 {
-    return AreaCatalogue::countryNameListNoLimit(countryItemList);
+    return d->catalogue->getCountryNameListNoLimit();
 }
 
 QStringList Controller::searchCountryNameList(const QString &cName) const
 {
-    return AreaCatalogue::searchCountryNameList(countryItemList, m_state.settings.limitCountryCode,
-                                                cName);
+    return d->catalogue->searchCountryNameList(cName);
 }
 
 QStringList Controller::searchCountryNameListNoLimit(const QString &cName) const
 {
-    return AreaCatalogue::searchCountryNameListNoLimit(countryItemList, cName);
+    return d->catalogue->searchCountryNameListNoLimit(cName);
 }
 
 QStringList Controller::getStateNameList(const QString &cName) const
 {
-    return AreaCatalogue::stateNameList(countryItemList, cName);
+    return d->catalogue->getStateNameList(cName);
 }
 
 QStringList Controller::searchStateNameList(const QString &cName, const QString &sName) const
 {
-    return AreaCatalogue::searchStateNameList(countryItemList, cName, sName);
+    return d->catalogue->searchStateNameList(cName, sName);
 }
 
 QStringList Controller::getCityNameList(const QString &cName, const QString &sName) const
 {
-    return AreaCatalogue::cityNameList(countryItemList, cName, sName);
+    return d->catalogue->getCityNameList(cName, sName);
 }
 
 QStringList Controller::searchCityNameList(const QString &coName, const QString &sName,
                                            const QString &cName) const
 {
-    return AreaCatalogue::searchCityNameList(countryItemList, coName, sName, cName);
+    return d->catalogue->searchCityNameList(coName, sName, cName);
 }
 
 QUrl Controller::getCountryImageUrl(const QString &name) const
 {
-    return AreaCatalogue::countryImageUrl(m_state.env.programDir, name);
+    return d->catalogue->getCountryImageUrl(name);
 }
 
 void Controller::refreshCatalogueHourly()
 {
-    getAreaList();
-    if (m_catalogueSeams.getAsnList)
-        m_catalogueSeams.getAsnList();
-    if (m_catalogueSeams.getZipList)
-        m_catalogueSeams.getZipList();
-    const bool byIp = !m_catalogueSeams.isAuthByIp || m_catalogueSeams.isAuthByIp();
-    if (!byIp && m_catalogueSeams.getUesrFlow)
-        m_catalogueSeams.getUesrFlow();
+    d->catalogue->refreshCatalogueHourly();
 }
-
-// ---- line list -----------------------------------------------------------------------------
 
 void Controller::changeResDomain(bool isS5)
 {
-    qCDebug(lcService) << "isS5" << isS5;
-    const Deployment &d = m_state.env.deployment;
-    m_state.webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
-    lineListApi = QLatin1String(isS5 ? Api::lineListSocks : Api::lineListHttp);
+    d->catalogue->changeResDomain(isS5);
 }
 
-void Controller::postLineList(const LineListFilter &filter, int num, const QString &userToken,
-                              const QString &requestTag)
+QString Controller::getLineListApi() const
 {
-    const LineListFilter f = LineListRequest::prepared(filter);
-    const QString url = m_state.webDomain4Line + lineListApi;
-    qCDebug(lcService) << "num:" << num;
-    qCDebug(lcService) << "getLineList->interfaceStr:" << url;
-    if (!f.startIp.isEmpty())
-        qCDebug(lcService) << "startip:" << f.startIp;
-    qCDebug(lcService) << "state---->:" << f.state;
-    qCDebug(lcService) << "city:" << f.city;
-    // "user" and "pwd" are credentials: never logged.
-    postCatalogueForm(url,
-                      LineListRequest::formFields(f, num, countryItemList, userToken,
-                                                  UserInfo::getInstance()->getPwd()),
-                      requestTag);
+    return d->catalogue->getLineListApi();
 }
 
 void Controller::getLineList(const QString &countryName, const QString &stateName,
@@ -152,16 +122,8 @@ void Controller::getLineList(const QString &countryName, const QString &stateNam
                              const QString &startIp, const QString &endIp, int num, bool append,
                              bool batch)
 {
-    isAppend = append;
-    m_state.isBatchSet = batch;
-    m_lastLineListWasBatch = batch;
-    if (batch)
-        num += 10;
-    const QString userName = UserInfo::getInstance()->getUserName();
-    const QString userToken =
-        userName.isEmpty() ? QString() : QString::fromLatin1(m_state.textCipher.encrypt(userName.toUtf8()));
-    postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, num, userToken,
-                 QStringLiteral("all"));
+    d->catalogue->getLineList(countryName, stateName, cityName, zipNum, isp, startIp, endIp, num,
+                              append, batch);
 }
 
 void Controller::getLineListForAuto(const QString &countryName, const QString &stateName,
@@ -169,95 +131,25 @@ void Controller::getLineListForAuto(const QString &countryName, const QString &s
                                     const QString &isp, const QString &startIp,
                                     const QString &endIp)
 {
-    const QString userToken =
-        QString::fromLatin1(m_state.textCipher.encrypt(UserInfo::getInstance()->getUserName().toUtf8()));
-    postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, 1, userToken,
-                 QStringLiteral("auto"));
-}
-
-ProxyServerInfo *Controller::newLine(const LineRow &row)
-{
-    ProxyServerInfo *line = LineListReply::newLine(row);
-    m_catalogueLines.keep(line);
-    return line;
+    d->catalogue->getLineListForAuto(countryName, stateName, cityName, zipNum, isp, startIp, endIp);
 }
 
 void Controller::dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag)
 {
-    qCDebug(lcService) << "dealProxyServerInfoV2!";
-    qCDebug(lcService) << "type:" << requestTag;
-    const bool isAll = requestTag == QLatin1String("all");
-
-    LineListReply::Context ctx;
-    ctx.decipher = [this](const QByteArray &token) { return m_state.textCipher.decrypt(token); };
-    ctx.uuid = m_state.uuid.toUtf8();
-    ctx.namesEn = &countryNameMapEn;
-    ctx.namesCn = &countryNameMapCn;
-    ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
-    const LineListReply reply = LineListReply::parse(obj, ctx);
-
-    if (!reply.isSuccess()) {
-        if (isAll)
-            emit getLineListStatus(false, isAppend, reply.msg);
-        else
-            emit getLineListForAutoStatus(false, reply.msg);
-    } else {
-        proxyAllServerInfoListForBatch.clear();
-        if (LineListReply::clearsLineList(requestTag, isAppend, m_state.isBatchSet))
-            proxyServerInfoList.clear();
-        qCDebug(lcService) << "configSize:" << obj.value(QLatin1String("data")).toArray().size();
-
-        const LineListReply::Target target = LineListReply::target(requestTag, m_state.isBatchSet);
-        if (target == LineListReply::Target::AutoLine) {
-            // Only the last line of a rotation reply is used.
-            if (!reply.rows.isEmpty())
-                m_state.autoProxyLine = newLine(reply.rows.last());
-        } else if (target != LineListReply::Target::Nowhere) {
-            const QSet<QString> busy =
-                m_catalogueSeams.busyLineIps ? m_catalogueSeams.busyLineIps() : QSet<QString>();
-            QList<QObject *> &list = target == LineListReply::Target::BatchList
-                                         ? proxyAllServerInfoListForBatch
-                                         : proxyServerInfoList;
-            list.reserve(list.size() + reply.rows.size());
-            for (const LineRow &row : reply.rows) {
-                if (LineListReply::isDropped(row, target, busy)) {
-                    qCDebug(lcService) << "line is exist";
-                    continue;
-                }
-                list.append(newLine(row));
-            }
-        }
-        if (isAll)
-            emit getLineListStatus(true, isAppend, QString());
-        else
-            emit getLineListForAutoStatus(true, QString());
-    }
-    if (m_state.isBatchSet && m_catalogueSeams.batchSetPortSessionV2)
-        m_catalogueSeams.batchSetPortSessionV2();
+    d->catalogue->dealProxyServerInfoV2(obj, requestTag);
 }
 
-void Controller::postCatalogueForm(const QString &url, const QList<QPair<QString, QString>> &fields,
-                                   const QString &requestTag)
+QList<QObject *> Controller::getProxyServerInfo() const
 {
-    QHttpMultiPart *form = newForm();
-    for (const auto &field : fields)
-        addFormData(form, field.first, field.second);
-    httpRequestPost(url, form, requestTag);
+    return d->catalogue->getProxyServerInfo();
 }
 
-void Controller::dealLineListTimeout(const QString &requestTag)
+QList<QObject *> Controller::getProxyAllServerInfoListForBatch() const
 {
-    // The main window sends the Proxy List request again with getIsBatchSet: that is a
-    // batch only if the request that failed was one (a rotation request never is).
-    m_state.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
-    emit getLineListTimeout(isAppend);
+    return d->catalogue->getProxyAllServerInfoListForBatch();
 }
 
-void Controller::registerCatalogueReplies()
+bool Controller::getIsAppend() const
 {
-    ReplyRouter &r = d->router;
-    r.handle("dealAreaList", [this](const QJsonObject &obj, const QString &) {
-        dealAreaList(obj, false);
-    });
-    r.handle("dealProxyServerInfoV2", this, &Controller::dealProxyServerInfoV2);
+    return d->catalogue->getIsAppend();
 }

@@ -7,6 +7,7 @@
 #include "core/controllerowners.h"
 #include "core/logging.h"
 #include "model/userinfo.h"
+#include "service/catalogue.h"
 #include "service/httptransport.h"
 #include "service/updatedownload.h"
 
@@ -149,7 +150,7 @@ void Controller::Owners::dealCheckIpNetworkError()
 
 void Controller::Owners::dealLineListTimeout(const QString &requestTag)
 {
-    controller.dealLineListTimeout(requestTag);
+    catalogue->dealLineListTimeout(requestTag);
 }
 
 void Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag)

@@ -5,8 +5,11 @@
 
 #include "core/controller.h"
 #include "lineips.h"
+#include "model/proxyipcoolingitem.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
+#include "recordingparts.h"
+#include "service/httptransport.h"
 #include "testenv.h"
 
 namespace {
@@ -19,6 +22,8 @@ AppEnvironment environmentOf(const TestEnv &env)
     app.deployment = Deployment::defaults();
     app.deployment.catalogueHostSocks = QStringLiteral("https://127.0.0.1:1/s5");
     app.deployment.catalogueHostHttp = QStringLiteral("https://127.0.0.1:1/http");
+    // The hourly refresh's traffic balance request goes nowhere either.
+    app.deployment.accountHost = QStringLiteral("https://127.0.0.1:1/account");
     return app;
 }
 
@@ -58,21 +63,26 @@ class TestCatalogue : public QObject
     Q_OBJECT
 
     TestEnv m_env;
+    std::unique_ptr<RecordingParts> m_parts;
     std::unique_ptr<Controller> c;
 
 private slots:
     void init()
     {
-        c = std::make_unique<Controller>(environmentOf(m_env));
+        m_parts = std::make_unique<RecordingParts>();
+        c = std::make_unique<Controller>(environmentOf(m_env), m_parts->parts());
         c->initCountryNameMapEn();
         c->initCountryNameMapCn();
     }
-    void cleanup() { c.reset(); }
+    void cleanup()
+    {
+        c.reset();
+        m_parts.reset();
+    }
 
     void areaReplyBuildsTreeAndCache()
     {
-        QList<QJsonObject> saved;
-        c->catalogueSeams().saveAreaList = [&saved](const QJsonObject &o) { saved.append(o); };
+        const QList<QJsonObject> &saved = m_parts->listFiles.savedAreaLists;
         QSignalSpy status(c.get(), &Controller::getAreaListStatus);
         const QJsonObject reply =
             areaReply({QStringLiteral("US"), QStringLiteral("tm"), QStringLiteral("GB")});
@@ -109,10 +119,9 @@ private slots:
     {
         QFETCH(QJsonObject, reply);
         QFETCH(bool, status);
-        int saves = 0;
-        c->catalogueSeams().saveAreaList = [&saves](const QJsonObject &) { ++saves; };
+        const QList<QJsonObject> &saves = m_parts->listFiles.savedAreaLists;
         c->dealAreaList(areaReply({QStringLiteral("US")}), false);
-        QCOMPARE(saves, 1);
+        QCOMPARE(saves.size(), 1);
         QSignalSpy spy(c.get(), &Controller::getAreaListStatus);
         c->dealAreaList(reply, false);
         QCOMPARE(spy.size(), 1);
@@ -122,7 +131,7 @@ private slots:
         // not overwritten with nothing.
         QCOMPARE(c->getCountryNameListNoLimit(),
                  QStringList{QStringLiteral("[US] United States of America")});
-        QCOMPARE(saves, 1);
+        QCOMPARE(saves.size(), 1);
     }
 
     void limitAppliesToTheLists()
@@ -171,24 +180,25 @@ private slots:
     {
         QTest::addColumn<bool>("byIp");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("by IP count")
-            << true << QStringList{QStringLiteral("asn"), QStringLiteral("zip")};
+        const QStringList byIpCount{QStringLiteral("post:/s5/v2/get_area_list"),
+                                    QStringLiteral("getAsnList"), QStringLiteral("getZipList")};
+        QTest::newRow("by IP count") << true << byIpCount;
         QTest::newRow("by traffic")
             << false
-            << QStringList{QStringLiteral("asn"), QStringLiteral("zip"), QStringLiteral("flow")};
+            << (byIpCount + QStringList{QStringLiteral("post:/account/api/get_flow_balance")});
     }
     void hourlyRefreshOrder()
     {
         QFETCH(bool, byIp);
         QFETCH(QStringList, calls);
-        QStringList got;
-        auto &s = c->catalogueSeams();
-        s.getAsnList = [&got] { got.append(QStringLiteral("asn")); };
-        s.getZipList = [&got] { got.append(QStringLiteral("zip")); };
-        s.getUesrFlow = [&got] { got.append(QStringLiteral("flow")); };
-        s.isAuthByIp = [byIp] { return byIp; };
+        CallLog &log = m_parts->log;
+        // The requests that leave join the parts' calls in one order.
+        connect(c->transport(), &HttpTransport::requestPosted, this, [&log](const QString &key) {
+            log.record("post", QUrl(key.section(QLatin1Char('|'), 0, 0)).path());
+        });
+        c->setIsAuthByIp(byIp);
         c->refreshCatalogueHourly();
-        QCOMPARE(got, calls);
+        QCOMPARE(log.calls, calls);
     }
 
     // Where a reply goes for each flag combination, and what the status says.
@@ -256,8 +266,7 @@ private slots:
                        20, append, batch);
         QCOMPARE(c->getIsAppend(), append);
         QCOMPARE(c->getIsBatchSet(), batch);
-        int binds = 0;
-        c->catalogueSeams().batchSetPortSessionV2 = [&binds] { ++binds; };
+        m_parts->log.calls.clear();
         QSignalSpy allStatus(c.get(), &Controller::getLineListStatus);
         QSignalSpy autoStatus(c.get(), &Controller::getLineListForAutoStatus);
 
@@ -271,7 +280,7 @@ private slots:
         QCOMPARE(ipsOf(c->getProxyAllServerInfoListForBatch()), batchList);
         QVERIFY(c->getAutoProxyLine());
         QCOMPARE(c->getAutoProxyLine()->getIp(), autoLine);
-        QCOMPARE(binds, batchBinds);
+        QCOMPARE(m_parts->log.count(QStringLiteral("batchSetPortSessionV2")), batchBinds);
         if (tag == QLatin1String("all")) {
             QCOMPARE(allStatus.size(), 1);
             QCOMPARE(autoStatus.size(), 0);
@@ -333,9 +342,10 @@ private slots:
     void busyIpsAreDropped()
     {
         // A today line (other sn) and a cooling entry of any age, by exact IP text.
-        c->catalogueSeams().busyLineIps = [] {
-            return QSet<QString>{QStringLiteral("203.0.113.7"), QStringLiteral("198.51.100.9")};
-        };
+        auto *today = new ProxyServerInfo(c.get());
+        today->setIp(QStringLiteral("203.0.113.7"));
+        c->setProxyTodayServerInfoList({today});
+        c->setProxyIpCoolingList({ProxyIpCoolingItem{QStringLiteral("198.51.100.9"), 0}});
         const QJsonArray rows{
             lineRow(*c, QStringLiteral("203.0.113.7"), QStringLiteral("other-sn")),
             lineRow(*c, QStringLiteral("198.51.100.9"), QStringLiteral("s")),

@@ -6,8 +6,10 @@
 #include "democatalogue.h"
 #include "lineips.h"
 #include "logcapture.h"
+#include "model/proxyipcoolingitem.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
+#include "recordingparts.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
@@ -37,7 +39,8 @@ struct Fixture
         d.catalogueHostSocks = backend.baseUrl() + QStringLiteral("/s5");
         d.catalogueHostHttp = backend.baseUrl() + QStringLiteral("/http");
         d.extraCaFile = TestCerts::caFile();
-        c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
+        c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d},
+                                         parts.parts());
         c->initCountryNameMapEn();
         c->initCountryNameMapCn();
         UserInfo::getInstance()->setUserName(kUser);
@@ -59,6 +62,7 @@ struct Fixture
     TestEnv env;
     StandinBackend backend;
     bool ok = false;
+    RecordingParts parts;
     std::unique_ptr<Controller> c;
 };
 
@@ -248,9 +252,8 @@ private slots:
         QVERIFY(f.ok);
         QVERIFY(f.loadAreaTree());
         // The stand-in answers with lines 10.7.0.1 .. 10.7.0.n; two of them are busy.
-        f.c->catalogueSeams().busyLineIps = [] {
-            return QSet<QString>{QStringLiteral("10.7.0.2"), QStringLiteral("10.7.0.4")};
-        };
+        f.c->setProxyIpCoolingList({ProxyIpCoolingItem{QStringLiteral("10.7.0.2"), 0},
+                                    ProxyIpCoolingItem{QStringLiteral("10.7.0.4"), 0}});
         QSignalSpy spy(f.c.get(), &Controller::getLineListStatus);
         f.c->getLineList(QStringLiteral("[US] United States of America"), {}, {}, {}, {}, {}, {},
                          5);
@@ -270,7 +273,9 @@ private slots:
 
         // A batch: num + 10 lines into the batch list, the line list kept, then the bind.
         int binds = 0;
-        f.c->catalogueSeams().batchSetPortSessionV2 = [&binds, &f] {
+        f.parts.log.onCall = [&binds, &f](const QString &call) {
+            if (call != QLatin1String("batchSetPortSessionV2"))
+                return;
             ++binds;
             QCOMPARE(f.c->getProxyAllServerInfoListForBatch().size(), 13);
         };

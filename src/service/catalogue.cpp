@@ -1,0 +1,264 @@
+#include "service/catalogue.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QSet>
+
+#include "binding/linelists.h"
+#include "binding/portbindings.h"
+#include "core/appstate.h"
+#include "core/logging.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "service/accountrequests.h"
+#include "service/areacatalogue.h"
+#include "service/countrynames.h"
+#include "service/linelistreply.h"
+#include "service/linelistrequest.h"
+#include "service/replyrouter.h"
+#include "service/servicedata.h"
+#include "service/transport.h"
+#include "storage/listfiles.h"
+
+Catalogue::Catalogue(AppState &state, UserInfo &user, Transport &transport, ListFiles &listFiles,
+                     ServiceData &serviceData, LineLists &lineLists, PortBindings &portBindings,
+                     AccountRequests &accountRequests, QObject *parent)
+    : QObject(parent), m_state(state), m_user(user), m_transport(transport), m_listFiles(listFiles),
+      m_serviceData(serviceData), m_lineLists(lineLists), m_portBindings(portBindings),
+      m_accountRequests(accountRequests)
+{
+}
+
+Catalogue::~Catalogue() = default;
+
+void Catalogue::registerReplies(ReplyRouter &router)
+{
+    router.handle("dealAreaList",
+                  [this](const QJsonObject &obj, const QString &) { dealAreaList(obj, false); });
+    router.handle("dealProxyServerInfoV2", this, &Catalogue::dealProxyServerInfoV2);
+}
+
+// ---- name tables ---------------------------------------------------------------------------
+
+void Catalogue::initCountryNameMapEn()
+{
+    countryNameMapEn = CountryNames::englishMap();
+}
+
+void Catalogue::initCountryNameMapCn()
+{
+    countryNameMapCn = CountryNames::chineseMap();
+}
+
+// ---- area tree -----------------------------------------------------------------------------
+
+void Catalogue::getAreaList()
+{
+    qCDebug(lcService) << "getAreaList----->";
+    const QString url = m_state.webDomain4Line + getAreaListApi;
+    qCDebug(lcService) << "getAreaList->interfaceStr:" << url;
+    m_transport.postForm(url, {}, QString());
+}
+
+void Catalogue::dealAreaList(const QJsonObject &obj, bool fromLocal)
+{
+    qCDebug(lcService) << "dealAreaList----->";
+    // A failed or empty reply keeps the tree it would replace: emptying it would make every
+    // later line request drop its country filter without a word (no item, no "country").
+    if (obj.value(QLatin1String("code")).toInt(-1) != 0) {
+        qCDebug(lcService) << "countryItemList size:" << countryItemList.size();
+        emit getAreaListStatus(false, QString());
+        return;
+    }
+    QList<CountryItem> tree = AreaCatalogue::parseAreaData(obj.value(QLatin1String("data")),
+                                                           countryNameMapEn, countryNameMapCn);
+    if (!tree.isEmpty()) {
+        // Only a reply that carries a tree replaces the cached one.
+        if (!fromLocal)
+            m_listFiles.saveAreaList(obj);
+        countryItemList = std::move(tree);
+    } else {
+        qCWarning(lcService) << "area reply without countries; keeping the previous tree";
+    }
+    qCDebug(lcService) << "countryItemList size:" << countryItemList.size();
+    emit getAreaListStatus(true, QString());
+}
+
+QStringList Catalogue::getCountryNameList() const
+{
+    return AreaCatalogue::countryNameList(countryItemList, m_state.settings.limitCountryCode);
+}
+
+QStringList Catalogue::getCountryNameListNoLimit() const
+{
+    return AreaCatalogue::countryNameListNoLimit(countryItemList);
+}
+
+QStringList Catalogue::searchCountryNameList(const QString &cName) const
+{
+    return AreaCatalogue::searchCountryNameList(countryItemList, m_state.settings.limitCountryCode,
+                                                cName);
+}
+
+QStringList Catalogue::searchCountryNameListNoLimit(const QString &cName) const
+{
+    return AreaCatalogue::searchCountryNameListNoLimit(countryItemList, cName);
+}
+
+QStringList Catalogue::getStateNameList(const QString &cName) const
+{
+    return AreaCatalogue::stateNameList(countryItemList, cName);
+}
+
+QStringList Catalogue::searchStateNameList(const QString &cName, const QString &sName) const
+{
+    return AreaCatalogue::searchStateNameList(countryItemList, cName, sName);
+}
+
+QStringList Catalogue::getCityNameList(const QString &cName, const QString &sName) const
+{
+    return AreaCatalogue::cityNameList(countryItemList, cName, sName);
+}
+
+QStringList Catalogue::searchCityNameList(const QString &coName, const QString &sName,
+                                          const QString &cName) const
+{
+    return AreaCatalogue::searchCityNameList(countryItemList, coName, sName, cName);
+}
+
+QUrl Catalogue::getCountryImageUrl(const QString &name) const
+{
+    return AreaCatalogue::countryImageUrl(m_state.env.programDir, name);
+}
+
+void Catalogue::refreshCatalogueHourly()
+{
+    getAreaList();
+    m_serviceData.getAsnList();
+    m_serviceData.getZipList();
+    if (!m_portBindings.getIsAuthByIp())
+        m_accountRequests.getUesrFlow();
+}
+
+// ---- line list -----------------------------------------------------------------------------
+
+void Catalogue::changeResDomain(bool isS5)
+{
+    qCDebug(lcService) << "isS5" << isS5;
+    const Deployment &d = m_state.env.deployment;
+    m_state.webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
+    lineListApi = QLatin1String(isS5 ? Api::lineListSocks : Api::lineListHttp);
+}
+
+void Catalogue::postLineList(const LineListFilter &filter, int num, const QString &userToken,
+                             const QString &requestTag)
+{
+    const LineListFilter f = LineListRequest::prepared(filter);
+    const QString url = m_state.webDomain4Line + lineListApi;
+    qCDebug(lcService) << "num:" << num;
+    qCDebug(lcService) << "getLineList->interfaceStr:" << url;
+    if (!f.startIp.isEmpty())
+        qCDebug(lcService) << "startip:" << f.startIp;
+    qCDebug(lcService) << "state---->:" << f.state;
+    qCDebug(lcService) << "city:" << f.city;
+    // "user" and "pwd" are credentials: never logged.
+    m_transport.postForm(
+        url, LineListRequest::formFields(f, num, countryItemList, userToken, m_user.getPwd()),
+        requestTag);
+}
+
+void Catalogue::getLineList(const QString &countryName, const QString &stateName,
+                            const QString &cityName, const QString &zipNum, const QString &isp,
+                            const QString &startIp, const QString &endIp, int num, bool append,
+                            bool batch)
+{
+    isAppend = append;
+    m_state.isBatchSet = batch;
+    m_lastLineListWasBatch = batch;
+    if (batch)
+        num += 10;
+    const QString userName = m_user.getUserName();
+    const QString userToken =
+        userName.isEmpty() ? QString()
+                           : QString::fromLatin1(m_state.textCipher.encrypt(userName.toUtf8()));
+    postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, num, userToken,
+                 QStringLiteral("all"));
+}
+
+void Catalogue::getLineListForAuto(const QString &countryName, const QString &stateName,
+                                   const QString &cityName, const QString &zipNum,
+                                   const QString &isp, const QString &startIp, const QString &endIp)
+{
+    const QString userToken =
+        QString::fromLatin1(m_state.textCipher.encrypt(m_user.getUserName().toUtf8()));
+    postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, 1, userToken,
+                 QStringLiteral("auto"));
+}
+
+ProxyServerInfo *Catalogue::newLine(const LineRow &row)
+{
+    ProxyServerInfo *line = LineListReply::newLine(row);
+    m_catalogueLines.keep(line);
+    return line;
+}
+
+void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag)
+{
+    qCDebug(lcService) << "dealProxyServerInfoV2!";
+    qCDebug(lcService) << "type:" << requestTag;
+    const bool isAll = requestTag == QLatin1String("all");
+
+    LineListReply::Context ctx;
+    ctx.decipher = [this](const QByteArray &token) { return m_state.textCipher.decrypt(token); };
+    ctx.uuid = m_state.uuid.toUtf8();
+    ctx.namesEn = &countryNameMapEn;
+    ctx.namesCn = &countryNameMapCn;
+    ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+    const LineListReply reply = LineListReply::parse(obj, ctx);
+
+    if (!reply.isSuccess()) {
+        if (isAll)
+            emit getLineListStatus(false, isAppend, reply.msg);
+        else
+            emit getLineListForAutoStatus(false, reply.msg);
+    } else {
+        proxyAllServerInfoListForBatch.clear();
+        if (LineListReply::clearsLineList(requestTag, isAppend, m_state.isBatchSet))
+            proxyServerInfoList.clear();
+        qCDebug(lcService) << "configSize:" << obj.value(QLatin1String("data")).toArray().size();
+
+        const LineListReply::Target target = LineListReply::target(requestTag, m_state.isBatchSet);
+        if (target == LineListReply::Target::AutoLine) {
+            // Only the last line of a rotation reply is used.
+            if (!reply.rows.isEmpty())
+                m_state.autoProxyLine = newLine(reply.rows.last());
+        } else if (target != LineListReply::Target::Nowhere) {
+            const QSet<QString> busy = m_portBindings.busyLineIps();
+            QList<QObject *> &list = target == LineListReply::Target::BatchList
+                                         ? proxyAllServerInfoListForBatch
+                                         : proxyServerInfoList;
+            list.reserve(list.size() + reply.rows.size());
+            for (const LineRow &row : reply.rows) {
+                if (LineListReply::isDropped(row, target, busy)) {
+                    qCDebug(lcService) << "line is exist";
+                    continue;
+                }
+                list.append(newLine(row));
+            }
+        }
+        if (isAll)
+            emit getLineListStatus(true, isAppend, QString());
+        else
+            emit getLineListForAutoStatus(true, QString());
+    }
+    if (m_state.isBatchSet)
+        m_lineLists.batchSetPortSessionV2();
+}
+
+void Catalogue::dealLineListTimeout(const QString &requestTag)
+{
+    // The main window sends the Proxy List request again with getIsBatchSet: that is a
+    // batch only if the request that failed was one (a rotation request never is).
+    m_state.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
+    emit getLineListTimeout(isAppend);
+}
