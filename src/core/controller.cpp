@@ -3,6 +3,9 @@
 #include "core/controllerowners.h"
 #include "service/httptransport.h"
 
+#include "binding/portsessions.h"
+#include "model/userinfo.h"
+
 #include <QDateTime>
 
 #include <memory>
@@ -54,6 +57,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
     // engine
 
     // ports
+    portSessions =
+        std::make_unique<PortSessions>(state, *UserInfo::getInstance(), transport, clock, *this,
+                                       *this, listFiles, lineLists, programProxy, browserTools, &c);
 }
 
 Controller::Owners::~Owners() = default;
@@ -72,6 +78,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectTransport();
 
     // owners' signals
+    connectPortSessions();
 
     registerAccountReplies();
     registerCatalogueReplies();
@@ -82,8 +89,6 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     // The hourly refresh asks for the traffic balance when billing is by traffic.
     m_catalogueSeams.getUesrFlow = [this] { getUesrFlow(); };
     initBindingSeams();
-    // The delayed balance refresh after a bind billed by IP count.
-    m_bindingSeams.getUesrIpNumber = [this] { getUesrIpNumber(); };
 }
 
 void Controller::registerNotBuiltReplies()
@@ -147,48 +152,42 @@ void Controller::externMessageReceived(const QString &message)
 
 QSet<QString> Controller::Owners::busyLineIps() const
 {
-    return controller.busyLineIps();
+    return portSessions->busyLineIps();
 }
 
 bool Controller::Owners::getIsAuthByIp() const
 {
-    return controller.getIsAuthByIp();
+    return portSessions->getIsAuthByIp();
 }
 
 void Controller::Owners::clearSignInLists()
 {
-    controller.proxyIpCoolingList.clear();
-    controller.proxyServerInfoListAutoHistory.clear();
+    portSessions->clearSignInLists();
 }
 
 void Controller::Owners::freeProxyPortLocal(const QString &ports)
 {
-    controller.freeProxyPortLocal(ports);
+    portSessions->freeProxyPortLocal(ports);
 }
 
 void Controller::Owners::freeAllProxyPortLocal()
 {
-    controller.freeAllProxyPortLocal();
+    portSessions->freeAllProxyPortLocal();
 }
 
 LocalBinding::Lists Controller::Owners::bindingLists()
 {
-    return controller.localBinding().lists();
+    return portSessions->bindingLists();
 }
 
 void Controller::Owners::checkInvalidBindPort()
 {
-    controller.checkInvalidBindPort();
+    portSessions->checkInvalidBindPort();
 }
 
 void Controller::Owners::releaseForEngineStop()
 {
-    // None of these lines is deleted: views may still hold them.
-    controller.proxyTodayServerInfoList.clear();
-    controller.favoriteProxyServerInfoList.clear();
-    controller.proxyServerInfoListForApi.clear();
-    controller.localBinding().freeAll();
-    controller.checkInvalidBindPort();
+    portSessions->releaseForEngineStop();
 }
 
 void Controller::Owners::getUesrIpNumber()

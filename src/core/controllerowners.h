@@ -11,6 +11,7 @@
 #include "service/replyrouter.h"
 
 class HttpTransport;
+class PortSessions;
 class UpdateDownload;
 
 // What the Controller forwards to: the shared values, the collaborators and the owner of
@@ -70,4 +71,7 @@ struct Controller::Owners : public TimeoutTargets,
     Transport &transport;
     ReplyRouter router;
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
+
+    // The owners.
+    std::unique_ptr<PortSessions> portSessions;
 };
