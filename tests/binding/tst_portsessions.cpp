@@ -47,6 +47,7 @@ public:
 struct Fixture
 {
     TestEnv env;
+    QObject lineOwner; // the lines outlive everything that may hold them
     AppState state{env.appEnvironment()};
     RecordingParts parts;
     FakeTransport transport;
@@ -66,7 +67,6 @@ struct Fixture
                        parts.browserTools};
     PortTimeouts timeouts;
     ReplyRouter router{state.textCipher, timeouts};
-    QObject lineOwner;
 
     Fixture()
     {
