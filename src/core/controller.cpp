@@ -6,6 +6,9 @@
 #include "service/httptransport.h"
 #include "storage/configstore.h"
 
+#include "binding/portsessions.h"
+#include "model/userinfo.h"
+
 #include <QDateTime>
 
 #include <memory>
@@ -61,6 +64,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
     // engine
 
     // ports
+    portSessions =
+        std::make_unique<PortSessions>(state, *UserInfo::getInstance(), transport, clock, *this,
+                                       *this, listFiles, lineLists, programProxy, browserTools, &c);
 }
 
 Controller::Owners::~Owners() = default;
@@ -83,6 +89,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
             &Controller::proxyClientMessage);
     connect(d->config.get(), &ConfigStore::timeZoneChanged, this, &Controller::timeZoneChanged);
     connectCatalogue();
+    connectPortSessions();
 
     registerAccountReplies();
     registerCatalogueReplies();
@@ -91,8 +98,6 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     registerNotBuiltReplies();
 
     initBindingSeams();
-    // The delayed balance refresh after a bind billed by IP count.
-    m_bindingSeams.getUesrIpNumber = [this] { getUesrIpNumber(); };
 }
 
 void Controller::registerNotBuiltReplies()
@@ -156,48 +161,42 @@ void Controller::externMessageReceived(const QString &message)
 
 QSet<QString> Controller::Owners::busyLineIps() const
 {
-    return controller.busyLineIps();
+    return portSessions->busyLineIps();
 }
 
 bool Controller::Owners::getIsAuthByIp() const
 {
-    return controller.getIsAuthByIp();
+    return portSessions->getIsAuthByIp();
 }
 
 void Controller::Owners::clearSignInLists()
 {
-    controller.proxyIpCoolingList.clear();
-    controller.proxyServerInfoListAutoHistory.clear();
+    portSessions->clearSignInLists();
 }
 
 void Controller::Owners::freeProxyPortLocal(const QString &ports)
 {
-    controller.freeProxyPortLocal(ports);
+    portSessions->freeProxyPortLocal(ports);
 }
 
 void Controller::Owners::freeAllProxyPortLocal()
 {
-    controller.freeAllProxyPortLocal();
+    portSessions->freeAllProxyPortLocal();
 }
 
 LocalBinding::Lists Controller::Owners::bindingLists()
 {
-    return controller.localBinding().lists();
+    return portSessions->bindingLists();
 }
 
 void Controller::Owners::checkInvalidBindPort()
 {
-    controller.checkInvalidBindPort();
+    portSessions->checkInvalidBindPort();
 }
 
 void Controller::Owners::releaseForEngineStop()
 {
-    // None of these lines is deleted: views may still hold them.
-    controller.proxyTodayServerInfoList.clear();
-    controller.favoriteProxyServerInfoList.clear();
-    controller.proxyServerInfoListForApi.clear();
-    controller.localBinding().freeAll();
-    controller.checkInvalidBindPort();
+    portSessions->releaseForEngineStop();
 }
 
 void Controller::Owners::getUesrIpNumber()

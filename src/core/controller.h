@@ -673,6 +673,7 @@ public:
     }
 
     // ---- binding: port table and sessions -----------------------------------------------
+    // Forwards to the port sessions' owner (src/binding/portsessions.h).
     // The port table (`portInfoList`): the range startPort..startPort+portNum-1, the program
     // port and every used port outside the range, ascending. Rebuilt at start-up and after
     // the range changes; used entries keep their lines.
@@ -680,7 +681,7 @@ public:
     Q_INVOKABLE QList<QObject *> getPortInfoList() const;
     // The same table for the Forward List dialog.
     Q_INVOKABLE QList<QObject *> getPortForwordListV2() const;
-    const PortTable &getPortTable() const { return portInfoList; }
+    const PortTable &getPortTable() const;
     // "localIp:port\n" per used port but the program port, for "Copy All".
     Q_INVOKABLE QString getCopyAllInfo() const;
     // "Forword 40000-40100" (English) or the Chinese label; the end is exclusive.
@@ -700,90 +701,43 @@ public:
     // The 120 s sweep of bindExpiryTimer: rotating bindings older than effectiveTime end.
     void releaseExpiredBindings();
     // The first free port of the table, 0 when every port is used.
-    int getFirstFreePort() const { return portInfoList.firstFreePort(); }
+    int getFirstFreePort() const;
 
     // Billing mode of new binds: true by IP count, false by traffic.
-    Q_INVOKABLE bool getIsAuthByIp() const { return isAuthByIp; }
-    Q_INVOKABLE void setIsAuthByIp(bool value) { isAuthByIp = value; }
+    Q_INVOKABLE bool getIsAuthByIp() const;
+    Q_INVOKABLE void setIsAuthByIp(bool value);
 
     // The user's line lists that binding reads and changes.
-    QList<QObject *> getProxyTodayServerInfoList() const { return proxyTodayServerInfoList; }
-    void setProxyTodayServerInfoList(const QList<QObject *> &value)
-    {
-        proxyTodayServerInfoList = value;
-    }
-    QList<QObject *> getFavoriteProxyServerInfoList() const { return favoriteProxyServerInfoList; }
-    void setFavoriteProxyServerInfoList(const QList<QObject *> &value)
-    {
-        favoriteProxyServerInfoList = value;
-    }
-    QList<QObject *> getProxyServerInfoListForApi() const { return proxyServerInfoListForApi; }
-    void setProxyServerInfoListForApi(const QList<QObject *> &value)
-    {
-        proxyServerInfoListForApi = value;
-    }
+    QList<QObject *> getProxyTodayServerInfoList() const;
+    void setProxyTodayServerInfoList(const QList<QObject *> &value);
+    QList<QObject *> getFavoriteProxyServerInfoList() const;
+    void setFavoriteProxyServerInfoList(const QList<QObject *> &value);
+    QList<QObject *> getProxyServerInfoListForApi() const;
+    void setProxyServerInfoListForApi(const QList<QObject *> &value);
 
     // Opens a port session on the engine for one line and applies it locally at once.
     // Port 0 takes the first free port. isNeedCharge: the bind costs the user; isAuto:
     // the automatic rotation's bind on the program port; isAuthByIp: the bind's billing.
     // Answered by setPortSessionStatus, refused for lack of balance by userNoIpNums.
+    // The QML may leave out the last two (moc makes an overload per default).
     Q_INVOKABLE void setPortSessionV2(const QString &poolType, const QString &operatorType,
                                       const QString &sessionId, const QString &ip, int port,
                                       const QString &server, const QString &sn, int openPort,
                                       const QString &area, const QString &region, bool isNeedCharge,
-                                      bool isAuto, bool isAuthByIp);
-    Q_INVOKABLE void setPortSessionV2(const QString &poolType, const QString &operatorType,
-                                      const QString &sessionId, const QString &ip, int port,
-                                      const QString &server, const QString &sn, int openPort,
-                                      const QString &area, const QString &region, bool isNeedCharge,
-                                      bool isAuto);
-    Q_INVOKABLE void setPortSessionV2(const QString &poolType, const QString &operatorType,
-                                      const QString &sessionId, const QString &ip, int port,
-                                      const QString &server, const QString &sn, int openPort,
-                                      const QString &area, const QString &region,
-                                      bool isNeedCharge);
+                                      bool isAuto = false, bool isAuthByIp = true);
     // Sends the session of the line on `port` again after setPortSessionTimeout, without
     // a charge, while the line is online and its binding still valid.
     Q_INVOKABLE void setPortSessionToday(const QString &port);
     // The rotation's bind of autoProxyLine on the program port, after its preparations.
     Q_INVOKABLE void setPortSessionForAutoProxy();
 
-    // Calls into the parts that come later; unset ones are skipped.
-    struct BindingSeams
-    {
-        // The list files; true when written.
-        std::function<bool()> saveTodayList;
-        std::function<bool()> saveStaticList;
-        std::function<bool()> saveAutoProxyList;
-        std::function<bool()> saveProxyIpCoolingList;
-        // Reports one bound line to the backend (a success under traffic billing).
-        std::function<void(ProxyServerInfo *line)> addTodayList;
-        // The rotation's preparations: end the listed programs, follow the line's zone,
-        // start the listed programs after the delay.
-        std::function<void()> autoCloseFilterProgram;
-        std::function<void(const QString &country)> changeTimeZone;
-        std::function<void()> delayedAutoRunApps;
-        // The IP balance request of the account part.
-        std::function<void()> getUesrIpNumber;
-    };
-    BindingSeams &bindingSeams() { return m_bindingSeams; }
-
     // Shared with the account part, which empties these lists at every sign-in.
     QList<QObject *> getPhoneInfoList() const { return m_state.phoneInfoList; }
     void setPhoneInfoList(const QList<QObject *> &value) { m_state.phoneInfoList = value; }
-    QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
-    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
-    {
-        proxyIpCoolingList = value;
-    }
-    QList<QObject *> getProxyServerInfoListAutoHistory() const
-    {
-        return proxyServerInfoListAutoHistory;
-    }
-    void setProxyServerInfoListAutoHistory(const QList<QObject *> &value)
-    {
-        proxyServerInfoListAutoHistory = value;
-    }
+    QList<ProxyIpCoolingItem> getProxyIpCoolingList() const;
+    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value);
+    QList<QObject *> getProxyServerInfoListAutoHistory() const;
+    void setProxyServerInfoListAutoHistory(const QList<QObject *> &value);
     // Asks for the IP balance again in 3 s (after a bind billed by IP count).
     void startRefreshIpBalanceTask();
 
@@ -1028,38 +982,11 @@ private:
     QString checkLocalApi = QLatin1String(Api::checkLocal);
 
     // ---- binding: port table and sessions -----------------------------------------------
-    // Fills the seams of the parts built before binding (catalogue, engine).
+    // The port sessions' signals become the Controller's own.
+    void connectPortSessions();
+    // Fills the seams of the parts built before binding (catalogue, engine) from the port
+    // sessions, as long as those parts still ask through seams.
     void initBindingSeams();
-    LocalBinding localBinding();
-    LocalBinding::BindEffects applyLocalBind(const QString &ip, int port, bool isNeedCharge,
-                                             bool isAuthByIp);
-    void noteIpCooling(const QString &ip, qint64 now);
-    QSet<QString> busyLineIps() const;
-
-    // A session request on its way, so that its answer can be judged against what its
-    // sending did locally.
-    struct PendingBind
-    {
-        QPointer<ProxyServerInfo> line; // the line the send bound (null for the rotation)
-        int port = 0;
-        bool ipNumsLowered = false;
-        qint64 sentAt = 0;
-    };
-    PendingBind takePendingBind(const QString &requestTag);
-    void dropStalePendingBinds(qint64 now);
-
-    PortTable portInfoList;
-    QList<QObject *> proxyTodayServerInfoList;
-    QList<QObject *> favoriteProxyServerInfoList;
-    QList<QObject *> proxyServerInfoListForApi;
-    QList<QObject *> invalidTodayList;
-    bool isAuthByIp = true;
-    QHash<QString, QList<PendingBind>> m_pendingBinds;
-    BindingSeams m_bindingSeams;
-    // Shared with the account part.
-    QList<ProxyIpCoolingItem> proxyIpCoolingList;
-    QList<QObject *> proxyServerInfoListAutoHistory;
-    QTimer *refreshIpBalanceTask = nullptr;
 
     // ---- runtime: engine ----------------------------------------------------------------
     // Sends a form to engineApiBase + path; the fields go out in order.

@@ -13,6 +13,7 @@
 class ConfigStore;
 class Catalogue;
 class HttpTransport;
+class PortSessions;
 class UpdateDownload;
 
 // What the Controller forwards to: the shared values, the collaborators and the owner of
@@ -76,4 +77,6 @@ struct Controller::Owners : public TimeoutTargets,
     std::unique_ptr<ConfigStore> config;
     // The area tree, the country names and the line lists.
     std::unique_ptr<Catalogue> catalogue;
+    // The owners.
+    std::unique_ptr<PortSessions> portSessions;
 };

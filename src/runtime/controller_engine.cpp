@@ -191,10 +191,7 @@ void Controller::stopProxyV2()
 
     d->clearLineList();
     // The static list is emptied here as well, before the today list, once it is in.
-    // None of these lines is deleted: views may still hold them.
-    proxyTodayServerInfoList.clear();
-    favoriteProxyServerInfoList.clear();
-    proxyServerInfoListForApi.clear();
+    // The today, favourite and extraction lists are emptied with the port table below.
     m_todayListHeldByStop = true;
     m_staticListHeldByStop = true;
     if (m_state.isLogin)

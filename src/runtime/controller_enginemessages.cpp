@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMetaObject>
 
+#include "core/controllerowners.h"
 #include "core/logging.h"
 #include "core/workertracker.h"
 #include "model/proxyserverinfo.h"
@@ -67,10 +68,7 @@ void Controller::dealProxyServerInfoFromLocal(const EngineMessage &message)
     }
 
     EngineBoundLines::Context context;
-    context.lists.ports = &portInfoList;
-    context.lists.today = &proxyTodayServerInfoList;
-    context.lists.extraction = &proxyServerInfoListForApi;
-    context.lists.programPort = m_state.portForProgrameProxy;
+    context.lists = d->bindingLists();
     context.countryNamesEn = &getCountryNameMapEn();
     context.countryNamesCn = &getCountryNameMapCn();
     context.cipher = &m_state.textCipher;
@@ -79,14 +77,11 @@ void Controller::dealProxyServerInfoFromLocal(const EngineMessage &message)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const EngineBoundLines::Effects effects =
         EngineBoundLines::apply(context, message.lines, now, unsigned(now));
-    if (m_bindingSeams.addTodayList) {
-        for (ProxyServerInfo *line : effects.trafficBilled)
-            m_bindingSeams.addTodayList(line);
-    }
-    qCDebug(lcRuntime) << "proxyServerInfoListForApi size = " << proxyServerInfoListForApi.size();
-    qCDebug(lcRuntime) << "proxyTodayServerInfoList size = " << proxyTodayServerInfoList.size();
-    if (m_bindingSeams.saveTodayList)
-        m_bindingSeams.saveTodayList();
+    for (ProxyServerInfo *line : effects.trafficBilled)
+        d->lineLists.addTodayList(line);
+    qCDebug(lcRuntime) << "proxyServerInfoListForApi size = " << context.lists.extraction->size();
+    qCDebug(lcRuntime) << "proxyTodayServerInfoList size = " << context.lists.today->size();
+    d->listFiles.saveTodayList();
     // The bound-port badges count today lines; these are new ones.
     checkInvalidBindPort();
     emit todayListChanged();

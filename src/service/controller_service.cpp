@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "binding/portsessions.h"
 #include "core/controllerowners.h"
 #include "core/logging.h"
 #include "model/userinfo.h"
@@ -155,7 +156,7 @@ void Controller::Owners::dealLineListTimeout(const QString &requestTag)
 
 void Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag)
 {
-    emit controller.setPortSessionTimeout(portOfTag(requestTag));
+    portSessions->dealSetPortSessionTimeout(requestTag);
 }
 
 void Controller::Owners::dealRequestGaveUp(TimeoutAction action)

@@ -280,8 +280,7 @@ void Controller::clearPerUserLists()
 {
     run(m_sessionSeams.savePhoneInfoListOfReadUser);
     m_state.phoneInfoList.clear();
-    proxyIpCoolingList.clear();
-    proxyServerInfoListAutoHistory.clear();
+    d->clearSignInLists();
     m_state.programNameList.clear();
     m_state.readNoticeId.clear();
 }

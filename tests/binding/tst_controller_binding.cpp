@@ -9,6 +9,7 @@
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
+#include "recordingparts.h"
 #include "testenv.h"
 
 namespace {
@@ -47,6 +48,7 @@ class TestControllerBinding : public QObject
     Q_OBJECT
 
     TestEnv m_env;
+    std::unique_ptr<RecordingParts> m_parts;
     std::unique_ptr<Controller> c;
 
     ProxyServerInfo *catalogueLine(const QString &ip)
@@ -77,7 +79,8 @@ class TestControllerBinding : public QObject
 private slots:
     void init()
     {
-        c = std::make_unique<Controller>(m_env.appEnvironment());
+        m_parts = std::make_unique<RecordingParts>();
+        c = std::make_unique<Controller>(m_env.appEnvironment(), m_parts->parts());
         c->initCountryNameMapEn();
         c->initCountryNameMapCn();
         c->setEngineApiBase(kDeadEngine);
@@ -95,7 +98,11 @@ private slots:
             QStringLiteral("all"));
         QCOMPARE(c->getProxyServerInfo().size(), 3);
     }
-    void cleanup() { c.reset(); }
+    void cleanup()
+    {
+        c.reset();
+        m_parts.reset();
+    }
 
     void tableAndLabels()
     {
@@ -185,17 +192,14 @@ private slots:
 
     void successAnswer()
     {
-        int saves = 0;
-        c->bindingSeams().saveTodayList = [&saves] {
-            ++saves;
-            return saves == 1;
-        };
         ProxyServerInfo *line = catalogueLine(QStringLiteral("7.7.7.1"));
         bind(line, 40001, true);
         QSignalSpy status(c.get(), &Controller::setPortSessionStatus);
         answer(QStringLiteral("40001:1:7.7.7.1"), R"({"code":0,"msg":"ok"})");
+        m_parts->listFiles.saveResult = false;
         bind(catalogueLine(QStringLiteral("7.7.7.2")), 40002, true);
         answer(QStringLiteral("40002:1:7.7.7.2"), R"({"code":0,"msg":"ok"})");
+        QCOMPARE(m_parts->log.count(QStringLiteral("saveTodayList")), 2);
         QCOMPARE(status.size(), 2);
         QCOMPARE(status.at(0), (QList<QVariant>{true, QStringLiteral("Bind Success!")}));
         QCOMPARE(status.at(1),
@@ -207,15 +211,13 @@ private slots:
     {
         c->setIsAuthByIp(false);
         UserInfo::getInstance()->setFlowBalance(3);
-        QList<ProxyServerInfo *> reported;
-        c->bindingSeams().addTodayList = [&reported](ProxyServerInfo *l) { reported.append(l); };
         ProxyServerInfo *line = catalogueLine(QStringLiteral("7.7.7.1"));
         bind(line, 40001, true, false);
         answer(QStringLiteral("40001:1:7.7.7.1"), R"({"code":0,"msg":"ok"})");
         // An address that no today line holds is not reported, and still succeeds.
         QSignalSpy status(c.get(), &Controller::setPortSessionStatus);
         answer(QStringLiteral("40005:1:9.9.9.9"), R"({"code":0,"msg":"ok"})");
-        QCOMPARE(reported, QList<ProxyServerInfo *>{line});
+        QCOMPARE(m_parts->lineLists.addedToday, QList<ProxyServerInfo *>{line});
         QCOMPARE(status.at(0).at(0).toBool(), true);
     }
 

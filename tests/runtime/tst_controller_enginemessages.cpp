@@ -12,6 +12,7 @@
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
+#include "recordingparts.h"
 #include "testenv.h"
 
 namespace {
@@ -59,10 +60,12 @@ ProxyServerInfo *lineAt(const Controller &c, int port)
 struct MessageFixture
 {
     TestEnv env;
-    Controller c{environmentOf(env)};
+    RecordingParts parts;
+    Controller c{environmentOf(env), parts.parts()};
     EngineStandin standin{env.programDir()};
-    int saves = 0;
-    QList<ProxyServerInfo *> reported;
+    const QList<ProxyServerInfo *> &reported = parts.lineLists.addedToday;
+
+    int saves() const { return parts.log.count(QStringLiteral("saveTodayList")); }
 
     MessageFixture()
     {
@@ -72,11 +75,6 @@ struct MessageFixture
         UserInfo *u = UserInfo::getInstance();
         u->setUserName(QStringLiteral("tester@kiv.test"));
         u->setIpNums(42);
-        c.bindingSeams().saveTodayList = [this] {
-            ++saves;
-            return true;
-        };
-        c.bindingSeams().addTodayList = [this](ProxyServerInfo *line) { reported << line; };
         QObject::connect(&c, &Controller::getProxyServerInfoFromLocal, &c,
                          &Controller::dealMsgFromLocalUDP);
         c.createUDPServerThread();
@@ -167,7 +165,7 @@ void TstControllerEngineMessages::boundLinesJoinTheListsAndTable()
     QCOMPARE(f.c.getQTotalBindPort(), 2);
 
     QCOMPARE(f.reported, QList<ProxyServerInfo *>{traffic});
-    QCOMPARE(f.saves, 1);
+    QCOMPARE(f.saves(), 1);
     QCOMPARE(today.size(), 1);
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.at(0).at(0).toBool(), true);
@@ -185,7 +183,7 @@ void TstControllerEngineMessages::listedPortsFreed()
                                         lineObject(f.port(2), 0, QStringLiteral("3.3.3.3"))})));
     ProxyServerInfo *kept = lineAt(f.c, f.port(2));
     QVERIFY(kept);
-    f.saves = 0;
+    f.parts.log.calls.clear();
 
     QSignalSpy freed(&f.c, &Controller::freeOnePortStatus);
     QVERIFY(f.engineSends(
@@ -202,7 +200,7 @@ void TstControllerEngineMessages::listedPortsFreed()
         QCOMPARE(line->getBindPort(), line == kept ? f.port(2) : 0);
     }
     QVERIFY(f.c.getPortTable().entry(f.port(2))->getUsed());
-    QCOMPARE(f.saves, 1);
+    QCOMPARE(f.saves(), 1);
     QCOMPARE(f.c.getQTotalBindPort(), 1);
 }
 
@@ -302,7 +300,7 @@ void TstControllerEngineMessages::failures()
     }
     QCOMPARE(today.size() + balance.size() + freed.size() + freedOne.size(), 0);
     QVERIFY(f.c.getProxyTodayServerInfoList().isEmpty());
-    QCOMPARE(f.saves, 0);
+    QCOMPARE(f.saves(), 0);
     QCOMPARE(UserInfo::getInstance()->getIpNums(), 42);
 }
 

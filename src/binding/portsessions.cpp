@@ -1,0 +1,391 @@
+#include "binding/portsessions.h"
+
+#include <QTimer>
+
+#include "binding/linelists.h"
+#include "binding/portsessionform.h"
+#include "core/appstate.h"
+#include "core/clock.h"
+#include "core/logging.h"
+#include "model/portinfo.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "runtime/browsertools.h"
+#include "runtime/programproxy.h"
+#include "service/accountrequests.h"
+#include "service/cataloguelines.h"
+#include "service/endpoints.h"
+#include "service/replyrouter.h"
+#include "service/replyroutes.h"
+#include "service/transport.h"
+#include "storage/listfiles.h"
+
+namespace {
+
+// A request whose answer has not come in this long has been given up by the transport.
+constexpr qint64 kPendingBindLifetime = 60;
+
+} // namespace
+
+PortSessions::PortSessions(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
+                           CatalogueLines &catalogue, AccountRequests &account,
+                           ListFiles &listFiles, LineLists &lineLists, ProgramProxy &programProxy,
+                           BrowserTools &browserTools, QObject *parent)
+    : QObject(parent), m_state(state), m_user(user), m_transport(transport), m_clock(clock),
+      m_catalogue(catalogue), m_account(account), m_listFiles(listFiles), m_lineLists(lineLists),
+      m_programProxy(programProxy), m_browserTools(browserTools)
+{
+}
+
+PortSessions::~PortSessions() = default;
+
+void PortSessions::registerReplies(ReplyRouter &router)
+{
+    router.handle("dealSetPortSesssion", this, &PortSessions::dealSetPortSesssion);
+}
+
+// ---- port table ----------------------------------------------------------------------------
+
+LocalBinding PortSessions::localBinding()
+{
+    LocalBinding::Lists lists;
+    lists.ports = &portInfoList;
+    lists.today = &proxyTodayServerInfoList;
+    lists.catalogue = &m_catalogue.lineList();
+    lists.favorites = &favoriteProxyServerInfoList;
+    lists.phones = &m_state.phoneInfoList;
+    lists.extraction = &proxyServerInfoListForApi;
+    lists.programPort = m_state.portForProgrameProxy;
+    return LocalBinding(lists);
+}
+
+LocalBinding::Lists PortSessions::bindingLists()
+{
+    return localBinding().lists();
+}
+
+QSet<QString> PortSessions::busyLineIps() const
+{
+    QSet<QString> ips;
+    for (QObject *object : proxyTodayServerInfoList) {
+        if (auto *line = qobject_cast<ProxyServerInfo *>(object))
+            ips.insert(line->getIp());
+    }
+    for (const ProxyIpCoolingItem &item : proxyIpCoolingList)
+        ips.insert(item.ip);
+    return ips;
+}
+
+void PortSessions::clearSignInLists()
+{
+    proxyIpCoolingList.clear();
+    proxyServerInfoListAutoHistory.clear();
+}
+
+void PortSessions::createPortInfoList()
+{
+    portInfoList.rebuild(m_state.settings.startPort, m_state.settings.portNum,
+                         m_state.portForProgrameProxy);
+    qCDebug(lcBinding) << "portInfoList size:" << portInfoList.size();
+}
+
+QString PortSessions::getCopyAllInfo() const
+{
+    return const_cast<PortSessions *>(this)->localBinding().copyAllText(m_state.localIp);
+}
+
+QString PortSessions::getPortRange() const
+{
+    return LocalBinding::portRangeLabel(m_state.currentLanguage, m_state.settings.startPort,
+                                        m_state.settings.portNum);
+}
+
+void PortSessions::checkInvalidBindPort()
+{
+    const LocalBinding::Counts counts = localBinding().countBound(m_clock.nowSeconds());
+    m_state.qTotalBindPort = counts.bound;
+    emit totalBindPortChanged();
+    m_state.qTotalInvalidBindPort = counts.invalid;
+    emit invalidTotalBindPortChanged();
+}
+
+QList<QObject *> PortSessions::getInvaildTodayList()
+{
+    invalidTodayList = localBinding().invalidTodayLines();
+    return invalidTodayList;
+}
+
+LocalBinding::BindEffects PortSessions::applyLocalBind(const QString &ip, int port,
+                                                       bool isNeedCharge, bool isAuthByIp)
+{
+    int ipNums = m_user.getIpNums();
+    const LocalBinding::BindEffects effects =
+        localBinding().applyBind(ip, port, isNeedCharge, isAuthByIp, m_clock.nowSeconds(), &ipNums);
+    if (effects.ipNumsLowered) {
+        m_user.setIpNums(ipNums);
+        emit getUserIpNumsStatus(true, QString());
+    }
+    if (effects.todayListChanged)
+        emit todayListChanged();
+    if (effects.programPort && effects.line)
+        emit bindPortForProgramProxyStatus(true, ip, effects.line->getCountry(),
+                                           effects.line->getCity());
+    checkInvalidBindPort();
+    return effects;
+}
+
+void PortSessions::dealAllAndTodayProxyList(const QString &ip, int port, bool isNeedCharge,
+                                            bool isAuthByIp)
+{
+    applyLocalBind(ip, port, isNeedCharge, isAuthByIp);
+}
+
+void PortSessions::freeProxyPortLocal(const QString &ports)
+{
+    qCDebug(lcBinding) << "freeProxyPortLocal:" << ports;
+    localBinding().freeListedPorts(ports);
+    checkInvalidBindPort();
+    emit freeOnePortStatus(true, QString());
+    m_listFiles.saveTodayList();
+    m_listFiles.saveStaticList();
+}
+
+void PortSessions::freeAllProxyPortLocal()
+{
+    localBinding().freeAll();
+    m_listFiles.saveTodayList();
+    m_listFiles.saveStaticList();
+    checkInvalidBindPort();
+    emit freePortStatus(true, QString());
+}
+
+void PortSessions::releaseForEngineStop()
+{
+    // None of these lines is deleted: views may still hold them.
+    proxyTodayServerInfoList.clear();
+    favoriteProxyServerInfoList.clear();
+    proxyServerInfoListForApi.clear();
+    localBinding().freeAll();
+    checkInvalidBindPort();
+}
+
+void PortSessions::releaseExpiredBindings()
+{
+    const LocalBinding::SweepEffects effects =
+        localBinding().releaseExpired(m_clock.nowSeconds(), m_state.effectiveTime);
+    if (effects.released > 0 || effects.removedFromToday > 0) {
+        qCDebug(lcBinding) << "expired bindings released:" << effects.released
+                           << "left the today list:" << effects.removedFromToday;
+        // The badges count bound today lines; the sweep just unbound some.
+        checkInvalidBindPort();
+    }
+}
+
+// ---- port sessions -------------------------------------------------------------------------
+
+void PortSessions::setPortSessionV2(const QString &poolType, const QString &operatorType,
+                                    const QString &sessionId, const QString &ip, int port,
+                                    const QString &server, const QString &sn, int openPort,
+                                    const QString &area, const QString &region, bool isNeedCharge,
+                                    bool isAuto, bool isAuthByIp)
+{
+    Q_UNUSED(openPort) // the line's current port; the engine replaces its session anyway
+    if (!PortSessionForm::canPay(isNeedCharge, isAuthByIp, m_user.getIpNums(),
+                                 m_user.getFlowBalance())) {
+        qCInfo(lcBinding) << "no balance for a charged bind of" << ip;
+        emit userNoIpNums();
+        return;
+    }
+    if (port == 0) {
+        port = portInfoList.firstFreePort();
+        if (port == 0) {
+            // Port "0" would open nothing on the engine while the bind is charged here.
+            qCWarning(lcBinding) << "no free local port for" << ip;
+            emit setPortSessionStatus(false, m_state.currentLanguage == 0
+                                                 ? QStringLiteral("No free local port")
+                                                 : QString::fromUtf8("沒有空閒的本地端口"));
+            return;
+        }
+    }
+
+    PortSessionForm::Session session;
+    session.poolType = poolType;
+    session.operatorType = operatorType;
+    session.sessionId = sessionId;
+    session.ip = ip;
+    session.port = port;
+    session.server = server;
+    session.sn = sn;
+    session.area = area;
+    session.region = region;
+    session.isAuthByIp = isAuthByIp;
+    // A fresh token (new salt) of the user name for every request.
+    const QString userSession =
+        QString::fromLatin1(m_state.textCipher.encrypt(m_user.getUserName().toUtf8()));
+    const QString tag = PortSessionForm::requestTag(port, isNeedCharge, ip);
+    qCDebug(lcBinding) << "setPortSessionV2:" << tag;
+    m_transport.postForm(
+        m_state.engineApiBase + QLatin1String(Api::setPortSession),
+        PortSessionForm::fields(session, userSession, m_state.settings.selectRegion), tag);
+
+    const qint64 now = m_clock.nowSeconds();
+    dropStalePendingBinds(now);
+    PendingBind pending;
+    pending.port = port;
+    pending.sentAt = now;
+    if (!isAuto) {
+        const LocalBinding::BindEffects effects =
+            applyLocalBind(ip, port, isNeedCharge, isAuthByIp);
+        pending.line = effects.line;
+        pending.ipNumsLowered = effects.ipNumsLowered;
+    } else if (m_state.autoProxyLine) {
+        m_state.autoProxyLine->setBindTime(static_cast<int>(now));
+        proxyServerInfoListAutoHistory.prepend(m_state.autoProxyLine);
+        m_listFiles.saveAutoProxyList();
+        emit bindPortForProgramProxyStatus(true, ip, m_state.autoProxyLine->getCountry(),
+                                           m_state.autoProxyLine->getCity());
+    }
+    m_pendingBinds[tag].append(pending);
+    noteIpCooling(ip, now);
+}
+
+void PortSessions::noteIpCooling(const QString &ip, qint64 now)
+{
+    for (const ProxyIpCoolingItem &item : qAsConst(proxyIpCoolingList)) {
+        if (item.ip == ip)
+            return;
+    }
+    ProxyIpCoolingItem item;
+    item.ip = ip;
+    item.bindTime = now;
+    proxyIpCoolingList.append(item);
+}
+
+void PortSessions::dropStalePendingBinds(qint64 now)
+{
+    for (auto it = m_pendingBinds.begin(); it != m_pendingBinds.end();) {
+        QList<PendingBind> &list = it.value();
+        while (!list.isEmpty() && now - list.first().sentAt > kPendingBindLifetime)
+            list.removeFirst();
+        it = list.isEmpty() ? m_pendingBinds.erase(it) : std::next(it);
+    }
+}
+
+PortSessions::PendingBind PortSessions::takePendingBind(const QString &requestTag)
+{
+    auto it = m_pendingBinds.find(requestTag);
+    if (it == m_pendingBinds.end() || it.value().isEmpty())
+        return PendingBind();
+    PendingBind pending = it.value().takeFirst();
+    if (it.value().isEmpty())
+        m_pendingBinds.erase(it);
+    return pending;
+}
+
+void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &requestTag)
+{
+    const QString ip = PortSessionForm::tagIp(requestTag);
+    const PendingBind pending = takePendingBind(requestTag);
+    QString msg;
+    const PortSessionForm::Answer answer = PortSessionForm::interpret(obj, &msg);
+    qCDebug(lcBinding) << "dealSetPortSesssion:" << requestTag << int(answer);
+
+    if (answer == PortSessionForm::Answer::Success) {
+        if (isAuthByIp) {
+            startRefreshIpBalanceTask();
+        } else if (!ip.isEmpty()) {
+            if (ProxyServerInfo *line = LocalBinding::firstWithIp(proxyTodayServerInfoList, ip))
+                m_lineLists.addTodayList(line);
+        }
+        const bool saved = m_listFiles.saveTodayList();
+        emit setPortSessionStatus(true, saved ? QStringLiteral("Bind Success!")
+                                              : QStringLiteral("Bind success but save failed"));
+        m_listFiles.saveProxyIpCoolingList();
+        return;
+    }
+
+    if (answer == PortSessionForm::Answer::Malformed) {
+        // Nothing can be concluded about the session: report, change nothing.
+        qCWarning(lcBinding) << "unreadable port-session answer for" << requestTag;
+        emit setPortSessionStatus(false, msg);
+        return;
+    }
+
+    // The engine refused the session: take back what the send applied. Only an IP that
+    // the send took is given back.
+    if (pending.ipNumsLowered) {
+        m_user.setIpNums(m_user.getIpNums() + 1);
+        emit getUserIpNumsStatus(true, QString());
+    }
+    if (pending.line && localBinding().undoBind(pending.line, pending.port)) {
+        emit todayListChanged();
+        checkInvalidBindPort();
+    }
+    emit setPortSessionStatus(false, msg);
+}
+
+void PortSessions::dealSetPortSessionTimeout(const QString &requestTag)
+{
+    // Only this request gave up; another one in flight on the same port keeps its bind.
+    takePendingBind(requestTag);
+    emit setPortSessionTimeout(portOfTag(requestTag));
+}
+
+void PortSessions::setPortSessionToday(const QString &port)
+{
+    const int number = port.toInt();
+    PortInfo *entry = portInfoList.entry(number);
+    if (!entry)
+        return;
+    auto *line = qobject_cast<ProxyServerInfo *>(entry->getLineInfo());
+    if (!line || line->getBindPort() == 0 || line->getBindPort() == m_state.portForProgrameProxy)
+        return;
+    bool byIp = false;
+    if (line->getOnLine() && line->getAuthType() == 1) {
+        byIp = false;
+    } else if (m_clock.nowSeconds() - line->getBindTime() < m_state.effectiveTime &&
+               line->getOnLine() && line->getAuthType() == 0) {
+        byIp = true;
+    } else {
+        return;
+    }
+    setPortSessionV2(line->getPoolType(), line->getOperatorType(), line->getSessionId(),
+                     line->getIp(), line->getBindPort(), line->getProxyIp(), line->getSn(),
+                     line->getBindPort(),
+                     PortSessionForm::area(line->getCountry(), line->getCity(), line->getState()),
+                     line->getRegion(), false, false, byIp);
+}
+
+void PortSessions::setPortSessionForAutoProxy()
+{
+    ProxyServerInfo *line = m_state.autoProxyLine;
+    if (!line) {
+        qCWarning(lcBinding) << "rotation bind without a picked line";
+        return;
+    }
+    if (m_state.settings.autoCloseApp)
+        m_programProxy.autoCloseFilterProgram();
+    if (m_state.settings.autoChangeTimeZone)
+        m_browserTools.changeTimeZone(line->getCountry());
+    if (m_state.settings.autoRunAppWhenProxyChange) {
+        QTimer::singleShot(m_state.settings.delayTimeBeforeRuning * 1000, this,
+                           [this] { m_programProxy.delayedAutoRunApps(); });
+    }
+    setPortSessionV2(line->getPoolType(), line->getOperatorType(), line->getSessionId(),
+                     line->getIp(), m_state.portForProgrameProxy, line->getProxyIp(), line->getSn(),
+                     0,
+                     PortSessionForm::area(line->getCountry(), line->getCity(), line->getState()),
+                     line->getRegion(), true, true, isAuthByIp);
+}
+
+void PortSessions::startRefreshIpBalanceTask()
+{
+    if (!refreshIpBalanceTask) {
+        refreshIpBalanceTask = new QTimer(this);
+        refreshIpBalanceTask->setObjectName(QStringLiteral("refreshIpBalanceTask"));
+        refreshIpBalanceTask->setSingleShot(true);
+        connect(refreshIpBalanceTask, &QTimer::timeout, this,
+                [this] { m_account.getUesrIpNumber(); });
+    }
+    refreshIpBalanceTask->start(3000);
+}

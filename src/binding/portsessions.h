@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include "binding/localbinding.h"
+#include "binding/portbindings.h"
+#include "binding/porttable.h"
+#include "model/proxyipcoolingitem.h"
+
+class AccountRequests;
+class AppState;
+class BrowserTools;
+class CatalogueLines;
+class Clock;
+class LineLists;
+class ListFiles;
+class ProgramProxy;
+class ProxyServerInfo;
+class QTimer;
+class ReplyRouter;
+class Transport;
+class UserInfo;
+
+// The port sessions: the port table, the user's today, favourite and extraction lists,
+// the IP cooling list and the rotation history, and the session requests sent to the
+// engine with what their sending applied locally until the answer comes. A bind is
+// applied when its request goes out; a refusal takes it back. GUI thread.
+class PortSessions : public QObject, public PortBindings
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(PortSessions)
+
+public:
+    PortSessions(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
+                 CatalogueLines &catalogue, AccountRequests &account, ListFiles &listFiles,
+                 LineLists &lineLists, ProgramProxy &programProxy, BrowserTools &browserTools,
+                 QObject *parent = nullptr);
+    ~PortSessions() override;
+
+    // The port-session answers.
+    void registerReplies(ReplyRouter &router);
+
+    // PortBindings
+    QSet<QString> busyLineIps() const override;
+    bool getIsAuthByIp() const override { return isAuthByIp; }
+    void clearSignInLists() override;
+    void freeProxyPortLocal(const QString &ports) override;
+    void freeAllProxyPortLocal() override;
+    LocalBinding::Lists bindingLists() override;
+    void checkInvalidBindPort() override;
+    void releaseForEngineStop() override;
+
+    // The port table: the range startPort..startPort+portNum-1, the program port and every
+    // used port outside the range, ascending. Used entries keep their lines on a rebuild.
+    void createPortInfoList();
+    const PortTable &getPortTable() const { return portInfoList; }
+    // "localIp:port\n" per used port but the program port, for "Copy All".
+    QString getCopyAllInfo() const;
+    // "Forword 40000-40100" (English) or the Chinese label; the end is exclusive.
+    QString getPortRange() const;
+    // The bound, offline, unexpired today lines (rebuilt on each call).
+    QList<QObject *> getInvaildTodayList();
+    // Applies a bind to the port table and the today list right after its request went
+    // out; a charged bind billed by IP count lowers the IP balance by one.
+    void dealAllAndTodayProxyList(const QString &ip, int port, bool isNeedCharge, bool isAuthByIp);
+    // The 120 s sweep: rotating bindings older than effectiveTime end.
+    void releaseExpiredBindings();
+
+    void setIsAuthByIp(bool value) { isAuthByIp = value; }
+
+    // Opens a port session on the engine for one line and applies it locally at once.
+    // Port 0 takes the first free port. isNeedCharge: the bind costs the user; isAuto:
+    // the automatic rotation's bind on the program port; isAuthByIp: the bind's billing.
+    void setPortSessionV2(const QString &poolType, const QString &operatorType,
+                          const QString &sessionId, const QString &ip, int port,
+                          const QString &server, const QString &sn, int openPort,
+                          const QString &area, const QString &region, bool isNeedCharge,
+                          bool isAuto, bool isAuthByIp);
+    // Sends the session of the line on `port` again, without a charge, while the line is
+    // online and its binding still valid.
+    void setPortSessionToday(const QString &port);
+    // The rotation's bind of autoProxyLine on the program port, after its preparations.
+    void setPortSessionForAutoProxy();
+    // The engine's answer to the request tagged requestTag.
+    void dealSetPortSesssion(const QJsonObject &obj, const QString &requestTag);
+    // The transport gave up on the request tagged requestTag: its answer will not come.
+    // Its oldest pending bind is forgotten, then setPortSessionTimeout tells the port.
+    void dealSetPortSessionTimeout(const QString &requestTag);
+
+    // Asks for the IP balance again in 3 s (after a bind billed by IP count).
+    void startRefreshIpBalanceTask();
+
+    // The user's line lists that binding reads and changes.
+    QList<QObject *> getProxyTodayServerInfoList() const { return proxyTodayServerInfoList; }
+    void setProxyTodayServerInfoList(const QList<QObject *> &value)
+    {
+        proxyTodayServerInfoList = value;
+    }
+    QList<QObject *> getFavoriteProxyServerInfoList() const { return favoriteProxyServerInfoList; }
+    void setFavoriteProxyServerInfoList(const QList<QObject *> &value)
+    {
+        favoriteProxyServerInfoList = value;
+    }
+    QList<QObject *> getProxyServerInfoListForApi() const { return proxyServerInfoListForApi; }
+    void setProxyServerInfoListForApi(const QList<QObject *> &value)
+    {
+        proxyServerInfoListForApi = value;
+    }
+    QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
+    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
+    {
+        proxyIpCoolingList = value;
+    }
+    QList<QObject *> getProxyServerInfoListAutoHistory() const
+    {
+        return proxyServerInfoListAutoHistory;
+    }
+    void setProxyServerInfoListAutoHistory(const QList<QObject *> &value)
+    {
+        proxyServerInfoListAutoHistory = value;
+    }
+
+signals:
+    void totalBindPortChanged();
+    void invalidTotalBindPortChanged();
+    void todayListChanged();
+    void bindPortForProgramProxyStatus(bool status, QString message, QString country, QString city);
+    void freeOnePortStatus(bool status, QString message);
+    void freePortStatus(bool status, QString message);
+    void userNoIpNums();
+    void setPortSessionStatus(bool status, QString message);
+    void getUserIpNumsStatus(bool status, QString message);
+    void setPortSessionTimeout(QString port);
+
+private:
+    // A session request on its way, so that its answer can be judged against what its
+    // sending did locally.
+    struct PendingBind
+    {
+        QPointer<ProxyServerInfo> line; // the line the send bound (null for the rotation)
+        int port = 0;
+        bool ipNumsLowered = false;
+        qint64 sentAt = 0;
+    };
+
+    LocalBinding localBinding();
+    LocalBinding::BindEffects applyLocalBind(const QString &ip, int port, bool isNeedCharge,
+                                             bool isAuthByIp);
+    void noteIpCooling(const QString &ip, qint64 now);
+    // The oldest pending bind of exactly this tag, taken out (an empty one when none).
+    PendingBind takePendingBind(const QString &requestTag);
+    void dropStalePendingBinds(qint64 now);
+
+    AppState &m_state;
+    UserInfo &m_user;
+    Transport &m_transport;
+    Clock &m_clock;
+    CatalogueLines &m_catalogue;
+    AccountRequests &m_account;
+    ListFiles &m_listFiles;
+    LineLists &m_lineLists;
+    ProgramProxy &m_programProxy;
+    BrowserTools &m_browserTools;
+
+    PortTable portInfoList;
+    QList<QObject *> proxyTodayServerInfoList;
+    QList<QObject *> favoriteProxyServerInfoList;
+    QList<QObject *> proxyServerInfoListForApi;
+    QList<QObject *> invalidTodayList;
+    bool isAuthByIp = true;
+    // Keyed by the full request tag the reply router hands back; oldest first.
+    QHash<QString, QList<PendingBind>> m_pendingBinds;
+    QList<ProxyIpCoolingItem> proxyIpCoolingList;
+    QList<QObject *> proxyServerInfoListAutoHistory;
+    QTimer *refreshIpBalanceTask = nullptr;
+};

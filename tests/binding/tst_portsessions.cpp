@@ -1,0 +1,366 @@
+#include <QtTest>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <memory>
+
+#include "binding/portsessions.h"
+#include "core/appstate.h"
+#include "fakeaccountrequests.h"
+#include "fakecataloguelines.h"
+#include "fakeclock.h"
+#include "faketransport.h"
+#include "model/portinfo.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "recordingparts.h"
+#include "service/replyrouter.h"
+#include "testenv.h"
+
+namespace {
+
+const QString kEngine = QStringLiteral("http://engine.test:10086");
+constexpr int kProgramPort = 39990;
+
+// The time-out router's calls that reach the port sessions; the others are not theirs.
+class PortTimeouts : public TimeoutTargets
+{
+public:
+    PortSessions *ports = nullptr;
+
+    void dealSetPortSessionTimeout(const QString &requestTag) override
+    {
+        ports->dealSetPortSessionTimeout(requestTag);
+    }
+    void resendAutoLogin() override {}
+    void resendCheckIp() override {}
+    void dealCheckIpNetworkError() override {}
+    void dealLineListTimeout(const QString &) override {}
+    void dealRequestGaveUp(TimeoutAction) override {}
+    void dealDialogRequestFailed(TimeoutAction) override {}
+};
+
+// The port sessions with fakes all round; the engine's answers and the transport's
+// time-outs come through a real router under the key of the recorded request.
+struct Fixture
+{
+    TestEnv env;
+    QObject lineOwner; // the lines outlive everything that may hold them
+    AppState state{env.appEnvironment()};
+    RecordingParts parts;
+    FakeTransport transport;
+    FakeClock clock;
+    FakeCatalogueLines catalogue;
+    FakeAccountRequests account{parts.log};
+    UserInfo &user = *UserInfo::getInstance();
+    PortSessions ports{state,
+                       user,
+                       transport,
+                       clock,
+                       catalogue,
+                       account,
+                       parts.listFiles,
+                       parts.lineLists,
+                       parts.programProxy,
+                       parts.browserTools};
+    PortTimeouts timeouts;
+    ReplyRouter router{state.textCipher, timeouts};
+
+    Fixture()
+    {
+        state.engineApiBase = kEngine;
+        state.portForProgrameProxy = kProgramPort;
+        state.settings.startPort = 40000;
+        state.settings.portNum = 10;
+        timeouts.ports = &ports;
+        ports.registerReplies(router);
+        ports.createPortInfoList();
+        user.setUserName(QStringLiteral("alice@example.test"));
+        user.setIpNums(5);
+        user.setFlowBalance(3);
+        for (const char *ip : {"7.7.7.1", "7.7.7.2", "7.7.7.3"})
+            catalogue.lines.append(newLine(QLatin1String(ip)));
+    }
+
+    ProxyServerInfo *newLine(const QString &ip)
+    {
+        auto *line = new ProxyServerInfo(&lineOwner);
+        line->setIp(ip);
+        line->setCountry(QStringLiteral("US"));
+        line->setCity(QStringLiteral("Dallas"));
+        line->setState(QStringLiteral("Texas"));
+        line->setSn(QStringLiteral("sn-token"));
+        line->setProxyIp(QStringLiteral("server-token"));
+        line->setRegion(QStringLiteral("us"));
+        return line;
+    }
+    ProxyServerInfo *line(int i) const
+    {
+        return qobject_cast<ProxyServerInfo *>(catalogue.lines.at(i));
+    }
+
+    // A bind as the QML sends it; returns the request that went out.
+    FakeTransport::Request bind(ProxyServerInfo *l, int port, bool charge, bool byIp = true)
+    {
+        ports.setPortSessionV2(QStringLiteral("pool"), QStringLiteral("op"), QStringLiteral("sid"),
+                               l->getIp(), port, l->getProxyIp(), l->getSn(), 0,
+                               QStringLiteral("US-Dallas-Texas"), l->getRegion(), charge, false,
+                               byIp);
+        return transport.requests.last();
+    }
+    // The engine's answer as the transport hands it over: one token of the JSON.
+    void answer(const FakeTransport::Request &request, const QByteArray &json)
+    {
+        router.routeReply(request.replyKey(), state.textCipher.encrypt(json));
+    }
+    void timeOut(const FakeTransport::Request &request)
+    {
+        router.dealReplyTimeOut(request.replyKey());
+    }
+
+    bool isBound(ProxyServerInfo *l, int port) const
+    {
+        PortInfo *entry = ports.getPortTable().entry(port);
+        return entry && entry->getUsed() && entry->getLineInfo() == l && l->getBindPort() == port;
+    }
+    QTimer *refreshTask() const
+    {
+        return ports.findChild<QTimer *>(QStringLiteral("refreshIpBalanceTask"));
+    }
+};
+
+const QByteArray kRefused(R"({"code":2,"msg":"user authentication failed"})");
+
+} // namespace
+
+class TestPortSessions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sendGoesOutAndIsAppliedAtOnce()
+    {
+        Fixture f;
+        QSignalSpy today(&f.ports, &PortSessions::todayListChanged);
+        QSignalSpy balance(&f.ports, &PortSessions::getUserIpNumsStatus);
+        const FakeTransport::Request r = f.bind(f.line(0), 40001, true);
+        QCOMPARE(f.transport.requests.size(), 1);
+        QCOMPARE(r.url, kEngine + QStringLiteral("/api/set_port_session"));
+        QCOMPARE(r.requestTag, QStringLiteral("40001:1:7.7.7.1"));
+        QCOMPARE(r.field(QStringLiteral("port")), QStringLiteral("40001"));
+        QCOMPARE(f.state.textCipher.decrypt(r.field(QStringLiteral("user_session")).toLatin1()),
+                 QByteArray("alice@example.test"));
+        // Applied before any answer, with the clock's time.
+        QVERIFY(f.isBound(f.line(0), 40001));
+        QCOMPARE(f.line(0)->getBindTime(), int(f.clock.nowSeconds()));
+        QCOMPARE(f.user.getIpNums(), 4);
+        QCOMPARE(today.size(), 1);
+        QCOMPARE(balance.size(), 1);
+        QCOMPARE(f.state.qTotalBindPort, 1);
+        QCOMPARE(f.ports.getProxyIpCoolingList().size(), 1);
+        QCOMPARE(f.ports.getProxyIpCoolingList().at(0).bindTime, f.clock.nowSeconds());
+    }
+
+    // What each kind of answer does to the bind its request applied.
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("byIp");
+        QTest::addColumn<bool>("saveResult");
+        QTest::addColumn<bool>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("ipNumsAfter");
+        QTest::addColumn<bool>("stillBound");
+        QTest::addColumn<QStringList>("calls");
+        const QString ok = QStringLiteral("Bind Success!");
+        const QStringList saves{QStringLiteral("saveTodayList"),
+                                QStringLiteral("saveProxyIpCoolingList")};
+        const QByteArray success(R"({"code":0,"msg":"ok"})");
+        QTest::newRow("success by IP count")
+            << success << true << true << true << ok << 4 << true << saves;
+        QTest::newRow("success by traffic") << success << false << true << true << ok << 5 << true
+                                            << QStringList{QStringLiteral("addTodayList")} + saves;
+        QTest::newRow("success, save failed")
+            << success << true << false << true << QStringLiteral("Bind success but save failed")
+            << 4 << true << saves;
+        QTest::newRow("refused, charged by IP count")
+            << kRefused << true << true << false << QStringLiteral("user authentication failed")
+            << 5 << false << QStringList();
+        QTest::newRow("refused, by traffic")
+            << QByteArray(R"({"code":7,"msg":"engine busy"})") << false << true << false
+            << QStringLiteral("engine busy") << 5 << false << QStringList();
+        QTest::newRow("malformed") << QByteArray(R"({"code":"2","msg":"no"})") << true << true
+                                   << false << QStringLiteral("no") << 4 << true << QStringList();
+    }
+    void answers()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, byIp);
+        QFETCH(bool, saveResult);
+        QFETCH(bool, status);
+        QFETCH(QString, message);
+        QFETCH(int, ipNumsAfter);
+        QFETCH(bool, stillBound);
+        QFETCH(QStringList, calls);
+        Fixture f;
+        f.ports.setIsAuthByIp(byIp);
+        f.parts.listFiles.saveResult = saveResult;
+        const FakeTransport::Request r = f.bind(f.line(0), 40001, true, byIp);
+        f.parts.log.calls.clear();
+        QSignalSpy answered(&f.ports, &PortSessions::setPortSessionStatus);
+        f.answer(r, json);
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered.at(0), (QList<QVariant>{status, message}));
+        QCOMPARE(f.parts.log.calls, calls);
+        QCOMPARE(f.user.getIpNums(), ipNumsAfter);
+        QCOMPARE(f.isBound(f.line(0), 40001), stillBound);
+        QCOMPARE(f.ports.getProxyTodayServerInfoList().contains(f.line(0)), stillBound);
+        QCOMPARE(f.ports.getPortTable().entry(40001)->getUsed(), stillBound);
+        QCOMPARE(f.state.qTotalBindPort, stillBound ? 1 : 0);
+        if (calls.contains(QStringLiteral("addTodayList")))
+            QCOMPARE(f.parts.lineLists.addedToday, QList<ProxyServerInfo *>{f.line(0)});
+        // Only a success billed by IP count asks for the balance again.
+        const bool refreshes = status && byIp;
+        QCOMPARE(f.refreshTask() && f.refreshTask()->isActive(), refreshes);
+    }
+
+    void successAsksForTheBalanceLater()
+    {
+        Fixture f;
+        f.answer(f.bind(f.line(0), 40001, true), R"({"code":0,"msg":"ok"})");
+        QCOMPARE(f.parts.log.count(QStringLiteral("getUesrIpNumber")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(f.parts.log.count(QStringLiteral("getUesrIpNumber")), 1, 6000);
+    }
+
+    // Two binds in flight on one port under different tags: the time-out of one forgets
+    // that one only, whichever of them it is.
+    void timeOutForgetsOnlyItsOwnBind_data()
+    {
+        QTest::addColumn<int>("timedOut");
+        QTest::newRow("the first times out") << 0;
+        QTest::newRow("the second times out") << 1;
+    }
+    void timeOutForgetsOnlyItsOwnBind()
+    {
+        QFETCH(int, timedOut);
+        Fixture f;
+        const QList<FakeTransport::Request> sent{f.bind(f.line(0), 40001, true),
+                                                 f.bind(f.line(1), 40001, true)};
+        QCOMPARE(f.user.getIpNums(), 3);
+        QVERIFY(f.isBound(f.line(1), 40001));
+
+        QSignalSpy timeout(&f.ports, &PortSessions::setPortSessionTimeout);
+        f.timeOut(sent.at(timedOut));
+        QCOMPARE(timeout.size(), 1);
+        QCOMPARE(timeout.at(0).at(0).toString(), QStringLiteral("40001"));
+
+        // The other one is still judged against what its send did: its IP comes back, and
+        // the second, which holds the port, is taken back as well.
+        const int other = 1 - timedOut;
+        f.answer(sent.at(other), kRefused);
+        QCOMPARE(f.user.getIpNums(), 4);
+        QCOMPARE(f.isBound(f.line(1), 40001), other == 0);
+
+        // The timed-out one has nothing left to take back.
+        f.answer(sent.at(timedOut), kRefused);
+        QCOMPARE(f.user.getIpNums(), 4);
+        QCOMPARE(f.isBound(f.line(1), 40001), other == 0);
+    }
+
+    // Sends of one tag queue up; a time-out forgets the oldest.
+    void timeOutForgetsTheOldestOfItsTag()
+    {
+        Fixture f;
+        f.bind(f.line(0), 40001, true, true);  // took an IP
+        f.bind(f.line(0), 40001, true, false); // by traffic: took none; the same tag
+        QCOMPARE(f.transport.requests.at(0).requestTag, f.transport.requests.at(1).requestTag);
+        QCOMPARE(f.user.getIpNums(), 4);
+        f.timeOut(f.transport.requests.at(0));
+        f.answer(f.transport.requests.at(1), kRefused);
+        QCOMPARE(f.user.getIpNums(), 4);
+        QVERIFY(!f.isBound(f.line(0), 40001));
+    }
+
+    // A request unanswered for over a minute was given up; the next send forgets it.
+    void stalePendingBindIsForgotten_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("forgotten");
+        QTest::newRow("a minute old") << 60 << false;
+        QTest::newRow("over a minute old") << 61 << true;
+    }
+    void stalePendingBindIsForgotten()
+    {
+        QFETCH(int, age);
+        QFETCH(bool, forgotten);
+        Fixture f;
+        const FakeTransport::Request old = f.bind(f.line(0), 40001, true);
+        f.clock.advance(age);
+        f.bind(f.line(1), 40002, true);
+        QCOMPARE(f.user.getIpNums(), 3);
+        f.answer(old, kRefused);
+        QCOMPARE(f.user.getIpNums(), forgotten ? 3 : 4);
+        QCOMPARE(f.isBound(f.line(0), 40001), forgotten);
+        QVERIFY(f.isBound(f.line(1), 40002));
+    }
+
+    void rotationBindPreparesInOrder()
+    {
+        Fixture f;
+        f.state.settings.autoCloseApp = true;
+        f.state.settings.autoChangeTimeZone = true;
+        f.state.settings.autoRunAppWhenProxyChange = true;
+        f.state.settings.delayTimeBeforeRuning = 0;
+        ProxyServerInfo *picked = f.newLine(QStringLiteral("8.8.8.1"));
+        f.state.autoProxyLine = picked;
+        QSignalSpy program(&f.ports, &PortSessions::bindPortForProgramProxyStatus);
+        f.ports.setPortSessionForAutoProxy();
+        QCOMPARE(f.parts.log.calls, (QStringList{QStringLiteral("autoCloseFilterProgram"),
+                                                 QStringLiteral("changeTimeZone:US"),
+                                                 QStringLiteral("saveAutoProxyList")}));
+        QTRY_COMPARE(f.parts.log.count(QStringLiteral("delayedAutoRunApps")), 1);
+        QCOMPARE(f.transport.requests.last().requestTag, QStringLiteral("39990:1:8.8.8.1"));
+        QCOMPARE(program.size(), 1);
+        QCOMPARE(f.ports.getProxyServerInfoListAutoHistory(), QList<QObject *>{picked});
+        QCOMPARE(picked->getBindTime(), int(f.clock.nowSeconds()));
+        // The rotation leaves the port table and the today list alone.
+        QVERIFY(!f.ports.getPortTable().entry(kProgramPort)->getUsed());
+        QVERIFY(f.ports.getProxyTodayServerInfoList().isEmpty());
+    }
+
+    void engineStopAndSignIn()
+    {
+        Fixture f;
+        f.bind(f.line(0), 40001, true);
+        f.bind(f.line(1), kProgramPort, true);
+        f.ports.setFavoriteProxyServerInfoList({f.line(2)});
+        f.ports.setProxyServerInfoListForApi({f.line(0)});
+        f.ports.setProxyServerInfoListAutoHistory({f.line(2)});
+        QCOMPARE(f.ports.busyLineIps(),
+                 (QSet<QString>{QStringLiteral("7.7.7.1"), QStringLiteral("7.7.7.2")}));
+
+        f.ports.clearSignInLists();
+        QVERIFY(f.ports.getProxyIpCoolingList().isEmpty());
+        QVERIFY(f.ports.getProxyServerInfoListAutoHistory().isEmpty());
+        QCOMPARE(f.ports.getProxyTodayServerInfoList().size(), 2);
+
+        QSignalSpy total(&f.ports, &PortSessions::totalBindPortChanged);
+        const QPointer<ProxyServerInfo> kept = f.line(0);
+        f.ports.releaseForEngineStop();
+        QVERIFY(f.ports.getProxyTodayServerInfoList().isEmpty());
+        QVERIFY(f.ports.getFavoriteProxyServerInfoList().isEmpty());
+        QVERIFY(f.ports.getProxyServerInfoListForApi().isEmpty());
+        for (QObject *o : f.ports.getPortTable().entries())
+            QVERIFY(!qobject_cast<PortInfo *>(o)->getUsed());
+        QVERIFY(kept); // no line is deleted
+        QCOMPARE(f.line(0)->getBindPort(), 0);
+        QCOMPARE(f.line(1)->getBindPort(), kProgramPort);
+        QCOMPARE(total.size(), 1);
+        QCOMPARE(f.state.qTotalBindPort, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPortSessions)
+#include "tst_portsessions.moc"
