@@ -17,20 +17,32 @@ std::unique_ptr<AppEnvironment> &pendingEnvironment()
     static std::unique_ptr<AppEnvironment> env;
     return env;
 }
+
+ControllerParts &pendingParts()
+{
+    static ControllerParts parts;
+    return parts;
+}
 } // namespace
 
 Controller *Controller::getInstance()
 {
     if (!s_instance) {
         std::unique_ptr<AppEnvironment> &env = pendingEnvironment();
-        s_instance = new Controller(env ? *env : AppEnvironment::fromSystem());
+        s_instance = new Controller(env ? *env : AppEnvironment::fromSystem(), pendingParts());
     }
     return s_instance;
 }
 
 void Controller::setEnvironment(const AppEnvironment &env)
 {
+    setEnvironment(env, ControllerParts());
+}
+
+void Controller::setEnvironment(const AppEnvironment &env, const ControllerParts &parts)
+{
     pendingEnvironment() = std::make_unique<AppEnvironment>(env);
+    pendingParts() = parts;
 }
 
 Controller::Owners::Owners(Controller &c, const AppEnvironment &env,

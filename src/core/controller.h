@@ -75,6 +75,8 @@ public:
     static Controller *getInstance();
     // Must run before the first getInstance() to take effect.
     static void setEnvironment(const AppEnvironment &env);
+    // The same with the collaborators a test hands to the instance.
+    static void setEnvironment(const AppEnvironment &env, const ControllerParts &parts);
 
     explicit Controller(const AppEnvironment &env, QObject *parent = nullptr);
     // With the collaborators a test hands in (null ones are the program's own).
