@@ -43,11 +43,6 @@ void Controller::initBindingSeams()
 {
     m_catalogueSeams.busyLineIps = [this] { return busyLineIps(); };
     m_catalogueSeams.isAuthByIp = [this] { return isAuthByIp; };
-    // An engine stop ends every session: the free-all effect without its saves and status.
-    m_engineSeams.unbindPortTable = [this] {
-        localBinding().freeAll();
-        checkInvalidBindPort();
-    };
     // The transport gives up on a request at its time-out; its answer will not come.
     connect(this, &Controller::setPortSessionTimeout, this, [this](const QString &port) {
         const QString prefix = port + QLatin1Char(':');

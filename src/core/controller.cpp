@@ -1,6 +1,8 @@
 #include "core/controller.h"
 
 #include "core/controllerowners.h"
+#include "model/userinfo.h"
+#include "runtime/enginecontrol.h"
 #include "service/httptransport.h"
 
 #include <QDateTime>
@@ -64,6 +66,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
     // catalogue
 
     // engine
+    engine = std::make_unique<EngineControl>(state, *UserInfo::getInstance(), transport, clock,
+                                             *this, *this, *this, lineLists, listFiles, serviceData,
+                                             phoneRelay, programProxy);
 
     // ports
 }
@@ -84,6 +89,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectTransport();
 
     // owners' signals
+    connectEngineControl();
 
     registerAccountReplies();
     registerCatalogueReplies();

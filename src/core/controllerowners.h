@@ -10,6 +10,7 @@
 #include "service/cataloguelines.h"
 #include "service/replyrouter.h"
 
+class EngineControl;
 class HttpTransport;
 class UpdateDownload;
 
@@ -70,4 +71,7 @@ struct Controller::Owners : public TimeoutTargets,
     Transport &transport;
     ReplyRouter router;
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
+
+    // The owners. Declared after state: the engine listener sets its stop flag when it ends.
+    std::unique_ptr<EngineControl> engine;
 };

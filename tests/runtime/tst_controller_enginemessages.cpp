@@ -12,6 +12,7 @@
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
+#include "recordingparts.h"
 #include "testenv.h"
 
 namespace {
@@ -59,10 +60,11 @@ ProxyServerInfo *lineAt(const Controller &c, int port)
 struct MessageFixture
 {
     TestEnv env;
-    Controller c{environmentOf(env)};
+    RecordingParts parts;
+    Controller c{environmentOf(env), parts.parts()};
     EngineStandin standin{env.programDir()};
-    int saves = 0;
-    QList<ProxyServerInfo *> reported;
+    // The lines reported to the backend's today list.
+    const QList<ProxyServerInfo *> &reported = parts.lineLists.addedToday;
 
     MessageFixture()
     {
@@ -72,11 +74,12 @@ struct MessageFixture
         UserInfo *u = UserInfo::getInstance();
         u->setUserName(QStringLiteral("tester@kiv.test"));
         u->setIpNums(42);
-        c.bindingSeams().saveTodayList = [this] {
-            ++saves;
-            return true;
+        // The frees of the port bindings still save and report through their seams: into
+        // the same fakes, so that every save is counted in one place.
+        c.bindingSeams().saveTodayList = [this] { return parts.listFiles.saveTodayList(); };
+        c.bindingSeams().addTodayList = [this](ProxyServerInfo *line) {
+            parts.lineLists.addTodayList(line);
         };
-        c.bindingSeams().addTodayList = [this](ProxyServerInfo *line) { reported << line; };
         QObject::connect(&c, &Controller::getProxyServerInfoFromLocal, &c,
                          &Controller::dealMsgFromLocalUDP);
         c.createUDPServerThread();
@@ -94,6 +97,18 @@ struct MessageFixture
                c.startProxyV2() && standin.waitFor(QStringLiteral("start"));
     }
     int port(int i) const { return c.getStartPort() + i; }
+    int saves() const { return parts.log.count(QStringLiteral("saveTodayList")); }
+    // The calls of the lists and their files, in order (the engine's readiness answers
+    // add calls of their own at any time).
+    QStringList listCalls() const
+    {
+        QStringList calls;
+        for (const QString &call : parts.log.calls) {
+            if (call == QLatin1String("addTodayList") || call == QLatin1String("saveTodayList"))
+                calls << call;
+        }
+        return calls;
+    }
 
     // The engine sends `text` to the engine message port; true once it was handled.
     bool engineSends(const QString &text)
@@ -167,7 +182,9 @@ void TstControllerEngineMessages::boundLinesJoinTheListsAndTable()
     QCOMPARE(f.c.getQTotalBindPort(), 2);
 
     QCOMPARE(f.reported, QList<ProxyServerInfo *>{traffic});
-    QCOMPARE(f.saves, 1);
+    // Reported, then saved once.
+    QCOMPARE(f.listCalls(),
+             QStringList({QStringLiteral("addTodayList"), QStringLiteral("saveTodayList")}));
     QCOMPARE(today.size(), 1);
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.at(0).at(0).toBool(), true);
@@ -185,7 +202,7 @@ void TstControllerEngineMessages::listedPortsFreed()
                                         lineObject(f.port(2), 0, QStringLiteral("3.3.3.3"))})));
     ProxyServerInfo *kept = lineAt(f.c, f.port(2));
     QVERIFY(kept);
-    f.saves = 0;
+    f.parts.log.calls.clear();
 
     QSignalSpy freed(&f.c, &Controller::freeOnePortStatus);
     QVERIFY(f.engineSends(
@@ -202,7 +219,7 @@ void TstControllerEngineMessages::listedPortsFreed()
         QCOMPARE(line->getBindPort(), line == kept ? f.port(2) : 0);
     }
     QVERIFY(f.c.getPortTable().entry(f.port(2))->getUsed());
-    QCOMPARE(f.saves, 1);
+    QCOMPARE(f.saves(), 1);
     QCOMPARE(f.c.getQTotalBindPort(), 1);
 }
 
@@ -302,7 +319,7 @@ void TstControllerEngineMessages::failures()
     }
     QCOMPARE(today.size() + balance.size() + freed.size() + freedOne.size(), 0);
     QVERIFY(f.c.getProxyTodayServerInfoList().isEmpty());
-    QCOMPARE(f.saves, 0);
+    QCOMPARE(f.saves(), 0);
     QCOMPARE(UserInfo::getInstance()->getIpNums(), 42);
 }
 
