@@ -24,11 +24,6 @@ void Controller::connectPortSessions()
     connect(p, &PortSessions::setPortSessionTimeout, this, &Controller::setPortSessionTimeout);
 }
 
-void Controller::initBindingSeams()
-{
-    m_engineSeams.unbindPortTable = [this] { d->releaseForEngineStop(); };
-}
-
 void Controller::registerBindingReplies()
 {
     d->portSessions->registerReplies(d->router);

@@ -1,20 +1,18 @@
 #include "core/controller.h"
 
 #include "core/controllerowners.h"
-#include "model/userinfo.h"
-#include "service/catalogue.h"
-#include "service/httptransport.h"
-#include "storage/configstore.h"
-
-#include "binding/portsessions.h"
-#include "model/userinfo.h"
 
 #include <QDateTime>
 
 #include <memory>
 
+#include "binding/portsessions.h"
 #include "core/logging.h"
 #include "model/userinfo.h"
+#include "runtime/enginecontrol.h"
+#include "service/catalogue.h"
+#include "service/httptransport.h"
+#include "storage/configstore.h"
 
 Controller *Controller::s_instance = nullptr;
 
@@ -24,20 +22,32 @@ std::unique_ptr<AppEnvironment> &pendingEnvironment()
     static std::unique_ptr<AppEnvironment> env;
     return env;
 }
+
+ControllerParts &pendingParts()
+{
+    static ControllerParts parts;
+    return parts;
+}
 } // namespace
 
 Controller *Controller::getInstance()
 {
     if (!s_instance) {
         std::unique_ptr<AppEnvironment> &env = pendingEnvironment();
-        s_instance = new Controller(env ? *env : AppEnvironment::fromSystem());
+        s_instance = new Controller(env ? *env : AppEnvironment::fromSystem(), pendingParts());
     }
     return s_instance;
 }
 
 void Controller::setEnvironment(const AppEnvironment &env)
 {
+    setEnvironment(env, ControllerParts());
+}
+
+void Controller::setEnvironment(const AppEnvironment &env, const ControllerParts &parts)
+{
     pendingEnvironment() = std::make_unique<AppEnvironment>(env);
+    pendingParts() = parts;
 }
 
 Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
@@ -62,6 +72,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
                                             serviceData, lineLists, *this, *this);
 
     // engine
+    engine = std::make_unique<EngineControl>(state, *UserInfo::getInstance(), transport, clock,
+                                             *this, *this, *this, lineLists, listFiles, serviceData,
+                                             phoneRelay, programProxy);
 
     // ports
     portSessions =
@@ -90,6 +103,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connect(d->config.get(), &ConfigStore::timeZoneChanged, this, &Controller::timeZoneChanged);
     connectCatalogue();
     connectPortSessions();
+    connectEngineControl();
 
     registerAccountReplies();
     registerCatalogueReplies();
@@ -97,7 +111,6 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     registerBindingReplies();
     registerNotBuiltReplies();
 
-    initBindingSeams();
 }
 
 void Controller::registerNotBuiltReplies()

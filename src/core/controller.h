@@ -24,7 +24,6 @@
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"
 #include "runtime/engineports.h"
-#include "runtime/enginestartvalues.h"
 #include "platform/credentialprotector.h"
 #include "service/countryitem.h"
 #include "service/endpoints.h"
@@ -36,7 +35,6 @@
 #include "service/signinreply.h"
 #include "storage/textcipher.h"
 
-class EngineLibrary;
 class HttpTransport;
 class QHttpMultiPart;
 class QNetworkAccessManager;
@@ -75,6 +73,8 @@ public:
     static Controller *getInstance();
     // Must run before the first getInstance() to take effect.
     static void setEnvironment(const AppEnvironment &env);
+    // The same with the collaborators a test hands to the instance.
+    static void setEnvironment(const AppEnvironment &env, const ControllerParts &parts);
 
     explicit Controller(const AppEnvironment &env, QObject *parent = nullptr);
     // With the collaborators a test hands in (null ones are the program's own).
@@ -593,7 +593,7 @@ public:
     bool loadS5Dll();
     // Shut-down, after the event loop: unloads the library.
     void freeDLL();
-    bool getDllStatus() const { return dllStatus; }
+    bool getDllStatus() const;
     // Starts the engine (again, with a new API port, when it runs); false when the
     // executable could not be started or no API port was free.
     Q_INVOKABLE bool startProxyV2();
@@ -612,43 +612,19 @@ public:
     // Tells the engine the IP balance (a decimal text).
     Q_INVOKABLE void refreshUserIpBalance(const QString &number);
 
-    // Calls into the parts that come later; unset ones are skipped.
-    struct EngineSeams
-    {
-        // The first ready answer of a start: every still-valid today binding and every
-        // static binding sent again (setAllTodayPortSessionV2, setAllStaticPortSession).
-        std::function<void()> resendBindings;
-        // The user agents of the browser tools (createUserAgent with the tag).
-        std::function<void(const QString &tag)> createUserAgent;
-        // A failed executable start: the automatic feedback report.
-        std::function<void(const QString &user, const QString &email, const QString &text)>
-            sendStartFailureFeedback;
-        // The stop: listed phones hear that the client is offline (sendUserInfoToPhone
-        // with false); then the phone relay's socket is closed.
-        std::function<void()> notifyPhonesOffline;
-        std::function<void()> closePhoneRelay;
-        // The stop: every port-table entry unused, the lines unbound except the program
-        // port's, then checkInvalidBindPort.
-        std::function<void()> unbindPortTable;
-        // A start after a stop while the same user stays signed in: the today lists, the
-        // favourites and the static lines are fetched again.
-        std::function<void()> refetchLists;
-    };
-    EngineSeams &engineSeams() { return m_engineSeams; }
-
     // After a stop the today and static lists are empty in memory; their files must not
     // be overwritten with that until the list is filled again. The list savers ask these
     // and clear them when a file read or a list reply fills the list.
-    bool isTodayListHeldByStop() const { return m_todayListHeldByStop; }
-    void setTodayListHeldByStop(bool value) { m_todayListHeldByStop = value; }
-    bool isStaticListHeldByStop() const { return m_staticListHeldByStop; }
-    void setStaticListHeldByStop(bool value) { m_staticListHeldByStop = value; }
+    bool isTodayListHeldByStop() const;
+    void setTodayListHeldByStop(bool value);
+    bool isStaticListHeldByStop() const;
+    void setStaticListHeldByStop(bool value);
 
     // Test seams: the poll interval (1000 ms) and the API port ranges of both forms.
-    void setServerStatusInterval(int ms) { m_serverStatusIntervalMs = ms; }
+    void setServerStatusInterval(int ms);
     void setEngineApiRanges(const EnginePorts::Range &library, const EnginePorts::Range &exe);
-    EnginePorts::Range libraryApiRange() const { return m_libraryApiRange; }
-    EnginePorts::Range executableApiRange() const { return m_executableApiRange; }
+    EnginePorts::Range libraryApiRange() const;
+    EnginePorts::Range executableApiRange() const;
 
     // Engine messages. The engine listener receives the engine's datagrams for the whole
     // run; each accepted one becomes getProxyServerInfoFromLocal on the GUI thread.
@@ -667,10 +643,7 @@ public:
     // lists and the port table; the IP balance goes down by the lines billed by IP count.
     void dealProxyServerInfoFromLocal(const EngineMessage &message);
     // Test seam: the listener's buffer, time-out and own-address source.
-    void setEngineListenerOptions(const EngineListener::Options &options)
-    {
-        m_engineListenerOptions = options;
-    }
+    void setEngineListenerOptions(const EngineListener::Options &options);
 
     // ---- binding: port table and sessions -----------------------------------------------
     // Forwards to the port sessions' owner (src/binding/portsessions.h).
@@ -986,33 +959,8 @@ private:
     void connectPortSessions();
     // Fills the seams of the parts built before binding (catalogue, engine) from the port
     // sessions, as long as those parts still ask through seams.
-    void initBindingSeams();
 
     // ---- runtime: engine ----------------------------------------------------------------
-    // Sends a form to engineApiBase + path; the fields go out in order.
-    void postEngineForm(const QString &path, const QList<QPair<QString, QString>> &fields,
-                        const QString &requestTag);
-    EngineStartValues engineStartValues() const;
-    bool startEngineExecutable();
-    void killEngineProcesses();
-
-    EngineLibrary *m_engineLibrary = nullptr; // owned
-    bool dllStatus = false;                   // the library and both entry points are there
-    EngineSeams m_engineSeams;
-    // The first ready answer of a start has been handled; later ones change nothing.
-    bool m_readyThisStart = false;
-    // Who was signed in when the engine was last stopped (empty: nobody, or no stop yet).
-    QString m_stoppedWhileSignedIn;
-    bool m_todayListHeldByStop = false;
-    bool m_staticListHeldByStop = false;
-    int m_serverStatusIntervalMs = 1000;
-    EnginePorts::Range m_libraryApiRange = EnginePorts::libraryApiRange();
-    EnginePorts::Range m_executableApiRange =
-        EnginePorts::executableApiRange(EnginePorts::unprivilegedPortStart());
-    // Engine messages. Declared after stopUdpServer: the listener's destructor still
-    // sets that flag and waits for its loop.
-    EngineListener::Options m_engineListenerOptions;
-    // Owns the lines the engine bound, also after they left their lists.
-    LineKeeper m_engineLines;
-    std::unique_ptr<EngineListener> m_engineListener;
+    // The engine control's signals become the Controller's.
+    void connectEngineControl();
 };

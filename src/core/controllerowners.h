@@ -12,6 +12,7 @@
 
 class ConfigStore;
 class Catalogue;
+class EngineControl;
 class HttpTransport;
 class PortSessions;
 class UpdateDownload;
@@ -74,9 +75,10 @@ struct Controller::Owners : public TimeoutTargets,
     ReplyRouter router;
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
 
+    // The owners, created in this order; declared after state, which they use until they
+    // end (the engine listener sets its stop flag when it ends).
     std::unique_ptr<ConfigStore> config;
-    // The area tree, the country names and the line lists.
     std::unique_ptr<Catalogue> catalogue;
-    // The owners.
+    std::unique_ptr<EngineControl> engine;
     std::unique_ptr<PortSessions> portSessions;
 };

@@ -10,6 +10,7 @@
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "qml/qmltypes.h"
+#include "recordingparts.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
@@ -70,7 +71,9 @@ private:
     std::unique_ptr<QSignalSpy> m_login;
     std::unique_ptr<QSignalSpy> m_ready;
     std::unique_ptr<QSignalSpy> m_posted;
-    int m_refetches = 0;
+    // The lists a restart fetches again belong to the list pages.
+    RecordingParts m_parts;
+    int refetches() const { return m_parts.log.count(QStringLiteral("refetchLists")); }
 
 private slots:
     void initTestCase()
@@ -102,7 +105,9 @@ private slots:
         app.deployment.catalogueHostHttp = host;
         app.deployment.extraCaFile = TestCerts::caFile();
         app.deployment.localIp = QStringLiteral("127.0.0.1");
-        Controller::setEnvironment(app);
+        ControllerParts parts;
+        parts.lineLists = &m_parts.lineLists;
+        Controller::setEnvironment(app, parts);
         Controller *controller = Controller::getInstance();
 
         // The demo account as an earlier run left it in the configuration file.
@@ -120,8 +125,6 @@ private slots:
         QVERIFY(controller->hasStoredPassword());
         m_posted =
             std::make_unique<QSignalSpy>(controller->transport(), &HttpTransport::requestPosted);
-        // The lists a restart fetches again belong to the list pages.
-        controller->engineSeams().refetchLists = [this] { ++m_refetches; };
         controller->loadS5Dll();
         // The program's own first IP check, sent before the splash exists; its answer only
         // marks the check as answered, the splash's answer is the one it waits for.
@@ -232,7 +235,7 @@ private slots:
         EngineStandin engine(m_env.programDir());
         QVERIFY(engine.waitFor(QStringLiteral("start")));
         // The sign-in fetched the lists itself; this first start has nothing to fetch.
-        QCOMPARE(m_refetches, 0);
+        QCOMPARE(refetches(), 0);
     }
 
     // Switched off and on again while the same user stays signed in: the engine starts a
@@ -262,7 +265,7 @@ private slots:
         QVERIFY(engine.waitFor(QStringLiteral("start"), 2));
         QTRY_VERIFY_WITH_TIMEOUT(!m_ready->isEmpty() && m_ready->constLast().at(0).toBool(),
                                  kWaitMs);
-        QCOMPARE(m_refetches, 1);
+        QCOMPARE(refetches(), 1);
         QVERIFY(timerNamed(*controller, "refreshListTimer")->isActive());
         QVERIFY(timerNamed(*controller, "hourTimer")->isActive());
     }

@@ -14,7 +14,12 @@
 #include "core/controller.h"
 #include "enginestandin.h"
 #include "fakesockettable.h"
+#include "model/portinfo.h"
+#include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
+#include "recordingparts.h"
+#include "service/endpoints.h"
+#include "service/httptransport.h"
 #include "testenv.h"
 
 namespace {
@@ -58,12 +63,39 @@ QTimer *timerNamed(Controller &c, const char *name)
     return c.findChild<QTimer *>(QLatin1String(name));
 }
 
+// The calls of the log that have one of these names (a text argument after ':' kept).
+QStringList callsNamed(const CallLog &log, const QStringList &names)
+{
+    QStringList found;
+    for (const QString &call : log.calls) {
+        if (names.contains(call.section(QLatin1Char(':'), 0, 0)))
+            found << call;
+    }
+    return found;
+}
+
+// A code-0 engine message: the engine bound these lines itself (by IP count).
+QString boundLinesMessage(const QList<QPair<int, QString>> &portsAndIps)
+{
+    QJsonArray lines;
+    for (const auto &line : portsAndIps) {
+        lines.append(QJsonObject{{QStringLiteral("country"), QStringLiteral("US")},
+                                 {QStringLiteral("ip"), line.second},
+                                 {QStringLiteral("port"), line.first},
+                                 {QStringLiteral("check_type"), 0}});
+    }
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), lines}})
+            .toJson(QJsonDocument::Compact));
+}
+
 // A Controller with the timers of start-up and the test's own port choices: each test
 // takes an API port range of its own, so tests running side by side never meet.
 struct EngineFixture
 {
     TestEnv env;
-    Controller c{environmentOf(env)};
+    RecordingParts parts;
+    Controller c{environmentOf(env), parts.parts()};
     EngineStandin standin{env.programDir()};
     QUdpSocket messages;
 
@@ -216,10 +248,6 @@ void TstControllerEngine::readyByThePoll()
     EngineFixture f;
     QVERIFY(EngineStandin::install(f.env.programDir(), forms));
     f.c.loadS5Dll();
-    int resends = 0;
-    QStringList agentTags;
-    f.c.engineSeams().resendBindings = [&] { ++resends; };
-    f.c.engineSeams().createUserAgent = [&](const QString &tag) { agentTags << tag; };
     QSignalSpy status(&f.c, &Controller::sendServerStatus);
     qputenv("KIV_STANDIN_FAIL_POLLS", "2");
     qputenv("KIV_STANDIN_POLL_DELAY_MS", "200");
@@ -240,8 +268,10 @@ void TstControllerEngine::readyByThePoll()
     QVERIFY2(polls >= 4, qPrintable(QString::number(polls)));
     // Let the answers still under way arrive.
     QTest::qWait(600);
-    QCOMPARE(resends, 1);
-    QCOMPARE(agentTags, QStringList{QStringLiteral("chrome:10-firefox:10")});
+    QCOMPARE(callsNamed(f.parts.log,
+                        {QStringLiteral("resendBindings"), QStringLiteral("createUserAgent")}),
+             QStringList({QStringLiteral("resendBindings"),
+                          QStringLiteral("createUserAgent:chrome:10-firefox:10")}));
     int successes = 0;
     for (const QList<QVariant> &s : qAsConst(status))
         successes += s.at(0).toBool() ? 1 : 0;
@@ -288,15 +318,9 @@ void TstControllerEngine::missingExecutable()
 {
     EngineFixture f;
     QVERIFY(!f.c.loadS5Dll());
-    int feedbacks = 0;
-    QString feedbackText;
-    f.c.engineSeams().sendStartFailureFeedback = [&](const QString &user, const QString &email,
-                                                     const QString &text) {
-        ++feedbacks;
-        QCOMPARE(user, QStringLiteral("tester@kiv.test"));
-        QCOMPARE(email, QStringLiteral("tester@kiv.test"));
-        feedbackText = text;
-    };
+    // The automatic report is the account's feedback request (its fields are the account's
+    // to test); the engine control hands it the user, e-mail and text.
+    QSignalSpy posted(f.c.transport(), &HttpTransport::requestPosted);
     QSignalSpy messages(&f.c, &Controller::proxyClientMessage);
     QSignalSpy status(&f.c, &Controller::localTranStatus);
     QVERIFY(!f.c.startProxyV2());
@@ -304,8 +328,13 @@ void TstControllerEngine::missingExecutable()
         QStringLiteral("Start failed:2:\"%1/KivLocalProxy.exe\"").arg(f.env.programDir());
     QCOMPARE(f.c.getErrorType(), 2);
     QCOMPARE(f.c.getProxyStartErrorMessage(), expected);
-    QCOMPARE(feedbacks, 1);
-    QCOMPARE(feedbackText, expected);
+    QStringList feedbacks;
+    for (const QList<QVariant> &request : qAsConst(posted)) {
+        const QString url = request.at(0).toString().section(QLatin1Char('|'), 0, 0);
+        if (url == f.c.getWebDomain() + QLatin1String(Api::feedback))
+            feedbacks << url;
+    }
+    QCOMPARE(feedbacks.size(), 1);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.at(0).at(0).toString(), expected);
     QVERIFY(!f.c.getIsStart());
@@ -385,25 +414,24 @@ void TstControllerEngine::readyOncePerStart()
     EngineFixture f;
     QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
     QVERIFY(f.c.loadS5Dll());
-    int resends = 0;
-    QStringList agentTags;
-    f.c.engineSeams().resendBindings = [&] { ++resends; };
-    f.c.engineSeams().createUserAgent = [&](const QString &tag) { agentTags << tag; };
+    const QStringList readyCalls{QStringLiteral("resendBindings"),
+                                 QStringLiteral("createUserAgent:chrome:10-firefox:10")};
+    const QStringList readyNames{QStringLiteral("resendBindings"),
+                                 QStringLiteral("createUserAgent")};
     QSignalSpy ready(&f.c, &Controller::sendServerStatus);
     QVERIFY(f.c.startProxyV2());
 
     f.c.dealGetServerStatus({{QStringLiteral("code"), 1}});
     QCOMPARE(ready.size(), 1);
     QCOMPARE(ready.at(0), QVariantList({false, QString()}));
-    QCOMPARE(resends, 0);
+    QCOMPARE(callsNamed(f.parts.log, readyNames), QStringList());
     QVERIFY(timerNamed(f.c, "serverStatusTimer")->isActive());
 
     const QJsonObject ok{{QStringLiteral("code"), 0},
                          {QStringLiteral("data"), QStringLiteral("gate.example:7000")}};
     f.c.dealGetServerStatus(ok);
     f.c.dealGetServerStatus(ok); // a second poll that was already under way
-    QCOMPARE(resends, 1);
-    QCOMPARE(agentTags, QStringList{QStringLiteral("chrome:10-firefox:10")});
+    QCOMPARE(callsNamed(f.parts.log, readyNames), readyCalls);
     QCOMPARE(ready.size(), 2);
     QCOMPARE(ready.at(1), QVariantList({true, QStringLiteral("gate.example:7000")}));
     QCOMPARE(f.c.getProxyServerAddress(), QStringLiteral("gate.example:7000"));
@@ -415,27 +443,52 @@ void TstControllerEngine::readyOncePerStart()
     QVERIFY(f.c.startProxyV2());
     f.c.dealGetServerStatus(ok);
     f.c.dealGetServerStatus(ok);
-    QCOMPARE(resends, 2);
-    QCOMPARE(agentTags.size(), 2);
+    QCOMPARE(callsNamed(f.parts.log, readyNames), readyCalls + readyCalls);
 }
 
 void TstControllerEngine::stopEmptiesAndHoldsLists()
 {
     EngineFixture f;
-    QStringList order;
-    f.c.engineSeams().notifyPhonesOffline = [&] { order << QStringLiteral("phones"); };
-    f.c.engineSeams().closePhoneRelay = [&] {
-        QVERIFY(f.c.getStopUdpClient());
-        order << QStringLiteral("relay");
-    };
-    f.c.engineSeams().unbindPortTable = [&] {
-        QVERIFY(!f.c.getIsStart());
-        order << QStringLiteral("port table");
-    };
+    f.c.createPortInfoList();
+    // Lines the engine bound itself: one on the range, one on the program port.
+    const int rangePort = f.c.getStartPort();
+    const int programPort = f.c.getPortForProgrameProxy();
+    f.c.dealMsgFromLocalUDP(boundLinesMessage(
+        {{rangePort, QStringLiteral("1.1.1.1")}, {programPort, QStringLiteral("2.2.2.2")}}));
+    const QList<QObject *> bound = f.c.getProxyTodayServerInfoList();
+    QCOMPARE(bound.size(), 2);
+    QCOMPARE(f.c.getQTotalBindPort(), 2);
     f.c.startHourTimer();
+
+    f.parts.log.calls.clear();
+    bool relayStopFlag = false;
+    f.parts.log.onCall = [&](const QString &call) {
+        if (call == QLatin1String("closePhoneRelay"))
+            relayStopFlag = f.c.getStopUdpClient();
+    };
+    // The recount that ends the release, once the engine is marked stopped.
+    bool stoppedAtRelease = false;
+    QObject::connect(&f.c, &Controller::totalBindPortChanged, &f.c, [&] {
+        stoppedAtRelease = !f.c.getIsStart();
+        f.parts.log.record("port table released");
+    });
     f.c.stopProxyV2();
-    QCOMPARE(order, QStringList({QStringLiteral("phones"), QStringLiteral("relay"),
-                                 QStringLiteral("port table")}));
+    QCOMPARE(f.parts.log.calls,
+             QStringList({QStringLiteral("notifyPhonesOffline"), QStringLiteral("closePhoneRelay"),
+                          QStringLiteral("port table released")}));
+    QVERIFY(relayStopFlag);
+    QVERIFY(stoppedAtRelease);
+
+    // Every entry unused; a line keeps its port only on the program port. No line is
+    // deleted: views may still show them.
+    for (QObject *o : f.c.getPortInfoList())
+        QVERIFY(!qobject_cast<PortInfo *>(o)->getUsed());
+    QCOMPARE(qobject_cast<ProxyServerInfo *>(bound.at(1))->getBindPort(), 0);
+    QCOMPARE(qobject_cast<ProxyServerInfo *>(bound.at(0))->getBindPort(), programPort);
+    QCOMPARE(f.c.getQTotalBindPort(), 0);
+    QVERIFY(f.c.getProxyTodayServerInfoList().isEmpty());
+    QVERIFY(f.c.getProxyServerInfoListForApi().isEmpty());
+    QVERIFY(f.c.getFavoriteProxyServerInfoList().isEmpty());
     QVERIFY(f.c.getProxyServerInfo().isEmpty());
     QVERIFY(f.c.isTodayListHeldByStop());
     QVERIFY(f.c.isStaticListHeldByStop());
@@ -449,22 +502,21 @@ void TstControllerEngine::restartWhileSignedInRefetches()
     EngineFixture f;
     QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
     QVERIFY(f.c.loadS5Dll());
-    int refetches = 0;
-    f.c.engineSeams().refetchLists = [&] { ++refetches; };
+    const QString refetch = QStringLiteral("refetchLists");
 
     f.c.setIsLogin(true);
     QVERIFY(f.c.startProxyV2()); // the first start after a sign-in: the sign-in fetched
-    QCOMPARE(refetches, 0);
+    QCOMPARE(f.parts.log.count(refetch), 0);
     f.c.stopProxyV2();
     QVERIFY(f.c.startProxyV2());
-    QCOMPARE(refetches, 1);
+    QCOMPARE(f.parts.log.count(refetch), 1);
     QVERIFY(timerNamed(f.c, "refreshListTimer")->isActive());
     f.c.stopProxyV2();
 
     // Signed out in between: nothing to fetch for.
     f.c.setIsLogin(false);
     QVERIFY(f.c.startProxyV2());
-    QCOMPARE(refetches, 1);
+    QCOMPARE(f.parts.log.count(refetch), 1);
 }
 
 void TstControllerEngine::portRangeReport()

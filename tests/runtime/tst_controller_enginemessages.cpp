@@ -92,6 +92,17 @@ struct MessageFixture
                c.startProxyV2() && standin.waitFor(QStringLiteral("start"));
     }
     int port(int i) const { return c.getStartPort() + i; }
+    // The calls of the lists and their files, in order (the engine's readiness answers
+    // add calls of their own at any time).
+    QStringList listCalls() const
+    {
+        QStringList calls;
+        for (const QString &call : parts.log.calls) {
+            if (call == QLatin1String("addTodayList") || call == QLatin1String("saveTodayList"))
+                calls << call;
+        }
+        return calls;
+    }
 
     // The engine sends `text` to the engine message port; true once it was handled.
     bool engineSends(const QString &text)
@@ -165,7 +176,9 @@ void TstControllerEngineMessages::boundLinesJoinTheListsAndTable()
     QCOMPARE(f.c.getQTotalBindPort(), 2);
 
     QCOMPARE(f.reported, QList<ProxyServerInfo *>{traffic});
-    QCOMPARE(f.saves(), 1);
+    // Reported, then saved once.
+    QCOMPARE(f.listCalls(),
+             QStringList({QStringLiteral("addTodayList"), QStringLiteral("saveTodayList")}));
     QCOMPARE(today.size(), 1);
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.at(0).at(0).toBool(), true);

@@ -1,0 +1,402 @@
+#include "runtime/enginecontrol.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+#include "binding/linelists.h"
+#include "binding/portbindings.h"
+#include "core/appstate.h"
+#include "core/clock.h"
+#include "core/logging.h"
+#include "core/workertracker.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "phone/phonerelay.h"
+#include "platform/freeports.h"
+#include "platform/processcontrol.h"
+#include "platform/programlauncher.h"
+#include "platform/sockettable.h"
+#include "runtime/enginearguments.h"
+#include "runtime/engineboundlines.h"
+#include "runtime/enginelibrary.h"
+#include "runtime/programproxy.h"
+#include "service/accountrequests.h"
+#include "service/cataloguelines.h"
+#include "service/endpoints.h"
+#include "service/replyrouter.h"
+#include "service/servicedata.h"
+#include "service/transport.h"
+#include "storage/listfiles.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// The proxy server address is the text of "data"; a number is taken as its digits.
+QString dataText(const QJsonObject &obj)
+{
+    const QJsonValue data = obj.value(QLatin1String("data"));
+    return data.isString() ? data.toString() : data.toVariant().toString();
+}
+
+} // namespace
+
+EngineControl::EngineControl(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
+                             PortBindings &bindings, CatalogueLines &catalogue,
+                             AccountRequests &account, LineLists &lineLists, ListFiles &listFiles,
+                             ServiceData &serviceData, PhoneRelay &phoneRelay,
+                             ProgramProxy &programProxy)
+    : m_state(state), m_user(user), m_transport(transport), m_clock(clock), m_bindings(bindings),
+      m_catalogue(catalogue), m_account(account), m_lineLists(lineLists), m_listFiles(listFiles),
+      m_serviceData(serviceData), m_phoneRelay(phoneRelay), m_programProxy(programProxy)
+{
+}
+
+EngineControl::~EngineControl() = default;
+
+void EngineControl::registerReplies(ReplyRouter &r)
+{
+    r.handle("dealGetServerStatus", this, &EngineControl::dealGetServerStatus);
+    r.handle("dealResetPort", this, &EngineControl::dealResetPort);
+    r.handle("dealRefreshUserIpBalance", this, &EngineControl::dealRefreshUserIpBalance);
+}
+
+void EngineControl::setIsStart(bool value)
+{
+    m_state.setIsStart(value);
+}
+
+// ---- start and stop ------------------------------------------------------------------------
+
+bool EngineControl::loadS5Dll()
+{
+    if (!m_engineLibrary)
+        m_engineLibrary = new EngineLibrary(this);
+    qCDebug(lcRuntime) << "dll path = " << EngineLibrary::pathIn(m_state.env.programDir);
+    dllStatus = m_engineLibrary->load(m_state.env.programDir);
+    if (!dllStatus)
+        qCDebug(lcRuntime) << "engine library not used:" << m_engineLibrary->errorString();
+    return dllStatus;
+}
+
+void EngineControl::freeDLL()
+{
+    if (dllStatus && m_engineLibrary)
+        m_engineLibrary->unload();
+    dllStatus = false;
+}
+
+void EngineControl::setEngineApiRanges(const EnginePorts::Range &library,
+                                       const EnginePorts::Range &exe)
+{
+    m_libraryApiRange = library;
+    m_executableApiRange = exe;
+}
+
+EngineStartValues EngineControl::engineStartValues() const
+{
+    EngineStartValues v;
+    v.user = m_user.getUserName();
+    v.password = m_user.getPassword();
+    v.uuid = m_state.uuid;
+    v.startPort = m_state.settings.startPort;
+    v.portNum = m_state.settings.portNum;
+    v.apiPort = m_state.localPort;
+    v.programPort = m_state.portForProgrameProxy;
+    v.localIp = m_state.localIp;
+    v.messagePort = m_state.localUDPPort;
+    v.debugIp = m_state.debugIp;
+    v.debugPort = m_state.debugPort;
+    v.ipBalance = m_user.getIpNums();
+    v.effectiveTime = m_state.effectiveTime;
+    return v;
+}
+
+bool EngineControl::startProxyV2()
+{
+    // The sweep and the poll run from here on, whatever follows.
+    if (m_state.timers.bindExpiryTimer)
+        m_state.timers.bindExpiryTimer->start(120000);
+    if (m_state.timers.serverStatusTimer)
+        m_state.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
+    m_readyThisStart = false;
+    // The driver files are copied here when they changed.
+    m_programProxy.checkDirverIsChanged();
+
+    const EnginePorts::Range range = dllStatus ? m_libraryApiRange : m_executableApiRange;
+    qCDebug(lcRuntime) << (dllStatus ? "dllStatus is true" : "dllStatus is true 2");
+    m_state.localPort = FreePorts::getOneFreeTcpPort(quint16(range.start), quint16(range.end));
+    if (m_state.localPort == 0) {
+        // Port 0 would let the engine listen anywhere while every request goes to port 0:
+        // the start could never become ready, so it is not made.
+        qCWarning(lcRuntime) << "no free engine API port in" << range.start << range.end;
+        if (m_state.timers.bindExpiryTimer)
+            m_state.timers.bindExpiryTimer->stop();
+        if (m_state.timers.serverStatusTimer)
+            m_state.timers.serverStatusTimer->stop();
+        m_state.proxyStartErrorMessage = QStringLiteral("Start failed: no free port in %1-%2")
+                                             .arg(range.start)
+                                             .arg(range.end - 1);
+        emit proxyClientMessage(m_state.proxyStartErrorMessage);
+        return false;
+    }
+    emit sendLocalPort(QString::number(m_state.localPort));
+    m_state.engineApiBase = QStringLiteral("http://") + m_state.localIp + QLatin1Char(':') +
+                            QString::number(m_state.localPort);
+
+    // Signed in all along since the last stop: the lists that stop emptied come back.
+    const QString user = m_user.getUserName();
+    if (m_state.isLogin && !m_stoppedWhileSignedIn.isEmpty() && m_stoppedWhileSignedIn == user) {
+        m_lineLists.refetchLists();
+        if (m_state.timers.refreshListTimer)
+            m_state.timers.refreshListTimer->start(300000);
+    }
+    m_stoppedWhileSignedIn.clear();
+
+    if (dllStatus)
+        return startProxyByDll();
+    return startEngineExecutable();
+}
+
+bool EngineControl::startProxyByDll()
+{
+    // Reported before the engine is initialised: the library gives no result.
+    setIsStart(true);
+    emit proxyClientMessage(QStringLiteral("Start success  !"));
+    m_engineLibrary->init(engineStartValues());
+    return true;
+}
+
+bool EngineControl::startEngineExecutable()
+{
+    const EngineStartValues values = engineStartValues();
+    const QString program = m_state.env.programDir + QLatin1Char('/') + m_state.engineExeName;
+    const QString fileText = QLatin1Char('"') + program + QLatin1Char('"');
+    qCDebug(lcRuntime).noquote() << "args = " << EngineArguments::logText(values);
+    const int r = ProgramLauncher::open(program, EngineArguments::build(values), m_state.isDebug);
+    if (r <= 32) {
+        qCWarning(lcRuntime) << " 启动失败----" << r << ":" << errno;
+        if (r == ProgramLauncher::kFileNotFound)
+            m_state.errorType = 2;
+        m_state.proxyStartErrorMessage =
+            QStringLiteral("Start failed:") + QString::number(r) + QLatin1Char(':') + fileText;
+        m_account.feedback(m_user.getUserName(), m_user.getEmail(), m_state.proxyStartErrorMessage);
+        emit proxyClientMessage(m_state.proxyStartErrorMessage);
+        return false;
+    }
+    qCDebug(lcRuntime) << "执行成功-:" << r;
+    emit proxyClientMessage(QStringLiteral("Start success!"));
+    if (m_state.timers.bindExpiryTimer)
+        m_state.timers.bindExpiryTimer->start(120000);
+    if (m_state.timers.serverStatusTimer)
+        m_state.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
+    setIsStart(true);
+    return true;
+}
+
+void EngineControl::killEngineProcesses()
+{
+    // By image name, with the children (the engine's SOCKS5 servers among them): an engine
+    // left by an earlier run of the client ends too.
+    ProcessControl::killByImageName(m_state.engineExeName);
+}
+
+void EngineControl::stopProxyV2()
+{
+    qCDebug(lcRuntime) << "stopProxyV2111";
+    m_phoneRelay.notifyPhonesOffline();
+    // The phone relay ends; the engine listener serves the whole run and stays.
+    m_state.stopUdpClient.store(true);
+    m_phoneRelay.closePhoneRelay();
+
+    if (dllStatus && m_engineLibrary)
+        m_engineLibrary->reset();
+    else
+        killEngineProcesses();
+    ProcessControl::killByImageName(m_state.nsqExeName);
+
+    // The hourly catalogue refresh keeps running: it needs no engine.
+    for (QTimer *timer : {m_state.timers.bindExpiryTimer, m_state.timers.serverStatusTimer,
+                          m_state.timers.refreshListTimer}) {
+        if (timer)
+            timer->stop();
+    }
+    m_readyThisStart = false;
+    setIsStart(false);
+
+    // The static list is emptied here as well, before the today list, once it is in.
+    // None of the lines is deleted: views may still hold them.
+    m_catalogue.clearLineList();
+    m_todayListHeldByStop = true;
+    m_staticListHeldByStop = true;
+    if (m_state.isLogin)
+        m_stoppedWhileSignedIn = m_user.getUserName();
+
+    // The today, favourite and extraction lists empty, then every session ends.
+    m_bindings.releaseForEngineStop();
+}
+
+// ---- engine API ----------------------------------------------------------------------------
+
+void EngineControl::getServerStatus()
+{
+    m_transport.postForm(m_state.engineApiBase + QLatin1String(Api::getServerStatus), {},
+                         QString());
+}
+
+void EngineControl::dealGetServerStatus(const QJsonObject &obj)
+{
+    if (obj.value(QLatin1String("code")).toInt(-1) != 0) {
+        emit sendServerStatus(false, QString());
+        return;
+    }
+    // Several polls can be under way at once; only the first ready answer of a start
+    // restores the bindings, or every binding would be sent again per answer.
+    if (m_readyThisStart)
+        return;
+    m_readyThisStart = true;
+    if (m_state.timers.serverStatusTimer)
+        m_state.timers.serverStatusTimer->stop();
+    setIsStart(true);
+    m_lineLists.resendBindings();
+    m_serviceData.createUserAgent(QStringLiteral("chrome:10-firefox:10"));
+    m_state.proxyServerAddress = dataText(obj);
+    emit sendServerStatus(true, m_state.proxyServerAddress);
+}
+
+QString EngineControl::setPortRange(const QString &startPortT, const QString &value)
+{
+    m_state.settings.startPort = startPortT.toInt();
+    m_state.settings.portNum = value.toInt();
+    const quint16 start = quint16(m_state.settings.startPort);
+    const quint16 end = quint16(m_state.settings.startPort + m_state.settings.portNum);
+    const QString report = checkPortsUsable(start, end).join(QString());
+    resetPort(QString::number(m_state.settings.startPort), value);
+    return report;
+}
+
+QStringList EngineControl::checkPortsUsable(quint16 start, quint16 end)
+{
+    // The engine's own listening ports count as usable: those of the executable, or
+    // with the library those of this very process.
+    const qint64 pid = dllStatus
+                           ? qint64(::getpid())
+                           : ProcessControl::pidsByImageName(m_state.engineExeName).value(0, 0);
+    return EnginePorts::portRangeReport(start, end,
+                                        FreePorts::getAllTcpPortList(SocketTable::instance(), pid));
+}
+
+void EngineControl::resetPort(const QString &startPort, const QString &portNum)
+{
+    m_transport.postForm(
+        m_state.engineApiBase + QStringLiteral("/api/reset_port"),
+        {{QStringLiteral("start_port"), startPort}, {QStringLiteral("port_num"), portNum}},
+        QString());
+}
+
+void EngineControl::dealResetPort(const QJsonObject &obj)
+{
+    qCDebug(lcRuntime) << "dealResetPort=" << obj;
+    if (obj.value(QLatin1String("code")).toInt(-1) == 0)
+        qCDebug(lcRuntime) << "reset port success";
+}
+
+void EngineControl::refreshUserIpBalance(const QString &number)
+{
+    qCDebug(lcRuntime) << "refreshUserIpBalance->number:" << number;
+    qCDebug(lcRuntime) << "refreshUserIpBalance->interfaceStr:" << m_state.engineApiBase;
+    m_transport.postForm(m_state.engineApiBase + QLatin1String(Api::refreshUserIpBalance),
+                         {{QStringLiteral("balance"), number}}, QString());
+}
+
+void EngineControl::dealRefreshUserIpBalance(const QJsonObject &obj)
+{
+    qCDebug(lcRuntime) << "userIpBalance->json:" << obj;
+}
+
+// ---- engine messages -----------------------------------------------------------------------
+
+void EngineControl::createUDPServerThread()
+{
+    if (m_engineListener) {
+        qCWarning(lcRuntime) << "createUDPServerThread: the engine listener runs already";
+        return;
+    }
+    auto listener = std::make_unique<EngineListener>();
+    // The loop only posts: everything a message does happens on the GUI thread.
+    const auto post = [this](const QString &text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { emit getProxyServerInfoFromLocal(text); }, Qt::QueuedConnection);
+    };
+    if (listener->start(&m_state.stopUdpServer, post, m_engineListenerOptions)) {
+        m_state.localUDPPort = listener->port();
+        WorkerTracker::instance().track(QStringLiteral("engine listener"),
+                                        listener->finishedProbe());
+    } else {
+        qCWarning(lcRuntime) << "engine listener not started; engine messages stay unheard";
+    }
+    m_engineListener = std::move(listener);
+    qCInfo(lcRuntime) << "createUDPServerThread over";
+}
+
+bool EngineControl::isEngineListenerRunning() const
+{
+    return m_engineListener && m_engineListener->isRunning();
+}
+
+void EngineControl::dealMsgFromLocalUDP(const QString &msg)
+{
+    qCDebug(lcRuntime).noquote() << "dealMsgFromLocalUDP:" << msg;
+    const EngineMessage message = EngineMessage::parse(msg);
+    switch (message.kind) {
+    case EngineMessage::Ignored:
+        return;
+    case EngineMessage::PortsFreed:
+        m_bindings.freeProxyPortLocal(message.ports);
+        return;
+    case EngineMessage::AllFreed:
+        m_bindings.freeAllProxyPortLocal();
+        return;
+    case EngineMessage::BoundLines:
+    case EngineMessage::Failure:
+        dealProxyServerInfoFromLocal(message);
+        return;
+    }
+}
+
+void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
+{
+    if (message.kind != EngineMessage::BoundLines) {
+        if (!message.codeValid)
+            qCWarning(lcRuntime) << "engine message without a valid code";
+        emit getLineListFromLocalStatus(false, message.message);
+        return;
+    }
+
+    EngineBoundLines::Context context;
+    context.lists = m_bindings.bindingLists();
+    context.countryNamesEn = &m_catalogue.getCountryNameMapEn();
+    context.countryNamesCn = &m_catalogue.getCountryNameMapCn();
+    context.cipher = &m_state.textCipher;
+    context.uuid = m_state.uuid;
+    context.keeper = &m_engineLines;
+    const qint64 now = m_clock.nowSeconds();
+    const EngineBoundLines::Effects effects =
+        EngineBoundLines::apply(context, message.lines, now, unsigned(now));
+    for (ProxyServerInfo *line : effects.trafficBilled)
+        m_lineLists.addTodayList(line);
+    qCDebug(lcRuntime) << "proxyServerInfoListForApi size = "
+                       << (context.lists.extraction ? context.lists.extraction->size() : 0);
+    qCDebug(lcRuntime) << "proxyTodayServerInfoList size = "
+                       << (context.lists.today ? context.lists.today->size() : 0);
+    m_listFiles.saveTodayList();
+    // The bound-port badges count today lines; these are new ones.
+    m_bindings.checkInvalidBindPort();
+    emit todayListChanged();
+    emit getLineListFromLocalStatus(true, QString());
+    if (effects.ipBilled > 0) {
+        m_user.setIpNums(m_user.getIpNums() - effects.ipBilled);
+        emit getUserIpNumsStatus(true, QString());
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "runtime/enginelistener.h"
+#include "runtime/enginemessage.h"
+#include "runtime/engineports.h"
+#include "runtime/enginestartvalues.h"
+#include "service/linekeeper.h"
+
+class AccountRequests;
+class AppState;
+class CatalogueLines;
+class Clock;
+class EngineLibrary;
+class LineLists;
+class ListFiles;
+class PhoneRelay;
+class PortBindings;
+class ProgramProxy;
+class ReplyRouter;
+class ServiceData;
+class Transport;
+class UserInfo;
+
+// The local proxy engine and its messages: its library "kivs5" in the program folder
+// when that loads with both entry points, else the executable "KivLocalProxy.exe" there;
+// its start, readiness poll and stop, its API port, the port range and balance it is
+// told, and the listener of the datagrams it sends for the whole run. GUI thread.
+class EngineControl : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(EngineControl)
+
+public:
+    EngineControl(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
+                  PortBindings &bindings, CatalogueLines &catalogue, AccountRequests &account,
+                  LineLists &lineLists, ListFiles &listFiles, ServiceData &serviceData,
+                  PhoneRelay &phoneRelay, ProgramProxy &programProxy);
+    ~EngineControl() override;
+
+    // The handlers of the engine's replies.
+    void registerReplies(ReplyRouter &router);
+
+    // Start-up, once: loads the library; true when it is usable.
+    bool loadS5Dll();
+    // Shut-down, after the event loop: unloads the library.
+    void freeDLL();
+    bool getDllStatus() const { return dllStatus; }
+    // Starts the engine (again, with a new API port, when it runs); false when the
+    // executable could not be started or no API port was free.
+    bool startProxyV2();
+    bool startProxyByDll();
+    // Stops the engine, its timers and the phone relay, and empties the line lists.
+    void stopProxyV2();
+    // One readiness poll ("/api/get_server_status").
+    void getServerStatus();
+    void dealGetServerStatus(const QJsonObject &obj);
+    // Takes a new local proxy port range (texts of numbers) and returns the report of
+    // which of its ports can be used; the engine is told through resetPort.
+    QString setPortRange(const QString &startPortT, const QString &value);
+    QStringList checkPortsUsable(quint16 start, quint16 end);
+    void resetPort(const QString &startPort, const QString &portNum);
+    void dealResetPort(const QJsonObject &obj);
+    // Tells the engine the IP balance (a decimal text).
+    void refreshUserIpBalance(const QString &number);
+    void dealRefreshUserIpBalance(const QJsonObject &obj);
+
+    // After a stop the today and static lists are empty in memory; their files must not
+    // be overwritten with that until the list is filled again.
+    bool isTodayListHeldByStop() const { return m_todayListHeldByStop; }
+    void setTodayListHeldByStop(bool value) { m_todayListHeldByStop = value; }
+    bool isStaticListHeldByStop() const { return m_staticListHeldByStop; }
+    void setStaticListHeldByStop(bool value) { m_staticListHeldByStop = value; }
+
+    // Test seams: the poll interval (1000 ms) and the API port ranges of both forms.
+    void setServerStatusInterval(int ms) { m_serverStatusIntervalMs = ms; }
+    void setEngineApiRanges(const EnginePorts::Range &library, const EnginePorts::Range &exe);
+    EnginePorts::Range libraryApiRange() const { return m_libraryApiRange; }
+    EnginePorts::Range executableApiRange() const { return m_executableApiRange; }
+
+    // Start-up, once: binds the listener's socket, takes its port as the engine message
+    // port (localUDPPort; it stays as it was when the bind fails) and starts the loop on a
+    // thread of its own. Only stopUdpServer ends it, within 200 ms.
+    void createUDPServerThread();
+    bool isEngineListenerRunning() const;
+    // The text of one engine datagram: code 50 frees the listed ports, 100 every port,
+    // 0 adds the lines the engine bound itself; any other code, or none, is a failure
+    // reported through getLineListFromLocalStatus. Text that is not a JSON object with
+    // keys is only logged.
+    void dealMsgFromLocalUDP(const QString &msg);
+    // Codes other than 50 and 100: the engine-bound lines join the extraction and today
+    // lists and the port table; the IP balance goes down by the lines billed by IP count.
+    void dealProxyServerInfoFromLocal(const EngineMessage &message);
+    // Test seam: the listener's buffer, time-out and own-address source.
+    void setEngineListenerOptions(const EngineListener::Options &options)
+    {
+        m_engineListenerOptions = options;
+    }
+
+signals:
+    void proxyClientMessage(QString msg);
+    void sendLocalPort(QString port);
+    void sendServerStatus(bool status, QString message);
+    void getProxyServerInfoFromLocal(QString json);
+    void getLineListFromLocalStatus(bool status, QString message);
+    void todayListChanged();
+    void getUserIpNumsStatus(bool status, QString message);
+
+private:
+    EngineStartValues engineStartValues() const;
+    bool startEngineExecutable();
+    void killEngineProcesses();
+    void setIsStart(bool value);
+
+    AppState &m_state;
+    UserInfo &m_user;
+    Transport &m_transport;
+    Clock &m_clock;
+    PortBindings &m_bindings;
+    CatalogueLines &m_catalogue;
+    AccountRequests &m_account;
+    LineLists &m_lineLists;
+    ListFiles &m_listFiles;
+    ServiceData &m_serviceData;
+    PhoneRelay &m_phoneRelay;
+    ProgramProxy &m_programProxy;
+
+    EngineLibrary *m_engineLibrary = nullptr; // child
+    bool dllStatus = false;                   // the library and both entry points are there
+    // The first ready answer of a start has been handled; later ones change nothing.
+    bool m_readyThisStart = false;
+    // Who was signed in when the engine was last stopped (empty: nobody, or no stop yet).
+    QString m_stoppedWhileSignedIn;
+    bool m_todayListHeldByStop = false;
+    bool m_staticListHeldByStop = false;
+    int m_serverStatusIntervalMs = 1000;
+    EnginePorts::Range m_libraryApiRange = EnginePorts::libraryApiRange();
+    EnginePorts::Range m_executableApiRange =
+        EnginePorts::executableApiRange(EnginePorts::unprivilegedPortStart());
+    // Engine messages. The listener's destructor sets stopUdpServer and waits for its
+    // loop: the AppState must outlive this object.
+    EngineListener::Options m_engineListenerOptions;
+    // Owns the lines the engine bound, also after they left their lists.
+    LineKeeper m_engineLines;
+    std::unique_ptr<EngineListener> m_engineListener;
+};
