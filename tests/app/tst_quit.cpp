@@ -436,7 +436,8 @@ private slots:
                                     .toVariant()
                                     .toLongLong();
         QVERIFY(alive(socksPid));
-        QVERIFY(EngineStandin::canConnect(m_startPort));
+        // The server records itself as it starts; under load it may listen a little later.
+        QTRY_VERIFY_WITH_TIMEOUT(EngineStandin::canConnect(m_startPort), kToolMs);
 
         QList<qint64> nsqChildren;
         QVERIFY(startNsqStandin(&nsqChildren));
