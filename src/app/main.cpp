@@ -116,7 +116,7 @@ int main(int argc, char *argv[])
     // 3. The Controller and its data.
     Controller::setEnvironment(environment);
     Controller *controller = Controller::getInstance();
-    ShellSteps::initAppData(*controller);
+    controller->initAppData();
 
     // 4. Screen probe.
     applyScreenRule(*controller, primaryScreenPixels());
@@ -146,14 +146,14 @@ int main(int argc, char *argv[])
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     // 9. Engine library; start-up goes on without it.
-    const bool dllLoaded = ShellSteps::loadS5Dll(*controller);
+    const bool dllLoaded = controller->loadS5Dll();
     qCInfo(lcApp) << (dllLoaded ? "load dll success!" : "load dll failed!");
 
     // 10-12.
-    ShellSteps::readASNInfoByThread(*controller);
-    ShellSteps::checkIp(*controller);
-    ShellSteps::initTimer(*controller);
-    ShellSteps::startHourTimer(*controller);
+    controller->readASNInfoByThread();
+    controller->checkIp();
+    controller->initTimer();
+    controller->startHourTimer();
 
     // 13. OpenGL probe.
     const OpenGLProbeResult gl = probeOpenGL();
@@ -178,7 +178,7 @@ int main(int argc, char *argv[])
     registerQmlTypes();
 
     // 16. Engine listener.
-    ShellSteps::createUDPServerThread(*controller);
+    controller->createUDPServerThread();
 
     // 17. The splash window.
     auto *engine = new QQmlApplicationEngine();
@@ -188,7 +188,7 @@ int main(int argc, char *argv[])
 
     // 18.
     if (splashWindow) {
-        ShellSteps::getAreaList(*controller);
+        controller->getAreaList();
         ShellSteps::killProcess(*controller, QStringLiteral("nsqclient.exe"));
         ShellSteps::killProcess(*controller, QStringLiteral("KIVdrivert.exe"));
         app.setActivationWindow(splashWindow, true);
@@ -204,14 +204,14 @@ int main(int argc, char *argv[])
     // 20. The event loop, then shut-down.
     const int result = app.exec();
 
-    ShellSteps::savePhoneInfoList(*controller);
-    ShellSteps::stopProgramProxy(*controller, false);
-    ShellSteps::stopProxyV2(*controller);
+    controller->savePhoneInfoList();
+    controller->stopProgramProxy(false);
+    controller->stopProxyV2();
     ShellSteps::clearWindowFlags(*controller);
-    ShellSteps::saveConfigToFile(*controller);
-    ShellSteps::saveQuickWindowsFlag(*controller);
+    controller->saveConfigToFile();
+    controller->saveQuickWindowsFlag();
     if (dllLoaded)
-        ShellSteps::freeDLL(*controller);
+        controller->freeDLL();
     stopWorkersOrExit(*controller, result);
     destroyObjects(engine, controller);
     return result;

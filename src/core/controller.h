@@ -390,6 +390,13 @@ public:
     void startHourTimer();
     // The Login dialog closing ends the Google sign-in poll.
     Q_INVOKABLE void stopTimer4GoogleLogin();
+    // Steps of start-up and shut-down whose parts are still to come.
+    // The ISP cache, read on a worker task.
+    void readASNInfoByThread();
+    // The phone list of the signed-in user (shut-down).
+    void savePhoneInfoList();
+    // Ends the driver tool's proxying (shut-down with false).
+    void stopProgramProxy(bool operType);
     // The local SOCKS5 port kept for per-program proxying; 0 when 19000-19999 were all taken.
     int getPortForProgrameProxy() const { return m_state.portForProgrameProxy; }
     void setPortForProgrameProxy(int value) { m_state.portForProgrameProxy = value; }

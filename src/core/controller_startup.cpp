@@ -1,5 +1,7 @@
 #include "core/controller.h"
 
+#include "core/controllerowners.h"
+
 #include <QTimer>
 
 #include "core/logging.h"
@@ -41,11 +43,7 @@ void Controller::initPortTable()
 
 bool Controller::migrateOldTodayList()
 {
-    // The line-list files read "todayList.json" into the today list here. On success:
-    // clearTodayListOnRead = false (the user's own list at sign-in is added to these
-    // lines), log "todaylist size:", number the lines -n .. -1 in list order. The old file
-    // is removed only once a per-user today list holding them has been saved.
-    return false;
+    return d->listFiles.migrateOldTodayList();
 }
 
 void Controller::initTimer()
@@ -110,20 +108,36 @@ void Controller::onServerStatusTick()
 
 void Controller::onRefreshListTick()
 {
-    // The today, favourite and static lists and the notices refresh (periodicRefresh).
+    // The today, favourite and static lists and the notices.
+    d->lineLists.periodicRefresh();
 }
 
 void Controller::onStaticIpInfoTick()
 {
-    // The static list counts down its expiry times (updateStaticListExpiry).
+    d->lineLists.updateStaticListExpiry();
 }
 
 void Controller::onPhoneStatusTick()
 {
-    // The phone list checks its phones (checkPhoneStatus).
+    d->phoneRelay.checkPhoneStatus();
 }
 
 void Controller::onGoogleLoginTick()
 {
     checkGoogleStatus();
+}
+
+void Controller::readASNInfoByThread()
+{
+    d->listFiles.readASNInfoByThread();
+}
+
+void Controller::savePhoneInfoList()
+{
+    d->listFiles.savePhoneInfoList();
+}
+
+void Controller::stopProgramProxy(bool operType)
+{
+    d->programProxy.stopProgramProxy(operType);
 }
