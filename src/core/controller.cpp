@@ -1,6 +1,7 @@
 #include "core/controller.h"
 
 #include "core/controllerowners.h"
+#include "service/accountsession.h"
 #include "service/httptransport.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "core/logging.h"
+#include "model/userinfo.h"
 
 Controller *Controller::s_instance = nullptr;
 
@@ -48,6 +50,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
     // The owners, in the order of their subsystems.
 
     // account
+    account = std::make_unique<AccountSession>(state, *UserInfo::getInstance(), transport,
+                                               listFiles, lineLists, serviceData, phoneRelay,
+                                               browserTools, *this, *this);
 
     // catalogue
 
@@ -72,6 +77,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectTransport();
 
     // owners' signals
+    connectAccountSession();
 
     registerAccountReplies();
     registerCatalogueReplies();
@@ -193,18 +199,18 @@ void Controller::Owners::releaseForEngineStop()
 
 void Controller::Owners::getUesrIpNumber()
 {
-    controller.getUesrIpNumber();
+    account->getUesrIpNumber();
 }
 
 void Controller::Owners::getUesrFlow()
 {
-    controller.getUesrFlow();
+    account->getUesrFlow();
 }
 
 void Controller::Owners::feedback(const QString &name, const QString &email,
                                   const QString &detail)
 {
-    controller.feedback(name, email, detail);
+    account->feedback(name, email, detail);
 }
 
 const QList<QObject *> &Controller::Owners::lineList() const
@@ -225,4 +231,14 @@ const QMap<QString, QString> &Controller::Owners::getCountryNameMapEn() const
 const QMap<QString, QString> &Controller::Owners::getCountryNameMapCn() const
 {
     return controller.getCountryNameMapCn();
+}
+
+void Controller::Owners::computeDeviceCode(const QString &userName)
+{
+    controller.computeDeviceCode(userName);
+}
+
+void Controller::Owners::saveConfigToFile()
+{
+    controller.saveConfigToFile();
 }

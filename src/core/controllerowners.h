@@ -9,7 +9,11 @@
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/replyrouter.h"
+#include "service/signinhost.h"
 
+#include <memory>
+
+class AccountSession;
 class HttpTransport;
 class UpdateDownload;
 
@@ -20,7 +24,8 @@ class UpdateDownload;
 struct Controller::Owners : public TimeoutTargets,
                             public PortBindings,
                             public AccountRequests,
-                            public CatalogueLines
+                            public CatalogueLines,
+                            public SignInHost
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
@@ -43,6 +48,9 @@ struct Controller::Owners : public TimeoutTargets,
     void clearLineList() override;
     const QMap<QString, QString> &getCountryNameMapEn() const override;
     const QMap<QString, QString> &getCountryNameMapCn() const override;
+    // SignInHost
+    void computeDeviceCode(const QString &userName) override;
+    void saveConfigToFile() override;
 
     // TimeoutTargets
     void resendAutoLogin() override;
@@ -70,4 +78,6 @@ struct Controller::Owners : public TimeoutTargets,
     Transport &transport;
     ReplyRouter router;
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
+
+    std::unique_ptr<AccountSession> account;
 };

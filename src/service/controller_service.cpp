@@ -7,6 +7,7 @@
 #include "core/controllerowners.h"
 #include "core/logging.h"
 #include "model/userinfo.h"
+#include "service/accountsession.h"
 #include "service/httptransport.h"
 #include "service/updatedownload.h"
 
@@ -134,17 +135,17 @@ void Controller::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErro
 
 void Controller::Owners::resendAutoLogin()
 {
-    controller.autoLogin();
+    account->resendAutoLogin();
 }
 
 void Controller::Owners::resendCheckIp()
 {
-    controller.checkIp();
+    account->resendCheckIp();
 }
 
 void Controller::Owners::dealCheckIpNetworkError()
 {
-    controller.dealCheckIpNetworkError();
+    account->dealCheckIpNetworkError();
 }
 
 void Controller::Owners::dealLineListTimeout(const QString &requestTag)
@@ -159,10 +160,10 @@ void Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag)
 
 void Controller::Owners::dealRequestGaveUp(TimeoutAction action)
 {
-    controller.dealRequestGaveUp(action);
+    account->dealRequestGaveUp(action);
 }
 
 void Controller::Owners::dealDialogRequestFailed(TimeoutAction action)
 {
-    controller.dealDialogRequestFailed(action);
+    account->dealDialogRequestFailed(action);
 }

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "core/controller.h"
 #include "model/userinfo.h"
 #include "platform/urlopener.h"
+#include "recordingparts.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
@@ -55,7 +57,8 @@ struct SignInFixture
         d.catalogueHostHttp = backend.baseUrl();
         d.officalWebSit = QStringLiteral("https://www.kiv.test");
         d.extraCaFile = TestCerts::caFile();
-        c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
+        c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d},
+                                         parts.parts());
         c->initTimer();
         c->transport()->setTimeoutPeriod(kDeadlineMs);
         c->setGoogleLoginInterval(kGooglePollMs);
@@ -92,27 +95,33 @@ struct SignInFixture
         u->setSessionId(session);
     }
 
+    // The sign-in steps among the calls into the parts, under the short names the tests
+    // expect ("name" or "name:argument"); the parts' other calls are not steps.
     void recordSteps()
     {
-        Controller::SessionSeams &s = c->sessionSeams();
-        auto step = [this](const QString &name) { return [this, name] { steps.append(name); }; };
-        auto file = [this](const QString &name) {
-            return [this, name](const QString &f) { steps.append(name + QLatin1Char(':') + f); };
+        static const QHash<QString, QString> stepNames{
+            {QStringLiteral("savePhoneInfoListOfReadUser"), QStringLiteral("savePhones")},
+            {QStringLiteral("readProgramList"), QStringLiteral("programs")},
+            {QStringLiteral("readTodayListInfo"), QStringLiteral("today")},
+            {QStringLiteral("readReadNoticeFromFile"), QStringLiteral("readNotices")},
+            {QStringLiteral("readProxyIpCoolingList"), QStringLiteral("cooling")},
+            {QStringLiteral("getTodayList"), QStringLiteral("getToday")},
+            {QStringLiteral("getFavoriteList"), QStringLiteral("getFavorites")},
+            {QStringLiteral("readStaticList"), QStringLiteral("static")},
+            {QStringLiteral("readAutoProxyList"), QStringLiteral("autoHistory")},
+            {QStringLiteral("getUserStaticIpInfo"), QStringLiteral("getStatic")},
+            {QStringLiteral("getNoticeInfo"), QStringLiteral("getNotices")},
+            {QStringLiteral("readPhoneInfoList"), QStringLiteral("phones")},
+            {QStringLiteral("startPhoneRelayAfterLogin"), QStringLiteral("phoneRelay")},
+            {QStringLiteral("readTimeZoneInfo"), QStringLiteral("timeZones")},
         };
-        s.savePhoneInfoListOfReadUser = step(QStringLiteral("savePhones"));
-        s.readProgramList = file(QStringLiteral("programs"));
-        s.readTodayListInfo = file(QStringLiteral("today"));
-        s.readReadNoticeFromFile = step(QStringLiteral("readNotices"));
-        s.readProxyIpCoolingList = step(QStringLiteral("cooling"));
-        s.getTodayList = file(QStringLiteral("getToday"));
-        s.getFavoriteList = step(QStringLiteral("getFavorites"));
-        s.readStaticList = step(QStringLiteral("static"));
-        s.readAutoProxyList = step(QStringLiteral("autoHistory"));
-        s.getUserStaticIpInfo = step(QStringLiteral("getStatic"));
-        s.getNoticeInfo = step(QStringLiteral("getNotices"));
-        s.readPhoneInfoList = step(QStringLiteral("phones"));
-        s.startPhoneRelayAfterLogin = step(QStringLiteral("phoneRelay"));
-        s.readTimeZoneInfo = step(QStringLiteral("timeZones"));
+        parts.log.onCall = [this](const QString &call) {
+            const int colon = call.indexOf(QLatin1Char(':'));
+            const QString name = colon < 0 ? call : call.left(colon);
+            const auto step = stepNames.constFind(name);
+            if (step != stepNames.constEnd())
+                steps.append(colon < 0 ? *step : *step + call.mid(colon));
+        };
         QObject::connect(c.get(), &Controller::loginStatus, [this](bool status, const QString &) {
             steps.append(status ? QStringLiteral("loginStatus:true")
                                 : QStringLiteral("loginStatus:false"));
@@ -134,6 +143,8 @@ struct SignInFixture
     TestEnv env;
     StandinBackend backend;
     std::unique_ptr<AccountStandin> account;
+    // The parts the Controller calls into; they outlive it.
+    RecordingParts parts;
     std::unique_ptr<Controller> c;
     RecordingUrlOpener opener;
     QStringList steps;
