@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QHash>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <memory>
@@ -17,16 +18,22 @@
 #include "testcerts.h"
 #include "testenv.h"
 
+// The transport's deadlines the tests set (setTimeoutPeriod); the program's own is longer.
 // The request deadline: long enough for a loaded machine, so that only the answers
-// meant to come late time out.
+// meant to come late time out. Answers that do come cost no time of it.
 constexpr int kDeadlineMs = 5000;
-// For requests that are meant to time out or fail: their handling waits for it.
+// For requests that are meant to time out or fail: their handling waits for it, so a
+// test sets it before sending them. Still well above a stand-in's error answer, which
+// must come before it.
 constexpr int kShortDeadlineMs = 800;
 // An answer that misses either deadline.
 constexpr int kLateMs = kDeadlineMs + 1000;
 constexpr int kGooglePollMs = 15;
 // How long a test waits for a signal.
 constexpr int kWaitMs = 20000;
+// Once no request is on its way, how long nothing else may happen before a test takes
+// the run as over (timers of zero delay, queued signals).
+constexpr int kQuietMs = 100;
 
 // Pages the program would open in the browser.
 class RecordingUrlOpener : public UrlOpener
@@ -44,9 +51,16 @@ public:
 // endpoints; every step of a sign-in that other parts carry out is recorded by name.
 struct SignInFixture
 {
-    SignInFixture()
+    SignInFixture() : tlsBefore(QSslConfiguration::defaultConfiguration())
     {
         resetUser();
+        // The stand-in's CA is trusted through the default TLS configuration, not the
+        // deployment's extra CA file: with that file every Controller's transport reads
+        // the whole system store, most of a test's time under the sanitizers. The
+        // transport's tests cover the file.
+        QSslConfiguration tls = tlsBefore;
+        tls.setCaCertificates(QSslCertificate::fromPath(TestCerts::caFile()));
+        QSslConfiguration::setDefaultConfiguration(tls);
         backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
         ok = backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
              backend.listen();
@@ -56,7 +70,6 @@ struct SignInFixture
         d.catalogueHostSocks = backend.baseUrl();
         d.catalogueHostHttp = backend.baseUrl();
         d.officalWebSit = QStringLiteral("https://www.kiv.test");
-        d.extraCaFile = TestCerts::caFile();
         c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d},
                                          parts.parts());
         c->initTimer();
@@ -64,12 +77,14 @@ struct SignInFixture
         c->setGoogleLoginInterval(kGooglePollMs);
         UrlOpener::setInstance(&opener);
         recordSteps();
+        countRequests();
     }
     ~SignInFixture()
     {
         c.reset();
         UrlOpener::setInstance(nullptr);
         resetUser();
+        QSslConfiguration::setDefaultConfiguration(tlsBefore);
     }
 
     static void resetUser()
@@ -133,6 +148,37 @@ struct SignInFixture
 
     void setDeadline(int ms) { c->transport()->setTimeoutPeriod(ms); }
 
+    // Every request the transport posted ends once: answered, timed out, or failed (the
+    // failure once its deadline passed).
+    void countRequests()
+    {
+        HttpTransport *t = c->transport();
+        QObject::connect(t, &HttpTransport::requestPosted, [this] { ++posted; });
+        QObject::connect(t, &HttpTransport::replyArrived, [this] { ++ended; });
+        QObject::connect(t, &HttpTransport::requestTimedOut, [this] { ++ended; });
+    }
+    int inFlight() const { return posted - ended; }
+
+    // Runs the event loop until no request is on its way and none was posted for
+    // kQuietMs: whatever a test must not see (a second status, another request) would
+    // have happened by then.
+    void settleQuiet()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kWaitMs) {
+            while (inFlight() > 0 && t.elapsed() < kWaitMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const int before = posted;
+            QElapsedTimer quiet;
+            quiet.start();
+            while (posted == before && quiet.elapsed() < kQuietMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (posted == before && inFlight() == 0)
+                return;
+        }
+    }
+
     QTimer *timer(const char *name) const { return c->findChild<QTimer *>(QLatin1String(name)); }
 
     int requestsTo(const char *path) const
@@ -140,6 +186,7 @@ struct SignInFixture
         return backend.requestsTo(QLatin1String(path)).size();
     }
 
+    const QSslConfiguration tlsBefore;
     TestEnv env;
     StandinBackend backend;
     std::unique_ptr<AccountStandin> account;
@@ -148,17 +195,10 @@ struct SignInFixture
     std::unique_ptr<Controller> c;
     RecordingUrlOpener opener;
     QStringList steps;
+    int posted = 0;
+    int ended = 0;
     bool ok = false;
 };
-
-// Runs the event loop for a while (answers that must not come).
-inline void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // Runs the event loop until the spy holds count emissions (also when they came before).
 inline bool waitFor(QSignalSpy &spy, int count = 1, int ms = kWaitMs)
