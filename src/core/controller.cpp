@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "model/userinfo.h"
 #include "runtime/enginecontrol.h"
+#include "service/accountsession.h"
 #include "service/catalogue.h"
 #include "service/httptransport.h"
 #include "storage/configstore.h"
@@ -66,6 +67,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
     config = std::make_unique<ConfigStore>(state, *UserInfo::getInstance());
 
     // account
+    account = std::make_unique<AccountSession>(state, *UserInfo::getInstance(), transport,
+                                               listFiles, lineLists, serviceData, phoneRelay,
+                                               browserTools, *this, *this);
 
     // catalogue
     catalogue = std::make_unique<Catalogue>(state, *UserInfo::getInstance(), transport, listFiles,
@@ -104,6 +108,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectCatalogue();
     connectPortSessions();
     connectEngineControl();
+    connectAccountSession();
 
     registerAccountReplies();
     registerCatalogueReplies();
@@ -214,18 +219,18 @@ void Controller::Owners::releaseForEngineStop()
 
 void Controller::Owners::getUesrIpNumber()
 {
-    controller.getUesrIpNumber();
+    account->getUesrIpNumber();
 }
 
 void Controller::Owners::getUesrFlow()
 {
-    controller.getUesrFlow();
+    account->getUesrFlow();
 }
 
 void Controller::Owners::feedback(const QString &name, const QString &email,
                                   const QString &detail)
 {
-    controller.feedback(name, email, detail);
+    account->feedback(name, email, detail);
 }
 
 const QList<QObject *> &Controller::Owners::lineList() const
@@ -246,4 +251,14 @@ const QMap<QString, QString> &Controller::Owners::getCountryNameMapEn() const
 const QMap<QString, QString> &Controller::Owners::getCountryNameMapCn() const
 {
     return catalogue->getCountryNameMapCn();
+}
+
+void Controller::Owners::computeDeviceCode(const QString &userName)
+{
+    controller.computeDeviceCode(userName);
+}
+
+void Controller::Owners::saveConfigToFile()
+{
+    controller.saveConfigToFile();
 }

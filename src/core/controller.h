@@ -487,12 +487,12 @@ public:
     Q_INVOKABLE void register4Client(const QString &username, const QString &passwd);
     // Ends the session on the backend; answered by loginOutStatus.
     Q_INVOKABLE void loginOut();
-    QString getCaptchaId() const { return captchaId; }
+    QString getCaptchaId() const;
     // Unsuccessful Google status replies since the last googleLogin.
-    int getGoogleLoginCount() const { return m_googleLoginPoll.count(); }
+    int getGoogleLoginCount() const;
     // The Google poll interval in ms (2000; tests shorten it).
-    int getGoogleLoginInterval() const { return m_googleLoginIntervalMs; }
-    void setGoogleLoginInterval(int ms) { m_googleLoginIntervalMs = ms; }
+    int getGoogleLoginInterval() const;
+    void setGoogleLoginInterval(int ms);
 
     // Account services. Each answers through its status signal.
     // Is this machine's public address allowed? The first reply of a run raises nothing.
@@ -507,38 +507,12 @@ public:
     Q_INVOKABLE void feedback(const QString &name, const QString &email, const QString &detail);
     Q_INVOKABLE void exchangeCDK(const QString &cdk);
     // Set by the first client-IP reply (or network error) of the run; never cleared.
-    bool getCheckIpReplied() const { return checkIpReplied; }
+    bool getCheckIpReplied() const;
 
     // Emptied at every sign-in with phoneInfoList, proxyIpCoolingList and
     // proxyServerInfoListAutoHistory, before the user's files are read.
     QStringList getProgramNameList() const { return m_state.programNameList; }
     void setProgramNameList(const QStringList &value) { m_state.programNameList = value; }
-
-    // The steps of a successful sign-in that other parts carry out, in the order they run.
-    // File steps get the file name (user name + suffix); they are skipped when the user
-    // name cannot name a file. An unset step is skipped.
-    struct SessionSeams
-    {
-        // Saves the phone list of the user it was read for, before the lists are emptied.
-        std::function<void()> savePhoneInfoListOfReadUser;
-        std::function<void(const QString &fileName)> readProgramList;
-        std::function<void(const QString &fileName)> readTodayListInfo;
-        std::function<void()> readReadNoticeFromFile;
-        std::function<void()> readProxyIpCoolingList;
-        // Today lists by type ("0", "1", "3", "4"), then the favourites.
-        std::function<void(const QString &type)> getTodayList;
-        std::function<void()> getFavoriteList;
-        std::function<void()> readStaticList;
-        std::function<void()> readAutoProxyList;
-        std::function<void()> getUserStaticIpInfo;
-        std::function<void()> getNoticeInfo;
-        std::function<void()> readPhoneInfoList;
-        // Starts the NSQ client process and then the phone relay task (which clears its
-        // stop flag when it starts).
-        std::function<void()> startPhoneRelayAfterLogin;
-        std::function<void()> readTimeZoneInfo;
-    };
-    SessionSeams &sessionSeams() { return m_sessionSeams; }
 
     // ---- service: catalogue -------------------------------------------------------------
     // Country name tables by two-letter code; built once at start-up, before the QML loads.
@@ -871,41 +845,14 @@ protected:
 private:
 
     // ---- service: account and session ---------------------------------------------------
-    enum class SignInKind
-    {
-        Password, // password and token sign-in
-        Google,
-        Registration,
-    };
-    void postAccountForm(const QString &path, const QList<QPair<QString, QString>> &fields);
-    void completeSignIn(const SignInReply &reply, SignInKind kind);
-    // Empties the per-user lists (after saving the phone list of its own user).
-    void clearPerUserLists();
-    void zeroTraffic();
-
-    QString captchaId;
-    GoogleLoginPoll m_googleLoginPoll;
-    int m_googleLoginIntervalMs = GoogleLoginPoll::kDefaultIntervalMs;
-    // A refused token made this run sign in with the stored password: a second refusal
-    // in a row ends the sign-in.
-    bool m_loginFallbackPending = false;
-    bool checkIpReplied = false;
-    SessionSeams m_sessionSeams;
+    // The state and the steps are AccountSession's (d->account); its signals are these.
+    void connectAccountSession();
 
     // ---- service: catalogue -------------------------------------------------------------
     // The catalogue owner's signals become the Controller's.
     void connectCatalogue();
 
     // ---- service: transport and routing -------------------------------------------------
-    // Seams of the parts that own these operations.
-    void resendAutoLogin();
-    void resendCheckIp();
-    // A check-IP request failed on the network (no answer at all).
-    void dealCheckIpNetworkError();
-    // A request the user waits for gave up after repeated network errors.
-    void dealRequestGaveUp(TimeoutAction action);
-    // A request a dialog waits for got no answer: the dialog hears a failure.
-    void dealDialogRequestFailed(TimeoutAction action);
     void connectTransport();
     void registerNotBuiltReplies();
     void registerAccountReplies();

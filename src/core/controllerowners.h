@@ -9,9 +9,13 @@
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/replyrouter.h"
+#include "service/signinhost.h"
 
-class ConfigStore;
+#include <memory>
+
+class AccountSession;
 class Catalogue;
+class ConfigStore;
 class EngineControl;
 class HttpTransport;
 class PortSessions;
@@ -24,7 +28,8 @@ class UpdateDownload;
 struct Controller::Owners : public TimeoutTargets,
                             public PortBindings,
                             public AccountRequests,
-                            public CatalogueLines
+                            public CatalogueLines,
+                            public SignInHost
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
@@ -47,6 +52,9 @@ struct Controller::Owners : public TimeoutTargets,
     void clearLineList() override;
     const QMap<QString, QString> &getCountryNameMapEn() const override;
     const QMap<QString, QString> &getCountryNameMapCn() const override;
+    // SignInHost
+    void computeDeviceCode(const QString &userName) override;
+    void saveConfigToFile() override;
 
     // TimeoutTargets
     void resendAutoLogin() override;
@@ -78,6 +86,7 @@ struct Controller::Owners : public TimeoutTargets,
     // The owners, created in this order; declared after state, which they use until they
     // end (the engine listener sets its stop flag when it ends).
     std::unique_ptr<ConfigStore> config;
+    std::unique_ptr<AccountSession> account;
     std::unique_ptr<Catalogue> catalogue;
     std::unique_ptr<EngineControl> engine;
     std::unique_ptr<PortSessions> portSessions;

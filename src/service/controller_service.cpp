@@ -9,6 +9,7 @@
 #include "core/logging.h"
 #include "model/userinfo.h"
 #include "service/catalogue.h"
+#include "service/accountsession.h"
 #include "service/httptransport.h"
 #include "service/updatedownload.h"
 
@@ -136,17 +137,17 @@ void Controller::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErro
 
 void Controller::Owners::resendAutoLogin()
 {
-    controller.autoLogin();
+    account->resendAutoLogin();
 }
 
 void Controller::Owners::resendCheckIp()
 {
-    controller.checkIp();
+    account->resendCheckIp();
 }
 
 void Controller::Owners::dealCheckIpNetworkError()
 {
-    controller.dealCheckIpNetworkError();
+    account->dealCheckIpNetworkError();
 }
 
 void Controller::Owners::dealLineListTimeout(const QString &requestTag)
@@ -161,10 +162,10 @@ void Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag)
 
 void Controller::Owners::dealRequestGaveUp(TimeoutAction action)
 {
-    controller.dealRequestGaveUp(action);
+    account->dealRequestGaveUp(action);
 }
 
 void Controller::Owners::dealDialogRequestFailed(TimeoutAction action)
 {
-    controller.dealDialogRequestFailed(action);
+    account->dealDialogRequestFailed(action);
 }

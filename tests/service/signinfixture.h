@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <QHash>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <memory>
@@ -10,21 +12,28 @@
 #include "core/controller.h"
 #include "model/userinfo.h"
 #include "platform/urlopener.h"
+#include "recordingparts.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
 
+// The transport's deadlines the tests set (setTimeoutPeriod); the program's own is longer.
 // The request deadline: long enough for a loaded machine, so that only the answers
-// meant to come late time out.
+// meant to come late time out. Answers that do come cost no time of it.
 constexpr int kDeadlineMs = 5000;
-// For requests that are meant to time out or fail: their handling waits for it.
+// For requests that are meant to time out or fail: their handling waits for it, so a
+// test sets it before sending them. Still well above a stand-in's error answer, which
+// must come before it.
 constexpr int kShortDeadlineMs = 800;
 // An answer that misses either deadline.
 constexpr int kLateMs = kDeadlineMs + 1000;
 constexpr int kGooglePollMs = 15;
 // How long a test waits for a signal.
 constexpr int kWaitMs = 20000;
+// Once no request is on its way, how long nothing else may happen before a test takes
+// the run as over (timers of zero delay, queued signals).
+constexpr int kQuietMs = 100;
 
 // Pages the program would open in the browser.
 class RecordingUrlOpener : public UrlOpener
@@ -42,9 +51,16 @@ public:
 // endpoints; every step of a sign-in that other parts carry out is recorded by name.
 struct SignInFixture
 {
-    SignInFixture()
+    SignInFixture() : tlsBefore(QSslConfiguration::defaultConfiguration())
     {
         resetUser();
+        // The stand-in's CA is trusted through the default TLS configuration, not the
+        // deployment's extra CA file: with that file every Controller's transport reads
+        // the whole system store, most of a test's time under the sanitizers. The
+        // transport's tests cover the file.
+        QSslConfiguration tls = tlsBefore;
+        tls.setCaCertificates(QSslCertificate::fromPath(TestCerts::caFile()));
+        QSslConfiguration::setDefaultConfiguration(tls);
         backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
         ok = backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
              backend.listen();
@@ -54,19 +70,21 @@ struct SignInFixture
         d.catalogueHostSocks = backend.baseUrl();
         d.catalogueHostHttp = backend.baseUrl();
         d.officalWebSit = QStringLiteral("https://www.kiv.test");
-        d.extraCaFile = TestCerts::caFile();
-        c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
+        c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d},
+                                         parts.parts());
         c->initTimer();
         c->transport()->setTimeoutPeriod(kDeadlineMs);
         c->setGoogleLoginInterval(kGooglePollMs);
         UrlOpener::setInstance(&opener);
         recordSteps();
+        countRequests();
     }
     ~SignInFixture()
     {
         c.reset();
         UrlOpener::setInstance(nullptr);
         resetUser();
+        QSslConfiguration::setDefaultConfiguration(tlsBefore);
     }
 
     static void resetUser()
@@ -92,27 +110,33 @@ struct SignInFixture
         u->setSessionId(session);
     }
 
+    // The sign-in steps among the calls into the parts, under the short names the tests
+    // expect ("name" or "name:argument"); the parts' other calls are not steps.
     void recordSteps()
     {
-        Controller::SessionSeams &s = c->sessionSeams();
-        auto step = [this](const QString &name) { return [this, name] { steps.append(name); }; };
-        auto file = [this](const QString &name) {
-            return [this, name](const QString &f) { steps.append(name + QLatin1Char(':') + f); };
+        static const QHash<QString, QString> stepNames{
+            {QStringLiteral("savePhoneInfoListOfReadUser"), QStringLiteral("savePhones")},
+            {QStringLiteral("readProgramList"), QStringLiteral("programs")},
+            {QStringLiteral("readTodayListInfo"), QStringLiteral("today")},
+            {QStringLiteral("readReadNoticeFromFile"), QStringLiteral("readNotices")},
+            {QStringLiteral("readProxyIpCoolingList"), QStringLiteral("cooling")},
+            {QStringLiteral("getTodayList"), QStringLiteral("getToday")},
+            {QStringLiteral("getFavoriteList"), QStringLiteral("getFavorites")},
+            {QStringLiteral("readStaticList"), QStringLiteral("static")},
+            {QStringLiteral("readAutoProxyList"), QStringLiteral("autoHistory")},
+            {QStringLiteral("getUserStaticIpInfo"), QStringLiteral("getStatic")},
+            {QStringLiteral("getNoticeInfo"), QStringLiteral("getNotices")},
+            {QStringLiteral("readPhoneInfoList"), QStringLiteral("phones")},
+            {QStringLiteral("startPhoneRelayAfterLogin"), QStringLiteral("phoneRelay")},
+            {QStringLiteral("readTimeZoneInfo"), QStringLiteral("timeZones")},
         };
-        s.savePhoneInfoListOfReadUser = step(QStringLiteral("savePhones"));
-        s.readProgramList = file(QStringLiteral("programs"));
-        s.readTodayListInfo = file(QStringLiteral("today"));
-        s.readReadNoticeFromFile = step(QStringLiteral("readNotices"));
-        s.readProxyIpCoolingList = step(QStringLiteral("cooling"));
-        s.getTodayList = file(QStringLiteral("getToday"));
-        s.getFavoriteList = step(QStringLiteral("getFavorites"));
-        s.readStaticList = step(QStringLiteral("static"));
-        s.readAutoProxyList = step(QStringLiteral("autoHistory"));
-        s.getUserStaticIpInfo = step(QStringLiteral("getStatic"));
-        s.getNoticeInfo = step(QStringLiteral("getNotices"));
-        s.readPhoneInfoList = step(QStringLiteral("phones"));
-        s.startPhoneRelayAfterLogin = step(QStringLiteral("phoneRelay"));
-        s.readTimeZoneInfo = step(QStringLiteral("timeZones"));
+        parts.log.onCall = [this](const QString &call) {
+            const int colon = call.indexOf(QLatin1Char(':'));
+            const QString name = colon < 0 ? call : call.left(colon);
+            const auto step = stepNames.constFind(name);
+            if (step != stepNames.constEnd())
+                steps.append(colon < 0 ? *step : *step + call.mid(colon));
+        };
         QObject::connect(c.get(), &Controller::loginStatus, [this](bool status, const QString &) {
             steps.append(status ? QStringLiteral("loginStatus:true")
                                 : QStringLiteral("loginStatus:false"));
@@ -124,6 +148,37 @@ struct SignInFixture
 
     void setDeadline(int ms) { c->transport()->setTimeoutPeriod(ms); }
 
+    // Every request the transport posted ends once: answered, timed out, or failed (the
+    // failure once its deadline passed).
+    void countRequests()
+    {
+        HttpTransport *t = c->transport();
+        QObject::connect(t, &HttpTransport::requestPosted, [this] { ++posted; });
+        QObject::connect(t, &HttpTransport::replyArrived, [this] { ++ended; });
+        QObject::connect(t, &HttpTransport::requestTimedOut, [this] { ++ended; });
+    }
+    int inFlight() const { return posted - ended; }
+
+    // Runs the event loop until no request is on its way and none was posted for
+    // kQuietMs: whatever a test must not see (a second status, another request) would
+    // have happened by then.
+    void settleQuiet()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kWaitMs) {
+            while (inFlight() > 0 && t.elapsed() < kWaitMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const int before = posted;
+            QElapsedTimer quiet;
+            quiet.start();
+            while (posted == before && quiet.elapsed() < kQuietMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (posted == before && inFlight() == 0)
+                return;
+        }
+    }
+
     QTimer *timer(const char *name) const { return c->findChild<QTimer *>(QLatin1String(name)); }
 
     int requestsTo(const char *path) const
@@ -131,23 +186,19 @@ struct SignInFixture
         return backend.requestsTo(QLatin1String(path)).size();
     }
 
+    const QSslConfiguration tlsBefore;
     TestEnv env;
     StandinBackend backend;
     std::unique_ptr<AccountStandin> account;
+    // The parts the Controller calls into; they outlive it.
+    RecordingParts parts;
     std::unique_ptr<Controller> c;
     RecordingUrlOpener opener;
     QStringList steps;
+    int posted = 0;
+    int ended = 0;
     bool ok = false;
 };
-
-// Runs the event loop for a while (answers that must not come).
-inline void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // Runs the event loop until the spy holds count emissions (also when they came before).
 inline bool waitFor(QSignalSpy &spy, int count = 1, int ms = kWaitMs)

@@ -83,7 +83,7 @@ void TestAccountServices::checkIpFirstReplyRule()
     // The first reply of the run raises nothing, even a refusal.
     f.c->checkIp();
     QTRY_VERIFY(f.c->getCheckIpReplied());
-    settle(50);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 0);
     QVERIFY(!f.c->getIsDisableIp());
     const RecordedRequest first = f.backend.requestsTo(path).first();
@@ -128,7 +128,7 @@ void TestAccountServices::checkIpNetworkErrors()
     QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo("/api/check_ip"), 4, kWaitMs);
     if (emitted > 0)
         QVERIFY(waitFor(spy, emitted));
-    settle(kShortDeadlineMs * 2);
+    f.settleQuiet();
     QCOMPARE(f.requestsTo("/api/check_ip"), 4);
     QCOMPARE(spy.size(), emitted);
     for (const QList<QVariant> &args : qAsConst(spy))
@@ -145,7 +145,10 @@ void TestAccountServices::checkIpResentAfterTimeout()
     QVERIFY(f.ok);
     f.backend.queueAnswer(QStringLiteral("/api/check_ip"),
                           StandinAnswer::envelope(0).delayed(kLateMs));
+    // The first request is meant to time out; the re-send must be answered.
+    f.setDeadline(kShortDeadlineMs);
     f.c->checkIp();
+    f.setDeadline(kDeadlineMs);
     QTRY_VERIFY_WITH_TIMEOUT(f.c->getCheckIpReplied(), kWaitMs);
     QCOMPARE(f.requestsTo("/api/check_ip"), 2);
 }
@@ -188,7 +191,7 @@ void TestAccountServices::ipBalance()
     QSignalSpy timeout(f.c.get(), &Controller::getUserIpNumsTimeout);
     f.c->getUesrIpNumber();
     QTRY_VERIFY_WITH_TIMEOUT(status.size() + json.size() + timeout.size() > 0, kWaitMs);
-    settle(500);
+    f.settleQuiet();
     QCOMPARE(status.size(), outcome == StatusTrue || outcome == StatusFalse ? 1 : 0);
     QCOMPARE(json.size(), outcome == JsonError ? 1 : 0);
     QCOMPARE(timeout.size(), outcome == TimeoutSignal ? 1 : 0);
@@ -246,7 +249,7 @@ void TestAccountServices::flowBalance()
     QSignalSpy json(f.c.get(), &Controller::jsonError);
     f.c->getUesrFlow();
     QTRY_VERIFY_WITH_TIMEOUT(status.size() + json.size() > 0, kWaitMs);
-    settle(500);
+    f.settleQuiet();
     QCOMPARE(status.size(), outcome == JsonError ? 0 : 1);
     QCOMPARE(json.size(), outcome == JsonError ? 1 : 0);
     if (!status.isEmpty())
@@ -339,7 +342,7 @@ void TestAccountServices::voucher()
     QSignalSpy spy(f.c.get(), &Controller::exchangeCdkStatus);
     f.c->exchangeCDK(code);
     QVERIFY(waitFor(spy));
-    settle(500);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first(), (QList<QVariant>{status, ipNums}));
     if (!failsOnPurpose(answer)) {
@@ -385,8 +388,13 @@ void TestAccountServices::delayedIpBalance()
     f.c->startRefreshIpBalanceTask();
     f.c->startRefreshIpBalanceTask(); // a second bind restarts the wait, one request
     QVERIFY(waitFor(spy));
-    QVERIFY(clock.elapsed() >= 2900);
-    settle(200);
+    const QTimer *task = f.timer("refreshIpBalanceTask");
+    QVERIFY(task);
+    QCOMPARE(task->interval(), 3000);
+    QVERIFY(task->isSingleShot());
+    // A coarse timer may fire up to 5% early; the answer itself comes quickly.
+    QVERIFY(clock.elapsed() >= 3000 * 95 / 100);
+    f.settleQuiet();
     QCOMPARE(f.requestsTo("/api/get_ip_balance"), 1);
 }
 

@@ -158,7 +158,7 @@ void TestSignIn::nothingIsSentWithoutBothTextsOrWhileSignedIn()
     f.c->login(QStringLiteral("x"), QString());
     f.c->register4ClientV2(QString(), QStringLiteral("x"), QStringLiteral("c"));
     f.c->register4ClientV2(QStringLiteral("x"), QString(), QStringLiteral("c"));
-    settle(100);
+    f.settleQuiet();
     QCOMPARE(f.backend.requests().size(), 0);
     QCOMPARE(spy.size(), 0);
 
@@ -168,7 +168,7 @@ void TestSignIn::nothingIsSentWithoutBothTextsOrWhileSignedIn()
     f.c->login(f.account->userName, f.account->password);
     f.c->autoLogin();
     f.c->loginStored();
-    settle(200);
+    f.settleQuiet();
     QCOMPARE(f.backend.requests().size(), 0);
 
     // A sign-in reply while signed in changes nothing (the traffic values included).
@@ -221,7 +221,7 @@ void TestSignIn::signInSteps()
         f.c->register4ClientV2(newUser, QStringLiteral("Fresh-Pass-1"), f.account->captchaText);
     }
     QVERIFY(waitFor(spy));
-    settle(50);
+    f.settleQuiet();
 
     QStringList expected;
     if (path == QLatin1String("registration")) {
@@ -335,7 +335,7 @@ void TestSignIn::tokenFallback()
     else
         f.c->login(f.account->userName, f.account->password);
     QVERIFY(waitFor(spy));
-    settle(300);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), status);
     QCOMPARE(spy.first().value(1).toString(), message);
@@ -362,7 +362,7 @@ void TestSignIn::storedAccount()
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), false);
     QCOMPARE(spy.first().value(1).toString(), en(SessionTexts::Text::SignInNeedsPassword));
-    settle(50);
+    f.settleQuiet();
     QCOMPARE(f.backend.requests().size(), 0);
 
     // A refused token with no password to fall back on ends the sign-in too.
@@ -393,9 +393,12 @@ void TestSignIn::autoLoginResentAfterTimeout()
                           f.account->signInAnswer(f.account->userName, f.account->password)
                               .delayed(kDeadlineMs + 1500));
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
+    // The first request is meant to time out; the re-send must be answered.
+    f.setDeadline(kShortDeadlineMs);
     f.c->autoLogin();
+    f.setDeadline(kDeadlineMs);
     QVERIFY(waitFor(spy));
-    settle(500);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), true);
     QCOMPARE(f.requestsTo("/api/auto_login"), 2);
@@ -412,7 +415,7 @@ void TestSignIn::autoLoginGivesUpAfterNetworkErrors()
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->autoLogin();
     QVERIFY(waitFor(spy));
-    settle(kShortDeadlineMs * 2);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), false);
     QCOMPARE(spy.first().value(1).toString(), en(SessionTexts::Text::SignInNoConnection));
@@ -433,7 +436,7 @@ void TestSignIn::loginTimeout()
     QSignalSpy timeout(f.c.get(), &Controller::loginTimeout);
     f.c->login(f.account->userName, f.account->password);
     QVERIFY(waitFor(timeout));
-    settle(500);
+    f.settleQuiet();
     QCOMPARE(timeout.size(), 1);
     QCOMPARE(status.size(), 0);
     QVERIFY(!f.c->getIsLogin());
@@ -528,7 +531,7 @@ void TestSignIn::googleSignIn()
     QCOMPARE(f.timer("googleLoginTimer")->interval(), kGooglePollMs);
 
     QVERIFY(waitFor(spy));
-    settle(200);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), true);
     // Answers of polls sent close together may come in any order: only an upper bound.
@@ -542,7 +545,7 @@ void TestSignIn::googleSignIn()
     QCOMPARE(UserInfo::getInstance()->getSessionId(), f.account->sessionId);
     QCOMPARE(UserInfo::getInstance()->getPassword(), f.account->password);
     // Polls still on their way are answered with success too, and change nothing.
-    settle(500);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 1);
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
 }
@@ -581,7 +584,7 @@ void TestSignIn::googlePollCountsOnlyStatusReplies()
     QCOMPARE(spy.first().value(0).toBool(), true);
     QCOMPARE(f.c->getGoogleLoginCount(), 2);
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
-    settle(500);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 1);
 }
 
@@ -606,7 +609,7 @@ void TestSignIn::googlePollStopsAfter100Replies()
     f.c->checkGoogleStatus();
     QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), 100, kWaitMs);
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
-    settle(200);
+    f.settleQuiet();
     QCOMPARE(f.requestsTo("/api/google_login_status"), 3);
     QCOMPARE(spy.size(), 0); // the Login dialog keeps waiting until it is closed
     QVERIFY(!f.c->getIsLogin());
@@ -627,7 +630,7 @@ void TestSignIn::googlePollStopsAfterAnotherSignIn()
     // would also clear the traffic values first).
     f.account->googleWaitReplies = 0;
     UserInfo::getInstance()->setFlowBalance(42);
-    settle(1000);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(UserInfo::getInstance()->getFlowBalance(), 42.0);
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
@@ -642,7 +645,7 @@ void TestSignIn::googlePollStopsWhenTheDialogCloses()
     QTRY_VERIFY_WITH_TIMEOUT(f.requestsTo("/api/google_login_status") >= 2, kWaitMs);
     QVERIFY(f.timer("googleLoginTimer")->isActive());
     f.c->stopTimer4GoogleLogin();
-    settle(200);
+    f.settleQuiet();
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
 }
 
@@ -751,7 +754,7 @@ void TestSignIn::registrationFailures()
     f.c->register4ClientV2(QStringLiteral("new.user@kiv.test"), QStringLiteral("p"),
                            QStringLiteral("WRONG"));
     QVERIFY(waitFor(spy));
-    settle(500);
+    f.settleQuiet();
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().value(0).toBool(), false);
     QCOMPARE(spy.first().value(1).toString(), message);
@@ -786,7 +789,7 @@ void TestSignIn::signOut()
         f.setDeadline(kShortDeadlineMs);
         f.c->loginOut();
         QVERIFY(waitFor(timeout));
-        settle(500);
+        f.settleQuiet();
         QCOMPARE(out.size(), 0);
         QVERIFY(f.c->getIsLogin());
         return;

@@ -1,0 +1,500 @@
+#include "service/accountsession.h"
+
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "binding/linelists.h"
+#include "binding/portbindings.h"
+#include "core/appstate.h"
+#include "core/logging.h"
+#include "model/userinfo.h"
+#include "phone/phonerelay.h"
+#include "platform/urlopener.h"
+#include "runtime/browsertools.h"
+#include "service/accountforms.h"
+#include "service/accountreplies.h"
+#include "service/endpoints.h"
+#include "service/replyrouter.h"
+#include "service/servicedata.h"
+#include "service/sessiontexts.h"
+#include "service/signinhost.h"
+#include "service/transport.h"
+#include "storage/listfiles.h"
+#include "storage/userfilename.h"
+
+AccountSession::AccountSession(AppState &state, UserInfo &user, Transport &transport,
+                               ListFiles &listFiles, LineLists &lineLists, ServiceData &serviceData,
+                               PhoneRelay &phoneRelay, BrowserTools &browserTools,
+                               PortBindings &bindings, SignInHost &host, QObject *parent)
+    : QObject(parent), m_state(state), m_user(user), m_transport(transport), m_listFiles(listFiles),
+      m_lineLists(lineLists), m_serviceData(serviceData), m_phoneRelay(phoneRelay),
+      m_browserTools(browserTools), m_bindings(bindings), m_host(host)
+{
+}
+
+AccountSession::~AccountSession() = default;
+
+void AccountSession::registerReplies(ReplyRouter &r)
+{
+    r.handle("dealLoginInfo", this, &AccountSession::dealLoginInfo);
+    r.handle("dealCheckGoogleLogin", this, &AccountSession::dealCheckGoogleLogin);
+    r.handle("dealRegisterInfo", this, &AccountSession::dealRegisterInfo);
+    r.handle("dealLogoutInfo", this, &AccountSession::dealLogoutInfo);
+    r.handle("dealGetCaptcha", this, &AccountSession::dealGetCaptcha);
+    r.handle("dealUserIpNums", this, &AccountSession::dealUserIpNums);
+    r.handle("dealUserFlow", this, &AccountSession::dealUserFlow);
+    r.handle("dealCheckIp", this, &AccountSession::dealCheckIp);
+    r.handle("dealFeedback", this, &AccountSession::dealFeedback);
+    r.handle("dealExchangeCdk", this, &AccountSession::dealExchangeCdk);
+}
+
+void AccountSession::postAccountForm(const char *path, const QList<QPair<QString, QString>> &fields)
+{
+    m_transport.postForm(m_state.webDomain + QLatin1String(path), fields, QString());
+}
+
+// ---- sign-in and session -------------------------------------------------------------------
+
+void AccountSession::login(const QString &username, const QString &passwd)
+{
+    qCInfo(lcService) << "login!";
+    qCInfo(lcService) << "username:" << username;
+    if (m_state.isLogin || username.isEmpty() || passwd.isEmpty())
+        return;
+    m_user.setUserName(username);
+    m_user.setPassword(passwd);
+    postAccountForm(Api::login, AccountForms::login(username, passwd));
+}
+
+void AccountSession::autoLogin()
+{
+    qCInfo(lcService) << "autoLogin!";
+    if (m_state.isLogin)
+        return;
+    postAccountForm(Api::autoLogin, AccountForms::autoLogin(m_user.getSessionId()));
+}
+
+bool AccountSession::hasStoredPassword() const
+{
+    return !m_user.getPassword().isEmpty();
+}
+
+void AccountSession::loginStored()
+{
+    if (m_state.isLogin)
+        return;
+    if (m_user.getUserName().isEmpty() || m_user.getPassword().isEmpty()) {
+        // The caller waits for an answer (the start-up sign-in, a time-out re-send).
+        emit loginStatus(false, SessionTexts::text(SessionTexts::Text::SignInNeedsPassword,
+                                                   m_state.currentLanguage));
+        return;
+    }
+    login(m_user.getUserName(), m_user.getPassword());
+}
+
+void AccountSession::googleLogin()
+{
+    QUrl page(m_state.officalWebSit + QStringLiteral("/web/googlelogin"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("device"), m_state.uuid);
+    page.setQuery(query);
+    UrlOpener::open(page);
+    m_googleLoginPoll.start();
+    if (m_state.timers.googleLoginTimer)
+        m_state.timers.googleLoginTimer->start(m_googleLoginIntervalMs);
+}
+
+void AccountSession::checkGoogleStatus()
+{
+    postAccountForm(Api::googleLoginStatus, AccountForms::googleLoginStatus(m_state.uuid));
+}
+
+void AccountSession::getCaptcha()
+{
+    postAccountForm(Api::getCaptcha, {});
+}
+
+void AccountSession::register4ClientV2(const QString &username, const QString &passwd,
+                                       const QString &captcha_verify)
+{
+    if (username.isEmpty() || passwd.isEmpty())
+        return;
+    m_user.setUserName(username);
+    m_user.setPassword(passwd);
+    postAccountForm(Api::verRegister,
+                    AccountForms::registerV2(username, passwd, captchaId, captcha_verify));
+}
+
+void AccountSession::register4Client(const QString &username, const QString &passwd)
+{
+    if (username.isEmpty() || passwd.isEmpty())
+        return;
+    m_user.setUserName(username);
+    m_user.setPassword(passwd);
+    postAccountForm(Api::registerAccount, AccountForms::registerPlain(username, passwd));
+}
+
+void AccountSession::loginOut()
+{
+    postAccountForm(Api::logout, AccountForms::logout(m_user.getSessionId()));
+}
+
+void AccountSession::zeroTraffic()
+{
+    m_user.setFlowAllBuy(0);
+    m_user.setFlowBalance(0);
+    m_user.setUserFlow(0);
+}
+
+void AccountSession::stopGoogleLoginTimer()
+{
+    if (m_state.timers.googleLoginTimer)
+        m_state.timers.googleLoginTimer->stop();
+}
+
+void AccountSession::dealLoginInfo(const QJsonObject &obj)
+{
+    if (m_state.isLogin)
+        return;
+    zeroTraffic();
+    // Never the reply itself: it carries the scrambled password and the session.
+    qCInfo(lcService) << "dealLoginInfo---->json:";
+    const SignInReply reply = SignInReply::parse(obj);
+    if (reply.code == 0) {
+        m_loginFallbackPending = false;
+        completeSignIn(reply, SignInKind::Password);
+        return;
+    }
+    if (SignInReply::isTokenRefused(reply.code) && !m_loginFallbackPending) {
+        // One password sign-in in place of the refused token; its own refusal ends it.
+        m_loginFallbackPending = true;
+        if (m_user.getUserName().isEmpty() || m_user.getPassword().isEmpty()) {
+            m_loginFallbackPending = false;
+            emit loginStatus(false, SessionTexts::text(SessionTexts::Text::SignInNeedsPassword,
+                                                       m_state.currentLanguage));
+            return;
+        }
+        login(m_user.getUserName(), m_user.getPassword());
+        return;
+    }
+    m_loginFallbackPending = false;
+    emit loginStatus(false, reply.msg);
+}
+
+void AccountSession::dealCheckGoogleLogin(const QJsonObject &obj)
+{
+    const SignInReply reply = SignInReply::parse(obj);
+    const GoogleLoginPoll::Step step =
+        m_googleLoginPoll.onStatusReply(m_state.isLogin, reply.code == 1);
+    if (step == GoogleLoginPoll::Step::Ignore)
+        return;
+    zeroTraffic();
+    switch (step) {
+    case GoogleLoginPoll::Step::SignIn:
+        m_loginFallbackPending = false;
+        completeSignIn(reply, SignInKind::Google);
+        break;
+    case GoogleLoginPoll::Step::GiveUp:
+        qCInfo(lcService) << "google login: no sign-in after" << m_googleLoginPoll.count()
+                          << "status replies";
+        stopGoogleLoginTimer();
+        break;
+    case GoogleLoginPoll::Step::KeepOn:
+    case GoogleLoginPoll::Step::Ignore:
+        break;
+    }
+}
+
+void AccountSession::dealRegisterInfo(const QJsonObject &obj)
+{
+    zeroTraffic();
+    const SignInReply reply = SignInReply::parse(obj);
+    if (reply.code != 0) {
+        emit loginStatus(false, reply.msg);
+        return;
+    }
+    m_loginFallbackPending = false;
+    completeSignIn(reply, SignInKind::Registration);
+}
+
+void AccountSession::completeSignIn(const SignInReply &reply, SignInKind kind)
+{
+    const bool registration = kind == SignInKind::Registration;
+    m_user.setSessionId(reply.sessionId);
+    m_user.setUserName(reply.userName);
+    m_user.setEmail(reply.email);
+    m_user.setPwd(reply.pwd);
+    // A registration keeps the password that was typed.
+    if (!registration)
+        m_user.setPassword(QString::fromUtf8(m_state.textCipher.decrypt(reply.pwd.toUtf8())));
+    m_user.setIpNums(reply.ipNums);
+    if (!registration) {
+        m_state.rechargeUrl = reply.payDeskUrl;
+        m_state.referralUrl = reply.referralUrl;
+    }
+    // The lifetime of bindings changes only with a usable value: a missing one would
+    // expire every binding at once.
+    if (kind == SignInKind::Password && reply.effectiveTime)
+        m_state.effectiveTime = *reply.effectiveTime;
+    m_state.isLogin = true;
+    if (!registration) {
+        if (reply.allBuy)
+            m_user.setFlowAllBuy(*reply.allBuy);
+        if (reply.balance)
+            m_user.setFlowBalance(*reply.balance);
+        if (reply.userFlow)
+            m_user.setUserFlow(*reply.userFlow);
+    }
+    // Also after a registration: the phone topic belongs to the new user.
+    m_host.computeDeviceCode(m_user.getUserName());
+    m_host.saveConfigToFile();
+
+    clearPerUserLists();
+    const QString name = m_user.getUserName();
+    const bool withFiles = UserFileName::isUsable(name);
+    if (!withFiles)
+        qCWarning(lcService) << "user name cannot name a file; per-user files skipped:" << name;
+
+    if (withFiles) {
+        m_listFiles.readProgramList(name + QStringLiteral("_progameList.json"));
+        m_listFiles.readTodayListInfo(name + QStringLiteral("_todayList.json"));
+        if (registration) {
+            m_listFiles.readTodayListInfo(name + QStringLiteral("_api_todayList.json"));
+        } else {
+            m_listFiles.readReadNoticeFromFile();
+            m_listFiles.readProxyIpCoolingList();
+        }
+    }
+    const QStringList todayTypes = registration
+                                       ? QStringList{QStringLiteral("0"), QStringLiteral("1")}
+                                       : QStringList{QStringLiteral("0"), QStringLiteral("1"),
+                                                     QStringLiteral("3"), QStringLiteral("4")};
+    for (const QString &type : todayTypes)
+        m_lineLists.getTodayList(type);
+    m_lineLists.getFavoriteList();
+
+    if (m_state.timers.refreshListTimer)
+        m_state.timers.refreshListTimer->start(300000);
+    if (m_state.timers.staticIpInfoTimer)
+        m_state.timers.staticIpInfoTimer->start(1000);
+
+    if (withFiles) {
+        m_listFiles.readStaticList();
+        m_listFiles.readAutoProxyList();
+    }
+    m_lineLists.getUserStaticIpInfo();
+    m_serviceData.getNoticeInfo();
+    if (withFiles)
+        m_listFiles.readPhoneInfoList();
+    m_phoneRelay.startPhoneRelayAfterLogin();
+    if (kind == SignInKind::Password)
+        m_browserTools.readTimeZoneInfo();
+
+    if (!registration && m_user.getFlowBalance() > 0 && m_user.getIpNums() <= 0)
+        emit changeBillingMode(1);
+
+    emit loginStatus(true, QString());
+    // Whichever path signed the user in, a Google poll still running has nothing left to
+    // wait for (and a late success of it must not sign in again).
+    stopGoogleLoginTimer();
+}
+
+void AccountSession::clearPerUserLists()
+{
+    m_listFiles.savePhoneInfoListOfReadUser();
+    m_state.phoneInfoList.clear();
+    m_bindings.clearSignInLists();
+    m_state.programNameList.clear();
+    m_state.readNoticeId.clear();
+}
+
+void AccountSession::dealGetCaptcha(const QJsonObject &obj)
+{
+    const QJsonValue code = obj.value(QLatin1String("code"));
+    if (!code.isDouble() || code.toInt(-1) != 0)
+        return;
+    const QJsonObject data = obj.value(QLatin1String("ret_data")).toObject();
+    captchaId = data.value(QLatin1String("captchaId")).toString();
+    emit sendVerImage(data.value(QLatin1String("img")).toString());
+}
+
+void AccountSession::dealLogoutInfo(const QJsonObject &obj)
+{
+    qCInfo(lcService) << "LogoutInfo:" << obj;
+    const QJsonValue code = obj.value(QLatin1String("code"));
+    // Whatever the answer, the session ends here; the state changes before the signal so
+    // that its receivers see the user signed out.
+    m_state.isLogin = false;
+    if (m_state.timers.refreshListTimer)
+        m_state.timers.refreshListTimer->stop();
+    if (m_state.timers.phoneStatusTimer)
+        m_state.timers.phoneStatusTimer->stop();
+    emit loginOutStatus(code.isDouble() && code.toInt(-1) == 1, QString());
+}
+
+// ---- account services ----------------------------------------------------------------------
+
+void AccountSession::checkIp()
+{
+    qCInfo(lcService) << "checkIp----->";
+    qCInfo(lcService) << "checkIp->interfaceStr:"
+                      << QString(m_state.webDomain + QLatin1String(Api::checkIp));
+    postAccountForm(Api::checkIp, {});
+}
+
+void AccountSession::dealCheckIp(const QJsonObject &obj)
+{
+    // The first reply of the run, whichever request it answers, only marks the check as
+    // answered.
+    if (!checkIpReplied) {
+        checkIpReplied = true;
+        return;
+    }
+    qCInfo(lcService) << "dealCheckIp:" << obj;
+    const AccountReplies::CheckIp reply = AccountReplies::checkIp(obj);
+    m_state.isDisableIp = !reply.allowed;
+    emit checkIpStatus(reply.allowed, reply.ip, reply.msg);
+}
+
+void AccountSession::dealCheckIpNetworkError()
+{
+    // An unreachable server says nothing about this client's address: isDisableIp stays.
+    // Only the splash waits for an answer, so once it has handed over nothing is raised.
+    if (m_state.isStartCreateOver)
+        return;
+    if (!checkIpReplied) {
+        checkIpReplied = true;
+        return;
+    }
+    emit checkIpStatus(
+        false, QString(),
+        SessionTexts::text(SessionTexts::Text::CheckIpNoConnection, m_state.currentLanguage));
+}
+
+void AccountSession::getUesrIpNumber()
+{
+    qCInfo(lcService) << "getUesrIpNumber!";
+    qCInfo(lcService) << "getUesrIpNumber->interfaceStr:"
+                      << QString(m_state.webDomain + QLatin1String(Api::getIpBalance));
+    postAccountForm(Api::getIpBalance, {});
+}
+
+void AccountSession::dealUserIpNums(const QJsonObject &obj)
+{
+    const std::optional<int> balance = AccountReplies::ipBalance(obj);
+    if (!balance) {
+        emit getUserIpNumsStatus(false, QString());
+        return;
+    }
+    m_user.setIpNums(*balance);
+    emit getUserIpNumsStatus(true, QString());
+}
+
+void AccountSession::getUesrFlow()
+{
+    postAccountForm(Api::getFlowBalance, {});
+}
+
+void AccountSession::dealUserFlow(const QJsonObject &obj)
+{
+    const std::optional<AccountReplies::FlowBalance> flow = AccountReplies::flowBalance(obj);
+    if (!flow) {
+        emit getUserFlowStatus(false, QString());
+        return;
+    }
+    if (flow->allBuy)
+        m_user.setFlowAllBuy(*flow->allBuy);
+    if (flow->balance)
+        m_user.setFlowBalance(*flow->balance);
+    if (flow->userFlow)
+        m_user.setUserFlow(*flow->userFlow);
+    emit getUserFlowStatus(true, QString());
+}
+
+bool AccountSession::checkIpIsNeedBuy() const
+{
+    return m_user.getIpNums() <= 0;
+}
+
+void AccountSession::realNameAuth()
+{
+    UrlOpener::open(
+        QUrl(m_state.officalWebSit + QStringLiteral("/center/identity-verification.html")));
+}
+
+void AccountSession::feedback(const QString &name, const QString &email, const QString &detail)
+{
+    postAccountForm(Api::feedback, AccountForms::feedback(name, email, detail, m_user.getUserName(),
+                                                          m_user.getEmail()));
+}
+
+void AccountSession::dealFeedback(const QJsonObject &obj)
+{
+    emit feedbackStatus(AccountReplies::feedbackAccepted(obj), QString());
+}
+
+void AccountSession::exchangeCDK(const QString &cdk)
+{
+    // A voucher stays redeemable until the backend has taken it: never its text.
+    qCInfo(lcService).noquote() << "cdk::" << QStringLiteral("<%1 characters>").arg(cdk.size());
+    postAccountForm(Api::exchangeCdk, AccountForms::exchangeCdk(cdk));
+}
+
+void AccountSession::dealExchangeCdk(const QJsonObject &obj)
+{
+    qCInfo(lcService) << "code!!" << obj.value(QLatin1String("code"));
+    qCInfo(lcService) << "json:" << obj;
+    const std::optional<int> added = AccountReplies::exchangedIpNums(obj);
+    emit exchangeCdkStatus(added.has_value(), added.value_or(0));
+}
+
+// ---- time-out router -----------------------------------------------------------------------
+
+void AccountSession::resendAutoLogin()
+{
+    autoLogin();
+}
+
+void AccountSession::resendCheckIp()
+{
+    checkIp();
+}
+
+void AccountSession::dealRequestGaveUp(TimeoutAction action)
+{
+    switch (action) {
+    case TimeoutAction::LoginTimeout:
+    case TimeoutAction::AutoLoginAgain:
+        m_loginFallbackPending = false;
+        if (!m_state.isLogin)
+            emit loginStatus(false, SessionTexts::text(SessionTexts::Text::SignInNoConnection,
+                                                       m_state.currentLanguage));
+        break;
+    case TimeoutAction::CheckIpAgain:
+        // The splash must still hear that the check failed.
+        dealCheckIpNetworkError();
+        break;
+    default:
+        // Other requests just stop until a user action or a timer asks again.
+        break;
+    }
+}
+
+void AccountSession::dealDialogRequestFailed(TimeoutAction action)
+{
+    switch (action) {
+    case TimeoutAction::RegisterFailed:
+        emit loginStatus(false, SessionTexts::text(SessionTexts::Text::RegisterNoAnswer,
+                                                   m_state.currentLanguage));
+        break;
+    case TimeoutAction::ExchangeCdkFailed:
+        emit exchangeCdkStatus(false, 0);
+        break;
+    case TimeoutAction::UserFlowFailed:
+        emit getUserFlowStatus(false, QString());
+        break;
+    default:
+        break;
+    }
+}
