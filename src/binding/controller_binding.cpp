@@ -24,11 +24,6 @@ void Controller::connectPortSessions()
     connect(p, &PortSessions::setPortSessionTimeout, this, &Controller::setPortSessionTimeout);
 }
 
-void Controller::registerBindingReplies()
-{
-    d->portSessions->registerReplies(d->router);
-}
-
 // ---- port table ----------------------------------------------------------------------------
 
 void Controller::createPortInfoList()

@@ -63,27 +63,45 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this)
 {
-    // The owners, in the order of their subsystems.
-    config = std::make_unique<ConfigStore>(state, *UserInfo::getInstance());
+    // The owners, in the order of their subsystems. Where an owner takes `*this`, the call
+    // goes to a later owner (or to the Controller core) through the relays below.
+    UserInfo &user = *UserInfo::getInstance();
+    if (http) {
+        const UserInfo *account = &user;
+        http->setHeaderSource([this, account] {
+            CommonHeaders h;
+            h.sessionId = account->getSessionId();
+            h.language = state.language;
+            h.unionId = state.uuid;
+            h.version = state.showVersion;
+            h.username = account->getUserName();
+            return h;
+        });
+        http->setExtraCaCertificates(HttpTransport::loadCaFile(state.env.deployment.extraCaFile));
+        QObject::connect(http, &HttpTransport::replyArrived, &router,
+                         [this](const QString &replyKey, const QByteArray &body) {
+                             router.routeReply(replyKey, body);
+                         });
+        QObject::connect(http, &HttpTransport::requestTimedOut, &router,
+                         &ReplyRouter::dealReplyTimeOut);
+    }
+    config = std::make_unique<ConfigStore>(state, user);
+    account = std::make_unique<AccountSession>(state, user, transport, listFiles, lineLists,
+                                               serviceData, phoneRelay, browserTools, *this, *this);
+    catalogue = std::make_unique<Catalogue>(state, user, transport, listFiles, serviceData,
+                                            lineLists, *this, *this);
+    engine = std::make_unique<EngineControl>(state, user, transport, clock, *this, *this, *this,
+                                             lineLists, listFiles, serviceData, phoneRelay,
+                                             programProxy);
+    portSessions = std::make_unique<PortSessions>(state, user, transport, clock, *this, *this,
+                                                  listFiles, lineLists, programProxy,
+                                                  browserTools, &c);
 
-    // account
-    account = std::make_unique<AccountSession>(state, *UserInfo::getInstance(), transport,
-                                               listFiles, lineLists, serviceData, phoneRelay,
-                                               browserTools, *this, *this);
-
-    // catalogue
-    catalogue = std::make_unique<Catalogue>(state, *UserInfo::getInstance(), transport, listFiles,
-                                            serviceData, lineLists, *this, *this);
-
-    // engine
-    engine = std::make_unique<EngineControl>(state, *UserInfo::getInstance(), transport, clock,
-                                             *this, *this, *this, lineLists, listFiles, serviceData,
-                                             phoneRelay, programProxy);
-
-    // ports
-    portSessions =
-        std::make_unique<PortSessions>(state, *UserInfo::getInstance(), transport, clock, *this,
-                                       *this, listFiles, lineLists, programProxy, browserTools, &c);
+    account->registerReplies(router);
+    catalogue->registerReplies(router);
+    engine->registerReplies(router);
+    portSessions->registerReplies(router);
+    registerNotBuiltReplies();
 }
 
 Controller::Owners::~Owners() = default;
@@ -109,19 +127,12 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectPortSessions();
     connectEngineControl();
     connectAccountSession();
-
-    registerAccountReplies();
-    registerCatalogueReplies();
-    registerEngineReplies();
-    registerBindingReplies();
-    registerNotBuiltReplies();
-
 }
 
-void Controller::registerNotBuiltReplies()
+void Controller::Owners::registerNotBuiltReplies()
 {
-    ReplyRouter &r = d->router;
-    ServiceData *data = &d->serviceData;
+    ReplyRouter &r = router;
+    ServiceData *data = &serviceData;
     r.handle("dealUpdateInfo", data, &ServiceData::dealUpdateInfo);
     r.handle("dealConfigInfo", data, &ServiceData::dealConfigInfo);
     r.handle("dealGetAsnList", data, &ServiceData::dealGetAsnList);
@@ -130,7 +141,7 @@ void Controller::registerNotBuiltReplies()
     r.handle("dealCheckActivities", data, &ServiceData::dealCheckActivities);
     r.handle("dealGetPartnerInfo", data, &ServiceData::dealGetPartnerInfo);
     r.handle("dealNoticeApi", data, &ServiceData::dealNoticeApi);
-    LineLists *lists = &d->lineLists;
+    LineLists *lists = &lineLists;
     r.handle("dealBatchSetPortSession", lists, &LineLists::dealBatchSetPortSession);
     r.handle("dealSetStaticPortSession", lists, &LineLists::dealSetStaticPortSession);
     r.handle("dealFreePort", lists, &LineLists::dealFreePort);

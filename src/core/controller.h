@@ -24,16 +24,8 @@
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"
 #include "runtime/engineports.h"
-#include "platform/credentialprotector.h"
 #include "service/countryitem.h"
-#include "service/endpoints.h"
-#include "service/googleloginpoll.h"
-#include "service/linekeeper.h"
-#include "service/linelistfilter.h"
-#include "service/linerow.h"
 #include "service/replyroutes.h"
-#include "service/signinreply.h"
-#include "storage/textcipher.h"
 
 class HttpTransport;
 class QHttpMultiPart;
@@ -854,65 +846,11 @@ private:
 
     // ---- service: transport and routing -------------------------------------------------
     void connectTransport();
-    void registerNotBuiltReplies();
-    void registerAccountReplies();
-    void registerCatalogueReplies();
-    void registerEngineReplies();
-    void registerBindingReplies();
 
-    // Endpoint paths; the line-list path follows the catalogue host variant.
-    QString checkUpdateApi = QLatin1String(Api::checkUpdate);
-    QString configApi = QLatin1String(Api::config);
-    QString loginApi = QLatin1String(Api::login);
-    QString autoLoginApi = QLatin1String(Api::autoLogin);
-    QString googleLoginStatusApi = QLatin1String(Api::googleLoginStatus);
-    QString verRegisterApi = QLatin1String(Api::verRegister);
-    QString registerApi = QLatin1String(Api::registerAccount);
-    QString logoutApi = QLatin1String(Api::logout);
-    QString getCaptchaApi = QLatin1String(Api::getCaptcha);
-    QString getIpBalanceApi = QLatin1String(Api::getIpBalance);
-    QString getFlowBalanceApi = QLatin1String(Api::getFlowBalance);
-    QString setPortSessionApi = QLatin1String(Api::setPortSession);
-    QString batchSetPortSessionApi = QLatin1String(Api::batchSetPortSession);
-    QString setStaticPortSessionApi = QLatin1String(Api::setStaticPortSession);
-    QString freedProxyPortApi = QLatin1String(Api::freedProxyPort);
-    QString freePortApi = QLatin1String(Api::freePort);
-    QString delPortSessionApi = QLatin1String(Api::delPortSession);
-    QString getServerStatusApi = QLatin1String(Api::getServerStatus);
-    QString resetPortApi = QLatin1String(Api::resetPort);
-    // lineListApi: with the catalogue, it follows the host variant.
-    QString getAsnListApi = QLatin1String(Api::getAsnList);
-    QString getZipListApi = QLatin1String(Api::getZipList);
-    QString getStaticLineApi = QLatin1String(Api::getStaticLine);
-    QString getAreaListApi = QLatin1String(Api::getAreaList);
-    QString checkIpApi = QLatin1String(Api::checkIp);
-    QString addCollectIpApi = QLatin1String(Api::addCollectIp);
-    QString delCollectIpApi = QLatin1String(Api::delCollectIp);
-    QString updateCollectIpApi = QLatin1String(Api::updateCollectIp);
-    QString getTodayInfoV2Api = QLatin1String(Api::getTodayInfoV2);
-    QString getTodayInfoApi = QLatin1String(Api::getTodayInfo);
-    QString snIsExistApi = QLatin1String(Api::snIsExist);
-    QString checkPortStatusApi = QLatin1String(Api::checkPortStatus);
-    QString fetchCollectIpsApi = QLatin1String(Api::fetchCollectIps);
-    QString feedbackApi = QLatin1String(Api::feedback);
-    QString createUseragentApi = QLatin1String(Api::createUseragent);
-    QString advertApi = QLatin1String(Api::advert);
-    QString getPartnerInfoApi = QLatin1String(Api::getPartnerInfo);
-    QString anchorLogApi = QLatin1String(Api::anchorLog);
-    QString returnIpApi = QLatin1String(Api::returnIp);
-    QString exchangeCdkApi = QLatin1String(Api::exchangeCdk);
-    QString bulletinApi = QLatin1String(Api::bulletin);
-    QString addTodayListApi = QLatin1String(Api::addTodayList);
-    QString addTodayListBatchApi = QLatin1String(Api::addTodayListBatch);
-    QString refreshUserIpBalanceApi = QLatin1String(Api::refreshUserIpBalance);
-    QString bulletinUpdateApi = QLatin1String(Api::bulletinUpdate);
-    QString checkLocalApi = QLatin1String(Api::checkLocal);
 
     // ---- binding: port table and sessions -----------------------------------------------
     // The port sessions' signals become the Controller's own.
     void connectPortSessions();
-    // Fills the seams of the parts built before binding (catalogue, engine) from the port
-    // sessions, as long as those parts still ask through seams.
 
     // ---- runtime: engine ----------------------------------------------------------------
     // The engine control's signals become the Controller's.

@@ -56,6 +56,9 @@ struct Controller::Owners : public TimeoutTargets,
     void computeDeviceCode(const QString &userName) override;
     void saveConfigToFile() override;
 
+    // The reply handlers of the parts not built yet.
+    void registerNotBuiltReplies();
+
     // TimeoutTargets
     void resendAutoLogin() override;
     void resendCheckIp() override;

@@ -17,11 +17,6 @@ void Controller::connectEngineControl()
     connect(e, &EngineControl::getUserIpNumsStatus, this, &Controller::getUserIpNumsStatus);
 }
 
-void Controller::registerEngineReplies()
-{
-    d->engine->registerReplies(d->router);
-}
-
 bool Controller::loadS5Dll()
 {
     return d->engine->loadS5Dll();

@@ -16,11 +16,6 @@ void Controller::connectCatalogue()
     connect(catalogue, &Catalogue::getLineListTimeout, this, &Controller::getLineListTimeout);
 }
 
-void Controller::registerCatalogueReplies()
-{
-    d->catalogue->registerReplies(d->router);
-}
-
 void Controller::initCountryNameMapEn()
 {
     d->catalogue->initCountryNameMapEn();

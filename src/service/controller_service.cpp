@@ -7,7 +7,6 @@
 #include "binding/portsessions.h"
 #include "core/controllerowners.h"
 #include "core/logging.h"
-#include "model/userinfo.h"
 #include "service/catalogue.h"
 #include "service/accountsession.h"
 #include "service/httptransport.h"
@@ -16,25 +15,8 @@
 void Controller::connectTransport()
 {
     ReplyRouter &r = d->router;
-    if (HttpTransport *http = d->http) {
-        http->setHeaderSource([this] {
-            CommonHeaders h;
-            UserInfo *user = UserInfo::getInstance();
-            h.sessionId = user->getSessionId();
-            h.language = m_state.language;
-            h.unionId = m_state.uuid;
-            h.version = m_state.showVersion;
-            h.username = user->getUserName();
-            return h;
-        });
-        http->setExtraCaCertificates(HttpTransport::loadCaFile(m_state.env.deployment.extraCaFile));
-        connect(http, &HttpTransport::replyArrived, &r,
-                [&r](const QString &replyKey, const QByteArray &body) {
-                    r.routeReply(replyKey, body);
-                });
-        connect(http, &HttpTransport::requestTimedOut, &r, &ReplyRouter::dealReplyTimeOut);
+    if (HttpTransport *http = d->http)
         connect(http, &HttpTransport::autoProxyPortNoIP, this, &Controller::autoProxyPortNoIP);
-    }
     connect(&r, &ReplyRouter::jsonError, this, &Controller::jsonError);
     connect(&r, &ReplyRouter::updateTimeout, this, &Controller::updateTimeout);
     connect(&r, &ReplyRouter::getConfigTimeout, this, &Controller::getConfigTimeout);

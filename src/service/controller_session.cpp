@@ -19,11 +19,6 @@ void Controller::connectAccountSession()
     connect(a, &AccountSession::exchangeCdkStatus, this, &Controller::exchangeCdkStatus);
 }
 
-void Controller::registerAccountReplies()
-{
-    d->account->registerReplies(d->router);
-}
-
 void Controller::login(const QString &username, const QString &passwd)
 {
     d->account->login(username, passwd);
