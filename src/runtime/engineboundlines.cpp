@@ -7,6 +7,7 @@
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "service/linekeeper.h"
+#include "service/linesessionid.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ ProxyServerInfo *newLine(const EngineBoundLines::Context &c, const EngineMessage
     if (l.checkType != 0)
         line->setBindType(kBindTypeByEngineTraffic);
     if (c.cipher)
-        line->setSessionId(ProxyServerInfo::ownSessionId(*c.cipher, l.sn, c.uuid));
+        line->setSessionId(LineSessionId::of(*c.cipher, l.sn, c.uuid));
     line->setHideIp(ProxyServerInfo::maskedIp(l.ip));
     return line;
 }

@@ -7,6 +7,7 @@
 #include "lineips.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
+#include "service/linesessionid.h"
 #include "testenv.h"
 
 namespace {
@@ -313,7 +314,7 @@ private slots:
                                               QCryptographicHash::Md5)
                          .toHex()));
         QCOMPARE(a->getSessionId(),
-                 ProxyServerInfo::ownSessionId(c->getTextCipher(), a->getSn(), c->getUuid()));
+                 LineSessionId::of(c->getTextCipher(), a->getSn(), c->getUuid()));
         QVERIFY(a->getOnLine());
         QVERIFY(a->getIsFromOtherDevice());
         QCOMPARE(a->getBindPort(), 0);
