@@ -1,9 +1,6 @@
 #include "model/proxyserverinfo.h"
 
-#include <QCryptographicHash>
 #include <QStringList>
-
-#include "storage/textcipher.h"
 
 #include <QQmlEngine>
 
@@ -234,12 +231,4 @@ QString ProxyServerInfo::maskedIp(const QString &ip)
         return QString();
     const int second = ip.indexOf(QLatin1Char('.'), ip.indexOf(QLatin1Char('.')) + 1);
     return ip.left(second) + QLatin1String(".***.***");
-}
-
-QString ProxyServerInfo::ownSessionId(const TextCipher &cipher, const QString &sn,
-                                      const QString &uuid)
-{
-    const QString plainSn = QString::fromUtf8(cipher.decrypt(sn.toUtf8()));
-    return QString::fromLatin1(
-        QCryptographicHash::hash((plainSn + uuid).toUtf8(), QCryptographicHash::Md5).toHex());
 }

@@ -4,8 +4,6 @@
 #include <QString>
 #include <random>
 
-class TextCipher;
-
 // One proxy line of the catalogue or of a user's list.
 //
 // Created without a parent and held by the Controller's lists; C++ owns it (the QML never
@@ -161,10 +159,6 @@ public:
     static int displayPing(std::mt19937 &generator);
     // "a.b.***.***" for an address of exactly four dot-separated parts, else empty.
     static QString maskedIp(const QString &ip);
-    // This device's session id of a line: lower-case hex MD5 of the UTF-8 of the
-    // deciphered sn followed by the device uuid. The backend's "session_id" equals it for
-    // lines bound from this device.
-    static QString ownSessionId(const TextCipher &cipher, const QString &sn, const QString &uuid);
 
 signals:
     void idChanged();

@@ -46,7 +46,7 @@ Item {
                 if (!mainWindow.requireLogin())
                     return;
                 mainWindow.isCheckByUser = true;
-                mainWindow.call("checkIp");
+                Controller.checkIp();
             }
         }
         Item {

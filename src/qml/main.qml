@@ -12,7 +12,8 @@ import "qrc:/Theme.js" as Theme
 // dialogs reads the properties of this root by name.
 //
 // Controller operations of parts that are not in this build yet are reached through
-// call(), which skips (and logs) a missing one, so the window works with what exists.
+// call(), which skips (and logs) a missing one, so the window works with what exists;
+// every operation the Controller has is called directly.
 Window {
     id: mainWindow
 
@@ -164,14 +165,17 @@ Window {
 
     // ---- helpers ------------------------------------------------------------------------
 
-    // Calls a Controller operation when this build has it; the ones of parts still to come
-    // are skipped with a log line.
+    // Calls a Controller operation of a part still to come: skipped with a log line while
+    // this build lacks it. An operation the Controller has is called directly instead (a
+    // misspelt direct call fails loudly; one through here is only skipped), so one that
+    // arrives here is called and named in a warning. tst_qmlcalls checks the sources.
     function call(name) {
         var f = Controller[name];
         if (typeof f !== "function") {
             console.info("main window: not in this build:", name);
             return undefined;
         }
+        console.warn("call: Controller has " + name + "; call it directly");
         return f.apply(Controller, Array.prototype.slice.call(arguments, 1));
     }
 
@@ -211,7 +215,7 @@ Window {
     }
 
     function hasStoredCredentials() {
-        var stored = call("hasStoredPassword");
+        var stored = Controller.hasStoredPassword();
         return UserInfo.getUserName() !== "" || stored === true;
     }
 
@@ -273,7 +277,7 @@ Window {
     function quitProgram() {
         Controller.saveConfigToFile();
         call("stopProgramProxy", false);
-        call("stopProxyV2");
+        Controller.stopProxyV2();
         Qt.quit();
     }
 
@@ -298,8 +302,8 @@ Window {
 
     function getLineListWithFilters(isAppend) {
         var f = proxyListFilters();
-        call("getLineList", f[0], f[1], f[2], f[3], f[4], f[5], f[6], getLineNum, isAppend,
-             Controller.getIsBatchSet());
+        Controller.getLineList(f[0], f[1], f[2], f[3], f[4], f[5], f[6], getLineNum, isAppend,
+                               Controller.getIsBatchSet());
     }
 
     function applySignedIn() {
@@ -337,11 +341,11 @@ Window {
         if (!hasStoredCredentials())
             openLogin();
         else
-            call("autoLogin");
+            Controller.autoLogin();
         Controller.getAllLocalIp();
         ipCheckRowId.localIpList = Controller.getAllLocalIpList();
-        call("checkIp");
-        call("getCaptcha");
+        Controller.checkIp();
+        Controller.getCaptcha();
         call("checkUpdate");
         call("getLocalLanguage");
         changeTheme(Controller.getTheme());
@@ -352,7 +356,7 @@ Window {
         updateZoom();
         Controller.setIsCreateOver(true);
         Controller.saveQuickWindowsFlag();
-        call("setIsAuthByIp", Controller.getBindByIp());
+        Controller.setIsAuthByIp(Controller.getBindByIp());
         Controller.changeResDomain(Controller.getIsIpResDomain());
     }
 
@@ -387,14 +391,14 @@ Window {
                     mainWindow.showToast(0, qsTr("Please log in first!"));
                     return;
                 }
-                mainWindow.call("startProxyV2");
+                Controller.startProxyV2();
                 mainWindow.call("getAsnList");
                 mainWindow.call("getZipList");
                 if (Controller.getProxyServerInfo().length === 0) {
                     loadingId.visible = true;
                     var f = mainWindow.proxyListFilters();
-                    mainWindow.call("getLineList", f[0], f[1], f[2], f[3], f[4], f[5], f[6],
-                                    mainWindow.getLineNum);
+                    Controller.getLineList(f[0], f[1], f[2], f[3], f[4], f[5], f[6],
+                                           mainWindow.getLineNum);
                 }
                 if (Controller.getIsAutoRefresh())
                     timerToGetLineList.start();
@@ -403,7 +407,7 @@ Window {
                 // Program proxying first: its stop frees the program port on the engine,
                 // which must still run for that.
                 mainWindow.call("stopProgramProxy", true);
-                mainWindow.call("stopProxyV2");
+                Controller.stopProxyV2();
                 mainWindow.reloadListModels();
                 timerToGetTodayList.stop();
             }
@@ -989,9 +993,9 @@ Window {
         function onGetConfigStatus(status, message) {
             if (!status)
                 return;
-            if (UserInfo.getUserName() !== "" && mainWindow.call("hasStoredPassword") === true)
-                mainWindow.call("autoLogin");
-            accountAreaId.priceImage = mainWindow.call("getIsAuthByIp") === false
+            if (UserInfo.getUserName() !== "" && Controller.hasStoredPassword() === true)
+                Controller.autoLogin();
+            accountAreaId.priceImage = Controller.getIsAuthByIp() === false
                     ? Controller.getFlowPriceImageUrl() : Controller.getIpPriceImageUrl();
         }
     }
@@ -999,7 +1003,7 @@ Window {
         target: Controller
 
         function onGetProxyServerInfoFromLocal(json) {
-            mainWindow.call("dealMsgFromLocalUDP", json);
+            Controller.dealMsgFromLocalUDP(json);
         }
         function onCheckIpStatus(status, ip, message) {
             mainWindow.checkIpAddress = ip;
@@ -1058,7 +1062,7 @@ Window {
         // Time-outs answered by sending the request again; after repeated network errors
         // the transport stops raising them.
         function onLoginTimeout() {
-            mainWindow.call("loginStored");
+            Controller.loginStored();
         }
         function onGetConfigTimeout() {
             mainWindow.call("getConfig");
@@ -1067,7 +1071,7 @@ Window {
             mainWindow.call("checkUpdate");
         }
         function onSetPortSessionTimeout(port) {
-            mainWindow.call("setPortSessionToday", port);
+            Controller.setPortSessionToday(port);
         }
         function onGetAreaListTimeout() {
             Controller.getAreaList();

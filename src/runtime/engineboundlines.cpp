@@ -2,16 +2,48 @@
 
 #include <random>
 
-#include "core/logging.h"
 #include "binding/porttable.h"
+#include "core/logging.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
+#include "service/linefieldmapper.h"
 #include "service/linekeeper.h"
+#include "service/linerow.h"
+#include "service/linesessionid.h"
 
 namespace {
 
 constexpr int kBindTypeByEngine = 1;
 constexpr int kBindTypeByEngineTraffic = 4;
+
+// The message's fields under the line's names. The session id is this device's
+// (LineSessionId: also for an sn that does not decipher), not the catalogue's.
+LineRow rowOf(const EngineBoundLines::Context &c, const EngineMessage::Line &l,
+              std::mt19937 &generator)
+{
+    LineRow row;
+    row.id = l.index;
+    row.ping = ProxyServerInfo::displayPing(generator);
+    row.country = l.country;
+    if (c.countryNamesEn)
+        row.countryEn = c.countryNamesEn->value(l.country);
+    if (c.countryNamesCn)
+        row.countryCn = c.countryNamesCn->value(l.country);
+    row.city = l.city;
+    row.zip = l.postal;
+    row.isp = l.isp;
+    row.iso = l.iso;
+    row.proxyIp = l.server;
+    row.sn = l.sn;
+    row.ip = l.ip;
+    row.hasRegion = l.hasRegion;
+    row.region = l.region;
+    row.state = l.state;
+    if (c.cipher)
+        row.sessionId = LineSessionId::of(*c.cipher, l.sn, c.uuid);
+    row.hideIp = ProxyServerInfo::maskedIp(l.ip);
+    return row;
+}
 
 ProxyServerInfo *newLine(const EngineBoundLines::Context &c, const EngineMessage::Line &l,
                          qint64 now, std::mt19937 &generator)
@@ -19,21 +51,9 @@ ProxyServerInfo *newLine(const EngineBoundLines::Context &c, const EngineMessage
     auto *line = new ProxyServerInfo();
     if (c.keeper)
         c.keeper->keep(line);
-    line->setId(l.index);
-    line->setCountry(l.country);
-    line->setCountryEn(c.countryNamesEn ? c.countryNamesEn->value(l.country) : QString());
-    line->setCountryCn(c.countryNamesCn ? c.countryNamesCn->value(l.country) : QString());
-    line->setCity(l.city);
-    line->setPing(ProxyServerInfo::displayPing(generator));
-    line->setZip(l.postal);
-    line->setIsp(l.isp);
-    line->setIso(l.iso);
-    line->setProxyIp(l.server);
-    line->setSn(l.sn);
-    line->setIp(l.ip);
-    if (l.hasRegion)
-        line->setRegion(l.region);
-    line->setState(l.state);
+    LineFieldMapper::write(rowOf(c, l, generator), *line);
+    // Bound by the engine on this device, on its port, now (a catalogue line is bound
+    // elsewhere as far as this client knows).
     line->setBindPort(l.port);
     line->setBindTime(static_cast<int>(now));
     line->setOnLine(true);
@@ -44,9 +64,6 @@ ProxyServerInfo *newLine(const EngineBoundLines::Context &c, const EngineMessage
     qCDebug(lcRuntime) << "authType=" << l.checkType;
     if (l.checkType != 0)
         line->setBindType(kBindTypeByEngineTraffic);
-    if (c.cipher)
-        line->setSessionId(ProxyServerInfo::ownSessionId(*c.cipher, l.sn, c.uuid));
-    line->setHideIp(ProxyServerInfo::maskedIp(l.ip));
     return line;
 }
 

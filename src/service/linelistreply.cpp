@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include "model/proxyserverinfo.h"
+#include "service/linefieldmapper.h"
 
 namespace {
 
@@ -109,29 +110,11 @@ bool LineListReply::isDropped(const LineRow &row, Target target, const QSet<QStr
 ProxyServerInfo *LineListReply::newLine(const LineRow &row)
 {
     // A fresh line already holds the defaults (unbound, online, id and kind 0); only the
-    // other values are written. Nothing is connected yet, so no signal is missed.
+    // row's values are written. Nothing is connected yet, so no signal is missed.
     auto *line = new ProxyServerInfo();
-    if (row.id != 0)
-        line->setId(row.id);
-    line->setCountry(row.country);
-    line->setCountryEn(row.countryEn);
-    line->setCountryCn(row.countryCn);
-    line->setCity(row.city);
-    line->setZip(row.zip);
-    line->setIsp(row.isp);
-    line->setIso(row.iso);
-    line->setProxyIp(row.proxyIp);
-    line->setSn(row.sn);
-    line->setIp(row.ip);
-    if (row.hasRegion)
-        line->setRegion(row.region);
-    line->setState(row.state);
-    line->setPoolType(row.poolType);
-    line->setOperatorType(row.operatorType);
-    line->setPing(row.ping);
+    LineFieldMapper::write(row, *line);
+    // As far as this client knows, a catalogue line is bound on another device (an
+    // engine-bound line is this device's).
     line->setIsFromOtherDevice(true);
-    line->setSessionId(row.sessionId);
-    if (!row.hideIp.isEmpty())
-        line->setHideIp(row.hideIp);
     return line;
 }

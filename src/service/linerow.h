@@ -2,11 +2,12 @@
 
 #include <QString>
 
-// One catalogue line as read from a line-list reply, with the values the client derives
-// from it; the Controller turns it into a ProxyServerInfo.
+// One line's own fields with the values the client derives from them: a catalogue line as
+// read from a line-list reply, or a line of an engine message (EngineBoundLines).
+// LineFieldMapper writes them onto a ProxyServerInfo.
 struct LineRow
 {
-    int id = 0;      // index of the element in the reply
+    int id = 0;      // index of the element in the reply or message
     int ping = 20;   // display value 20..99, not a measurement
     QString country; // two-letter code
     QString countryEn;
@@ -23,6 +24,6 @@ struct LineRow
     QString state;
     QString poolType;
     QString operatorType;
-    QString sessionId; // empty when "sn" does not decipher
+    QString sessionId; // the catalogue's is empty when "sn" does not decipher
     QString hideIp;    // empty unless the IP has four dot-separated groups
 };

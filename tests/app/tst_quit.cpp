@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -132,6 +133,7 @@ private:
     QProcess m_xserver;
     QString m_display;
     QProcess m_trayHost;
+    QByteArray m_firstTrayHostOutput;
     QProcess m_client;
     QByteArray m_output;
     QProcess m_nsq;
@@ -225,32 +227,62 @@ private:
         return {};
     }
 
-    bool startXServer()
+    // Whether the display takes an X connection now.
+    bool displayAnswers() const
+    {
+        xcb_connection_t *c = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+        const bool answers = !xcb_connection_has_error(c);
+        xcb_disconnect(c);
+        return answers;
+    }
+
+    bool startXServerOnce()
     {
         // Its own display: the keys and clicks sent below reach no other test's windows,
         // and no other tray host takes the tray selection. It writes its display number
-        // to its standard output.
+        // to its standard output. No reset when its last client leaves: the check below,
+        // and every xdotool run, would otherwise reset it while trayer or the program is
+        // still connecting.
         m_xserver.setStandardErrorFile(QProcess::nullDevice());
-        m_xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                 QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("1280x800x24")});
+        m_xserver.start(QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                         QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1280x800x24")});
         if (!m_xserver.waitForStarted(kToolMs))
             return false;
         QElapsedTimer t;
         t.start();
         QByteArray number;
-        while (!number.endsWith('\n') && t.elapsed() < 10000) {
+        while (!number.endsWith('\n') && t.elapsed() < 10000 &&
+               m_xserver.state() == QProcess::Running) {
             m_xserver.waitForReadyRead(200);
             number += m_xserver.readAllStandardOutput();
         }
         if (number.trimmed().isEmpty())
             return false;
         m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        return true;
+        // The number alone does not prove the display can be used: the server may still
+        // end (the other build of this test, or another run on this machine, starts its
+        // own beside it). Trayer starts only once this server answers.
+        return QTest::qWaitFor(
+                   [this] { return m_xserver.state() != QProcess::Running || displayAnswers(); },
+                   10000) &&
+               m_xserver.state() == QProcess::Running;
     }
 
-    bool startTrayHost()
+    bool startXServer()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startXServerOnce())
+                return true;
+            qWarning().noquote() << "Xvfb" << m_display << "did not answer; starting another";
+            stop(m_xserver);
+        }
+        return false;
+    }
+
+    bool startTrayHostOnce()
     {
         m_trayHost.setProcessEnvironment(displayEnvironment());
         m_trayHost.setProcessChannelMode(QProcess::MergedChannels);
@@ -262,16 +294,46 @@ private:
                           QStringLiteral("--height"), QStringLiteral("24")});
         if (!m_trayHost.waitForStarted(kToolMs))
             return false;
-        return QTest::qWaitFor([this] { return trayPanel().w > 0; }, kStartMs);
+        return QTest::qWaitFor(
+                   [this] {
+                       return m_trayHost.state() == QProcess::NotRunning || trayPanel().w > 0;
+                   },
+                   kStartMs) &&
+               m_trayHost.state() == QProcess::Running;
+    }
+
+    // Trayer that ends at once (it could not open the display) gets one more start.
+    bool startTrayHost()
+    {
+        if (startTrayHostOnce())
+            return true;
+        if (m_trayHost.state() == QProcess::Running)
+            return false;
+        m_firstTrayHostOutput = m_trayHost.readAll();
+        qWarning().noquote() << "trayer ended at start, starting it again:"
+                             << QString::fromLocal8Bit(m_firstTrayHostOutput);
+        return startTrayHostOnce();
     }
 
     // What trayer and the display say, for a failure message.
     QByteArray trayHostReport()
     {
-        return "trayer " +
+        return "trayer on " + m_display.toLatin1() + ' ' +
                QByteArray(m_trayHost.state() == QProcess::Running ? "running" : "ended") + ": " +
-               m_trayHost.readAll() + "\nwindows:\n" +
+               m_trayHost.readAll() +
+               (m_firstTrayHostOutput.isEmpty() ? QByteArray()
+                                                : "\nits first start: " + m_firstTrayHostOutput) +
+               "\nwindows:\n" +
                tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    }
+
+    // What the engine recorded and the program wrote, for a failure message.
+    QByteArray engineReport(const EngineStandin &engine) const
+    {
+        QByteArray report = "engine records:\n";
+        for (const QJsonObject &r : engine.records())
+            report += QJsonDocument(r).toJson(QJsonDocument::Compact).left(300) + '\n';
+        return report + "program output:\n" + m_output.right(4000);
     }
 
     static void stop(QProcess &process)
@@ -407,6 +469,15 @@ private slots:
     {
         const bool fromTheTray = KIV_QUIT_FROM_TRAY;
         EngineStandin engine(m_env.programDir());
+        // The program's engine takes the lowest engine API port from 4000 that no socket
+        // holds. Two programs that start side by side (the other build of this test, or
+        // another run on this machine) can pick the same one: the second engine cannot
+        // listen, and its program's polls reach the first one. So each run starts its
+        // program alone, up to a listening engine, under a lock of this machine; the rest
+        // runs in parallel. Never stale by age: only a run that died leaves it behind.
+        QLockFile engineStart(QDir::tempPath() + QStringLiteral("/kiv-tst-quit-engine-start.lock"));
+        engineStart.setStaleLockTime(0);
+        QVERIFY2(engineStart.tryLock(2 * kStartMs), "another run kept the engine start lock");
         QVERIFY(startClient());
 
         // Signed in by itself, the engine started and ready.
@@ -420,8 +491,10 @@ private slots:
         QCOMPARE(values.value(QStringLiteral("user")).toString(),
                  QString::fromLatin1(StandinBackend::kDemoUser));
         const int apiPort = values.value(QStringLiteral("api_port")).toInt();
-        QVERIFY(engine.waitForRequests(QStringLiteral("/api/get_server_status"), 1, kStartMs));
+        QVERIFY2(engine.waitForRequests(QStringLiteral("/api/get_server_status"), 1, kStartMs),
+                 engineReport(engine).constData());
         QVERIFY(EngineStandin::canConnect(apiPort));
+        engineStart.unlock();
 
         // One SOCKS5 server of the engine, as a bind makes it.
         QCOMPARE(EngineStandin::control(apiPort, QStringLiteral("/api/set_static_port_session"),
@@ -436,8 +509,9 @@ private slots:
                                     .toVariant()
                                     .toLongLong();
         QVERIFY(alive(socksPid));
-        // The server records itself as it starts; under load it may listen a little later.
-        QTRY_VERIFY_WITH_TIMEOUT(EngineStandin::canConnect(m_startPort), kToolMs);
+        // Recorded once the SOCKS5 server's process runs, which may be before it listens.
+        QVERIFY(
+            QTest::qWaitFor([this] { return EngineStandin::canConnect(m_startPort); }, kToolMs));
 
         QList<qint64> nsqChildren;
         QVERIFY(startNsqStandin(&nsqChildren));

@@ -13,7 +13,6 @@
 #include "model/proxyserverinfo.h"
 #include "model/useragentinfo.h"
 #include "qmlobject.h"
-#include "storage/textcipher.h"
 
 using Factory = QObject *(*)();
 Q_DECLARE_METATYPE(Factory)
@@ -120,7 +119,6 @@ private slots:
     void maskedIp_data();
     void maskedIp();
     void displayPing();
-    void ownSessionId();
     void lineOutlivesItsList();
 };
 
@@ -368,20 +366,6 @@ void TestDataObjects::displayPing()
         raised += ping == 20;
     }
     QVERIFY2(raised > 1800 && raised < 2400, qPrintable(QString::number(raised)));
-}
-
-// Expected values from sessionid_kat.py beside this file.
-void TestDataObjects::ownSessionId()
-{
-    TextCipher cipher(1);
-    cipher.setKey("kivtest.local");
-    const QString sn = QStringLiteral("WlQFEC0lAkl4YVUiRnQKXGJWXEQdAAECAxBJS2I4CBoASENFHF9PGxg9");
-    const QString uuid = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
-    QCOMPARE(ProxyServerInfo::ownSessionId(cipher, sn, uuid),
-             QStringLiteral("a5d7fa93fbc1dc2c9639bdbcf24def8a"));
-    // Another device gives another id for the same line.
-    QVERIFY(ProxyServerInfo::ownSessionId(cipher, sn, QStringLiteral("other")) !=
-            QStringLiteral("a5d7fa93fbc1dc2c9639bdbcf24def8a"));
 }
 
 // A delegate that holds a line keeps reading it after the line left every list, and the

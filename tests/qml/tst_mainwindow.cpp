@@ -427,6 +427,23 @@ private slots:
         QVERIFY(!loading->isVisible());
     }
 
+    // call() is for operations the Controller lacks (tst_qmlcalls checks the sources): one
+    // it has still runs through it, named in a warning; one it lacks is skipped.
+    void callWarnsAboutAnOperationTheControllerHas()
+    {
+        QVERIFY(m_main);
+        QVariant result;
+        QTest::ignoreMessage(QtWarningMsg, "call: Controller has getIsLogin; call it directly");
+        QVERIFY(QMetaObject::invokeMethod(m_main, "call", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("getIsLogin"))));
+        QCOMPARE(result, QVariant(Controller::getInstance()->getIsLogin()));
+
+        QTest::ignoreMessage(QtInfoMsg, "main window: not in this build: noSuchOperation");
+        QVERIFY(QMetaObject::invokeMethod(m_main, "call", Q_RETURN_ARG(QVariant, result),
+                                          Q_ARG(QVariant, QStringLiteral("noSuchOperation"))));
+        QVERIFY(!result.isValid());
+    }
+
     void quitSavesAndEndsTheLoop()
     {
         QVERIFY(m_main);

@@ -6,6 +6,7 @@
 #include "runtime/engineboundlines.h"
 #include "runtime/enginemessage.h"
 #include "service/linekeeper.h"
+#include "service/linesessionid.h"
 #include "storage/textcipher.h"
 
 Q_DECLARE_METATYPE(EngineMessage::Kind)
@@ -223,7 +224,7 @@ void TstEngineMessage::boundLinesTakeTheirPorts()
     QCOMPARE(first->getCountryEn(), QStringLiteral("United States"));
     QCOMPARE(first->getCountryCn(), QString::fromUtf8("美國"));
     QCOMPARE(first->getHideIp(), QStringLiteral("1.1.***.***"));
-    QCOMPARE(first->getSessionId(), ProxyServerInfo::ownSessionId(cipher, sn, context.uuid));
+    QCOMPARE(first->getSessionId(), LineSessionId::of(cipher, sn, context.uuid));
     QCOMPARE(first->getSessionId(),
              QString::fromLatin1(
                  QCryptographicHash::hash("SN-1UUID-1", QCryptographicHash::Md5).toHex()));

@@ -10,6 +10,7 @@
 #include "model/userinfo.h"
 #include "recordingparts.h"
 #include "service/httptransport.h"
+#include "service/linesessionid.h"
 #include "testenv.h"
 
 namespace {
@@ -322,7 +323,7 @@ private slots:
                                               QCryptographicHash::Md5)
                          .toHex()));
         QCOMPARE(a->getSessionId(),
-                 ProxyServerInfo::ownSessionId(c->getTextCipher(), a->getSn(), c->getUuid()));
+                 LineSessionId::of(c->getTextCipher(), a->getSn(), c->getUuid()));
         QVERIFY(a->getOnLine());
         QVERIFY(a->getIsFromOtherDevice());
         QCOMPARE(a->getBindPort(), 0);

@@ -11,6 +11,7 @@
 #include "model/userinfo.h"
 #include "recordingparts.h"
 #include "service/httptransport.h"
+#include "service/linesessionid.h"
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
@@ -268,8 +269,8 @@ private slots:
         QCOMPARE(line->getHideIp(), QStringLiteral("10.7.***.***"));
         QCOMPARE(f.backend.decipher(line->getSn().toUtf8()), QByteArray("demo-sn-1"));
         QVERIFY(!f.backend.decipher(line->getProxyIp().toUtf8()).isEmpty());
-        QCOMPARE(line->getSessionId(), ProxyServerInfo::ownSessionId(
-                                           f.c->getTextCipher(), line->getSn(), f.c->getUuid()));
+        QCOMPARE(line->getSessionId(),
+                 LineSessionId::of(f.c->getTextCipher(), line->getSn(), f.c->getUuid()));
 
         // A batch: num + 10 lines into the batch list, the line list kept, then the bind.
         int binds = 0;
