@@ -53,7 +53,7 @@ void Controller::setEnvironment(const AppEnvironment &env, const ControllerParts
 
 Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
                            const ControllerParts &parts)
-    : controller(c), state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
+    : state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
       listFiles(parts.listFiles ? *parts.listFiles : notBuilt.listFiles),
       lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
@@ -266,10 +266,10 @@ const QMap<QString, QString> &Controller::Owners::getCountryNameMapCn() const
 
 void Controller::Owners::computeDeviceCode(const QString &userName)
 {
-    controller.computeDeviceCode(userName);
+    state.computeDeviceCode(userName);
 }
 
 void Controller::Owners::saveConfigToFile()
 {
-    controller.saveConfigToFile();
+    config->saveConfigToFile();
 }

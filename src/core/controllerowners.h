@@ -68,7 +68,6 @@ struct Controller::Owners : public TimeoutTargets,
     void dealRequestGaveUp(TimeoutAction action) override;
     void dealDialogRequestFailed(TimeoutAction action) override;
 
-    Controller &controller;
     AppState state;
 
     SystemClock systemClock;
