@@ -5,9 +5,11 @@ target_compile_features(kiv_options INTERFACE cxx_std_17)
 target_compile_definitions(kiv_options INTERFACE
     QT_MESSAGELOGCONTEXT
     QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_ASCII
     QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
-    QT_DEPRECATED_WARNINGS)
+    QT_DEPRECATED_WARNINGS
+    QT_DISABLE_DEPRECATED_BEFORE=0x050F00)
 target_compile_options(kiv_options INTERFACE
     -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 

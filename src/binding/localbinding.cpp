@@ -2,8 +2,8 @@
 
 #include <QSet>
 
-#include "core/logging.h"
 #include "binding/porttable.h"
+#include "core/logging.h"
 #include "model/phoneinfo.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"

@@ -122,8 +122,8 @@ public:
     bool isStart = false;
     bool isDisableIp = false;
     bool isRealNameAuth = false;
-    int effectiveTime = 86400;  // seconds a binding stays valid
-    int checkReturnIpTime = 30; // minutes within which an offline line may be returned
+    int effectiveTime = 86400;            // seconds a binding stays valid
+    int checkReturnIpTime = 30;           // minutes within which an offline line may be returned
     std::atomic<bool> isDriverRun{false}; // shared with the driver channel's task
     bool isAllowController = true;
     bool isOpenProgramFun = true;

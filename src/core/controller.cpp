@@ -51,8 +51,7 @@ void Controller::setEnvironment(const AppEnvironment &env, const ControllerParts
     pendingParts() = parts;
 }
 
-Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
-                           const ControllerParts &parts)
+Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const ControllerParts &parts)
     : state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
       listFiles(parts.listFiles ? *parts.listFiles : notBuilt.listFiles),
       lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
@@ -93,9 +92,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env,
     engine = std::make_unique<EngineControl>(state, user, transport, clock, *this, *this, *this,
                                              lineLists, listFiles, serviceData, phoneRelay,
                                              programProxy);
-    portSessions = std::make_unique<PortSessions>(state, user, transport, clock, *this, *this,
-                                                  listFiles, lineLists, programProxy,
-                                                  browserTools, &c);
+    portSessions =
+        std::make_unique<PortSessions>(state, user, transport, clock, *this, *this, listFiles,
+                                       lineLists, programProxy, browserTools, &c);
 
     account->registerReplies(router);
     catalogue->registerReplies(router);
@@ -238,8 +237,7 @@ void Controller::Owners::getUesrFlow()
     account->getUesrFlow();
 }
 
-void Controller::Owners::feedback(const QString &name, const QString &email,
-                                  const QString &detail)
+void Controller::Owners::feedback(const QString &name, const QString &email, const QString &detail)
 {
     account->feedback(name, email, detail);
 }

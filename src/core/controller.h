@@ -8,9 +8,9 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
-#include <QUrl>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <atomic>
 #include <functional>
@@ -258,7 +258,10 @@ public:
     Q_INVOKABLE void setClearIE(bool value) { m_state.settings.clearIE = value; }
     Q_INVOKABLE bool getClearEdge() const { return m_state.settings.clearEdge; }
     Q_INVOKABLE void setClearEdge(bool value) { m_state.settings.clearEdge = value; }
-    Q_INVOKABLE bool getAutoClearBrowerCache() const { return m_state.settings.autoClearBrowerCache; }
+    Q_INVOKABLE bool getAutoClearBrowerCache() const
+    {
+        return m_state.settings.autoClearBrowerCache;
+    }
     Q_INVOKABLE void setAutoClearBrowerCache(bool value)
     {
         m_state.settings.autoClearBrowerCache = value;
@@ -268,9 +271,15 @@ public:
     Q_INVOKABLE bool getAutoRunApp() const { return m_state.settings.autoRunApp; }
     Q_INVOKABLE void setAutoRunApp(bool value) { m_state.settings.autoRunApp = value; }
     Q_INVOKABLE bool getAutoChangeTimeZone() const { return m_state.settings.autoChangeTimeZone; }
-    Q_INVOKABLE void setAutoChangeTimeZone(bool value) { m_state.settings.autoChangeTimeZone = value; }
+    Q_INVOKABLE void setAutoChangeTimeZone(bool value)
+    {
+        m_state.settings.autoChangeTimeZone = value;
+    }
     Q_INVOKABLE bool getAutoChangeUseragent() const { return m_state.settings.autoChangeUseragent; }
-    Q_INVOKABLE void setAutoChangeUseragent(bool value) { m_state.settings.autoChangeUseragent = value; }
+    Q_INVOKABLE void setAutoChangeUseragent(bool value)
+    {
+        m_state.settings.autoChangeUseragent = value;
+    }
     Q_INVOKABLE bool getDisableWebRTC() const { return m_state.settings.disableWebRTC; }
     Q_INVOKABLE void setDisableWebRTC(bool value) { m_state.settings.disableWebRTC = value; }
     Q_INVOKABLE int getProxyModel() const { return m_state.settings.proxyModel; }
@@ -297,12 +306,18 @@ public:
     {
         m_state.settings.autoRunAppWhenProxyChange = value;
     }
-    Q_INVOKABLE int getDelayTimeBeforeRuning() const { return m_state.settings.delayTimeBeforeRuning; }
+    Q_INVOKABLE int getDelayTimeBeforeRuning() const
+    {
+        return m_state.settings.delayTimeBeforeRuning;
+    }
     Q_INVOKABLE void setDelayTimeBeforeRuning(int value)
     {
         m_state.settings.delayTimeBeforeRuning = value;
     }
-    Q_INVOKABLE bool getCloseAppBeforeRunning() const { return m_state.settings.closeAppBeforeRunning; }
+    Q_INVOKABLE bool getCloseAppBeforeRunning() const
+    {
+        return m_state.settings.closeAppBeforeRunning;
+    }
     Q_INVOKABLE void setCloseAppBeforeRunning(bool value)
     {
         m_state.settings.closeAppBeforeRunning = value;
@@ -329,8 +344,14 @@ public:
     Q_INVOKABLE int getAutoProxyPortNum() const { return m_state.settings.autoProxyPortNum; }
     Q_INVOKABLE void setAutoProxyPortNum(int value) { m_state.settings.autoProxyPortNum = value; }
     Q_INVOKABLE int getAutoProxyStartPort() const { return m_state.settings.autoProxyStartPort; }
-    Q_INVOKABLE void setAutoProxyStartPort(int value) { m_state.settings.autoProxyStartPort = value; }
-    Q_INVOKABLE int getAutoSwitchTimerForApi() const { return m_state.settings.autoSwitchTimerForApi; }
+    Q_INVOKABLE void setAutoProxyStartPort(int value)
+    {
+        m_state.settings.autoProxyStartPort = value;
+    }
+    Q_INVOKABLE int getAutoSwitchTimerForApi() const
+    {
+        return m_state.settings.autoSwitchTimerForApi;
+    }
     Q_INVOKABLE void setAutoSwitchTimerForApi(int value);
     Q_INVOKABLE bool getIsAutoRefresh() const { return m_state.settings.isAutoRefresh; }
     Q_INVOKABLE void setIsAutoRefresh(bool value) { m_state.settings.isAutoRefresh = value; }
@@ -449,7 +470,6 @@ public:
     void dealExchangeCdk(const QJsonObject &obj);
     void dealRefreshUserIpBalance(const QJsonObject &obj);
 
-
     // ---- service: account and session ---------------------------------------------------
     // Sign-in and session. Every path answers through loginStatus (the registration too);
     // time-outs come from the transport. While a user is signed in, login and autoLogin
@@ -542,10 +562,9 @@ public:
     // The line list of the Proxy List page (tag "all"); answered by getLineListStatus.
     // batch asks for num + 10 lines for the next batch bind.
     Q_INVOKABLE void getLineList(const QString &countryName, const QString &stateName,
-                                 const QString &cityName, const QString &zipNum,
-                                 const QString &isp, const QString &startIp,
-                                 const QString &endIp, int num = 20, bool append = false,
-                                 bool batch = false);
+                                 const QString &cityName, const QString &zipNum, const QString &isp,
+                                 const QString &startIp, const QString &endIp, int num = 20,
+                                 bool append = false, bool batch = false);
     // One line for the automatic rotation (tag "auto"); answered by getLineListForAutoStatus.
     Q_INVOKABLE void getLineListForAuto(const QString &countryName, const QString &stateName,
                                         const QString &cityName, const QString &zipNum,
@@ -835,7 +854,6 @@ protected:
     virtual bool migrateOldTodayList();
 
 private:
-
     // ---- service: account and session ---------------------------------------------------
     // The state and the steps are AccountSession's (d->account); its signals are these.
     void connectAccountSession();
@@ -846,7 +864,6 @@ private:
 
     // ---- service: transport and routing -------------------------------------------------
     void connectTransport();
-
 
     // ---- binding: port table and sessions -----------------------------------------------
     // The port sessions' signals become the Controller's own.

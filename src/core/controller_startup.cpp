@@ -70,11 +70,16 @@ void Controller::initTimer()
 
     connect(m_state.timers.bindExpiryTimer, &QTimer::timeout, this, &Controller::onBindExpiryTick);
     connect(m_state.timers.hourTimer, &QTimer::timeout, this, &Controller::onHourTick);
-    connect(m_state.timers.serverStatusTimer, &QTimer::timeout, this, &Controller::onServerStatusTick);
-    connect(m_state.timers.refreshListTimer, &QTimer::timeout, this, &Controller::onRefreshListTick);
-    connect(m_state.timers.staticIpInfoTimer, &QTimer::timeout, this, &Controller::onStaticIpInfoTick);
-    connect(m_state.timers.phoneStatusTimer, &QTimer::timeout, this, &Controller::onPhoneStatusTick);
-    connect(m_state.timers.googleLoginTimer, &QTimer::timeout, this, &Controller::onGoogleLoginTick);
+    connect(m_state.timers.serverStatusTimer, &QTimer::timeout, this,
+            &Controller::onServerStatusTick);
+    connect(m_state.timers.refreshListTimer, &QTimer::timeout, this,
+            &Controller::onRefreshListTick);
+    connect(m_state.timers.staticIpInfoTimer, &QTimer::timeout, this,
+            &Controller::onStaticIpInfoTick);
+    connect(m_state.timers.phoneStatusTimer, &QTimer::timeout, this,
+            &Controller::onPhoneStatusTick);
+    connect(m_state.timers.googleLoginTimer, &QTimer::timeout, this,
+            &Controller::onGoogleLoginTick);
 }
 
 void Controller::startHourTimer()

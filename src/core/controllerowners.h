@@ -1,11 +1,11 @@
 #pragma once
 
+#include "binding/portbindings.h"
 #include "core/appstate.h"
 #include "core/clock.h"
 #include "core/controller.h"
 #include "core/controllerparts.h"
 #include "core/notbuilt.h"
-#include "binding/portbindings.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/replyrouter.h"

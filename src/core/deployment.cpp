@@ -93,8 +93,8 @@ AppEnvironment AppEnvironment::fromSystem()
 {
     AppEnvironment env;
     const QByteArray forced = qgetenv("KIV_PROGRAM_DIR");
-    env.programDir = forced.isEmpty() ? QCoreApplication::applicationDirPath()
-                                      : QString::fromLocal8Bit(forced);
+    env.programDir =
+        forced.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(forced);
     env.documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     env.deployment = Deployment::load(env.programDir + QLatin1Char('/') + Deployment::fileName());
     return env;

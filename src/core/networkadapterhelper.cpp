@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/logging.h"
 #include "core/deviceidentity.h"
+#include "core/logging.h"
 #include "platform/networkcardsource.h"
 
 namespace {

@@ -10,7 +10,6 @@ void NotBuiltLog::note(const char *name)
     qCInfo(lcCore).noquote() << "not built yet:" << QLatin1String(name);
 }
 
-
 // ---- ListFiles ----
 
 bool NotBuiltListFiles::migrateOldTodayList()
@@ -99,7 +98,6 @@ bool NotBuiltListFiles::saveAreaList(const QJsonObject &)
     note("saveAreaList");
     return true;
 }
-
 
 // ---- LineLists ----
 
@@ -223,7 +221,6 @@ void NotBuiltLineLists::dealAddTodayList(const QJsonObject &)
     note("dealAddTodayList");
 }
 
-
 // ---- ServiceData ----
 
 void NotBuiltServiceData::getNoticeInfo()
@@ -286,7 +283,6 @@ void NotBuiltServiceData::dealNoticeApi(const QJsonObject &)
     note("dealNoticeApi");
 }
 
-
 // ---- PhoneRelay ----
 
 void NotBuiltPhoneRelay::startPhoneRelayAfterLogin()
@@ -314,7 +310,6 @@ void NotBuiltPhoneRelay::sendProgramAutoProxyStatus()
     note("sendProgramAutoProxyStatus");
 }
 
-
 // ---- ProgramProxy ----
 
 void NotBuiltProgramProxy::stopProgramProxy(bool)
@@ -336,7 +331,6 @@ void NotBuiltProgramProxy::delayedAutoRunApps()
 {
     note("delayedAutoRunApps");
 }
-
 
 // ---- BrowserTools ----
 

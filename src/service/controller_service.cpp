@@ -7,8 +7,8 @@
 #include "binding/portsessions.h"
 #include "core/controllerowners.h"
 #include "core/logging.h"
-#include "service/catalogue.h"
 #include "service/accountsession.h"
+#include "service/catalogue.h"
 #include "service/httptransport.h"
 #include "service/updatedownload.h"
 

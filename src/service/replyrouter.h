@@ -46,17 +46,15 @@ public:
     template <typename Object, typename Owner>
     void handle(const char *handlerName, Object *owner, void (Owner::*fn)(const QJsonObject &))
     {
-        handle(handlerName, [owner, fn](const QJsonObject &obj, const QString &) {
-            (owner->*fn)(obj);
-        });
+        handle(handlerName,
+               [owner, fn](const QJsonObject &obj, const QString &) { (owner->*fn)(obj); });
     }
     template <typename Object, typename Owner>
     void handle(const char *handlerName, Object *owner,
                 void (Owner::*fn)(const QJsonObject &, const QString &))
     {
-        handle(handlerName, [owner, fn](const QJsonObject &obj, const QString &tag) {
-            (owner->*fn)(obj, tag);
-        });
+        handle(handlerName,
+               [owner, fn](const QJsonObject &obj, const QString &tag) { (owner->*fn)(obj, tag); });
     }
     bool hasHandler(const QString &handlerName) const;
 

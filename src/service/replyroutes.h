@@ -10,7 +10,7 @@
 struct ReplyRoute
 {
     int order;
-    const char *paths[2]; // the second is null unless the row answers two paths
+    const char *paths[2];    // the second is null unless the row answers two paths
     const char *handlerName; // the owner's handler, registered with the ReplyRouter
 
     bool matches(const QString &replyKey) const;

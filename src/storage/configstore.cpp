@@ -74,8 +74,8 @@ void ConfigStore::saveConfigToFile()
                                        .arg(m_state.settings.startPort);
     const QString path = m_state.configDir + QLatin1Char('/') + ConfigFile::fileName();
     QString error;
-    if (!ConfigFile::write(path, m_state.settings, accountOf(m_user),
-                           m_state.credentialProtector, &error)) {
+    if (!ConfigFile::write(path, m_state.settings, accountOf(m_user), m_state.credentialProtector,
+                           &error)) {
         qCWarning(lcStorage) << "save file error:" << error;
         emit proxyClientMessage(QStringLiteral("save file error:") + error);
     }

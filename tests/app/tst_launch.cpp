@@ -302,25 +302,31 @@ private slots:
         QTest::addColumn<QByteArray>("flags"); // empty: no file
         QTest::addColumn<QStringList>("expected");
         const QByteArray both = "{\"flag\":true,\"startFlag\":true}";
-        QTest::newRow("gl") << QStringList{"--gl1"} << QByteArray() << QStringList{"--gl1"};
-        QTest::newRow("fb") << QStringList{"--fb1"} << QByteArray() << QStringList{"--fb1"};
+        QTest::newRow("gl") << QStringList{QStringLiteral("--gl1")} << QByteArray()
+                            << QStringList{QStringLiteral("--gl1")};
+        QTest::newRow("fb") << QStringList{QStringLiteral("--fb1")} << QByteArray()
+                            << QStringList{QStringLiteral("--fb1")};
         QTest::newRow("gl wins over fb")
-            << QStringList{"--fb2", "--gl2"} << QByteArray() << QStringList{"--gl2"};
+            << QStringList{QStringLiteral("--fb2"), QStringLiteral("--gl2")} << QByteArray()
+            << QStringList{QStringLiteral("--gl2")};
         QTest::newRow("nothing to forward")
-            << QStringList{"--version", "1.0"} << QByteArray() << QStringList();
+            << QStringList{QStringLiteral("--version"), QStringLiteral("1.0")} << QByteArray()
+            << QStringList();
         QTest::newRow("main window shown")
-            << QStringList() << both << QStringList{"raise_window_noop"};
+            << QStringList() << both << QStringList{QStringLiteral("raise_window_noop")};
         QTest::newRow("gl and main window shown")
-            << QStringList{"--gl3"} << both << QStringList{"--gl3", "raise_window_noop"};
-        QTest::newRow("splash still shown")
-            << QStringList{"--fb4"} << QByteArray("{\"flag\":true,\"startFlag\":false}")
-            << QStringList{"--fb4"};
+            << QStringList{QStringLiteral("--gl3")} << both
+            << QStringList{QStringLiteral("--gl3"), QStringLiteral("raise_window_noop")};
+        QTest::newRow("splash still shown") << QStringList{QStringLiteral("--fb4")}
+                                            << QByteArray("{\"flag\":true,\"startFlag\":false}")
+                                            << QStringList{QStringLiteral("--fb4")};
         QTest::newRow("main window flag missing")
             << QStringList() << QByteArray("{\"startFlag\":true}") << QStringList();
         QTest::newRow("truncated flags file")
             << QStringList() << QByteArray("{\"flag\":true,\"startF") << QStringList();
         QTest::newRow("debug asks for no log")
-            << QStringList{"--debug", "--gl5"} << QByteArray() << QStringList{"--gl5"};
+            << QStringList{QStringLiteral("--debug"), QStringLiteral("--gl5")} << QByteArray()
+            << QStringList{QStringLiteral("--gl5")};
     }
     // A later launch hands over what the first instance needs and exits with 0 at
     // once; it writes no file and ends no process.

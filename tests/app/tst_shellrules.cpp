@@ -28,49 +28,57 @@ private slots:
         auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
 
         row("empty") << QStringList() << false << none << none << -1 << QString() << QString();
-        row("debug exact") << QStringList{"--debug"} << true << none << none << -1 << QString()
-                           << QString();
-        row("debug with more characters")
-            << QStringList{"--debugx"} << false << none << none << -1 << QString() << QString();
-        row("debug is case sensitive")
-            << QStringList{"--DEBUG"} << false << none << none << -1 << QString() << QString();
-        row("version then value") << QStringList{"--version", "2.1.0"} << false
-                                  << QStringLiteral("2.1.0") << none << -1 << QString()
-                                  << QString();
-        row("version contained") << QStringList{"x--versionx", "3"} << false << QStringLiteral("3")
-                                 << none << -1 << QString() << QString();
-        row("version value examined again")
-            << QStringList{"--version", "--debug"} << true << QStringLiteral("--debug") << none
-            << -1 << QString() << QString();
-        row("version as last argument is ignored") << QStringList{"--debug", "--version"} << true
-                                                   << none << none << -1 << QString() << QString();
-        row("ip") << QStringList{"--ip", "127.0.0.1"} << false << none
-                  << QStringLiteral("127.0.0.1") << -1 << QString() << QString();
-        row("port") << QStringList{"--port", "8080"} << false << none << none << 8080 << QString()
-                    << QString();
-        row("port not a number") << QStringList{"--port", "abc"} << false << none << none << 0
-                                 << QString() << QString();
-        row("port partly a number") << QStringList{"--port", "12ab"} << false << none << none << 0
-                                    << QString() << QString();
-        row("port hexadecimal is not decimal") << QStringList{"--port", "0x50"} << false << none
-                                               << none << 0 << QString() << QString();
-        row("port as last argument is ignored")
-            << QStringList{"--port"} << false << none << none << -1 << QString() << QString();
-        row("port value that is an option") << QStringList{"--port", "--gl1"} << false << none
-                                            << none << 0 << QStringLiteral("--gl1") << QString();
-        row("gl whole argument") << QStringList{"a--glb"} << false << none << none << -1
-                                 << QStringLiteral("a--glb") << QString();
-        row("gl and fb") << QStringList{"--fb2", "--gl1"} << false << none << none << -1
-                         << QStringLiteral("--gl1") << QStringLiteral("--fb2");
-        row("first rule wins: version before gl")
-            << QStringList{"--version--gl", "v"} << false << QStringLiteral("v") << none << -1
-            << QString() << QString();
-        row("first rule wins: port before fb") << QStringList{"--fb--port", "7"} << false << none
-                                               << none << 7 << QString() << QString();
-        row("last gl wins") << QStringList{"--gl1", "--gl2"} << false << none << none << -1
-                            << QStringLiteral("--gl2") << QString();
-        row("unknown options ignored") << QStringList{"--foo", "bar", "-gl"} << false << none
+        row("debug exact") << QStringList{QStringLiteral("--debug")} << true << none << none << -1
+                           << QString() << QString();
+        row("debug with more characters") << QStringList{QStringLiteral("--debugx")} << false
+                                          << none << none << -1 << QString() << QString();
+        row("debug is case sensitive") << QStringList{QStringLiteral("--DEBUG")} << false << none
                                        << none << -1 << QString() << QString();
+        row("version then value") << QStringList{QStringLiteral("--version"),
+                                                 QStringLiteral("2.1.0")}
+                                  << false << QStringLiteral("2.1.0") << none << -1 << QString()
+                                  << QString();
+        row("version contained") << QStringList{QStringLiteral("x--versionx"), QStringLiteral("3")}
+                                 << false << QStringLiteral("3") << none << -1 << QString()
+                                 << QString();
+        row("version value examined again")
+            << QStringList{QStringLiteral("--version"), QStringLiteral("--debug")} << true
+            << QStringLiteral("--debug") << none << -1 << QString() << QString();
+        row("version as last argument is ignored")
+            << QStringList{QStringLiteral("--debug"), QStringLiteral("--version")} << true << none
+            << none << -1 << QString() << QString();
+        row("ip") << QStringList{QStringLiteral("--ip"), QStringLiteral("127.0.0.1")} << false
+                  << none << QStringLiteral("127.0.0.1") << -1 << QString() << QString();
+        row("port") << QStringList{QStringLiteral("--port"), QStringLiteral("8080")} << false
+                    << none << none << 8080 << QString() << QString();
+        row("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("abc")}
+                                 << false << none << none << 0 << QString() << QString();
+        row("port partly a number") << QStringList{QStringLiteral("--port"), QStringLiteral("12ab")}
+                                    << false << none << none << 0 << QString() << QString();
+        row("port hexadecimal is not decimal")
+            << QStringList{QStringLiteral("--port"), QStringLiteral("0x50")} << false << none
+            << none << 0 << QString() << QString();
+        row("port as last argument is ignored") << QStringList{QStringLiteral("--port")} << false
+                                                << none << none << -1 << QString() << QString();
+        row("port value that is an option")
+            << QStringList{QStringLiteral("--port"), QStringLiteral("--gl1")} << false << none
+            << none << 0 << QStringLiteral("--gl1") << QString();
+        row("gl whole argument") << QStringList{QStringLiteral("a--glb")} << false << none << none
+                                 << -1 << QStringLiteral("a--glb") << QString();
+        row("gl and fb") << QStringList{QStringLiteral("--fb2"), QStringLiteral("--gl1")} << false
+                         << none << none << -1 << QStringLiteral("--gl1")
+                         << QStringLiteral("--fb2");
+        row("first rule wins: version before gl")
+            << QStringList{QStringLiteral("--version--gl"), QStringLiteral("v")} << false
+            << QStringLiteral("v") << none << -1 << QString() << QString();
+        row("first rule wins: port before fb")
+            << QStringList{QStringLiteral("--fb--port"), QStringLiteral("7")} << false << none
+            << none << 7 << QString() << QString();
+        row("last gl wins") << QStringList{QStringLiteral("--gl1"), QStringLiteral("--gl2")}
+                            << false << none << none << -1 << QStringLiteral("--gl2") << QString();
+        row("unknown options ignored")
+            << QStringList{QStringLiteral("--foo"), QStringLiteral("bar"), QStringLiteral("-gl")}
+            << false << none << none << -1 << QString() << QString();
     }
     void commandLine()
     {

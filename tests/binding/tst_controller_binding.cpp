@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(status.size(), 1);
         QCOMPARE(status.at(0).at(0).toBool(), false);
         QCOMPARE(status.at(0).at(1).toString(),
-                 QJsonDocument::fromJson(json).object().value("msg").toString());
+                 QJsonDocument::fromJson(json).object().value(QStringLiteral("msg")).toString());
         QCOMPARE(UserInfo::getInstance()->getIpNums(), ipNumsAfter);
         QVERIFY(!c->getProxyTodayServerInfoList().contains(line));
         QVERIFY(!c->getPortTable().entry(40001)->getUsed());

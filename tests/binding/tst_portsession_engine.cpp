@@ -220,31 +220,34 @@ private slots:
             {QStringLiteral("5.6.7.1"), m_start, QStringLiteral("0"), QStringLiteral("EU")},
             {QStringLiteral("5.6.7.9"), m_start + 3, QStringLiteral("0"), QStringLiteral("EU")},
         };
-        const QStringList names{"user_session", "area",       "session_id",   "port",
-                                "sn",           "server",     "client_ip",    "region",
-                                "user_type",    "flow_limit", "expired_time", "check_type",
-                                "pool_tag",     "operator"};
+        const QStringList names{QStringLiteral("user_session"), QStringLiteral("area"),
+                                QStringLiteral("session_id"),   QStringLiteral("port"),
+                                QStringLiteral("sn"),           QStringLiteral("server"),
+                                QStringLiteral("client_ip"),    QStringLiteral("region"),
+                                QStringLiteral("user_type"),    QStringLiteral("flow_limit"),
+                                QStringLiteral("expired_time"), QStringLiteral("check_type"),
+                                QStringLiteral("pool_tag"),     QStringLiteral("operator")};
         QSet<QString> tokens;
         for (int i = 0; i < 4; ++i) {
             QStringList order;
             const QMap<QString, QString> f = fieldsOf(requests.at(i), &order);
             QCOMPARE(order, names);
-            QCOMPARE(
-                QString::fromUtf8(c->getTextCipher().decrypt(f.value("user_session").toUtf8())),
-                kUser);
-            tokens.insert(f.value("user_session"));
-            QCOMPARE(f.value("client_ip"), expected.at(i).ip);
-            QCOMPARE(f.value("port"), QString::number(expected.at(i).port));
-            QCOMPARE(f.value("check_type"), expected.at(i).checkType);
-            QCOMPARE(f.value("region"), expected.at(i).region);
-            QCOMPARE(f.value("area"), QStringLiteral("DE-random-Berlin"));
-            QCOMPARE(f.value("pool_tag"), QStringLiteral("pool-a"));
-            QCOMPARE(f.value("operator"), QStringLiteral("op-b"));
-            QCOMPARE(f.value("user_type"), QStringLiteral("1"));
-            QCOMPARE(f.value("flow_limit"), QStringLiteral("1024000"));
-            QCOMPARE(f.value("expired_time"), QStringLiteral("1667690228"));
-            QVERIFY(!f.value("sn").isEmpty());
-            QVERIFY(!f.value("server").isEmpty());
+            QCOMPARE(QString::fromUtf8(c->getTextCipher().decrypt(
+                         f.value(QStringLiteral("user_session")).toUtf8())),
+                     kUser);
+            tokens.insert(f.value(QStringLiteral("user_session")));
+            QCOMPARE(f.value(QStringLiteral("client_ip")), expected.at(i).ip);
+            QCOMPARE(f.value(QStringLiteral("port")), QString::number(expected.at(i).port));
+            QCOMPARE(f.value(QStringLiteral("check_type")), expected.at(i).checkType);
+            QCOMPARE(f.value(QStringLiteral("region")), expected.at(i).region);
+            QCOMPARE(f.value(QStringLiteral("area")), QStringLiteral("DE-random-Berlin"));
+            QCOMPARE(f.value(QStringLiteral("pool_tag")), QStringLiteral("pool-a"));
+            QCOMPARE(f.value(QStringLiteral("operator")), QStringLiteral("op-b"));
+            QCOMPARE(f.value(QStringLiteral("user_type")), QStringLiteral("1"));
+            QCOMPARE(f.value(QStringLiteral("flow_limit")), QStringLiteral("1024000"));
+            QCOMPARE(f.value(QStringLiteral("expired_time")), QStringLiteral("1667690228"));
+            QVERIFY(!f.value(QStringLiteral("sn")).isEmpty());
+            QVERIFY(!f.value(QStringLiteral("server")).isEmpty());
         }
         QCOMPARE(tokens.size(), 4); // a fresh token for every request
         // Only the first bind took an IP: the rotation leaves the local balance to the

@@ -113,20 +113,20 @@ void TestPortSessionForm::fieldsInOrder()
     s.region = QStringLiteral("HK");
     s.isAuthByIp = byIp;
     const QList<QPair<QString, QString>> expected{
-        {"user_session", "USERTOKEN"},
-        {"area", "US-Dallas-Texas"},
-        {"session_id", "sid"},
-        {"port", "40001"},
-        {"sn", "SNTOKEN"},
-        {"server", "SERVERTOKEN"},
-        {"client_ip", "1.2.3.4"},
-        {"region", region},
-        {"user_type", "1"},
-        {"flow_limit", "1024000"},
-        {"expired_time", "1667690228"},
-        {"check_type", checkType},
-        {"pool_tag", "pool"},
-        {"operator", "op"},
+        {QStringLiteral("user_session"), QStringLiteral("USERTOKEN")},
+        {QStringLiteral("area"), QStringLiteral("US-Dallas-Texas")},
+        {QStringLiteral("session_id"), QStringLiteral("sid")},
+        {QStringLiteral("port"), QStringLiteral("40001")},
+        {QStringLiteral("sn"), QStringLiteral("SNTOKEN")},
+        {QStringLiteral("server"), QStringLiteral("SERVERTOKEN")},
+        {QStringLiteral("client_ip"), QStringLiteral("1.2.3.4")},
+        {QStringLiteral("region"), region},
+        {QStringLiteral("user_type"), QStringLiteral("1")},
+        {QStringLiteral("flow_limit"), QStringLiteral("1024000")},
+        {QStringLiteral("expired_time"), QStringLiteral("1667690228")},
+        {QStringLiteral("check_type"), checkType},
+        {QStringLiteral("pool_tag"), QStringLiteral("pool")},
+        {QStringLiteral("operator"), QStringLiteral("op")},
     };
     QCOMPARE(PortSessionForm::fields(s, QStringLiteral("USERTOKEN"), select), expected);
 }

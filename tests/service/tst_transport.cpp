@@ -177,7 +177,8 @@ void TestTransport::commonHeadersAndFieldsInOrder()
         QVERIFY2(!name.contains("sign"), name.constData());
 
     QVERIFY(r.multipart);
-    QCOMPARE(r.fieldNames(), QStringList({"username", "password", "country", "country"}));
+    QCOMPARE(r.fieldNames(), QStringList({QStringLiteral("username"), QStringLiteral("password"),
+                                          QStringLiteral("country"), QStringLiteral("country")}));
     QCOMPARE(r.fields.at(1).second, QByteArray("p\"w; d"));
     QCOMPARE(r.fields.at(2).second, QStringLiteral("Zürich 北京").toUtf8());
     QCOMPARE(r.fields.at(3).second, QByteArray());
@@ -318,7 +319,7 @@ void TestTransport::engineApiIsPlainHttp()
            QString(), engine.baseUrl());
     QVERIFY(engine.waitForRequests(1));
     QCOMPARE(engine.requests().at(0).header("platform"), QByteArray("pc"));
-    QCOMPARE(engine.requests().at(0).fieldNames(), QStringList({"a"}));
+    QCOMPARE(engine.requests().at(0).fieldNames(), QStringList({QStringLiteral("a")}));
 }
 
 void TestTransport::extractionLinkIsCheckedNotRouted()

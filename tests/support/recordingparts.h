@@ -190,7 +190,8 @@ public:
 
     void stopProgramProxy(bool operType) override
     {
-        m_log.record("stopProgramProxy", operType ? QStringLiteral("true") : QStringLiteral("false"));
+        m_log.record("stopProgramProxy",
+                     operType ? QStringLiteral("true") : QStringLiteral("false"));
     }
     void checkDirverIsChanged() override { m_log.record("checkDirverIsChanged"); }
     void autoCloseFilterProgram() override { m_log.record("autoCloseFilterProgram"); }

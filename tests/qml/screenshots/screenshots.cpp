@@ -77,8 +77,10 @@ int main(int argc, char **argv)
                 : QStringLiteral("opengl");
 
         for (int theme : {1, 2}) {
-            const QString dir = QStringLiteral("%1/%2/%3").arg(out, backend,
-                theme == 1 ? QStringLiteral("light") : QStringLiteral("dark"));
+            const QString dir =
+                QStringLiteral("%1/%2/%3")
+                    .arg(out, backend,
+                         theme == 1 ? QStringLiteral("light") : QStringLiteral("dark"));
             QDir().mkpath(dir);
             QMetaObject::invokeMethod(root, "changeTheme", Q_ARG(QVariant, theme));
             settle();
@@ -89,8 +91,8 @@ int main(int argc, char **argv)
             for (QQuickItem *item : items) {
                 const QString name = item->objectName();
                 if (name.startsWith(QLatin1String("shot_")))
-                    failures += !save(crop(window, item, 2),
-                                      dir + QLatin1Char('/') + name.mid(5) + QStringLiteral(".png"));
+                    failures += !save(crop(window, item, 2), dir + QLatin1Char('/') + name.mid(5) +
+                                                                 QStringLiteral(".png"));
             }
 
             // An open combo list, drawn over what lies below it.
@@ -111,7 +113,8 @@ int main(int argc, char **argv)
             for (const QString &dialog : {QStringLiteral("Tips"), QStringLiteral("Tips2")}) {
                 loader->setProperty("source", QUrl(QStringLiteral("qrc:/%1.qml").arg(dialog)));
                 settle();
-                failures += !save(view.grabWindow(), dir + QLatin1Char('/') + dialog + QStringLiteral(".png"));
+                failures += !save(view.grabWindow(),
+                                  dir + QLatin1Char('/') + dialog + QStringLiteral(".png"));
                 loader->setProperty("source", QUrl());
             }
         }

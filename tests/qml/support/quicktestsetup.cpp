@@ -23,8 +23,8 @@ void QuickTestSetup::applicationAvailable()
     // The program marks the software scene graph on the Controller after its OpenGL probe;
     // the tests choose that scene graph themselves.
     const QString software = QStringLiteral("software");
-    controller->setIsUseCPU(QQuickWindow::sceneGraphBackend() == software
-                            || qEnvironmentVariable("QT_QUICK_BACKEND") == software);
+    controller->setIsUseCPU(QQuickWindow::sceneGraphBackend() == software ||
+                            qEnvironmentVariable("QT_QUICK_BACKEND") == software);
     registerQmlTypes();
 }
 
