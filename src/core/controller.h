@@ -1,40 +1,30 @@
 #pragma once
 
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QPair>
-#include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
-#include <atomic>
-#include <functional>
 #include <memory>
 
-#include "binding/localbinding.h"
-#include "binding/porttable.h"
 #include "core/appstate.h"
 #include "core/controllerparts.h"
 #include "model/proxyipcoolingitem.h"
 #include "runtime/enginelistener.h"
-#include "runtime/enginemessage.h"
 #include "runtime/engineports.h"
 #include "service/countryitem.h"
-#include "service/replyroutes.h"
 
+class EngineMessage;
 class HttpTransport;
+class PortTable;
+class ProxyServerInfo;
 class QHttpMultiPart;
-class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
-class QTimer;
-class UpdateDownload;
-class ProxyServerInfo;
+struct ReplyRoute;
 
 // The program's single facade for the QML: every setting, list, identity value and
 // operation is reached through this object. Member definitions live in the folder of

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "binding/porttable.h"
 #include "core/controller.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"

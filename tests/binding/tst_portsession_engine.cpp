@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "binding/porttable.h"
 #include "core/controller.h"
 #include "enginestandin.h"
 #include "model/portinfo.h"

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "binding/porttable.h"
 #include "core/controller.h"
 #include "enginestandin.h"
 #include "logcapture.h"
