@@ -3,7 +3,10 @@ import QtQuick.Window 2.15
 import QtQuick.Layouts 1.12
 import Qt.Controller 1.0
 import Qt.UserInfo 1.0
+import Qt.UpdateInfo 1.0
+import Qt.Clipboard 1.0
 import ZV.utility 1.0
+import PopupMessage 1.0
 import "qrc:/Theme.js" as Theme
 
 // The main window: a frameless window with its own title bar, resize handles, the left
