@@ -1085,6 +1085,11 @@ Window {
         function onGetLineListStatus(status, isAppend, message) {
             loadingId.visible = false;
         }
+        // Every IP balance the client learns goes on to the engine.
+        function onGetUserIpNumsStatus(status, message) {
+            if (status)
+                Controller.refreshUserIpBalance(String(UserInfo.getIpNums()));
+        }
         function onJsonError() {
             loadingId.visible = false;
             mainWindow.showTips(qsTr("The network proxy fails to be used!"));

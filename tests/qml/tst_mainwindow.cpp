@@ -9,10 +9,12 @@
 #include "qml/myaction.h"
 #include "qml/qmltypes.h"
 #include "qml/systemtrayicon.h"
+#include "service/httptransport.h"
 #include "storage/windowsflags.h"
 #include "testenv.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -434,6 +436,41 @@ private slots:
         QCOMPARE(status->property("text").toString(), QStringLiteral("Status: Run"));
         EngineStandin engine(m_env.programDir());
         QVERIFY(engine.waitFor(QStringLiteral("start")));
+    }
+
+    // Each balance the client learns goes on to the running engine, as text; a failed
+    // balance answer sends nothing.
+    void theIpBalanceGoesToTheEngine_data()
+    {
+        QTest::addColumn<bool>("status");
+        QTest::addColumn<int>("ipNums");
+        QTest::newRow("balance answer") << true << 37;
+        QTest::newRow("none left") << true << 0;
+        QTest::newRow("failed answer") << false << 12;
+    }
+    void theIpBalanceGoesToTheEngine()
+    {
+        QVERIFY(m_main);
+        QFETCH(bool, status);
+        QFETCH(int, ipNums);
+        Controller *controller = Controller::getInstance();
+        QVERIFY(controller->getIsStart());
+        const QString path = QStringLiteral("/api/refreshUserIpBalance");
+        const QString refreshKey = controller->getEngineApiBase() + path + QLatin1Char('|');
+        EngineStandin engine(m_env.programDir());
+        const int before = engine.requests(path).size();
+        QSignalSpy posted(controller->transport(), &HttpTransport::requestPosted);
+        UserInfo::getInstance()->setIpNums(ipNums);
+        emit controller->getUserIpNumsStatus(status, QString());
+        int refreshes = 0;
+        for (const QList<QVariant> &request : qAsConst(posted))
+            refreshes += request.at(0).toString() == refreshKey ? 1 : 0;
+        QCOMPARE(refreshes, status ? 1 : 0);
+        if (!status)
+            return;
+        QVERIFY(engine.waitForRequests(path, before + 1));
+        QCOMPARE(engine.requests(path).constLast().value(QStringLiteral("fields")).toArray(),
+                 QJsonArray() << QJsonArray({QStringLiteral("balance"), QString::number(ipNums)}));
     }
 
     // The title-bar buttons share the header's centre line with the divider's neighbours.
