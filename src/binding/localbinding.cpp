@@ -314,7 +314,7 @@ LocalBinding::SweepEffects LocalBinding::releaseExpired(qint64 now, int effectiv
     return effects;
 }
 
-bool LocalBinding::undoBind(ProxyServerInfo *line, int port) const
+bool LocalBinding::undoBind(ProxyServerInfo *line, int port, bool addedToToday) const
 {
     if (!line || port <= 0 || line->getBindPort() != port)
         return false;
@@ -324,7 +324,8 @@ bool LocalBinding::undoBind(ProxyServerInfo *line, int port) const
     entry->setUsed(false);
     entry->setLineInfo(nullptr);
     line->setBindPort(0);
-    m_lists.today->removeOne(line);
+    if (addedToToday)
+        m_lists.today->removeOne(line);
     return true;
 }
 

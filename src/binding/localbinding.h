@@ -86,9 +86,10 @@ public:
     SweepEffects releaseExpired(qint64 now, int effectiveTime) const;
 
     // Takes back a bind that the engine refused: when `line` still holds `port`, the
-    // entry is freed, the line unbound and taken out of the today list. False when the
-    // port has moved on (nothing is changed then).
-    bool undoBind(ProxyServerInfo *line, int port) const;
+    // entry is freed and the line unbound. It leaves the today list only when the refused
+    // send put it there (addedToToday); a line listed before, a paid one sent again, stays.
+    // False when the port has moved on (nothing is changed then).
+    bool undoBind(ProxyServerInfo *line, int port, bool addedToToday) const;
 
     // "localIp:port\n" for every used entry but the program port's, in port order.
     QString copyAllText(const QString &localIp) const;

@@ -238,6 +238,7 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
             applyLocalBind(ip, port, isNeedCharge, isAuthByIp);
         pending.line = effects.line;
         pending.ipNumsLowered = effects.ipNumsLowered;
+        pending.addedToToday = effects.todayListChanged;
     } else if (m_state.autoProxyLine) {
         m_state.autoProxyLine->setBindTime(static_cast<int>(now));
         proxyServerInfoListAutoHistory.prepend(m_state.autoProxyLine);
@@ -312,12 +313,13 @@ void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &re
     }
 
     // The engine refused the session: take back what the send applied. Only an IP that
-    // the send took is given back.
+    // the send took is given back, and only a line that the send listed leaves the today
+    // list (a re-send of a paid line keeps it, unbound).
     if (pending.ipNumsLowered) {
         m_user.setIpNums(m_user.getIpNums() + 1);
         emit getUserIpNumsStatus(true, QString());
     }
-    if (pending.line && localBinding().undoBind(pending.line, pending.port)) {
+    if (pending.line && localBinding().undoBind(pending.line, pending.port, pending.addedToToday)) {
         emit todayListChanged();
         checkInvalidBindPort();
     }

@@ -146,6 +146,7 @@ private:
         QPointer<ProxyServerInfo> line; // the line the send bound (null for the rotation)
         int port = 0;
         bool ipNumsLowered = false;
+        bool addedToToday = false; // the send put the line in the today list
         qint64 sentAt = 0;
     };
 

@@ -3,7 +3,10 @@ import QtQuick.Window 2.15
 import QtQuick.Layouts 1.12
 import Qt.Controller 1.0
 import Qt.UserInfo 1.0
+import Qt.UpdateInfo 1.0
+import Qt.Clipboard 1.0
 import ZV.utility 1.0
+import PopupMessage 1.0
 import "qrc:/Theme.js" as Theme
 
 // The main window: a frameless window with its own title bar, resize handles, the left
@@ -194,6 +197,14 @@ Window {
         tipsRectId.opacityAnimator.start();
     }
 
+    // proxyClientMessage carries the engine start's result and the configuration save's
+    // failure: the start reports "Start success!" or "Start success  !", its failures
+    // begin with "Start failed", a failed save with "save file error:".
+    function isFailureMessage(msg) {
+        var text = String(msg);
+        return text.startsWith("Start failed") || text.startsWith("save file error:");
+    }
+
     function showTips(text) {
         tips = text;
         loader2Id.source = "qrc:/Tips.qml";
@@ -382,8 +393,24 @@ Window {
         id: startStopBtnId
         objectName: "startStopSwitch"
         property bool checked: false
+        // Set while the switch only takes over a stop that the engine reported.
+        property bool following: false
         visible: false
+
+        // The engine stopped (localTranStatus false): the switch goes off without running
+        // its stop branch, which would stop the engine a second time. A reported start is
+        // not taken over: only the switch's own start branch starts what a start needs.
+        function followStop() {
+            if (!checked)
+                return;
+            following = true;
+            checked = false;
+            following = false;
+        }
+
         onCheckedChanged: {
+            if (following)
+                return;
             if (checked) {
                 if (!Controller.getIsLogin()) {
                     mainWindow.openLogin();
@@ -391,7 +418,12 @@ Window {
                     mainWindow.showToast(0, qsTr("Please log in first!"));
                     return;
                 }
-                Controller.startProxyV2();
+                // A failed start has shown its message as an error: the switch does not
+                // stay on, and its stop branch ends what the start began.
+                if (!Controller.startProxyV2()) {
+                    checked = false;
+                    return;
+                }
                 mainWindow.call("getAsnList");
                 mainWindow.call("getZipList");
                 if (Controller.getProxyServerInfo().length === 0) {
@@ -1025,9 +1057,11 @@ Window {
         function onLocalTranStatus(status) {
             statusTextId.running = status;
             statusDotId.color = status ? "#65eb17" : "#f5523d";
+            if (!status)
+                startStopBtnId.followStop();
         }
         function onProxyClientMessage(msg) {
-            mainWindow.showToast(1, msg);
+            mainWindow.showToast(mainWindow.isFailureMessage(msg) ? 0 : 1, msg);
         }
         function onLoginStatus(status, message) {
             if (!status)
@@ -1050,6 +1084,11 @@ Window {
         // lines). The overlay ends on every answer, or it would stay over the pages.
         function onGetLineListStatus(status, isAppend, message) {
             loadingId.visible = false;
+        }
+        // Every IP balance the client learns goes on to the engine.
+        function onGetUserIpNumsStatus(status, message) {
+            if (status)
+                Controller.refreshUserIpBalance(String(UserInfo.getIpNums()));
         }
         function onJsonError() {
             loadingId.visible = false;

@@ -1,6 +1,10 @@
 import QtQuick 2.12
 import QtQuick.Window 2.15
 import Qt.Controller 1.0
+import Qt.UserInfo 1.0
+import Qt.UpdateInfo 1.0
+import Qt.Clipboard 1.0
+import ZV.utility 1.0
 
 // The splash: the first window of a run. It asks for the client IP check and, on the
 // first answer of any kind, hands over to the main window, which it loads once. It then

@@ -270,7 +270,10 @@ private slots:
         bind(line, 40001, false); // the re-send after a time-out
         answer(QStringLiteral("40001:0:7.7.7.1"), R"({"code":2,"msg":"authentication failed"})");
         QCOMPARE(UserInfo::getInstance()->getIpNums(), 4);
-        QVERIFY(!c->getProxyTodayServerInfoList().contains(line));
+        // The paid line stays listed, unbound, with its port free.
+        QVERIFY(c->getProxyTodayServerInfoList().contains(line));
+        QCOMPARE(line->getBindPort(), 0);
+        QVERIFY(!c->getPortTable().entry(40001)->getUsed());
     }
 
     // Answers that cannot be tied to a bind, or cannot be read: the failure is reported

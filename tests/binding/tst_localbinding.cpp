@@ -126,6 +126,7 @@ private slots:
     void freeListedPorts();
     void freeListedPortsSparesALineThatMovedOn();
     void freeAllKeepsTheProgramPortLine();
+    void undoBind_data();
     void undoBind();
 
     void copyAllText();
@@ -505,20 +506,28 @@ void TestLocalBinding::freeAllKeepsTheProgramPortLine()
     QCOMPARE(entryOf(f, 40001)->getLineInfo(), fresh);
 }
 
+void TestLocalBinding::undoBind_data()
+{
+    QTest::addColumn<bool>("addedToToday");
+    QTest::newRow("the refused send listed the line") << true;
+    QTest::newRow("the line was listed before") << false;
+}
+
 void TestLocalBinding::undoBind()
 {
+    QFETCH(bool, addedToToday);
     Fixture f;
     ProxyServerInfo *fresh = f.line(QStringLiteral("3.3.3.3"), &f.catalogue);
     f.bind(QStringLiteral("3.3.3.3"), 40001, true);
     // The port moved on: nothing is taken back.
-    QVERIFY(!f.binding().undoBind(fresh, 40002));
-    QVERIFY(f.binding().undoBind(fresh, 40001));
-    QVERIFY(!f.today.contains(fresh));
+    QVERIFY(!f.binding().undoBind(fresh, 40002, addedToToday));
+    QVERIFY(f.binding().undoBind(fresh, 40001, addedToToday));
+    QCOMPARE(f.today.contains(fresh), !addedToToday);
     QCOMPARE(fresh->getBindPort(), 0);
     QVERIFY(!entryOf(f, 40001)->getUsed());
     QVERIFY(!entryOf(f, 40001)->getLineInfo());
-    QVERIFY(!f.binding().undoBind(fresh, 40001));
-    QVERIFY(!f.binding().undoBind(nullptr, 40001));
+    QVERIFY(!f.binding().undoBind(fresh, 40001, addedToToday));
+    QVERIFY(!f.binding().undoBind(nullptr, 40001, addedToToday));
 }
 
 void TestLocalBinding::copyAllText()
@@ -629,7 +638,7 @@ void TestLocalBinding::invariantsUnderRandomSequences()
                 what = QStringLiteral("range %1+%2").arg(f.startPort).arg(f.portNum);
             } else if (!f.today.isEmpty()) {
                 auto *line = qobject_cast<ProxyServerInfo *>(f.today.first());
-                f.binding().undoBind(line, line->getBindPort());
+                f.binding().undoBind(line, line->getBindPort(), true);
                 what = QStringLiteral("undo %1").arg(line->getIp());
             }
             f.binding().countBound(now);

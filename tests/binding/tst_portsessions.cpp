@@ -226,6 +226,85 @@ private slots:
         QCOMPARE(f.refreshTask() && f.refreshTask()->isActive(), refreshes);
     }
 
+    // A refusal takes back only what its own send applied: a line that the send put in the
+    // today list leaves it again, one that was listed before (bought earlier, sent again
+    // with or without a charge) stays listed, unbound, with its port free; an IP comes back
+    // only when the send took one.
+    void refusalUndoesOnlyItsOwnSend_data()
+    {
+        QTest::addColumn<QString>("source"); // where the line is before the send
+        QTest::addColumn<bool>("resend");    // setPortSessionToday instead of a charged bind
+        QTest::addColumn<bool>("byIp");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("tookIp");
+        QTest::addColumn<bool>("listedAfter");
+        const QString catalogue = QStringLiteral("catalogue");
+        const QString favorite = QStringLiteral("favorite");
+        const QString today = QStringLiteral("today");
+        QTest::newRow("new charged bind by IP count")
+            << catalogue << false << true << 40001 << true << false;
+        QTest::newRow("new charged bind by traffic")
+            << catalogue << false << false << 40001 << false << false;
+        QTest::newRow("new charged bind of a favourite")
+            << favorite << false << true << 40001 << true << false;
+        QTest::newRow("re-send of a listed line by IP count")
+            << today << true << true << 40001 << false << true;
+        QTest::newRow("re-send of a listed line by traffic")
+            << today << true << false << 40001 << false << true;
+        QTest::newRow("charged re-bind of a listed line on another port")
+            << today << false << true << 40002 << true << true;
+    }
+    void refusalUndoesOnlyItsOwnSend()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, resend);
+        QFETCH(bool, byIp);
+        QFETCH(int, port);
+        QFETCH(bool, tookIp);
+        QFETCH(bool, listedAfter);
+        Fixture f;
+        f.ports.setIsAuthByIp(byIp);
+        ProxyServerInfo *l = f.line(0);
+        if (source == QLatin1String("favorite")) {
+            l = f.newLine(QStringLiteral("9.9.9.9"));
+            f.ports.setFavoriteProxyServerInfoList({l});
+        } else if (source == QLatin1String("today")) {
+            // Bought earlier: bound on 40001 and confirmed by the engine.
+            f.answer(f.bind(l, 40001, true, byIp), R"({"code":0,"msg":"ok"})");
+            QVERIFY(f.isBound(l, 40001));
+        }
+        const int ipNumsBefore = f.user.getIpNums();
+
+        FakeTransport::Request sent;
+        if (resend) {
+            const int before = f.transport.requests.size();
+            f.ports.setPortSessionToday(QString::number(port));
+            QCOMPARE(f.transport.requests.size(), before + 1);
+            sent = f.transport.requests.last();
+            QCOMPARE(sent.requestTag, QStringLiteral("%1:0:%2").arg(port).arg(l->getIp()));
+        } else {
+            sent = f.bind(l, port, true, byIp);
+        }
+        QVERIFY(f.isBound(l, port));
+        QVERIFY(f.ports.getProxyTodayServerInfoList().contains(l));
+        QCOMPARE(f.user.getIpNums(), ipNumsBefore - (tookIp ? 1 : 0));
+
+        QSignalSpy balance(&f.ports, &PortSessions::getUserIpNumsStatus);
+        QSignalSpy answered(&f.ports, &PortSessions::setPortSessionStatus);
+        f.answer(sent, kRefused);
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered.at(0).at(0).toBool(), false);
+        QCOMPARE(f.user.getIpNums(), ipNumsBefore);
+        QCOMPARE(balance.size(), tookIp ? 1 : 0);
+        QCOMPARE(f.ports.getProxyTodayServerInfoList().contains(l), listedAfter);
+        QCOMPARE(l->getBindPort(), 0);
+        PortInfo *entry = f.ports.getPortTable().entry(port);
+        QVERIFY(entry);
+        QVERIFY(!entry->getUsed());
+        QVERIFY(!entry->getLineInfo());
+        QCOMPARE(f.state.qTotalBindPort, 0);
+    }
+
     void successAsksForTheBalanceLater()
     {
         Fixture f;

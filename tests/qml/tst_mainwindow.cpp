@@ -9,10 +9,12 @@
 #include "qml/myaction.h"
 #include "qml/qmltypes.h"
 #include "qml/systemtrayicon.h"
+#include "service/httptransport.h"
 #include "storage/windowsflags.h"
 #include "testenv.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -356,6 +358,65 @@ private slots:
         m_main->showNormal();
     }
 
+    // The engine's and the config store's messages: failures in the error style, the two
+    // success texts in the success style.
+    void proxyClientMessageStyle_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("tipType");
+        QTest::newRow("executable started") << QStringLiteral("Start success!") << 1;
+        QTest::newRow("library started") << QStringLiteral("Start success  !") << 1;
+        QTest::newRow("launch failed")
+            << QStringLiteral("Start failed:2:\"/opt/kiv/KivLocalProxy.exe\"") << 0;
+        QTest::newRow("no free port") << QStringLiteral("Start failed: no free port in 1-2") << 0;
+        QTest::newRow("save failed") << QStringLiteral("save file error:disk full") << 0;
+    }
+    void proxyClientMessageStyle()
+    {
+        QVERIFY(m_main);
+        QFETCH(QString, message);
+        QFETCH(int, tipType);
+        auto *toast = m_main->findChild<QQuickItem *>(QStringLiteral("toast"));
+        QVERIFY(toast);
+        emit Controller::getInstance()->proxyClientMessage(message);
+        QCOMPARE(toast->property("text").toString(), message);
+        QCOMPARE(toast->property("tipType").toInt(), tipType);
+    }
+
+    // A start that fails (here: no engine library, no executable) shows its message as an
+    // error and leaves the switch off, so that the next sign-in starts again.
+    void aFailedStartLeavesTheSwitchOff()
+    {
+        QVERIFY(m_main);
+        Controller *controller = Controller::getInstance();
+        controller->freeDLL();
+        controller->setIsLogin(true);
+        UserInfo::getInstance()->setUserName(QStringLiteral("demo@kiv.test"));
+        QSignalSpy messages(controller, &Controller::proxyClientMessage);
+        QObject *toggle = m_main->findChild<QObject *>(QStringLiteral("startStopSwitch"));
+        QVERIFY(toggle);
+        QVERIFY(!toggle->property("checked").toBool());
+        toggle->setProperty("checked", true);
+        const bool started = controller->getIsStart();
+        const bool switchOn = toggle->property("checked").toBool();
+        // Back to the library form for the cases that follow.
+        QVERIFY(controller->loadS5Dll());
+        controller->setIsLogin(false);
+
+        QVERIFY(!started);
+        QCOMPARE(messages.size(), 1);
+        const QString failure = messages.at(0).at(0).toString();
+        QVERIFY2(failure.startsWith(QLatin1String("Start failed")), qPrintable(failure));
+        auto *toast = m_main->findChild<QQuickItem *>(QStringLiteral("toast"));
+        QVERIFY(toast);
+        QCOMPARE(toast->property("text").toString(), failure);
+        QCOMPARE(toast->property("tipType").toInt(), 0);
+        QVERIFY(!switchOn);
+        auto *status = m_main->findChild<QQuickItem *>(QStringLiteral("statusText"));
+        QVERIFY(status);
+        QCOMPARE(status->property("text").toString(), QStringLiteral("Status: Stop"));
+    }
+
     // A sign-in checks the start/stop switch, which starts the engine; the status line
     // follows it.
     void theSwitchStartsTheEngineForASignedInUser()
@@ -375,6 +436,41 @@ private slots:
         QCOMPARE(status->property("text").toString(), QStringLiteral("Status: Run"));
         EngineStandin engine(m_env.programDir());
         QVERIFY(engine.waitFor(QStringLiteral("start")));
+    }
+
+    // Each balance the client learns goes on to the running engine, as text; a failed
+    // balance answer sends nothing.
+    void theIpBalanceGoesToTheEngine_data()
+    {
+        QTest::addColumn<bool>("status");
+        QTest::addColumn<int>("ipNums");
+        QTest::newRow("balance answer") << true << 37;
+        QTest::newRow("none left") << true << 0;
+        QTest::newRow("failed answer") << false << 12;
+    }
+    void theIpBalanceGoesToTheEngine()
+    {
+        QVERIFY(m_main);
+        QFETCH(bool, status);
+        QFETCH(int, ipNums);
+        Controller *controller = Controller::getInstance();
+        QVERIFY(controller->getIsStart());
+        const QString path = QStringLiteral("/api/refreshUserIpBalance");
+        const QString refreshKey = controller->getEngineApiBase() + path + QLatin1Char('|');
+        EngineStandin engine(m_env.programDir());
+        const int before = engine.requests(path).size();
+        QSignalSpy posted(controller->transport(), &HttpTransport::requestPosted);
+        UserInfo::getInstance()->setIpNums(ipNums);
+        emit controller->getUserIpNumsStatus(status, QString());
+        int refreshes = 0;
+        for (const QList<QVariant> &request : qAsConst(posted))
+            refreshes += request.at(0).toString() == refreshKey ? 1 : 0;
+        QCOMPARE(refreshes, status ? 1 : 0);
+        if (!status)
+            return;
+        QVERIFY(engine.waitForRequests(path, before + 1));
+        QCOMPARE(engine.requests(path).constLast().value(QStringLiteral("fields")).toArray(),
+                 QJsonArray() << QJsonArray({QStringLiteral("balance"), QString::number(ipNums)}));
     }
 
     // The title-bar buttons share the header's centre line with the divider's neighbours.
@@ -466,6 +562,10 @@ private slots:
         QCOMPARE(saved.value(QStringLiteral("defaultWidth")).toInt(), 1333);
         if (engineRan) {
             QVERIFY(!Controller::getInstance()->getIsStart());
+            // The switch follows the engine's stop.
+            QVERIFY(!m_main->findChild<QObject *>(QStringLiteral("startStopSwitch"))
+                         ->property("checked")
+                         .toBool());
             QTRY_VERIFY_WITH_TIMEOUT(!EngineStandin::canConnect(apiPort), kWaitMs);
         }
     }

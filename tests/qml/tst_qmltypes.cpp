@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -41,6 +42,27 @@ const QByteArray kImports = "import QtQuick 2.12\n"
                             "import Qt.Clipboard 1.0\n"
                             "import ZV.utility 1.0\n"
                             "import PopupMessage 1.0\n";
+
+// The modules of the program that a QML file imports (Qt's own modules and file imports
+// left out), URI to version, as its import lines say.
+QMap<QString, QString> programImports(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{QStringLiteral("unreadable"), path}};
+    static const QRegularExpression importLine(
+        QStringLiteral("^\\s*import\\s+([A-Za-z_][\\w.]*)\\s+(\\d+\\.\\d+)\\s*;?\\s*$"));
+    static const QRegularExpression qtOwn(
+        QStringLiteral("^Qt(Quick|Qml|GraphicalEffects|Test)\\b"));
+    QMap<QString, QString> imports;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = importLine.match(line);
+        if (m.hasMatch() && !qtOwn.match(m.captured(1)).hasMatch())
+            imports.insert(m.captured(1), m.captured(2));
+    }
+    return imports;
+}
 
 } // namespace
 
@@ -341,6 +363,36 @@ private slots:
         auto *tray = qobject_cast<SystemTrayIcon *>(object.get());
         QCOMPARE(object->property("x").toInt(), tray->trayIcon()->geometry().x());
         QCOMPARE(object->property("seenX").toInt(), tray->trayIcon()->geometry().x());
+    }
+
+    // The main window imports every module the program registers, the splash all but the
+    // PopupMessage singleton, each under its registered name and version.
+    void windowsImportTheProgramModules_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("modules");
+        const QStringList splash{QStringLiteral("Qt.Clipboard"), QStringLiteral("Qt.Controller"),
+                                 QStringLiteral("Qt.UpdateInfo"), QStringLiteral("Qt.UserInfo"),
+                                 QStringLiteral("ZV.utility")};
+        QTest::newRow("main window")
+            << QStringLiteral(":/main.qml") << splash + QStringList{QStringLiteral("PopupMessage")};
+        QTest::newRow("splash") << QStringLiteral(":/mainStart.qml") << splash;
+    }
+    void windowsImportTheProgramModules()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, modules);
+        QMap<QString, QString> expected;
+        for (const QString &uri : qAsConst(modules))
+            expected.insert(uri, QStringLiteral("1.0"));
+        QCOMPARE(programImports(file), expected);
+
+        // And each of them resolves to what qmltypes.cpp registered.
+        QByteArray qml = "import QtQuick 2.12\n";
+        for (const QString &uri : qAsConst(modules))
+            qml += "import " + uri.toLatin1() + " 1.0\n";
+        QQmlEngine engine;
+        QVERIFY(create(engine, qml + "QtObject {}"));
     }
 
     void singletonsAreTheProcessWideInstancesAndOutliveEngines()
