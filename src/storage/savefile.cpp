@@ -7,6 +7,12 @@
 
 namespace SaveFile {
 
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
 bool write(const QString &path, const QByteArray &data, QString *error)
 {
     auto fail = [error](const QString &why) {
@@ -20,6 +26,13 @@ bool write(const QString &path, const QByteArray &data, QString *error)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
+    // The temporary file takes the umask's mode (or the replaced file's); it is made the
+    // owner's alone before it holds a byte, and renamed into place with that mode.
+    if (!file.setPermissions(kOwnerOnly)) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
     if (file.write(data) != data.size()) {
         const QString why = file.errorString();
         file.cancelWriting();

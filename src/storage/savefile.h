@@ -9,6 +9,8 @@
 namespace SaveFile {
 
 // Returns true only when the file now holds exactly `data`; `error` gets a short reason.
+// The file is readable and writable by its owner only (0600), also when it replaces a
+// file of other modes: what is written here holds credentials, tokens or user lists.
 bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 // Reads at most `maxBytes`; a larger or unreadable file gives `ok` false and empty bytes.
