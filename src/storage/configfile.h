@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -40,6 +41,7 @@ struct ReadResult
     bool opened = false;           // the file could be opened
     bool isObject = false;         // its content was a JSON object, so it was taken
     bool timeZoneFromFile = false; // "timeZoneName" was there and not empty
+    QStringList wrongTypeKeys;     // keys there with another JSON type (read as 0, false, "")
 };
 
 // Takes the keys of `data` into `settings` and `account` when it is a JSON object and
@@ -55,13 +57,17 @@ ReadResult decode(const QByteArray &data, Settings &settings, AccountFields &acc
 QByteArray encode(const Settings &settings, const AccountFields &account,
                   CredentialProtector &protector);
 
-// The whole read of start-up: a file that cannot be opened records the current zone and
-// changes nothing else; an object is decoded, and without a zone of its own the current
-// zone is recorded. Content beyond the read cap counts as content that does not parse.
+// The whole read of start-up: a file that cannot be opened (or is no regular file: a FIFO
+// or a device is never opened) records the current zone and changes nothing else; an
+// object is decoded, its keys of the wrong type are logged, and without a zone of its own
+// the current zone is recorded.
+// Content that is not empty and does not parse as an object, and content beyond the read
+// cap, is moved aside to "proxy.json.damaged" before anything writes the file again.
 ReadResult read(const QString &path, Settings &settings, AccountFields &account,
                 CredentialProtector &protector, SystemTimeZone &zone);
 
-// Writes through the save-file helper: the old file stays whole when anything fails.
+// Writes through the save-file helper: the old file stays whole when anything fails. An
+// old file that does not parse is moved aside first, as the read does.
 bool write(const QString &path, const Settings &settings, const AccountFields &account,
            CredentialProtector &protector, QString *error = nullptr);
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "fifoguard.h"
 #include "storage/savefile.h"
 #include "testenv.h"
 
@@ -74,6 +75,56 @@ private slots:
         // No temporary file is left beside it.
         QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("proxy.json")});
+    }
+
+    // A FIFO or a device under the file's name is not opened, so nothing waits on it.
+    void readsOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("missing") << QStringLiteral("missing") << false << QByteArray();
+        QTest::newRow("empty") << QStringLiteral("empty") << true << QByteArray();
+        QTest::newRow("regular") << QStringLiteral("regular") << true << QByteArray("{}");
+        QTest::newRow("link to a regular file")
+            << QStringLiteral("link to regular") << true << QByteArray("{}");
+        QTest::newRow("over the cap") << QStringLiteral("over the cap") << false << QByteArray();
+        QTest::newRow("folder") << QStringLiteral("folder") << false << QByteArray();
+        QTest::newRow("fifo") << QStringLiteral("fifo") << false << QByteArray();
+        QTest::newRow("device") << QStringLiteral("device") << false << QByteArray();
+    }
+    void readsOnlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, data);
+        TestEnv env;
+        const QString path = env.root() + QStringLiteral("/file.json");
+        const QString target = env.root() + QStringLiteral("/target.json");
+        constexpr qint64 cap = 16;
+        if (kind == QLatin1String("empty"))
+            writePlain(path, {}, 0600);
+        else if (kind == QLatin1String("regular"))
+            writePlain(path, "{}", 0600);
+        else if (kind == QLatin1String("link to regular")) {
+            writePlain(target, "{}", 0600);
+            QVERIFY(QFile::link(target, path));
+        } else if (kind == QLatin1String("over the cap"))
+            writePlain(path, QByteArray(cap + 1, ' '), 0600);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == QLatin1String("fifo"))
+            QVERIFY(FifoGuard::make(path));
+        else if (kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+
+        bool readOk = !ok;
+        QByteArray read("<not read>");
+        QVERIFY2(FifoGuard::returnsWithin(5000, path,
+                                          [&] { read = SaveFile::read(path, cap, &readOk); }),
+                 "the read waited on the file");
+        QCOMPARE(readOk, ok);
+        QCOMPARE(read, data);
     }
 };
 
