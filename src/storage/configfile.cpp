@@ -255,6 +255,14 @@ ReadResult read(const QString &path, Settings &settings, AccountFields &account,
     if (!result.wrongTypeKeys.isEmpty())
         qCWarning(lcStorage).noquote() << fileName() << "values of the wrong type, read as empty:"
                                        << result.wrongTypeKeys.join(QStringLiteral(", "));
+    const int fileStartPort = settings.startPort;
+    const int filePortNum = settings.portNum;
+    if (settings.clampPortRange())
+        qCWarning(lcStorage).noquote() << QStringLiteral("port range %1:%2 clamped to %3:%4")
+                                              .arg(fileStartPort)
+                                              .arg(filePortNum)
+                                              .arg(settings.startPort)
+                                              .arg(settings.portNum);
     qCInfo(lcStorage).noquote() << QStringLiteral("email:") << account.email;
     if (result.timeZoneFromFile) {
         qCInfo(lcStorage).noquote() << QStringLiteral("从文件中获取时区:") << settings.timeZoneName;

@@ -59,8 +59,8 @@ QByteArray encode(const Settings &settings, const AccountFields &account,
 
 // The whole read of start-up: a file that cannot be opened (or is no regular file: a FIFO
 // or a device is never opened) records the current zone and changes nothing else; an
-// object is decoded, its keys of the wrong type are logged, and without a zone of its own
-// the current zone is recorded.
+// object is decoded, its keys of the wrong type are logged, its port range is clamped
+// (Settings::clampPortRange) and without a zone of its own the current zone is recorded.
 // Content that is not empty and does not parse as an object, and content beyond the read
 // cap, is moved aside to "proxy.json.damaged" before anything writes the file again.
 ReadResult read(const QString &path, Settings &settings, AccountFields &account,

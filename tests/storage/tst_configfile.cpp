@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "core/settings.h"
+#include "logcapture.h"
 #include "platform/credentialprotector.h"
 #include "storage/configfile.h"
 #include "testenv.h"
@@ -476,6 +477,56 @@ private slots:
         const QByteArray text = written.readAll();
         QVERIFY(!text.contains('\n'));
         QCOMPARE(QJsonDocument::fromJson(text).object().size(), 46);
+    }
+
+    // The range from the file is cut as the settings page would allow it: the first port
+    // 1 to 65535 and the last one never past 65535, so no table or engine gets a port
+    // beyond it (or millions of them) before the user has even signed in.
+    void portRangeIsClamped_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("startPort");
+        QTest::addColumn<int>("portNum");
+        QTest::addColumn<bool>("clamped");
+        auto range = [](qint64 start, qint64 num) {
+            return QByteArray("{\"startPort\":") + QByteArray::number(start) +
+                   ",\"portNum\":" + QByteArray::number(num) + '}';
+        };
+        QTest::newRow("defaults") << range(40000, 100) << 40000 << 100 << false;
+        QTest::newRow("huge count") << range(40000, 3000000) << 40000 << 25536 << true;
+        QTest::newRow("negative count") << range(40000, -5) << 40000 << 0 << true;
+        QTest::newRow("no ports") << range(40000, 0) << 40000 << 0 << false;
+        QTest::newRow("negative start") << range(-1, 100) << 1 << 100 << true;
+        QTest::newRow("start 0") << range(0, 100) << 1 << 100 << true;
+        QTest::newRow("start past 65535") << range(70000, 10) << 65535 << 1 << true;
+        QTest::newRow("both at int max") << range(2147483647, 2147483647) << 65535 << 1 << true;
+        QTest::newRow("sum overflows int") << range(65000, 2147483647) << 65000 << 536 << true;
+        QTest::newRow("ends at 65535") << range(65436, 100) << 65436 << 100 << false;
+        QTest::newRow("one past 65535") << range(65437, 100) << 65437 << 99 << true;
+        QTest::newRow("start 65535") << range(65535, 1) << 65535 << 1 << false;
+        QTest::newRow("start 1, all ports") << range(1, 65535) << 1 << 65535 << false;
+        QTest::newRow("start 1, one too many") << range(1, 65536) << 1 << 65535 << true;
+    }
+    void portRangeIsClamped()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, startPort);
+        QFETCH(int, portNum);
+        QFETCH(bool, clamped);
+        TestEnv env;
+        CredentialProtector protector;
+        const QString path = env.root() + QStringLiteral("/proxy.json");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(json);
+        f.close();
+        Settings s;
+        AccountFields a;
+        LogCapture log;
+        QVERIFY(ConfigFile::read(path, s, a, protector, env.timeZone()).isObject);
+        QCOMPARE(s.startPort, startPort);
+        QCOMPARE(s.portNum, portNum);
+        QCOMPARE(log.contains(QStringLiteral("clamped")), clamped);
     }
 
     void writtenCompactUtf8()
