@@ -80,11 +80,19 @@ QString readCredential(const QJsonObject &obj, const char *name, CredentialProte
     const QString text = obj.value(key(name)).toString();
     if (text.isEmpty())
         return {};
+    const QByteArray stored = text.toUtf8();
     // The length is given, as QString::fromUtf8(QByteArray) would stop at a NUL.
-    if (const auto clear = protector.unprotect(text.toUtf8()))
+    if (const auto clear = protector.unprotect(stored))
         return QString::fromUtf8(clear->constData(), clear->size());
-    // An earlier version wrote it in the clear, or it is from another user or machine:
-    // taken as it stands, and protected by the next save.
+    // One of our blobs that does not open here (its key is lost, it is from another user
+    // or machine, or it was changed) holds no value we know: sending it as the value, or
+    // protecting it again as one, would only stand in for a sign-in that must happen.
+    if (CredentialProtector::isBlob(stored)) {
+        qCWarning(lcStorage) << "stored" << name << "does not open - read as empty";
+        return {};
+    }
+    // An earlier version wrote it in the clear: taken as it stands, and protected by the
+    // next save.
     return text;
 }
 

@@ -45,8 +45,9 @@ struct ReadResult
 };
 
 // Takes the keys of `data` into `settings` and `account` when it is a JSON object and
-// leaves both alone otherwise. Protected values are unprotected; any other text (a clear
-// value of an earlier version, a blob of another key) is taken as the clear value.
+// leaves both alone otherwise. Protected values are unprotected; a blob that does not
+// open (another key, a lost key, changed bytes) reads as empty, and any other text (a
+// clear value of an earlier version) is taken as the clear value.
 // "timeZoneName" is taken only when it is there and not empty, and
 // "autoSwitchTimerForApi" follows its setter's rule (0 reads as 1).
 ReadResult decode(const QByteArray &data, Settings &settings, AccountFields &account,

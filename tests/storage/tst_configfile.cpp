@@ -339,6 +339,8 @@ private slots:
         QTest::newRow("plain") << QStringLiteral("abc");
         QTest::newRow("looks like base64") << QStringLiteral("abcd1234");
         QTest::newRow("utf8") << QStringLiteral("пароль");
+        // Base64 of the blob's magic, but too short to be one.
+        QTest::newRow("magic only") << QStringLiteral("S0lWUA==");
     }
     void clearValueOfAnEarlierVersion()
     {
@@ -383,23 +385,53 @@ private slots:
             QCOMPARE(obj.value(QLatin1String(k)), QJsonValue(QString()));
     }
 
-    void blobOfAnotherKeyIsTakenAsItStands()
+    // A blob of ours that does not open here (made with another key, its key file lost,
+    // its bytes changed) is no credential: it reads as empty, so the user is asked to
+    // sign in and the blob is neither sent nor protected again as if it were the value.
+    void blobThatDoesNotOpenIsNoCredential_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another key") << QStringLiteral("another key");
+        QTest::newRow("key file lost") << QStringLiteral("key file lost");
+        QTest::newRow("changed byte") << QStringLiteral("changed byte");
+        QTest::newRow("other version") << QStringLiteral("other version");
+    }
+    void blobThatDoesNotOpenIsNoCredential()
+    {
+        QFETCH(QString, kind);
         TestEnv env;
-        CredentialProtector other(env.root() + QStringLiteral("/elsewhere/credential.key"));
-        AccountFields a;
-        a.password = QStringLiteral("their password");
-        const QByteArray data = ConfigFile::encode(Settings(), a, other);
-        const QString blob = objectOf(data).value(QStringLiteral("password")).toString();
+        CredentialProtector maker(kind == QLatin1String("another key")
+                                      ? env.root() + QStringLiteral("/elsewhere/credential.key")
+                                      : CredentialProtector::defaultKeyFilePath());
+        AccountFields a{QStringLiteral("carol@example.org"), QStringLiteral("their password"),
+                        QStringLiteral("their scrambled"), QStringLiteral("carol@example.org"),
+                        QStringLiteral("their session")};
+        QJsonObject obj = objectOf(ConfigFile::encode(Settings(), a, maker));
+        if (kind == QLatin1String("key file lost")) {
+            QVERIFY(QFile::remove(CredentialProtector::defaultKeyFilePath()));
+        } else if (kind != QLatin1String("another key")) {
+            for (const char *k : {"password", "pwd", "session_id"}) {
+                QByteArray blob =
+                    QByteArray::fromBase64(obj.value(QLatin1String(k)).toString().toLatin1());
+                const int at = kind == QLatin1String("changed byte") ? blob.size() - 1 : 4;
+                blob[at] = char(blob[at] ^ 0x01);
+                obj.insert(QLatin1String(k), QString::fromLatin1(blob.toBase64()));
+            }
+        }
 
         CredentialProtector mine;
         Settings s;
         AccountFields back;
-        ConfigFile::decode(data, s, back, mine);
-        // Not deciphered: the stored text itself stands as the password, so a sign-in
-        // with it fails and the user signs in again.
-        QCOMPARE(back.password, blob);
-        QVERIFY(back.password != a.password);
+        QVERIFY(ConfigFile::decode(bytesOf(obj), s, back, mine).isObject);
+        QCOMPARE(back.username, a.username);
+        QCOMPARE(back.email, a.email);
+        QCOMPARE(back.password, QString());
+        QCOMPARE(back.pwd, QString());
+        QCOMPARE(back.sessionId, QString());
+        // The next save holds no credential, neither the blob nor a blob of it.
+        const QJsonObject next = objectOf(ConfigFile::encode(s, back, mine));
+        for (const char *k : {"password", "pwd", "session_id"})
+            QCOMPARE(next.value(QLatin1String(k)).toString(), QString());
     }
 
     void unprotectableValueIsWrittenEmpty()
