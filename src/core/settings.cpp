@@ -1,5 +1,6 @@
 #include "core/settings.h"
 
+#include <algorithm>
 #include <cstring>
 
 const std::array<Settings::Field, Settings::kCount> &Settings::fields()
@@ -94,4 +95,15 @@ bool Settings::setValue(const Field &f, const QVariant &v)
             return true;
         },
         f.member);
+}
+
+bool Settings::clampPortRange()
+{
+    constexpr int kLastPort = 65535;
+    const int start = std::clamp(startPort, 1, kLastPort);
+    const int num = std::clamp(portNum, 0, kLastPort - start + 1);
+    const bool changed = start != startPort || num != portNum;
+    startPort = start;
+    portNum = num;
+    return changed;
 }

@@ -74,6 +74,11 @@ struct Settings
     // not convert. No special rules: autoSwitchTimerForApi goes through the Controller.
     bool setValue(const Field &f, const QVariant &v);
 
+    // The local port range as the settings page allows it: startPort 1 to 65535, portNum
+    // not negative and the last port (startPort + portNum - 1) never past 65535. True when
+    // it changed either value.
+    bool clampPortRange();
+
     // The extraction-link interval rule: a stored 0 means one minute.
     static int normalisedApiTimer(int minutes) { return minutes == 0 ? 1 : minutes; }
 };

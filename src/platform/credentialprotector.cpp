@@ -176,6 +176,16 @@ QByteArray CredentialProtector::protect(const QByteArray &clear)
     return blob.toBase64();
 }
 
+bool CredentialProtector::isBlob(const QByteArray &text)
+{
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    const QByteArray &blob = *decoded;
+    return blob.size() >= kHeaderSize + kNonceSize + kTagSize && blob.startsWith(kMagic);
+}
+
 std::optional<QByteArray> CredentialProtector::unprotect(const QByteArray &text)
 {
     const auto decoded =

@@ -29,6 +29,10 @@ public:
     QByteArray protect(const QByteArray &clear);
     // The clear bytes of a blob made with this key; nullopt for anything else.
     std::optional<QByteArray> unprotect(const QByteArray &blob);
+    // Whether `text` has the form of a blob (Base64 of the magic and at least a version, a
+    // nonce and a tag), whether or not it opens with this key: a blob that does not open
+    // is no clear value of an older version.
+    static bool isBlob(const QByteArray &text);
 
 private:
     bool loadKey(bool create);

@@ -1,6 +1,5 @@
 #include "storage/configfile.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -81,12 +80,45 @@ QString readCredential(const QJsonObject &obj, const char *name, CredentialProte
     const QString text = obj.value(key(name)).toString();
     if (text.isEmpty())
         return {};
+    const QByteArray stored = text.toUtf8();
     // The length is given, as QString::fromUtf8(QByteArray) would stop at a NUL.
-    if (const auto clear = protector.unprotect(text.toUtf8()))
+    if (const auto clear = protector.unprotect(stored))
         return QString::fromUtf8(clear->constData(), clear->size());
-    // An earlier version wrote it in the clear, or it is from another user or machine:
-    // taken as it stands, and protected by the next save.
+    // One of our blobs that does not open here (its key is lost, it is from another user
+    // or machine, or it was changed) holds no value we know: sending it as the value, or
+    // protecting it again as one, would only stand in for a sign-in that must happen.
+    if (CredentialProtector::isBlob(stored)) {
+        qCWarning(lcStorage) << "stored" << name << "does not open - read as empty";
+        return {};
+    }
+    // An earlier version wrote it in the clear: taken as it stands, and protected by the
+    // next save.
     return text;
+}
+
+// Whether a present value has the JSON type of its member (a whole number for an int), so
+// that it is not read as 0, false or "".
+template <class T> bool hasTypeOf(const QJsonValue &v);
+template <> bool hasTypeOf<bool>(const QJsonValue &v)
+{
+    return v.isBool();
+}
+template <> bool hasTypeOf<int>(const QJsonValue &v)
+{
+    return v.isDouble() && double(v.toInt()) == v.toDouble();
+}
+template <> bool hasTypeOf<double>(const QJsonValue &v)
+{
+    return v.isDouble();
+}
+template <> bool hasTypeOf<QString>(const QJsonValue &v)
+{
+    return v.isString();
+}
+
+bool isJsonObject(const QByteArray &data)
+{
+    return QJsonDocument::fromJson(data).isObject();
 }
 
 QString writeCredential(const QString &clear, const char *name, CredentialProtector &protector)
@@ -141,6 +173,10 @@ ReadResult decode(const QByteArray &data, Settings &settings, AccountFields &acc
     result.isObject = true;
     const QJsonObject obj = doc.object();
 
+    for (const char *name : {kUsername, kPassword, kPwd, kEmail, kSessionId}) {
+        if (obj.contains(key(name)) && !obj.value(key(name)).isString())
+            result.wrongTypeKeys.append(key(name));
+    }
     account.username = obj.value(key(kUsername)).toString();
     account.password = readCredential(obj, kPassword, protector);
     account.pwd = readCredential(obj, kPwd, protector);
@@ -153,6 +189,16 @@ ReadResult decode(const QByteArray &data, Settings &settings, AccountFields &acc
         if (!there && !isAlwaysSetting(f.name))
             continue;
         const QJsonValue v = obj.value(name);
+        if (there) {
+            const bool typed = std::visit(
+                [&](auto member) {
+                    using T = std::remove_reference_t<decltype(settings.*member)>;
+                    return hasTypeOf<T>(v);
+                },
+                f.member);
+            if (!typed)
+                result.wrongTypeKeys.append(name);
+        }
         if (std::strcmp(f.name, kTimeZoneName) == 0) {
             // An empty zone would restore nothing later, so it counts as no zone.
             const QString zone = v.toString();
@@ -195,20 +241,36 @@ ReadResult read(const QString &path, Settings &settings, AccountFields &account,
                 CredentialProtector &protector, SystemTimeZone &zone)
 {
     ReadResult result;
-    {
-        QFile probe(path);
-        result.opened = probe.open(QIODevice::ReadOnly);
-    }
+    QByteArray data;
+    const SaveFile::ReadStatus status = SaveFile::readFile(path, SaveFile::kFileReadLimit, &data);
+    // A file beyond the cap can be opened; it is read as no content, like any content that
+    // does not parse.
+    result.opened =
+        status == SaveFile::ReadStatus::Read || status == SaveFile::ReadStatus::TooLarge;
     if (!result.opened) {
         settings.timeZoneName = zone.currentWindowsId();
         qCInfo(lcStorage).noquote() << QStringLiteral("获取时区:") << settings.timeZoneName;
         return result;
     }
-    // A file beyond the cap is read as no content, like any content that does not parse.
-    const QByteArray data = SaveFile::read(path, SaveFile::kFileReadLimit);
     result = decode(data, settings, account, protector);
-    if (!result.isObject)
+    if (!result.isObject) {
+        // Whatever it held (the account too) stays in NAME.damaged; the next save writes
+        // a sound file.
+        if (status == SaveFile::ReadStatus::TooLarge || !data.isEmpty())
+            SaveFile::setAside(path);
         return result;
+    }
+    if (!result.wrongTypeKeys.isEmpty())
+        qCWarning(lcStorage).noquote() << fileName() << "values of the wrong type, read as empty:"
+                                       << result.wrongTypeKeys.join(QStringLiteral(", "));
+    const int fileStartPort = settings.startPort;
+    const int filePortNum = settings.portNum;
+    if (settings.clampPortRange())
+        qCWarning(lcStorage).noquote() << QStringLiteral("port range %1:%2 clamped to %3:%4")
+                                              .arg(fileStartPort)
+                                              .arg(filePortNum)
+                                              .arg(settings.startPort)
+                                              .arg(settings.portNum);
     qCInfo(lcStorage).noquote() << QStringLiteral("email:") << account.email;
     if (result.timeZoneFromFile) {
         qCInfo(lcStorage).noquote() << QStringLiteral("从文件中获取时区:") << settings.timeZoneName;
@@ -222,6 +284,7 @@ ReadResult read(const QString &path, Settings &settings, AccountFields &account,
 bool write(const QString &path, const Settings &settings, const AccountFields &account,
            CredentialProtector &protector, QString *error)
 {
+    SaveFile::setAsideIfDamaged(path, SaveFile::kFileReadLimit, isJsonObject);
     return SaveFile::write(path, encode(settings, account, protector), error);
 }
 

@@ -13,7 +13,9 @@ class ConfigStore : public QObject
 public:
     ConfigStore(AppState &state, UserInfo &user, QObject *parent = nullptr);
 
-    // False only when the file cannot be opened. Restores the user's own zone.
+    // False only when the file cannot be opened (a FIFO or a device in its place is not
+    // opened at all). Restores the user's own zone. A file that does not parse is moved
+    // aside to "proxy.json.damaged" (see ConfigFile::read).
     bool readConfigFromFile();
     // A failure is reported through proxyClientMessage and the old file stays.
     void saveConfigToFile();

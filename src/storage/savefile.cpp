@@ -3,9 +3,31 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace SaveFile {
+
+namespace {
+
+// The storage category under its own symbol: the stand-in engine builds this file without
+// the program's logging.cpp.
+Q_LOGGING_CATEGORY(lcSaveFile, "kiv.storage")
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+void logNotRegular(const QString &path)
+{
+    qCWarning(lcSaveFile) << "not a regular file, skipped:" << path;
+}
+
+} // namespace
 
 bool write(const QString &path, const QByteArray &data, QString *error)
 {
@@ -20,6 +42,13 @@ bool write(const QString &path, const QByteArray &data, QString *error)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
+    // The temporary file takes the umask's mode (or the replaced file's); it is made the
+    // owner's alone before it holds a byte, and renamed into place with that mode.
+    if (!file.setPermissions(kOwnerOnly)) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(why);
+    }
     if (file.write(data) != data.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
@@ -30,21 +59,73 @@ bool write(const QString &path, const QByteArray &data, QString *error)
     return true;
 }
 
+ReadStatus readFile(const QString &path, qint64 maxBytes, QByteArray *data)
+{
+    data->clear();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::NotOpened;
+    if (!S_ISREG(st.st_mode)) {
+        logNotRegular(path);
+        return ReadStatus::NotRegular;
+    }
+    // Not blocking, in case something else was put under the name since the stat; what
+    // was opened is checked again.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ReadStatus::Missing : ReadStatus::NotOpened;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        logNotRegular(path);
+        return ReadStatus::NotRegular;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return ReadStatus::NotOpened;
+    }
+    if (st.st_size > maxBytes)
+        return ReadStatus::TooLarge;
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return ReadStatus::TooLarge; // it grew since the stat
+    *data = bytes;
+    return ReadStatus::Read;
+}
+
 QByteArray read(const QString &path, qint64 maxBytes, bool *ok)
 {
+    QByteArray data;
+    const bool read = readFile(path, maxBytes, &data) == ReadStatus::Read;
     if (ok)
-        *ok = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    if (file.size() > maxBytes)
-        return {};
-    QByteArray data = file.read(maxBytes + 1);
-    if (data.size() > maxBytes)
-        return {};
-    if (ok)
-        *ok = true;
-    return data;
+        *ok = read;
+    return read ? data : QByteArray();
+}
+
+bool setAside(const QString &path)
+{
+    const QString aside = path + QStringLiteral(".damaged");
+    const QByteArray target = QFile::encodeName(aside);
+    // rename() replaces an earlier NAME.damaged in one step and keeps the bytes as they are.
+    if (::rename(QFile::encodeName(path).constData(), target.constData()) != 0) {
+        qCWarning(lcSaveFile).noquote() << path << "does not parse and cannot be moved aside:"
+                                        << QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::chmod(target.constData(), S_IRUSR | S_IWUSR);
+    qCWarning(lcSaveFile).noquote() << path << "does not parse; moved aside to" << aside;
+    return true;
+}
+
+void setAsideIfDamaged(const QString &path, qint64 maxBytes,
+                       const std::function<bool(const QByteArray &)> &parses)
+{
+    QByteArray data;
+    const ReadStatus status = readFile(path, maxBytes, &data);
+    if (status == ReadStatus::TooLarge ||
+        (status == ReadStatus::Read && !data.isEmpty() && !parses(data)))
+        setAside(path);
 }
 
 } // namespace SaveFile

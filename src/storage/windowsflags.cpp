@@ -15,17 +15,28 @@ QString fileName()
 
 WindowsFlags read(const QString &path, bool *opened, bool *isObject)
 {
-    bool ok = false;
-    const QByteArray data = SaveFile::read(path, SaveFile::kFileReadLimit, &ok);
+    QByteArray data;
+    const SaveFile::ReadStatus status = SaveFile::readFile(path, SaveFile::kFileReadLimit, &data);
+    const bool ok =
+        status == SaveFile::ReadStatus::Read || status == SaveFile::ReadStatus::TooLarge;
     if (opened)
         *opened = ok;
-    if (ok)
+    if (status == SaveFile::ReadStatus::Read)
         qCInfo(lcStorage).noquote() << "data:" << QString::fromUtf8(data);
     WindowsFlags flags;
     const QJsonDocument doc = QJsonDocument::fromJson(data);
     if (isObject)
         *isObject = doc.isObject();
+    // Left where it is: a second launch reads this file and writes nothing; the running
+    // instance's next write moves it aside.
+    if (!doc.isObject() && (status == SaveFile::ReadStatus::TooLarge || !data.isEmpty()))
+        qCWarning(lcStorage).noquote() << path << "does not parse";
     const QJsonObject obj = doc.object();
+    for (const QString &name : {QStringLiteral("flag"), QStringLiteral("startFlag")}) {
+        if (obj.contains(name) && !obj.value(name).isBool())
+            qCWarning(lcStorage).noquote()
+                << fileName() << "value of the wrong type, read as false:" << name;
+    }
     flags.flag = obj.value(QStringLiteral("flag")).toBool();
     flags.startFlag = obj.value(QStringLiteral("startFlag")).toBool();
     return flags;
@@ -38,6 +49,9 @@ bool write(const QString &path, const WindowsFlags &flags, QString *error)
     obj.insert(QStringLiteral("startFlag"), flags.startFlag);
     const QByteArray text = QJsonDocument(obj).toJson(QJsonDocument::Compact);
     qCInfo(lcStorage).noquote() << QString::fromUtf8(text);
+    SaveFile::setAsideIfDamaged(path, SaveFile::kFileReadLimit, [](const QByteArray &data) {
+        return QJsonDocument::fromJson(data).isObject();
+    });
     return SaveFile::write(path, text, error);
 }
 

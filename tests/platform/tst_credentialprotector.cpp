@@ -74,6 +74,8 @@ private slots:
         CredentialProtector protector;
         QVERIFY(!protector.protect("make the key").isEmpty());
         QVERIFY(!protector.unprotect(text).has_value());
+        // Nor is it taken for a blob that does not open: it stays a clear value.
+        QVERIFY(!CredentialProtector::isBlob(text));
     }
 
     void changedBlobDoesNotUnprotect()
@@ -86,6 +88,8 @@ private slots:
             changed[i] = char(changed[i] ^ 0x01);
             QVERIFY2(!protector.unprotect(changed.toBase64()).has_value(),
                      qPrintable(QString::number(i)));
+            // Still a blob (no clear value of an older version) unless the magic changed.
+            QCOMPARE(CredentialProtector::isBlob(changed.toBase64()), i >= 4);
         }
         QVERIFY(!protector.unprotect(blob.left(blob.size() - 1).toBase64()).has_value());
     }
@@ -99,6 +103,7 @@ private slots:
         QVERIFY(!blob.isEmpty());
         QVERIFY(!mine.protect("x").isEmpty());
         QVERIFY(!mine.unprotect(blob).has_value());
+        QVERIFY(CredentialProtector::isBlob(blob));
         QCOMPARE(other.unprotect(blob).value_or("<none>"), QByteArray("from another machine"));
     }
 

@@ -8,6 +8,7 @@
 #include "service/accountsession.h"
 #include "service/sessiontexts.h"
 #include "service/signinhost.h"
+#include "storage/configstore.h"
 #include "testenv.h"
 
 namespace {
@@ -89,6 +90,7 @@ private slots:
     void signInOrder_data();
     void signInOrder();
     void gaveUpSignInAllowsAnotherFallback();
+    void storedBlobThatDoesNotOpenIsNoPassword();
 };
 
 void TestAccountSession::signInOrder_data()
@@ -177,6 +179,43 @@ void TestAccountSession::gaveUpSignInAllowsAnotherFallback()
     QCOMPARE(status.size(), 2);
     QCOMPARE(status.last(), (QList<QVariant>{false, QStringLiteral("refused")}));
     QCOMPARE(f.transport.to(QStringLiteral("/api/login")).size(), 2);
+}
+
+// A password blob in "proxy.json" made with another key (or whose key is lost) is no
+// stored password: the user is asked to sign in, and the blob goes neither to the server
+// nor back into the file.
+void TestAccountSession::storedBlobThatDoesNotOpenIsNoPassword()
+{
+    SessionFixture f;
+    CredentialProtector other(f.env.root() + QStringLiteral("/elsewhere/credential.key"));
+    const QString blob = QString::fromLatin1(other.protect("their password"));
+    QVERIFY(!blob.isEmpty());
+    const QString path = f.state.configDir + QStringLiteral("/proxy.json");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("username"), QStringLiteral("amy")},
+                                         {QStringLiteral("password"), blob}})
+                   .toJson(QJsonDocument::Compact));
+    file.close();
+
+    ConfigStore config(f.state, *UserInfo::getInstance());
+    QVERIFY(config.readConfigFromFile());
+    QCOMPARE(UserInfo::getInstance()->getUserName(), QStringLiteral("amy"));
+    QVERIFY(!f.session.hasStoredPassword());
+
+    QSignalSpy status(&f.session, &AccountSession::loginStatus);
+    f.session.loginStored();
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.first(),
+             (QList<QVariant>{false, SessionTexts::text(SessionTexts::Text::SignInNeedsPassword,
+                                                        f.state.currentLanguage)}));
+    QCOMPARE(f.transport.requests.size(), 0);
+
+    config.saveConfigToFile();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(saved.value(QStringLiteral("username")).toString(), QStringLiteral("amy"));
+    QCOMPARE(saved.value(QStringLiteral("password")).toString(), QString());
 }
 
 QTEST_MAIN(TestAccountSession)

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "core/settings.h"
+#include "logcapture.h"
 #include "platform/credentialprotector.h"
 #include "storage/configfile.h"
 #include "testenv.h"
@@ -338,6 +339,8 @@ private slots:
         QTest::newRow("plain") << QStringLiteral("abc");
         QTest::newRow("looks like base64") << QStringLiteral("abcd1234");
         QTest::newRow("utf8") << QStringLiteral("пароль");
+        // Base64 of the blob's magic, but too short to be one.
+        QTest::newRow("magic only") << QStringLiteral("S0lWUA==");
     }
     void clearValueOfAnEarlierVersion()
     {
@@ -382,23 +385,53 @@ private slots:
             QCOMPARE(obj.value(QLatin1String(k)), QJsonValue(QString()));
     }
 
-    void blobOfAnotherKeyIsTakenAsItStands()
+    // A blob of ours that does not open here (made with another key, its key file lost,
+    // its bytes changed) is no credential: it reads as empty, so the user is asked to
+    // sign in and the blob is neither sent nor protected again as if it were the value.
+    void blobThatDoesNotOpenIsNoCredential_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another key") << QStringLiteral("another key");
+        QTest::newRow("key file lost") << QStringLiteral("key file lost");
+        QTest::newRow("changed byte") << QStringLiteral("changed byte");
+        QTest::newRow("other version") << QStringLiteral("other version");
+    }
+    void blobThatDoesNotOpenIsNoCredential()
+    {
+        QFETCH(QString, kind);
         TestEnv env;
-        CredentialProtector other(env.root() + QStringLiteral("/elsewhere/credential.key"));
-        AccountFields a;
-        a.password = QStringLiteral("their password");
-        const QByteArray data = ConfigFile::encode(Settings(), a, other);
-        const QString blob = objectOf(data).value(QStringLiteral("password")).toString();
+        CredentialProtector maker(kind == QLatin1String("another key")
+                                      ? env.root() + QStringLiteral("/elsewhere/credential.key")
+                                      : CredentialProtector::defaultKeyFilePath());
+        AccountFields a{QStringLiteral("carol@example.org"), QStringLiteral("their password"),
+                        QStringLiteral("their scrambled"), QStringLiteral("carol@example.org"),
+                        QStringLiteral("their session")};
+        QJsonObject obj = objectOf(ConfigFile::encode(Settings(), a, maker));
+        if (kind == QLatin1String("key file lost")) {
+            QVERIFY(QFile::remove(CredentialProtector::defaultKeyFilePath()));
+        } else if (kind != QLatin1String("another key")) {
+            for (const char *k : {"password", "pwd", "session_id"}) {
+                QByteArray blob =
+                    QByteArray::fromBase64(obj.value(QLatin1String(k)).toString().toLatin1());
+                const int at = kind == QLatin1String("changed byte") ? blob.size() - 1 : 4;
+                blob[at] = char(blob[at] ^ 0x01);
+                obj.insert(QLatin1String(k), QString::fromLatin1(blob.toBase64()));
+            }
+        }
 
         CredentialProtector mine;
         Settings s;
         AccountFields back;
-        ConfigFile::decode(data, s, back, mine);
-        // Not deciphered: the stored text itself stands as the password, so a sign-in
-        // with it fails and the user signs in again.
-        QCOMPARE(back.password, blob);
-        QVERIFY(back.password != a.password);
+        QVERIFY(ConfigFile::decode(bytesOf(obj), s, back, mine).isObject);
+        QCOMPARE(back.username, a.username);
+        QCOMPARE(back.email, a.email);
+        QCOMPARE(back.password, QString());
+        QCOMPARE(back.pwd, QString());
+        QCOMPARE(back.sessionId, QString());
+        // The next save holds no credential, neither the blob nor a blob of it.
+        const QJsonObject next = objectOf(ConfigFile::encode(s, back, mine));
+        for (const char *k : {"password", "pwd", "session_id"})
+            QCOMPARE(next.value(QLatin1String(k)).toString(), QString());
     }
 
     void unprotectableValueIsWrittenEmpty()
@@ -476,6 +509,56 @@ private slots:
         const QByteArray text = written.readAll();
         QVERIFY(!text.contains('\n'));
         QCOMPARE(QJsonDocument::fromJson(text).object().size(), 46);
+    }
+
+    // The range from the file is cut as the settings page would allow it: the first port
+    // 1 to 65535 and the last one never past 65535, so no table or engine gets a port
+    // beyond it (or millions of them) before the user has even signed in.
+    void portRangeIsClamped_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("startPort");
+        QTest::addColumn<int>("portNum");
+        QTest::addColumn<bool>("clamped");
+        auto range = [](qint64 start, qint64 num) {
+            return QByteArray("{\"startPort\":") + QByteArray::number(start) +
+                   ",\"portNum\":" + QByteArray::number(num) + '}';
+        };
+        QTest::newRow("defaults") << range(40000, 100) << 40000 << 100 << false;
+        QTest::newRow("huge count") << range(40000, 3000000) << 40000 << 25536 << true;
+        QTest::newRow("negative count") << range(40000, -5) << 40000 << 0 << true;
+        QTest::newRow("no ports") << range(40000, 0) << 40000 << 0 << false;
+        QTest::newRow("negative start") << range(-1, 100) << 1 << 100 << true;
+        QTest::newRow("start 0") << range(0, 100) << 1 << 100 << true;
+        QTest::newRow("start past 65535") << range(70000, 10) << 65535 << 1 << true;
+        QTest::newRow("both at int max") << range(2147483647, 2147483647) << 65535 << 1 << true;
+        QTest::newRow("sum overflows int") << range(65000, 2147483647) << 65000 << 536 << true;
+        QTest::newRow("ends at 65535") << range(65436, 100) << 65436 << 100 << false;
+        QTest::newRow("one past 65535") << range(65437, 100) << 65437 << 99 << true;
+        QTest::newRow("start 65535") << range(65535, 1) << 65535 << 1 << false;
+        QTest::newRow("start 1, all ports") << range(1, 65535) << 1 << 65535 << false;
+        QTest::newRow("start 1, one too many") << range(1, 65536) << 1 << 65535 << true;
+    }
+    void portRangeIsClamped()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, startPort);
+        QFETCH(int, portNum);
+        QFETCH(bool, clamped);
+        TestEnv env;
+        CredentialProtector protector;
+        const QString path = env.root() + QStringLiteral("/proxy.json");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(json);
+        f.close();
+        Settings s;
+        AccountFields a;
+        LogCapture log;
+        QVERIFY(ConfigFile::read(path, s, a, protector, env.timeZone()).isObject);
+        QCOMPARE(s.startPort, startPort);
+        QCOMPARE(s.portNum, portNum);
+        QCOMPARE(log.contains(QStringLiteral("clamped")), clamped);
     }
 
     void writtenCompactUtf8()

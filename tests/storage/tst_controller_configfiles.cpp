@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "core/controller.h"
+#include "fifoguard.h"
 #include "model/userinfo.h"
 #include "platform/credentialprotector.h"
+#include "storage/savefile.h"
 #include "storage/windowsflags.h"
 #include "testenv.h"
 
@@ -36,6 +38,14 @@ struct LogCapture
     }
     ~LogCapture() { qInstallMessageHandler(s_previous); }
     QString text() const { return s_log.join(QLatin1Char('\n')); }
+    // Whether one line holds every one of the texts.
+    bool hasLine(const QStringList &texts) const
+    {
+        return std::any_of(s_log.begin(), s_log.end(), [&texts](const QString &line) {
+            return std::all_of(texts.begin(), texts.end(),
+                               [&line](const QString &t) { return line.contains(t); });
+        });
+    }
 };
 
 std::unique_ptr<Controller> makeController(const TestEnv &env)
@@ -259,6 +269,100 @@ private slots:
         QVERIFY(next->readConfigFromFile());
         QCOMPARE(next->getPortNum(), c->getPortNum());
         QCOMPARE(next->getTheme(), c->getTheme());
+    }
+
+    // A "proxy.json" that does not parse is moved aside whole before the exit save writes
+    // the file again, so the account in it is never silently replaced by empty values;
+    // one that parses keeps every good value, the account too.
+    void damagedConfigIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("setAside");
+        QTest::addColumn<QString>("user"); // kept in the new file ("" when none is)
+        QTest::addColumn<QStringList>("badKeys");
+        const QByteArray sound = "{\"username\":\"carol@example.org\",\"password\":"
+                                 "\"carol-clear-pass\",\"email\":\"carol@example.org\","
+                                 "\"portNum\":120,\"startPort\":41000,\"theme\":2}";
+        const QString carol = QStringLiteral("carol@example.org");
+        QTest::newRow("truncated")
+            << sound.left(sound.size() / 2) << true << QString() << QStringList();
+        QTest::newRow("corrupt json") << QByteArray(sound).replace(",\"email", ";\"email") << true
+                                      << QString() << QStringList();
+        QTest::newRow("binary") << QByteArray("\x00\x01\xfe\xff\x80", 5) + sound << true
+                                << QString() << QStringList();
+        QTest::newRow("over the read cap") << sound + QByteArray(int(SaveFile::kFileReadLimit), ' ')
+                                           << true << QString() << QStringList();
+        QTest::newRow("not an object") << '[' + sound + ']' << true << QString() << QStringList();
+        QTest::newRow("only spaces") << QByteArray("  \n") << true << QString() << QStringList();
+        QTest::newRow("empty file") << QByteArray() << false << QString() << QStringList();
+        QTest::newRow("empty object") << QByteArray("{}") << false << QString() << QStringList();
+        QTest::newRow("wrong value types")
+            << QByteArray("{\"username\":\"carol@example.org\",\"password\":"
+                          "\"carol-clear-pass\",\"portNum\":\"100\",\"theme\":[2],"
+                          "\"isAutoRefresh\":\"yes\",\"email\":7,\"startPort\":41000}")
+            << false << carol
+            << QStringList{QStringLiteral("portNum"), QStringLiteral("theme"),
+                           QStringLiteral("isAutoRefresh"), QStringLiteral("email")};
+    }
+    void damagedConfigIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, setAside);
+        QFETCH(QString, user);
+        QFETCH(QStringList, badKeys);
+        TestEnv env;
+        auto c = makeController(env);
+        const QString path = proxyJson(*c);
+        const QString aside = path + QStringLiteral(".damaged");
+        writeFile(path, content);
+        writeFile(aside, "an earlier damaged file");
+        LogCapture log;
+        QVERIFY(c->readConfigFromFile()); // the file was there: no first-run guide
+        c->saveConfigToFile();            // the exit save
+
+        const QJsonObject saved = QJsonDocument::fromJson(readFile(path)).object();
+        QCOMPARE(saved.size(), 46);
+        if (setAside) {
+            QCOMPARE(readFile(aside), content);
+            QVERIFY2(log.text().contains(QStringLiteral("proxy.json.damaged")),
+                     qPrintable(log.text()));
+            QCOMPARE(QFileInfo(aside).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                     QFile::Permissions());
+        } else {
+            QCOMPARE(readFile(aside), QByteArray("an earlier damaged file"));
+        }
+        QCOMPARE(saved.value(QStringLiteral("username")).toString(), user);
+        if (!user.isEmpty()) {
+            QCOMPARE(UserInfo::getInstance()->getPassword(), QStringLiteral("carol-clear-pass"));
+            QCOMPARE(CredentialProtector()
+                         .unprotect(saved.value(QStringLiteral("password")).toString().toUtf8())
+                         .value_or("<none>"),
+                     QByteArray("carol-clear-pass"));
+            QCOMPARE(c->getStartPort(), 41000);
+        }
+        for (const QString &key : badKeys)
+            QVERIFY2(log.hasLine({QStringLiteral("wrong type"), key}), qPrintable(key));
+    }
+
+    // A FIFO in the file's place would block start-up for good: it is skipped instead,
+    // and the exit save puts a sound file there.
+    void fifoInPlaceOfTheConfigIsSkipped()
+    {
+        TestEnv env;
+        auto c = makeController(env);
+        const QString path = proxyJson(*c);
+        QVERIFY(FifoGuard::make(path));
+        LogCapture log;
+        bool result = true;
+        QVERIFY2(FifoGuard::returnsWithin(5000, path, [&] { result = c->readConfigFromFile(); }),
+                 "start-up waited on a FIFO named proxy.json");
+        QVERIFY(!result);
+        QVERIFY2(log.hasLine({QStringLiteral("proxy.json"), QStringLiteral("not a regular file")}),
+                 qPrintable(log.text()));
+        QVERIFY(FifoGuard::returnsWithin(5000, path, [&] { c->saveConfigToFile(); }));
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().size(), 46);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".damaged")));
     }
 
     void failedWritesAreReported()

@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+#include "fifoguard.h"
+#include "logcapture.h"
+#include "storage/savefile.h"
 #include "storage/windowsflags.h"
 #include "testenv.h"
 
@@ -73,6 +76,88 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(object, isObject);
         QVERIFY(!f.startFlag); // no raise for any of these
+    }
+
+    // A damaged flag file is left as it is by the reader (a second launch writes nothing)
+    // and moved aside whole before the running instance writes the file again.
+    void damagedFileIsSetAsideBeforeTheNextWrite_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("half written") << QByteArray("{\"flag\":true,\"startF") << true;
+        QTest::newRow("binary") << QByteArray("\x00\xff\x01{", 4) << true;
+        QTest::newRow("array") << QByteArray("[true,true]") << true;
+        QTest::newRow("over the read cap")
+            << QByteArray(int(SaveFile::kFileReadLimit) + 1, ' ') << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("wrong types") << QByteArray("{\"flag\":1,\"startFlag\":\"yes\"}") << false;
+    }
+    void damagedFileIsSetAsideBeforeTheNextWrite()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, setAside);
+        TestEnv env;
+        const QString path = env.root() + QStringLiteral("/windowsFlag.json");
+        const QString aside = path + QStringLiteral(".damaged");
+        auto writeFile = [](const QString &name, const QByteArray &bytes) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        };
+        writeFile(path, content);
+        writeFile(aside, "an earlier one");
+        {
+            LogCapture log;
+            bool opened = false;
+            WindowsFlagFile::read(path, &opened);
+            QVERIFY(opened);
+            const QStringList lines = log.messages();
+            QCOMPARE(std::any_of(lines.begin(), lines.end(),
+                                 [](const QString &line) {
+                                     return line.contains(QStringLiteral("windowsFlag.json")) &&
+                                            line.contains(QStringLiteral("does not parse"));
+                                 }),
+                     setAside);
+        }
+        QVERIFY(QFile::exists(path));
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an earlier one"));
+        kept.close();
+
+        LogCapture log;
+        QVERIFY(WindowsFlagFile::write(path, {true, false}));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), setAside ? content : QByteArray("an earlier one"));
+        QCOMPARE(log.contains(QStringLiteral("windowsFlag.json.damaged")), setAside);
+        bool opened = false;
+        bool isObject = false;
+        const WindowsFlags f = WindowsFlagFile::read(path, &opened, &isObject);
+        QVERIFY(opened && isObject && f.flag && !f.startFlag);
+    }
+
+    // A second launch reads this file: a FIFO in its place must not hold it up.
+    void fifoIsNotWaitedOn()
+    {
+        TestEnv env;
+        const QString path = env.root() + QStringLiteral("/windowsFlag.json");
+        QVERIFY(FifoGuard::make(path));
+        LogCapture log;
+        bool opened = true;
+        WindowsFlags f{true, true};
+        QVERIFY2(
+            FifoGuard::returnsWithin(5000, path, [&] { f = WindowsFlagFile::read(path, &opened); }),
+            "the read waited on a FIFO");
+        QVERIFY(!opened);
+        QVERIFY(!f.flag && !f.startFlag);
+        QVERIFY(log.contains(QStringLiteral("not a regular file")));
+        bool written = false;
+        QVERIFY(FifoGuard::returnsWithin(5000, path, [&] {
+            written = WindowsFlagFile::write(path, {true, true});
+        }));
+        QVERIFY(written);
+        QVERIFY(QFileInfo(path).isFile());
+        QVERIFY(WindowsFlagFile::read(path).startFlag);
     }
 };
 
