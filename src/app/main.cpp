@@ -25,6 +25,7 @@
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "platform/crashreport.h"
+#include "platform/processcontrol.h"
 #include "platform/terminationsignals.h"
 #include "qml/qmltypes.h"
 #include "storage/windowsflags.h"
@@ -136,6 +137,9 @@ int main(int argc, char *argv[])
     const AppEnvironment environment = AppEnvironment::fromSystem(&deploymentError);
     if (!deploymentError.isEmpty())
         return refuseStart(environment.programDir, options, deploymentError);
+    // A demo or test run beside other programs of the same names ends only what it started.
+    if (environment.deployment.killScope == Deployment::KillScope::OwnTree)
+        ProcessControl::setScopePid(QCoreApplication::applicationPid());
 
     // 3. The Controller and its data.
     Controller::setEnvironment(environment);

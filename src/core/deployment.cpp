@@ -120,8 +120,15 @@ Deployment Deployment::load(const QString &path, QString *error)
     take("referralUrl", d.referralUrl);
     take("checkIpUrl", d.checkIpUrl);
     take("proxyServerAddress", d.proxyServerAddress);
+    QString scope;
+    take("killScope", scope);
     if (!wrong.isEmpty())
         return fail(wrong);
+    // A scope that is not understood could only widen the kills: it is refused too.
+    if (scope == QLatin1String("ownTree"))
+        d.killScope = KillScope::OwnTree;
+    else if (!scope.isEmpty() && scope != QLatin1String("user"))
+        return fail(QStringLiteral("\"killScope\" must be \"user\" or \"ownTree\""));
     return d;
 }
 

@@ -9,6 +9,15 @@
 // lives in this tree.
 struct Deployment
 {
+    // Which processes the kills by image name may reach ("killScope"): every process of
+    // this user (the default), or only this process's own descendants ("ownTree"), for a
+    // demo or test run beside other programs of the same names.
+    enum class KillScope
+    {
+        User,
+        OwnTree
+    };
+
     QString accountHost;        // base URL of the account API, e.g. "https://host:port"
     QString catalogueHostSocks; // catalogue host for SOCKS5 lines ("/v2/get_line_list")
     QString catalogueHostHttp;  // catalogue host for HTTP lines ("/i/get_line_list")
@@ -29,6 +38,7 @@ struct Deployment
     QString referralUrl;
     QString checkIpUrl;
     QString proxyServerAddress;
+    KillScope killScope = KillScope::User;
 
     static QString fileName(); // "deployment.json"
     static Deployment defaults();

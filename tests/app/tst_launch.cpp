@@ -509,6 +509,26 @@ private slots:
         }
     }
 
+    // "killScope": "ownTree" keeps the start-up kills, and the engine stop's, inside the
+    // program's own tree: processes of those names that it did not start survive.
+    void ownTreeKillScopeSparesOthers()
+    {
+        Instance scoped;
+        scoped.runtimeDir = m_env.root() + QStringLiteral("/run-scoped");
+        scoped.programDir = m_env.root() + QStringLiteral("/program-scoped");
+        QVERIFY(writeFile(scoped.programDir + QStringLiteral("/deployment.json"),
+                          silentDeployment(QStringLiteral(", \"killScope\": \"ownTree\""))));
+        // Started by this test, so inside the scope the tests give every program.
+        StandIns decoys;
+        QVERIFY(decoys.start(m_env.root() + QStringLiteral("/standins")));
+        QVERIFY(scoped.start());
+        QVERIFY2(scoped.waitReady(), scoped.output.constData());
+        QVERIFY(decoys.allAlive());
+        QCOMPARE(scoped.terminate(), 0);
+        QVERIFY(decoys.allAlive());
+        decoys.stop();
+    }
+
     void cleanupTestCase()
     {
         if (m_first.process.state() != QProcess::NotRunning)

@@ -59,6 +59,8 @@ private slots:
     void unusableFileIsAnError();
     void usableFileIsTaken_data();
     void usableFileIsTaken();
+    void killScope_data();
+    void killScope();
 };
 
 void TestDeployment::unusableFileIsAnError_data()
@@ -96,6 +98,10 @@ void TestDeployment::unusableFileIsAnError_data()
     QTest::newRow("extraCaFile an array")
         << Make::File << QByteArray("{\"extraCaFile\": [\"/tmp/ca.pem\"]}")
         << QStringLiteral("\"extraCaFile\" must be a text");
+    QTest::newRow("killScope a boolean") << Make::File << QByteArray("{\"killScope\": true}")
+                                         << QStringLiteral("\"killScope\" must be a text");
+    QTest::newRow("killScope unknown") << Make::File << QByteArray("{\"killScope\": \"all\"}")
+                                       << QStringLiteral("\"killScope\" must be");
 }
 
 // The start stops on such a file (src/app/main.cpp), so the error must be reported: the
@@ -163,6 +169,31 @@ void TestDeployment::usableFileIsTaken()
     QCOMPARE(d.localIp, localIp);
     QCOMPARE(d.accountHost, accountHost);
     QCOMPARE(d.cipherKey, Deployment::defaults().cipherKey);
+}
+
+void TestDeployment::killScope_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ownTree");
+    QTest::newRow("not given") << QByteArray("{}") << false;
+    QTest::newRow("user") << QByteArray("{\"killScope\": \"user\"}") << false;
+    QTest::newRow("ownTree") << QByteArray("{\"killScope\": \"ownTree\"}") << true;
+}
+
+// Every process of the user by default, as the real program always did; "ownTree" for a
+// demo beside other programs of the same names.
+void TestDeployment::killScope()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ownTree);
+    TestEnv env;
+    const QString path = env.programDir() + QLatin1Char('/') + Deployment::fileName();
+    QVERIFY(makeDeployment(path, Make::File, content));
+    QString error;
+    const Deployment d = Deployment::load(path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(d.killScope == Deployment::KillScope::OwnTree, ownTree);
+    QCOMPARE(Deployment::defaults().killScope, Deployment::KillScope::User);
 }
 
 QTEST_GUILESS_MAIN(TestDeployment)
