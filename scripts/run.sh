@@ -30,23 +30,29 @@ host="https://127.0.0.1:$port"
 
 # localIp pins the engine and the extraction link to the loopback address; the hosts,
 # and the page the engine fetches to check a port, point at the stand-in backend, whose
-# certificate the test CA signs.
+# certificate the test CA signs. killScope keeps the client's kills by image name (the
+# start-up's "nsqclient.exe" and "KIVdrivert.exe", the engine stop's) inside its own
+# process tree, so that programs of those names elsewhere on this machine are left alone.
 cat > "$bin/deployment.json" <<JSON
 {"localIp": "127.0.0.1",
  "accountHost": "$host",
  "catalogueHostSocks": "$host",
  "catalogueHostHttp": "$host",
  "checkIpUrl": "$host/api/check_ip",
- "extraCaFile": "$(cd "$certs" && pwd)/ca.pem"}
+ "extraCaFile": "$(cd "$certs" && pwd)/ca.pem",
+ "killScope": "ownTree"}
 JSON
 
-# The demo account's credentials as an older version stored them, in the clear: the
-# client reads them, signs in by itself and protects them when it next saves the file.
+# The demo account's credentials as an older version stored them, in the clear, and a
+# range of local ports for the engine to bind lines to: the client reads them, signs in
+# by itself, starts the engine on that range and protects the credentials when it next
+# saves the file.
 home=$(cd "$build" && pwd)/home
 config="$home/Documents/KIV_Config"
 mkdir -p "$config"
 [ -e "$config/proxy.json" ] ||
-    printf '{"username":"demo@kiv.test","password":"demo-pass-2024"}\n' > "$config/proxy.json"
+    printf '{"username":"demo@kiv.test","password":"demo-pass-2024","startPort":40000,"portNum":100}\n' \
+        > "$config/proxy.json"
 
 "$bin/kiv-standin-backend" --port "$port" --cert "$certs/server.pem" \
     --key "$certs/server.key" &

@@ -25,6 +25,7 @@
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "platform/crashreport.h"
+#include "platform/processcontrol.h"
 #include "platform/terminationsignals.h"
 #include "qml/qmltypes.h"
 #include "storage/windowsflags.h"
@@ -63,6 +64,27 @@ int secondLaunch(QtSingleApplication &app, const CommandLineOptions &options)
     if (isCreateOver && isStartCreateOver)
         app.sendMessage(QStringLiteral("raise_window_noop"), 1000);
     return 0;
+}
+
+// A deployment file that is there but unusable ends the start before anything is read,
+// started or ended: the build defaults in its place would drop a pinned address or host.
+// The reason goes to standard error and to the log ("log.txt" too with "--debug").
+int refuseStart(const QString &programDir, const CommandLineOptions &options, const QString &why)
+{
+    const QString text = QStringLiteral("KIV S5 Proxy cannot start: ") + why;
+    if (options.debug) {
+        enableDebugLog(programDir + QStringLiteral("/log.txt"));
+        qInstallMessageHandler(debugMessageHandler);
+    }
+    qCCritical(lcApp).noquote() << text;
+    // The debug handler writes to the log file and standard output; without it Qt's own
+    // handler has written the line to standard error already.
+    if (options.debug) {
+        const QByteArray line = text.toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+    }
+    return 1;
 }
 
 // Waits a bounded time for the worker tasks. When one is stuck the process ends here
@@ -111,7 +133,13 @@ int main(int argc, char *argv[])
     if (app.isRunning())
         return secondLaunch(app, options);
 
-    const AppEnvironment environment = AppEnvironment::fromSystem();
+    QString deploymentError;
+    const AppEnvironment environment = AppEnvironment::fromSystem(&deploymentError);
+    if (!deploymentError.isEmpty())
+        return refuseStart(environment.programDir, options, deploymentError);
+    // A demo or test run beside other programs of the same names ends only what it started.
+    if (environment.deployment.killScope == Deployment::KillScope::OwnTree)
+        ProcessControl::setScopePid(QCoreApplication::applicationPid());
 
     // 3. The Controller and its data.
     Controller::setEnvironment(environment);

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QStandardPaths>
 
 #include "storage/savefile.h"
@@ -54,18 +56,50 @@ Deployment Deployment::defaults()
     return d;
 }
 
-Deployment Deployment::load(const QString &path)
+Deployment Deployment::load(const QString &path, QString *error)
 {
     Deployment d = defaults();
-    bool ok = false;
-    const QJsonObject o =
-        QJsonDocument::fromJson(SaveFile::read(path, SaveFile::kFileReadLimit, &ok)).object();
-    if (!ok || o.isEmpty())
+    if (error)
+        error->clear();
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error =
+                QStringLiteral("deployment file %1: %2").arg(QDir::toNativeSeparators(path), why);
+        return defaults();
+    };
+    const QFileInfo info(path);
+    // A dangling link is a file that is there and cannot be read, not a missing one.
+    if (!info.exists() && !info.isSymLink())
         return d;
-    auto take = [&o](const char *key, QString &field) {
-        const QJsonValue v = o.value(QLatin1String(key));
+    // Only a regular file is opened: a FIFO under the name would block the start.
+    if (!info.isFile())
+        return fail(QStringLiteral("cannot be read (not a regular file)"));
+    bool ok = false;
+    const QByteArray data = SaveFile::read(path, SaveFile::kFileReadLimit, &ok);
+    if (!ok)
+        return fail(QStringLiteral("cannot be read (no access, or larger than %1 bytes)")
+                        .arg(SaveFile::kFileReadLimit));
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &parse);
+    if (parse.error != QJsonParseError::NoError)
+        return fail(QStringLiteral("not valid JSON (%1 at offset %2)")
+                        .arg(parse.errorString())
+                        .arg(parse.offset));
+    if (!doc.isObject())
+        return fail(QStringLiteral("not a JSON object"));
+    const QJsonObject o = doc.object();
+
+    // Unknown keys are left alone, so that a newer file still starts an older program.
+    QString wrong;
+    auto take = [&o, &wrong](const char *key, QString &field) {
+        const QLatin1String name(key);
+        if (!o.contains(name))
+            return;
+        const QJsonValue v = o.value(name);
         if (v.isString())
             field = v.toString();
+        else if (wrong.isEmpty())
+            wrong = QStringLiteral("\"%1\" must be a text").arg(name);
     };
     take("accountHost", d.accountHost);
     take("catalogueHostSocks", d.catalogueHostSocks);
@@ -86,16 +120,26 @@ Deployment Deployment::load(const QString &path)
     take("referralUrl", d.referralUrl);
     take("checkIpUrl", d.checkIpUrl);
     take("proxyServerAddress", d.proxyServerAddress);
+    QString scope;
+    take("killScope", scope);
+    if (!wrong.isEmpty())
+        return fail(wrong);
+    // A scope that is not understood could only widen the kills: it is refused too.
+    if (scope == QLatin1String("ownTree"))
+        d.killScope = KillScope::OwnTree;
+    else if (!scope.isEmpty() && scope != QLatin1String("user"))
+        return fail(QStringLiteral("\"killScope\" must be \"user\" or \"ownTree\""));
     return d;
 }
 
-AppEnvironment AppEnvironment::fromSystem()
+AppEnvironment AppEnvironment::fromSystem(QString *deploymentError)
 {
     AppEnvironment env;
     const QByteArray forced = qgetenv("KIV_PROGRAM_DIR");
     env.programDir =
         forced.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(forced);
     env.documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    env.deployment = Deployment::load(env.programDir + QLatin1Char('/') + Deployment::fileName());
+    env.deployment = Deployment::load(env.programDir + QLatin1Char('/') + Deployment::fileName(),
+                                      deploymentError);
     return env;
 }

@@ -4,9 +4,20 @@
 
 // Values that differ per deployment: hosts, shared keys, web pages. Read once at
 // start-up from "deployment.json" in the program folder; every key is optional and
-// falls back to the build-time default. No production key lives in this tree.
+// falls back to the build-time default. A file that is there but unusable is an error,
+// never the defaults: those would drop a pinned address or host. No production key
+// lives in this tree.
 struct Deployment
 {
+    // Which processes the kills by image name may reach ("killScope"): every process of
+    // this user (the default), or only this process's own descendants ("ownTree"), for a
+    // demo or test run beside other programs of the same names.
+    enum class KillScope
+    {
+        User,
+        OwnTree
+    };
+
     QString accountHost;        // base URL of the account API, e.g. "https://host:port"
     QString catalogueHostSocks; // catalogue host for SOCKS5 lines ("/v2/get_line_list")
     QString catalogueHostHttp;  // catalogue host for HTTP lines ("/i/get_line_list")
@@ -27,11 +38,15 @@ struct Deployment
     QString referralUrl;
     QString checkIpUrl;
     QString proxyServerAddress;
+    KillScope killScope = KillScope::User;
 
     static QString fileName(); // "deployment.json"
     static Deployment defaults();
-    // Defaults overlaid with the keys of the file; a missing or malformed file gives defaults.
-    static Deployment load(const QString &path);
+    // Defaults overlaid with the keys of the file; a missing file gives the defaults.
+    // A file that exists but cannot be read or parsed, is not a JSON object or holds a
+    // known key with a value of the wrong type also gives the defaults, and `error` (when
+    // given) a message naming the file and the fault; it stays empty otherwise.
+    static Deployment load(const QString &path, QString *error = nullptr);
 };
 
 // Where the program runs: its own folder and the user's Documents folder. Tests give
@@ -43,6 +58,7 @@ struct AppEnvironment
     Deployment deployment;
 
     // applicationDirPath() (or $KIV_PROGRAM_DIR), the Documents folder, and the
-    // deployment file of the program folder.
-    static AppEnvironment fromSystem();
+    // deployment file of the program folder. `deploymentError` gets why that file could
+    // not be used (see Deployment::load); the program does not start on such a file.
+    static AppEnvironment fromSystem(QString *deploymentError = nullptr);
 };

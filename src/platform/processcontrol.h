@@ -13,7 +13,8 @@
 // The scope is the seam for tests: with a scope pid set, only processes descending
 // from it can be ended. It defaults to $KIV_KILL_SCOPE_PID, which the test fixture
 // sets to the test's own pid, so that parallel tests never end each other's stand-ins
-// and a test never ends a process it did not start.
+// and a test never ends a process it did not start. A deployment with "killScope":
+// "ownTree" (the run command's demo) sets it to the program's own pid at start-up.
 class ProcessControl
 {
 public:

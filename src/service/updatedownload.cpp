@@ -99,6 +99,17 @@ void UpdateDownload::onFinished()
     appendAvailable();
     if (m_reply && m_reply->error() != QNetworkReply::NoError)
         m_failed = true;
+    // Qt follows no redirect here and reports none of 2xx or 3xx as an error: the page of
+    // a redirect or one part of the file would arrive whole, with its own length. Only the
+    // file itself, status 200, is the update.
+    const int status =
+        m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    if (status != 200) {
+        // Without any answer (status 0) the network error has been logged already.
+        if (status != 0)
+            qCWarning(lcService) << "update download failed, HTTP status" << status;
+        m_failed = true;
+    }
     // Qt reports the received count as the total at the end of a reply without a length,
     // so the announced size is taken from the reply's own header.
     bool announcedOk = false;

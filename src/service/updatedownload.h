@@ -12,9 +12,10 @@ class QNetworkAccessManager;
 class QSaveFile;
 
 // Downloads the update file. The bytes go to a temporary file beside the target, which
-// takes the target's name only when the server announced a size, exactly that many
-// bytes arrived without a network error and every write succeeded; otherwise the
-// temporary file is removed and the target is left as it was. GUI thread only.
+// takes the target's name only when the answer's status is 200, the server announced a
+// size, exactly that many bytes arrived without a network error and every write
+// succeeded; otherwise (a redirect and a partial answer included) the temporary file is
+// removed, the target is left as it was and failed() is emitted. GUI thread only.
 class UpdateDownload : public QObject
 {
     Q_OBJECT

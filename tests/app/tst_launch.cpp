@@ -110,6 +110,25 @@ quint16 silentBackendPort()
     return server->serverPort();
 }
 
+// The deployment of every instance here: the loopback address and the silent backend,
+// and `extra` (more "key": value pairs, with a leading comma) after them.
+QByteArray silentDeployment(const QString &extra = QString())
+{
+    const QString host = QStringLiteral("https://127.0.0.1:%1").arg(silentBackendPort());
+    return QStringLiteral("{\"localIp\": \"127.0.0.1\", \"accountHost\": \"%1\", "
+                          "\"catalogueHostSocks\": \"%1\", "
+                          "\"catalogueHostHttp\": \"%1\"%2}\n")
+        .arg(host, extra)
+        .toUtf8();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
 // One first instance of the client with its own runtime and program folder.
 struct Instance
 {
@@ -146,14 +165,8 @@ struct Instance
         QDir().mkpath(programDir);
         // No run reaches this computer's real address.
         QFile deployment(programDir + QStringLiteral("/deployment.json"));
-        if (!deployment.exists() && deployment.open(QIODevice::WriteOnly)) {
-            const QString host = QStringLiteral("https://127.0.0.1:%1").arg(silentBackendPort());
-            deployment.write(QStringLiteral("{\"localIp\": \"127.0.0.1\", \"accountHost\": \"%1\", "
-                                            "\"catalogueHostSocks\": \"%1\", "
-                                            "\"catalogueHostHttp\": \"%1\"}\n")
-                                 .arg(host)
-                                 .toUtf8());
-        }
+        if (!deployment.exists() && deployment.open(QIODevice::WriteOnly))
+            deployment.write(silentDeployment());
         deployment.close();
         output.clear();
         process.setProcessEnvironment(environment());
@@ -431,6 +444,89 @@ private slots:
         QVERIFY(log.contains(
             QStringLiteral("【msg】:[instance channel: received --glmarker1]\r\n\r\n")));
         QVERIFY(debug.output.contains("check param: --debug\r\n\n"));
+    }
+
+    void badDeploymentStopsTheStart_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("plain") << QStringList();
+        QTest::newRow("debug") << QStringList{QStringLiteral("--debug")};
+    }
+    // A deployment file whose pinned address is not a text would leave the build defaults
+    // in its place: the program says why on standard error and in the log and ends before
+    // it reads, writes, starts or ends anything.
+    void badDeploymentStopsTheStart()
+    {
+        QFETCH(QStringList, args);
+        Instance bad;
+        bad.runtimeDir =
+            m_env.root() + QStringLiteral("/run-bad-") + QLatin1String(QTest::currentDataTag());
+        bad.programDir =
+            m_env.root() + QStringLiteral("/program-bad-") + QLatin1String(QTest::currentDataTag());
+        const QString home =
+            m_env.root() + QStringLiteral("/home-bad-") + QLatin1String(QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(bad.runtimeDir));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(writeFile(bad.programDir + QStringLiteral("/deployment.json"),
+                          "{\"localIp\": 127001, \"accountHost\": \"https://127.0.0.1:1\"}\n"));
+        StandIns standIns;
+        QVERIFY(standIns.start(m_env.root() + QStringLiteral("/standins")));
+
+        QProcess p;
+        QProcessEnvironment e = bad.environment();
+        e.insert(QStringLiteral("HOME"), home);
+        e.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
+        p.setProcessEnvironment(e);
+        p.start(program(), args);
+        if (!p.waitForFinished(20000)) {
+            ::kill(pid_t(p.processId()), SIGTERM);
+            p.waitForFinished(15000);
+            standIns.stop();
+            QFAIL("the program started on a bad deployment file");
+        }
+        const bool standInsAlive = standIns.allAlive();
+        standIns.stop();
+        const QByteArray err = p.readAllStandardError();
+        const QByteArray out = p.readAllStandardOutput();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() != 0, (out + err).constData());
+        QVERIFY2(err.contains("cannot start") && err.contains("deployment.json") &&
+                     err.contains("\"localIp\" must be a text"),
+                 err.constData());
+        // It stopped before the command line was even logged: no window, no Controller,
+        // no kills.
+        QVERIFY(!(out + err).contains("check param:"));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Documents/KIV_Config")));
+        QVERIFY(!QFileInfo::exists(bad.socketPath()));
+        QVERIFY(standInsAlive);
+        const QString logPath = bad.programDir + QStringLiteral("/log.txt");
+        if (args.contains(QStringLiteral("--debug"))) {
+            QFile log(logPath);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QVERIFY(log.readAll().contains("\"localIp\" must be a text"));
+        } else {
+            QVERIFY(!QFileInfo::exists(logPath));
+        }
+    }
+
+    // "killScope": "ownTree" keeps the start-up kills, and the engine stop's, inside the
+    // program's own tree: processes of those names that it did not start survive.
+    void ownTreeKillScopeSparesOthers()
+    {
+        Instance scoped;
+        scoped.runtimeDir = m_env.root() + QStringLiteral("/run-scoped");
+        scoped.programDir = m_env.root() + QStringLiteral("/program-scoped");
+        QVERIFY(writeFile(scoped.programDir + QStringLiteral("/deployment.json"),
+                          silentDeployment(QStringLiteral(", \"killScope\": \"ownTree\""))));
+        // Started by this test, so inside the scope the tests give every program.
+        StandIns decoys;
+        QVERIFY(decoys.start(m_env.root() + QStringLiteral("/standins")));
+        QVERIFY(scoped.start());
+        QVERIFY2(scoped.waitReady(), scoped.output.constData());
+        QVERIFY(decoys.allAlive());
+        QCOMPARE(scoped.terminate(), 0);
+        QVERIFY(decoys.allAlive());
+        decoys.stop();
     }
 
     void cleanupTestCase()

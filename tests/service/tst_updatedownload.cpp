@@ -5,6 +5,7 @@
 #include "core/controller.h"
 #include "logcapture.h"
 #include "service/httptransport.h"
+#include "service/updatedownload.h"
 #include "standinbackend.h"
 #include "storage/savefile.h"
 #include "testcerts.h"
@@ -98,36 +99,52 @@ void TestUpdateDownload::completeFileIsKeptAndReported()
 void TestUpdateDownload::failedDownloadsKeepNothing_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("chunked without a length") << 0;
-    QTest::newRow("404") << 1;
-    QTest::newRow("cut connection") << 2;
-    QTest::newRow("empty body") << 3;
+    // The HTTP status of a whole body of the announced length (kind 4).
+    QTest::addColumn<int>("status");
+    QTest::newRow("chunked without a length") << 0 << 200;
+    QTest::newRow("404") << 1 << 404;
+    QTest::newRow("cut connection") << 2 << 200;
+    QTest::newRow("empty body") << 3 << 200;
+    // Qt 5.15 follows no redirect: the page of a redirect, or one part of the file, arrives
+    // whole and with its own length, and only the status tells it from the update.
+    QTest::newRow("301") << 4 << 301;
+    QTest::newRow("302") << 4 << 302;
+    QTest::newRow("206 partial content") << 4 << 206;
+    QTest::newRow("500 with a body") << 4 << 500;
 }
 
 void TestUpdateDownload::failedDownloadsKeepNothing()
 {
     QFETCH(int, kind);
+    QFETCH(int, status);
     Fixture f;
     QVERIFY(f.ok);
     const QByteArray data = payload(200 * 1024);
-    StandinAnswer answer = StandinAnswer::raw(data, 200, "application/octet-stream");
+    StandinAnswer answer = StandinAnswer::raw(data, status, "application/octet-stream");
     if (kind == 0)
         answer.chunked = true;
     else if (kind == 1)
         answer = StandinAnswer::raw("not here", 404);
     else if (kind == 2)
         answer = StandinAnswer::cut(64 * 1024, data);
-    else
+    else if (kind == 3)
         answer = StandinAnswer::raw(QByteArray(), 200, "application/octet-stream");
     f.backend.setAnswer(QStringLiteral("/u.exe"), answer);
     // An update file left by an earlier run is not what this download produced.
     QVERIFY(SaveFile::write(f.target(), "old file"));
     QSignalSpy success(f.controller.get(), &Controller::sendDownloadFileSuccess);
+    LogCapture log;
 
     f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/u.exe"));
     QVERIFY(f.controller->isDownloadRunning());
+    auto *download = f.controller->findChild<UpdateDownload *>();
+    QVERIFY(download);
+    QSignalSpy failed(download, &UpdateDownload::failed);
     QTRY_VERIFY_WITH_TIMEOUT(!f.controller->isDownloadRunning(), 10000);
     QCOMPARE(success.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    if (kind == 4)
+        QVERIFY(log.contains(QStringLiteral("HTTP status %1").arg(status)));
     QCOMPARE(SaveFile::read(f.target(), 1 << 20), QByteArray("old file"));
     QCOMPARE(f.downloadFiles(), QStringList{f.controller->getUpdateFileName()});
 }
