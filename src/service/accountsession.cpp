@@ -359,8 +359,9 @@ void AccountSession::dealCheckIp(const QJsonObject &obj)
 
 void AccountSession::dealCheckIpNetworkError()
 {
-    // An unreachable server says nothing about this client's address: isDisableIp stays.
-    // Only the splash waits for an answer, so once it has handed over nothing is raised.
+    // An unreachable server or an unreadable answer says nothing about this client's
+    // address: isDisableIp stays. Only the splash waits for an answer, so once it has
+    // handed over nothing is raised.
     if (m_state.isStartCreateOver)
         return;
     if (!checkIpReplied) {

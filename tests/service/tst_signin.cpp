@@ -55,6 +55,8 @@ QStringList passwordSteps(const QString &user, bool timeZones)
 
 } // namespace
 
+Q_DECLARE_METATYPE(StandinAnswer)
+
 class TestSignIn : public QObject
 {
     Q_OBJECT
@@ -71,6 +73,7 @@ private slots:
     void tokenFallback();
     void storedAccount();
     void autoLoginResentAfterTimeout();
+    void autoLoginGivesUpAfterNetworkErrors_data();
     void autoLoginGivesUpAfterNetworkErrors();
     void loginTimeout();
     void effectiveTime_data();
@@ -404,13 +407,22 @@ void TestSignIn::autoLoginResentAfterTimeout()
     QCOMPARE(f.requestsTo("/api/auto_login"), 2);
 }
 
+void TestSignIn::autoLoginGivesUpAfterNetworkErrors_data()
+{
+    QTest::addColumn<StandinAnswer>("answer");
+    QTest::newRow("network error") << StandinAnswer::raw("busy", 503);
+    // A time-out is a failure like any other: only an answer ends the run.
+    QTest::newRow("never answering") << StandinAnswer::envelope(0).delayed(kLateMs * 10);
+}
+
 void TestSignIn::autoLoginGivesUpAfterNetworkErrors()
 {
+    QFETCH(StandinAnswer, answer);
     SignInFixture f;
     QVERIFY(f.ok);
     f.storeAccount(f.account->userName, f.account->password, f.account->sessionId);
     f.backend.setResponder(QStringLiteral("/api/auto_login"),
-                           [](const RecordedRequest &) { return StandinAnswer::raw("busy", 503); });
+                           [answer](const RecordedRequest &) { return answer; });
     f.setDeadline(kShortDeadlineMs);
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->autoLogin();
