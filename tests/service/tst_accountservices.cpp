@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "enginestandin.h"
 #include "logcapture.h"
 #include "service/sessiontexts.h"
 #include "signinfixture.h"
@@ -64,6 +65,7 @@ private slots:
     void flowBalance();
     void feedback_data();
     void feedback();
+    void engineStartFailureReachesTheBackend();
     void voucher_data();
     void voucher();
     void needBuy();
@@ -375,6 +377,41 @@ void TestAccountServices::feedback()
     f.c->feedback(typed[0], typed[1], typed[2]);
     QVERIFY(waitFor(spy, 2));
     QCOMPARE(spy.last(), (QList<QVariant>{false, QString()}));
+}
+
+// The automatic report of an engine that could not be started goes out as the account's
+// feedback request and arrives with the user's name, e-mail and the failure text.
+void TestAccountServices::engineStartFailureReachesTheBackend()
+{
+    SignInFixture f;
+    QVERIFY(f.ok);
+    f.account->email = QStringLiteral("amy@mail.kiv.test");
+    QSignalSpy in(f.c.get(), &Controller::loginStatus);
+    f.c->login(f.account->userName, f.account->password);
+    QVERIFY(waitFor(in));
+    QCOMPARE(in.first().value(0).toBool(), true);
+    f.settleQuiet();
+
+    // No engine in the program folder, in either form.
+    EngineStandin::useOwnPorts(*f.c, 3);
+    QVERIFY(!f.c->loadS5Dll());
+    QSignalSpy reported(f.c.get(), &Controller::feedbackStatus);
+    QVERIFY(!f.c->startProxyV2());
+    const QString failure = f.c->getProxyStartErrorMessage();
+    QVERIFY2(failure.startsWith(QLatin1String("Start failed:2:")), qPrintable(failure));
+    QVERIFY(waitFor(reported));
+    QCOMPARE(reported.first(), (QList<QVariant>{true, QString()}));
+
+    const QList<RecordedRequest> sent = f.backend.requestsTo(QStringLiteral("/api/feedback"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].fieldNames(), (QStringList{QStringLiteral("name"), QStringLiteral("email"),
+                                                QStringLiteral("content")}));
+    QCOMPARE(QString::fromUtf8(sent[0].field(QStringLiteral("name"))), f.account->userName);
+    QCOMPARE(QString::fromUtf8(sent[0].field(QStringLiteral("email"))), f.account->email);
+    QCOMPARE(QString::fromUtf8(sent[0].field(QStringLiteral("content"))), failure);
+    // The session travels with it, as with every request of a signed-in user.
+    QCOMPARE(QString::fromUtf8(sent[0].header("session-id")), f.account->sessionId);
+    f.c->stopProxyV2();
 }
 
 void TestAccountServices::voucher_data()
