@@ -1,5 +1,6 @@
 #include "service/accountsession.h"
 
+#include <QTextCodec>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -21,7 +22,30 @@
 #include "service/signinhost.h"
 #include "service/transport.h"
 #include "storage/listfiles.h"
+#include "storage/textcipher.h"
 #include "storage/userfilename.h"
+
+namespace {
+
+// The clear text of a sign-in reply's password token; empty when the token holds no
+// password: nothing, bytes that are not UTF-8, or a NUL (which no typed password has and
+// the engine's command line could not carry).
+QString passwordOfToken(const TextCipher &cipher, const QString &token)
+{
+    if (token.isEmpty())
+        return QString();
+    const QByteArray clear = cipher.decrypt(token.toUtf8());
+    if (clear.isEmpty() || clear.contains('\0'))
+        return QString();
+    QTextCodec::ConverterState state;
+    const QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(clear.constData(), clear.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return QString();
+    return text;
+}
+
+} // namespace
 
 AccountSession::AccountSession(AppState &state, UserInfo &user, Transport &transport,
                                ListFiles &listFiles, LineLists &lineLists, ServiceData &serviceData,
@@ -221,13 +245,26 @@ void AccountSession::dealRegisterInfo(const QJsonObject &obj)
 void AccountSession::completeSignIn(const SignInReply &reply, SignInKind kind)
 {
     const bool registration = kind == SignInKind::Registration;
+    // The account the password held so far was entered or stored for.
+    const QString passwordOwner = m_user.getUserName();
     m_user.setSessionId(reply.sessionId);
     m_user.setUserName(reply.userName);
     m_user.setEmail(reply.email);
     m_user.setPwd(reply.pwd);
-    // A registration keeps the password that was typed.
-    if (!registration)
-        m_user.setPassword(QString::fromUtf8(m_state.textCipher.decrypt(reply.pwd.toUtf8())));
+    // A registration keeps the password that was typed; so does a sign-in whose reply
+    // holds no usable password, or the stored account, the token fallback and the engine
+    // would be left with an empty or garbled one. A password held for another account
+    // (a Google sign-in) never stays with this one.
+    if (!registration) {
+        const QString password = passwordOfToken(m_state.textCipher, reply.pwd);
+        if (!password.isEmpty()) {
+            m_user.setPassword(password);
+        } else if (reply.userName.compare(passwordOwner, Qt::CaseInsensitive) != 0) {
+            m_user.setPassword(QString());
+        } else {
+            qCWarning(lcService) << "sign-in reply holds no usable password; the entered one stays";
+        }
+    }
     m_user.setIpNums(reply.ipNums);
     if (!registration) {
         m_state.rechargeUrl = reply.payDeskUrl;
@@ -359,8 +396,9 @@ void AccountSession::dealCheckIp(const QJsonObject &obj)
 
 void AccountSession::dealCheckIpNetworkError()
 {
-    // An unreachable server says nothing about this client's address: isDisableIp stays.
-    // Only the splash waits for an answer, so once it has handed over nothing is raised.
+    // An unreachable server or an unreadable answer says nothing about this client's
+    // address: isDisableIp stays. Only the splash waits for an answer, so once it has
+    // handed over nothing is raised.
     if (m_state.isStartCreateOver)
         return;
     if (!checkIpReplied) {

@@ -76,7 +76,7 @@ public:
     void realNameAuth();
     void feedback(const QString &name, const QString &email, const QString &detail) override;
     void exchangeCDK(const QString &cdk);
-    // Set by the first client-IP reply (or network error) of the run; never cleared.
+    // Set by the first client-IP reply (or failed check) of the run; never cleared.
     bool getCheckIpReplied() const { return checkIpReplied; }
 
     // ---- reply handlers -----------------------------------------------------------------
@@ -94,9 +94,10 @@ public:
     // ---- time-out router ----------------------------------------------------------------
     void resendAutoLogin();
     void resendCheckIp();
-    // A check-IP request failed on the network (no answer at all).
+    // A check-IP request ended without an answer that can be read (network error,
+    // time-out, empty or not JSON).
     void dealCheckIpNetworkError();
-    // A request the user waits for gave up after repeated network errors.
+    // A request the user waits for gave up after repeated failures.
     void dealRequestGaveUp(TimeoutAction action);
     // A request a dialog waits for got no answer: the dialog hears a failure.
     void dealDialogRequestFailed(TimeoutAction action);

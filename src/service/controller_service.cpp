@@ -15,8 +15,10 @@
 void Controller::connectTransport()
 {
     ReplyRouter &r = d->router;
-    if (HttpTransport *http = d->http)
+    if (HttpTransport *http = d->http) {
         connect(http, &HttpTransport::autoProxyPortNoIP, this, &Controller::autoProxyPortNoIP);
+        connect(http, &HttpTransport::requestPosted, &r, &ReplyRouter::noteRequestSent);
+    }
     connect(&r, &ReplyRouter::jsonError, this, &Controller::jsonError);
     connect(&r, &ReplyRouter::updateTimeout, this, &Controller::updateTimeout);
     connect(&r, &ReplyRouter::getConfigTimeout, this, &Controller::getConfigTimeout);

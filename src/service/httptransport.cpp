@@ -8,6 +8,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
@@ -20,6 +21,61 @@ namespace {
 
 // Dynamic property of a POST reply: when its deadline passes (QDeadlineTimer msecs).
 constexpr char kDeadlineProperty[] = "kivDeadline";
+// Dynamic properties of a reply: the names of the certificate errors of its handshake,
+// and whether it was cut off for its size.
+constexpr char kCertificateErrorsProperty[] = "kivCertificateErrors";
+constexpr char kTooLargeProperty[] = "kivTooLarge";
+
+// A certificate error as the log names it: a short name where one tells the usual
+// causes apart (a missing CA file, a wrong host, an old certificate), and Qt's text.
+QString certificateErrorText(const QSslError &error)
+{
+    const char *name = nullptr;
+    switch (error.error()) {
+    case QSslError::CertificateExpired:
+        name = "expired";
+        break;
+    case QSslError::CertificateNotYetValid:
+        name = "not yet valid";
+        break;
+    case QSslError::HostNameMismatch:
+        name = "host name mismatch";
+        break;
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+        name = "self-signed";
+        break;
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+        name = "unknown issuer";
+        break;
+    case QSslError::CertificateRevoked:
+        name = "revoked";
+        break;
+    case QSslError::CertificateUntrusted:
+        name = "untrusted";
+        break;
+    default:
+        break;
+    }
+    if (!name)
+        return error.errorString();
+    return QLatin1String(name) + QStringLiteral(" (") + error.errorString() + QLatin1Char(')');
+}
+
+// Keeps the certificate errors of a reply's handshake for its failure's log line. They
+// are never ignored: the handshake fails.
+void recordCertificateErrors(QNetworkReply *reply)
+{
+    QObject::connect(
+        reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+            QStringList texts = reply->property(kCertificateErrorsProperty).toStringList();
+            for (const QSslError &error : errors)
+                texts.append(certificateErrorText(error));
+            reply->setProperty(kCertificateErrorsProperty, texts);
+        });
+}
 
 // QNetworkRequest drops a header whose value is a null byte array; an empty value (before
 // a sign-in) must still go out, in its place.
@@ -147,9 +203,12 @@ void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipar
     // Stop a runaway body early; replyReadyRead checks the size again in case the whole
     // body arrived before the progress was reported.
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received) {
-        if (received > m_maxReplyBytes && reply->isRunning())
+        if (received > m_maxReplyBytes && reply->isRunning()) {
+            reply->setProperty(kTooLargeProperty, true);
             reply->abort();
+        }
     });
+    recordCertificateErrors(reply);
 
     auto *deadline = new QReplyTimeout(reply, m_timeoutMs);
     QPointer<QNetworkReply> guard(reply);
@@ -185,6 +244,7 @@ void HttpTransport::httpRequestByGet(const QString &url, const QString &query)
     QNetworkReply *reply = manager->get(request);
     const QMetaObject::Connection finished =
         connect(reply, &QNetworkReply::finished, this, [this, reply] { replyReadyRead(reply); });
+    recordCertificateErrors(reply);
 
     auto *deadline = new QReplyTimeout(reply, m_getTimeoutMs);
     QPointer<QNetworkReply> guard(reply);
@@ -200,11 +260,20 @@ void HttpTransport::httpRequestByGet(const QString &url, const QString &query)
 void HttpTransport::replyReadyRead(QNetworkReply *reply)
 {
     const QString replyKey = reply->objectName();
-    const bool tooLarge = reply->bytesAvailable() > m_maxReplyBytes;
+    const bool tooLarge =
+        reply->property(kTooLargeProperty).toBool() || reply->bytesAvailable() > m_maxReplyBytes;
     if (reply->error() != QNetworkReply::NoError || tooLarge) {
-        const QString why = reply->error() == QNetworkReply::NoError
-                                ? QStringLiteral("reply larger than %1 bytes").arg(m_maxReplyBytes)
-                                : reply->errorString();
+        // What went wrong, never what the body held.
+        QString why;
+        if (tooLarge) {
+            why = QStringLiteral("reply too large (larger than %1 bytes)").arg(m_maxReplyBytes);
+        } else {
+            why = reply->errorString();
+            const QStringList certificate =
+                reply->property(kCertificateErrorsProperty).toStringList();
+            if (!certificate.isEmpty())
+                why += QStringLiteral(": certificate ") + certificate.join(QStringLiteral(", "));
+        }
         qCWarning(lcService).noquote()
             << "NetError:" << reply->url().toString(QUrl::RemoveUserInfo) << ":reply err:" << why;
         // The requester would otherwise wait for ever: once the deadline has passed, the

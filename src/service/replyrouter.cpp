@@ -6,7 +6,7 @@
 
 namespace {
 
-// Re-sends after network errors in a row before a request gives up.
+// Re-sends after failures in a row before a request gives up.
 constexpr int kMaxNetworkErrorResends = 3;
 
 bool isResentOnTimeout(TimeoutAction action)
@@ -30,6 +30,19 @@ bool isResentOnTimeout(TimeoutAction action)
     }
 }
 
+// Requests this router sends again itself: for them a time-out is a failure like a
+// network error, since nothing else would ever end the chain. The window's own re-sends
+// keep their time-out signal, which also ends what waits for the answer.
+bool isResentByRouter(TimeoutAction action)
+{
+    return action == TimeoutAction::AutoLoginAgain || action == TimeoutAction::CheckIpAgain;
+}
+
+bool isCheckIp(const TimeoutRoute *route)
+{
+    return route && route->action == TimeoutAction::CheckIpAgain;
+}
+
 } // namespace
 
 ReplyRouter::ReplyRouter(const TextCipher &cipher, TimeoutTargets &targets, QObject *parent)
@@ -47,18 +60,45 @@ bool ReplyRouter::hasHandler(const QString &handlerName) const
     return m_handlers.contains(handlerName);
 }
 
+void ReplyRouter::noteRequestSent(const QString &replyKey)
+{
+    if (const TimeoutRoute *route = findTimeoutRoute(replyKey);
+        route && isResentByRouter(route->action))
+        ++m_outstanding[replyKey];
+}
+
+void ReplyRouter::noteRequestEnded(const QString &replyKey)
+{
+    const auto it = m_outstanding.find(replyKey);
+    if (it == m_outstanding.end())
+        return;
+    if (--it.value() <= 0)
+        m_outstanding.erase(it);
+}
+
 const ReplyRoute *ReplyRouter::routeReply(const QString &replyKey, const QByteArray &body)
 {
-    m_networkErrorRuns.remove(replyKey);
+    noteRequestEnded(replyKey);
     const ReplyBody parsed = ReplyBody::parse(
         replyKey, body, [this](const QByteArray &token) { return m_cipher.decrypt(token); });
+    // Only an answer ends a run of failures; a body nobody can read is no answer.
+    if (parsed.kind == ReplyBody::Object)
+        m_networkErrorRuns.remove(replyKey);
+    // The splash waits for the check's answer: one it cannot read is a failed check.
+    const bool unreadableCheckIp =
+        parsed.kind != ReplyBody::Object && isCheckIp(findTimeoutRoute(replyKey));
     if (parsed.kind == ReplyBody::NotJson) {
         qCWarning(lcService) << "dealJsonData error:" << parsed.error;
         emit jsonError();
+        if (unreadableCheckIp)
+            m_targets.dealCheckIpNetworkError();
         return nullptr;
     }
-    if (parsed.kind == ReplyBody::Ignored)
+    if (parsed.kind == ReplyBody::Ignored) {
+        if (unreadableCheckIp)
+            m_targets.dealCheckIpNetworkError();
         return nullptr;
+    }
 
     const ReplyRoute *route = findReplyRoute(replyKey);
     if (!route) {
@@ -79,26 +119,31 @@ const ReplyRoute *ReplyRouter::routeReply(const QString &replyKey, const QByteAr
 void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkError)
 {
     qCInfo(lcService).noquote().nospace() << replyKey << " timeout";
+    noteRequestEnded(replyKey);
     const TimeoutRoute *route = findTimeoutRoute(replyKey);
     if (!route) {
         qCInfo(lcService) << "dealReplyTimeOut api invailed";
         return;
     }
-    if (afterNetworkError && isResentOnTimeout(route->action)) {
-        // Without an answer a request would be sent again for ever; after a few network
-        // errors in a row it stops until a user action or a timer asks again.
+    const bool failure = afterNetworkError || isResentByRouter(route->action);
+    if (failure && isResentOnTimeout(route->action)) {
+        // Without an answer a request would be sent again for ever; after a few failures
+        // in a row it stops until a user action or a timer asks again. Requests of one key
+        // can be on their way side by side (the start-up sends three checks): they share
+        // the run, which starts again only once none of them is left.
         int &run = m_networkErrorRuns[replyKey];
         if (++run > kMaxNetworkErrorResends) {
-            m_networkErrorRuns.remove(replyKey);
             qCWarning(lcService).noquote()
                 << "giving up after" << kMaxNetworkErrorResends << "network errors:" << replyKey;
             m_targets.dealRequestGaveUp(route->action);
+            if (!m_outstanding.contains(replyKey))
+                m_networkErrorRuns.remove(replyKey);
             return;
         }
     } else {
         m_networkErrorRuns.remove(replyKey);
     }
-    if (afterNetworkError && route->action == TimeoutAction::CheckIpAgain)
+    if (isCheckIp(route))
         m_targets.dealCheckIpNetworkError();
     applyTimeoutAction(*route, replyKey);
 }

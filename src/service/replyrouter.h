@@ -20,11 +20,12 @@ public:
     virtual ~TimeoutTargets() = default;
     virtual void resendAutoLogin() = 0;
     virtual void resendCheckIp() = 0;
-    // A check-IP request failed on the network (no answer at all).
+    // A check-IP request ended without an answer that can be read: a network error, a
+    // time-out, or a reply that is empty or not JSON.
     virtual void dealCheckIpNetworkError() = 0;
     virtual void dealLineListTimeout(const QString &requestTag) = 0;
     virtual void dealSetPortSessionTimeout(const QString &requestTag) = 0;
-    // A request the user waits for gave up after repeated network errors.
+    // A request the user waits for gave up after repeated failures.
     virtual void dealRequestGaveUp(TimeoutAction action) = 0;
     // A request a dialog waits for got no answer: the dialog hears a failure.
     virtual void dealDialogRequestFailed(TimeoutAction action) = 0;
@@ -63,6 +64,9 @@ public:
     const ReplyRoute *routeReply(const QString &replyKey, const QByteArray &body);
     // afterNetworkError when the request failed and its deadline passed.
     void dealReplyTimeOut(const QString &replyKey, bool afterNetworkError = false);
+    // A request went out under this key (the transport's requestPosted): the run of
+    // failures of a key starts again only when none of its requests is on its way.
+    void noteRequestSent(const QString &replyKey);
 
 signals:
     // A reply body that is not JSON (also a port-session reply that is no valid token).
@@ -89,10 +93,14 @@ signals:
 
 private:
     void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey);
+    void noteRequestEnded(const QString &replyKey);
 
     const TextCipher &m_cipher;
     TimeoutTargets &m_targets;
     QHash<QString, Handler> m_handlers;
-    // Consecutive network errors per re-sent request key.
+    // Consecutive failures per re-sent request key (network errors, and the time-outs of
+    // the requests this router sends again itself).
     QHash<QString, int> m_networkErrorRuns;
+    // Requests on their way per key, for the keys this router sends again itself.
+    QHash<QString, int> m_outstanding;
 };

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "enginestandin.h"
 #include "logcapture.h"
 #include "service/sessiontexts.h"
 #include "signinfixture.h"
@@ -45,6 +46,7 @@ QJsonObject object(const char *text)
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(StandinAnswer)
 
 class TestAccountServices : public QObject
 {
@@ -55,12 +57,15 @@ private slots:
     void checkIpNetworkErrors_data();
     void checkIpNetworkErrors();
     void checkIpResentAfterTimeout();
+    void splashHearsEveryFailedCheck_data();
+    void splashHearsEveryFailedCheck();
     void ipBalance_data();
     void ipBalance();
     void flowBalance_data();
     void flowBalance();
     void feedback_data();
     void feedback();
+    void engineStartFailureReachesTheBackend();
     void voucher_data();
     void voucher();
     void needBuy();
@@ -145,12 +150,83 @@ void TestAccountServices::checkIpResentAfterTimeout()
     QVERIFY(f.ok);
     f.backend.queueAnswer(QStringLiteral("/api/check_ip"),
                           StandinAnswer::envelope(0).delayed(kLateMs));
+    QSignalSpy spy(f.c.get(), &Controller::checkIpStatus);
     // The first request is meant to time out; the re-send must be answered.
     f.setDeadline(kShortDeadlineMs);
     f.c->checkIp();
     f.setDeadline(kDeadlineMs);
     QTRY_VERIFY_WITH_TIMEOUT(f.c->getCheckIpReplied(), kWaitMs);
+    // The time-out was the run's first outcome, so the re-send's answer is the one heard.
+    QVERIFY(waitFor(spy));
+    QCOMPARE(spy.first().value(0).toBool(), true);
     QCOMPARE(f.requestsTo("/api/check_ip"), 2);
+}
+
+void TestAccountServices::splashHearsEveryFailedCheck_data()
+{
+    QTest::addColumn<StandinAnswer>("answer"); // every check-IP request gets it
+    const QByteArray envelope = R"({"code":0,"msg":"ok","ret_data":{"ip":"127.0.0.1"}})";
+    QTest::newRow("never answering") << StandinAnswer::raw(envelope).delayed(kLateMs * 10);
+    QTest::newRow("html") << StandinAnswer::raw("<html>maintenance</html>", 200, "text/html");
+    QTest::newRow("empty body") << StandinAnswer::raw(QByteArray(), 200, "application/json");
+    QTest::newRow("empty object") << StandinAnswer::raw("{}", 200, "application/json");
+    QTest::newRow("cut off") << StandinAnswer::cut(12, envelope);
+    QTest::newRow("network error") << StandinAnswer::raw("down", 502);
+}
+
+// The start-up's checks against a server that never gives a readable answer: the
+// program's own first request, the splash's, and the main window's once the splash has
+// handed over. The splash hears false within one time-out of its request, and the
+// re-sends end after three in a row.
+void TestAccountServices::splashHearsEveryFailedCheck()
+{
+    QFETCH(StandinAnswer, answer);
+    SignInFixture f;
+    QVERIFY(f.ok);
+    const QString path = QStringLiteral("/api/check_ip");
+    f.backend.setResponder(path, [answer](const RecordedRequest &) { return answer; });
+    f.setDeadline(kShortDeadlineMs);
+    // The client's own sends: Qt posts a request again on its own when a server closes the
+    // link early, which the stand-in sees as one more request.
+    int sent = 0;
+    QObject::connect(f.c->transport(), &HttpTransport::requestPosted, [&sent](const QString &key) {
+        if (key.contains(QLatin1String("/api/check_ip")))
+            ++sent;
+    });
+
+    // The splash's handler: the first answer hands over and the main window checks again.
+    QElapsedTimer sinceSplashAsked;
+    qint64 handedOverAfterMs = -1;
+    QList<QVariant> handedOverWith;
+    QObject splash;
+    QObject::connect(f.c.get(), &Controller::checkIpStatus, &splash,
+                     [&](bool status, const QString &ip, const QString &message) {
+                         if (handedOverAfterMs >= 0)
+                             return;
+                         handedOverAfterMs = sinceSplashAsked.elapsed();
+                         handedOverWith = {status, ip, message};
+                         f.c->setIsStartCreateOver(true);
+                         f.c->checkIp();
+                     });
+
+    f.c->checkIp();
+    sinceSplashAsked.start();
+    f.c->checkIp();
+    QTRY_VERIFY_WITH_TIMEOUT(handedOverAfterMs >= 0, kWaitMs);
+    QCOMPARE(handedOverWith,
+             (QList<QVariant>{false, QString(),
+                              SessionTexts::text(SessionTexts::Text::CheckIpNoConnection, 0)}));
+    // Within one time-out of the splash's request (and a loaded machine's slack).
+    QVERIFY2(handedOverAfterMs < 2 * kShortDeadlineMs,
+             qPrintable(QString::number(handedOverAfterMs)));
+
+    f.settleQuiet();
+    QVERIFY2(sent >= 3 && sent <= 6, qPrintable(QString::number(sent)));
+    // Nothing more once the re-sends have ended, however long the program runs.
+    const int atEnd = sent;
+    QTest::qWait(3 * kShortDeadlineMs);
+    QCOMPARE(sent, atEnd);
+    QCOMPARE(f.inFlight(), 0);
 }
 
 void TestAccountServices::ipBalance_data()
@@ -301,6 +377,41 @@ void TestAccountServices::feedback()
     f.c->feedback(typed[0], typed[1], typed[2]);
     QVERIFY(waitFor(spy, 2));
     QCOMPARE(spy.last(), (QList<QVariant>{false, QString()}));
+}
+
+// The automatic report of an engine that could not be started goes out as the account's
+// feedback request and arrives with the user's name, e-mail and the failure text.
+void TestAccountServices::engineStartFailureReachesTheBackend()
+{
+    SignInFixture f;
+    QVERIFY(f.ok);
+    f.account->email = QStringLiteral("amy@mail.kiv.test");
+    QSignalSpy in(f.c.get(), &Controller::loginStatus);
+    f.c->login(f.account->userName, f.account->password);
+    QVERIFY(waitFor(in));
+    QCOMPARE(in.first().value(0).toBool(), true);
+    f.settleQuiet();
+
+    // No engine in the program folder, in either form.
+    EngineStandin::useOwnPorts(*f.c, 3);
+    QVERIFY(!f.c->loadS5Dll());
+    QSignalSpy reported(f.c.get(), &Controller::feedbackStatus);
+    QVERIFY(!f.c->startProxyV2());
+    const QString failure = f.c->getProxyStartErrorMessage();
+    QVERIFY2(failure.startsWith(QLatin1String("Start failed:2:")), qPrintable(failure));
+    QVERIFY(waitFor(reported));
+    QCOMPARE(reported.first(), (QList<QVariant>{true, QString()}));
+
+    const QList<RecordedRequest> sent = f.backend.requestsTo(QStringLiteral("/api/feedback"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].fieldNames(), (QStringList{QStringLiteral("name"), QStringLiteral("email"),
+                                                QStringLiteral("content")}));
+    QCOMPARE(QString::fromUtf8(sent[0].field(QStringLiteral("name"))), f.account->userName);
+    QCOMPARE(QString::fromUtf8(sent[0].field(QStringLiteral("email"))), f.account->email);
+    QCOMPARE(QString::fromUtf8(sent[0].field(QStringLiteral("content"))), failure);
+    // The session travels with it, as with every request of a signed-in user.
+    QCOMPARE(QString::fromUtf8(sent[0].header("session-id")), f.account->sessionId);
+    f.c->stopProxyV2();
 }
 
 void TestAccountServices::voucher_data()

@@ -7,10 +7,12 @@
 #include <QSslConfiguration>
 
 #include "app/debuglog.h"
+#include "enginestandin.h"
 #include "logcapture.h"
 #include "model/phoneinfo.h"
 #include "service/sessiontexts.h"
 #include "signinfixture.h"
+#include "storage/textcipher.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ QStringList passwordSteps(const QString &user, bool timeZones)
 
 } // namespace
 
+Q_DECLARE_METATYPE(StandinAnswer)
+
 class TestSignIn : public QObject
 {
     Q_OBJECT
@@ -62,6 +66,9 @@ class TestSignIn : public QObject
 private slots:
     void passwordSignIn_data();
     void passwordSignIn();
+    void passwordFromTheReply_data();
+    void passwordFromTheReply();
+    void noPasswordOfAnotherAccountStays();
     void nothingIsSentWithoutBothTextsOrWhileSignedIn();
     void signInSteps_data();
     void signInSteps();
@@ -71,6 +78,7 @@ private slots:
     void tokenFallback();
     void storedAccount();
     void autoLoginResentAfterTimeout();
+    void autoLoginGivesUpAfterNetworkErrors_data();
     void autoLoginGivesUpAfterNetworkErrors();
     void loginTimeout();
     void effectiveTime_data();
@@ -147,6 +155,111 @@ void TestSignIn::passwordSignIn()
     QCOMPARE(f.timer("staticIpInfoTimer")->interval(), 1000);
     // The configuration is saved with the account.
     QVERIFY(QFile::exists(f.c->getConfigDir() + QStringLiteral("/proxy.json")));
+}
+
+void TestSignIn::passwordFromTheReply_data()
+{
+    QTest::addColumn<QJsonValue>("pwd");   // "info"."pwd" of the sign-in reply; undefined: none
+    QTest::addColumn<QString>("password"); // the password held afterwards
+    TextCipher cipher;
+    cipher.setKey(Deployment::defaults().cipherKey.toLatin1());
+    auto token = [&cipher](const QByteArray &text) {
+        return QJsonValue(QString::fromLatin1(cipher.encrypt(text)));
+    };
+    const QString typed = QStringLiteral("Known-Pass-7731");
+    // The server's word wins when it is a password.
+    QTest::newRow("token of another password")
+        << token("Changed-On-Web-42") << QStringLiteral("Changed-On-Web-42");
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << typed;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << typed;
+    QTest::newRow("number") << QJsonValue(7731) << typed;
+    QTest::newRow("object") << QJsonValue(QJsonObject{{QStringLiteral("pwd"), typed}}) << typed;
+    QTest::newRow("empty text") << QJsonValue(QString()) << typed;
+    QTest::newRow("not a token") << QJsonValue(QStringLiteral("not-a-token")) << typed;
+    QTest::newRow("token of nothing") << token(QByteArray()) << typed;
+    QTest::newRow("token of bytes that are no text") << token("\xff\xfe\x80\xc0") << typed;
+    QTest::newRow("token of a text with a NUL") << token(QByteArray("ab\0cd", 5)) << typed;
+}
+
+// The password the sign-in leaves is the one the stored account, the token fallback and
+// the engine's start use afterwards.
+void TestSignIn::passwordFromTheReply()
+{
+    QFETCH(QJsonValue, pwd);
+    QFETCH(QString, password);
+    SignInFixture f;
+    QVERIFY(f.ok);
+    QJsonObject data = f.account->signInData(f.account->userName, f.account->password);
+    QJsonObject info = data.value(QStringLiteral("info")).toObject();
+    if (pwd.isUndefined())
+        info.remove(QStringLiteral("pwd"));
+    else
+        info.insert(QStringLiteral("pwd"), pwd);
+    data.insert(QStringLiteral("info"), info);
+    f.backend.queueAnswer(QStringLiteral("/api/login"),
+                          StandinAnswer::envelope(0, QString(), QStringLiteral("ret_data"), data));
+    QSignalSpy spy(f.c.get(), &Controller::loginStatus);
+    f.c->login(f.account->userName, f.account->password);
+    QCOMPARE(onlySignal(spy).value(0).toBool(), true);
+    QCOMPARE(UserInfo::getInstance()->getPassword(), password);
+    QVERIFY(f.c->hasStoredPassword());
+
+    // Signed out, a refused token falls back on that password.
+    QSignalSpy out(f.c.get(), &Controller::loginOutStatus);
+    f.c->loginOut();
+    QVERIFY(waitFor(out));
+    QVERIFY(!f.c->getIsLogin());
+    f.account->password = password;
+    f.backend.queueAnswer(QStringLiteral("/api/auto_login"),
+                          AccountStandin::refused(-101, QStringLiteral("expired")));
+    spy.clear();
+    f.c->autoLogin();
+    QVERIFY(waitFor(spy));
+    QCOMPARE(spy.first().value(0).toBool(), true);
+    const QList<RecordedRequest> logins = f.backend.requestsTo(QStringLiteral("/api/login"));
+    QCOMPARE(logins.size(), 2);
+    QCOMPARE(field(logins.last(), "password"), password);
+
+    // The engine starts with it.
+    QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
+    EngineStandin engine(f.env.programDir());
+    EngineStandin::useOwnPorts(*f.c, 3);
+    QVERIFY(f.c->loadS5Dll());
+    QVERIFY(f.c->startProxyV2());
+    QVERIFY(engine.waitFor(QStringLiteral("start")));
+    const QJsonObject values = engine.records(QStringLiteral("start"))
+                                   .constFirst()
+                                   .value(QStringLiteral("values"))
+                                   .toObject();
+    QCOMPARE(values.value(QStringLiteral("pwd")).toString(), password);
+    f.c->stopProxyV2();
+    f.c->freeDLL();
+}
+
+// A Google sign-in of another account than the stored one, whose reply holds no password:
+// the stored password is not this account's and must not stay with it.
+void TestSignIn::noPasswordOfAnotherAccountStays()
+{
+    SignInFixture f;
+    QVERIFY(f.ok);
+    f.storeAccount(QStringLiteral("someone.else@kiv.test"), QStringLiteral("Other-Pass-1"),
+                   QString());
+    QJsonObject data = f.account->signInData(f.account->userName, f.account->password);
+    QJsonObject info = data.value(QStringLiteral("info")).toObject();
+    info.remove(QStringLiteral("pwd"));
+    data.insert(QStringLiteral("info"), info);
+    f.backend.setResponder(
+        QStringLiteral("/api/google_login_status"), [data](const RecordedRequest &) {
+            return StandinAnswer::envelope(1, QString(), QStringLiteral("ret_data"), data);
+        });
+    QSignalSpy spy(f.c.get(), &Controller::loginStatus);
+    f.c->googleLogin();
+    QVERIFY(waitFor(spy));
+    QCOMPARE(spy.first().value(0).toBool(), true);
+    QCOMPARE(UserInfo::getInstance()->getUserName(), f.account->userName);
+    QCOMPARE(UserInfo::getInstance()->getPassword(), QString());
+    QVERIFY(!f.c->hasStoredPassword());
+    f.settleQuiet();
 }
 
 void TestSignIn::nothingIsSentWithoutBothTextsOrWhileSignedIn()
@@ -404,13 +517,22 @@ void TestSignIn::autoLoginResentAfterTimeout()
     QCOMPARE(f.requestsTo("/api/auto_login"), 2);
 }
 
+void TestSignIn::autoLoginGivesUpAfterNetworkErrors_data()
+{
+    QTest::addColumn<StandinAnswer>("answer");
+    QTest::newRow("network error") << StandinAnswer::raw("busy", 503);
+    // A time-out is a failure like any other: only an answer ends the run.
+    QTest::newRow("never answering") << StandinAnswer::envelope(0).delayed(kLateMs * 10);
+}
+
 void TestSignIn::autoLoginGivesUpAfterNetworkErrors()
 {
+    QFETCH(StandinAnswer, answer);
     SignInFixture f;
     QVERIFY(f.ok);
     f.storeAccount(f.account->userName, f.account->password, f.account->sessionId);
     f.backend.setResponder(QStringLiteral("/api/auto_login"),
-                           [](const RecordedRequest &) { return StandinAnswer::raw("busy", 503); });
+                           [answer](const RecordedRequest &) { return answer; });
     f.setDeadline(kShortDeadlineMs);
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->autoLogin();

@@ -101,9 +101,12 @@ private slots:
     void httpErrorIsLoggedThenTimesOut();
     void answerAfterTheDeadlineIsIgnored();
     void untrustedCertificateFails();
+    void certificateFailuresAreLoggedByName_data();
+    void certificateFailuresAreLoggedByName();
     void engineApiIsPlainHttp();
     void extractionLinkIsCheckedNotRouted();
     void oversizedAndCutRepliesAreNetworkErrors();
+    void runawayReplyIsStoppedAsTooLarge();
     void lineListRepliesOfEitherVariantAreRouted();
     void latestManagerNeverDangles();
 };
@@ -305,6 +308,43 @@ void TestTransport::untrustedCertificateFails()
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("dealPushAnchorLog:")), kWaitMs);
 }
 
+void TestTransport::certificateFailuresAreLoggedByName_data()
+{
+    QTest::addColumn<QString>("cert");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name"); // what the log line calls the failure
+    QTest::newRow("unknown CA") << TestCerts::untrustedCert() << TestCerts::untrustedKey()
+                                << QStringLiteral("unknown issuer");
+    QTest::newRow("wrong host") << TestCerts::wrongHostCert() << TestCerts::wrongHostKey()
+                                << QStringLiteral("host name mismatch");
+}
+
+// "SSL handshake failed" alone does not tell a missing CA file from a wrong host.
+void TestTransport::certificateFailuresAreLoggedByName()
+{
+    QFETCH(QString, cert);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    Fixture f;
+    QVERIFY(f.ok);
+    StandinBackend peer;
+    QVERIFY(peer.setCertificate(cert, key));
+    QVERIFY(peer.listen());
+    peer.setAnswer(QStringLiteral("/api/anchor_log"), StandinAnswer::envelope(0));
+    LogCapture log;
+
+    f.post(QStringLiteral("/api/anchor_log"), {}, QString(), peer.baseUrl());
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("NetError:")), kWaitMs);
+    QVERIFY(peer.requests().isEmpty());
+    QString line;
+    for (const QString &message : log.messages()) {
+        if (message.contains(QLatin1String("NetError:")))
+            line = message;
+    }
+    QVERIFY2(line.contains(name), qPrintable(line));
+    QVERIFY2(line.contains(peer.baseUrl()), qPrintable(line));
+}
+
 void TestTransport::engineApiIsPlainHttp()
 {
     Fixture f;
@@ -382,6 +422,31 @@ void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
     QCOMPARE(asn.count(), 1);
     QCOMPARE(log.count(QStringLiteral("NetError:")), 2);
     QCOMPARE(jsonError.count(), 0);
+    // The oversized one says so, and no part of a body reaches the log.
+    QCOMPARE(log.count(QStringLiteral("reply too large")), 1);
+    QVERIFY(!log.contains(QStringLiteral("{{{{")));
+    QVERIFY(!log.contains(QStringLiteral("\"code\":0")));
+}
+
+// A body that keeps coming is stopped while it runs; the log says why, not "Operation
+// canceled".
+void TestTransport::runawayReplyIsStoppedAsTooLarge()
+{
+    constexpr int deadlineMs = 4000;
+    Fixture f(deadlineMs);
+    QVERIFY(f.ok);
+    f.controller->transport()->setMaxReplyBytes(64 * 1024);
+    QSignalSpy partner(f.controller.get(), &Controller::getPartnerInfoTimeout);
+    LogCapture log;
+    // Announces 4 MiB and sends a quarter of a MiB of it before it stops.
+    f.backend.setAnswer(QStringLiteral("/api/get_partner_info"),
+                        StandinAnswer::cut(256 * 1024, QByteArray(4 * 1024 * 1024, 'x')));
+    f.post(QStringLiteral("/api/get_partner_info"));
+    QVERIFY(partner.wait(deadlineMs * 3));
+    QCOMPARE(log.count(QStringLiteral("NetError:")), 1);
+    QCOMPARE(log.count(QStringLiteral("reply too large")), 1);
+    QVERIFY(!log.contains(QStringLiteral("Operation canceled")));
+    QVERIFY(!log.contains(QStringLiteral("xxxx")));
 }
 
 void TestTransport::lineListRepliesOfEitherVariantAreRouted()

@@ -30,5 +30,14 @@ inline QString untrustedKey()
 {
     return dir() + QStringLiteral("/untrusted.key");
 }
+// Signed by the trusted CA, for another host than 127.0.0.1.
+inline QString wrongHostCert()
+{
+    return dir() + QStringLiteral("/wronghost.pem");
+}
+inline QString wrongHostKey()
+{
+    return dir() + QStringLiteral("/wronghost.key");
+}
 
 } // namespace TestCerts
