@@ -1,7 +1,5 @@
 #include "app/debuglog.h"
 
-#include <QFile>
-#include <QMutex>
 #include <QMutexLocker>
 
 #include <atomic>
@@ -11,8 +9,13 @@ namespace {
 
 std::atomic<bool> g_logToFile{false};
 std::atomic<bool> g_logToConsole{false};
-QMutex g_logMutex;
-QString g_logPath; // written once by enableDebugLog before the handler is installed
+
+// Never destroyed: a message logged while statics are torn down still finds it.
+DebugLogFile &logFile()
+{
+    static DebugLogFile *file = new DebugLogFile;
+    return *file;
+}
 
 } // namespace
 
@@ -26,11 +29,48 @@ QString formatLogRecord(const QDateTime &time, const QMessageLogContext &context
              QString::fromUtf8(context.function ? context.function : ""), message);
 }
 
+bool DebugLogFile::open(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_file.isOpen())
+        m_file.close();
+    m_file.setFileName(path);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void DebugLogFile::close()
+{
+    QMutexLocker lock(&m_mutex);
+    m_file.close();
+}
+
+bool DebugLogFile::isOpen() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_file.isOpen();
+}
+
+QString DebugLogFile::path() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_file.fileName();
+}
+
+bool DebugLogFile::append(const QByteArray &record)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_file.isOpen())
+        return false;
+    const bool written = m_file.write(record) == record.size();
+    return m_file.flush() && written;
+}
+
 void enableDebugLog(const QString &logFilePath)
 {
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_logPath = logFilePath;
+    if (!logFile().open(logFilePath)) {
+        // Not through the handler: it may be the one being set up.
+        const QByteArray line = "log file not opened: " + logFilePath.toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     }
     g_logToFile = true;
     g_logToConsole = true;
@@ -47,13 +87,7 @@ void debugMessageHandler(QtMsgType, const QMessageLogContext &context, const QSt
         const QByteArray record = (formatLogRecord(QDateTime::currentDateTime(), context, message) +
                                    QStringLiteral("\r\n"))
                                       .toUtf8();
-        QMutexLocker lock(&g_logMutex);
-        QFile file(g_logPath);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            file.write(record);
-            file.flush();
-            file.close();
-        }
+        logFile().append(record);
     }
     if (g_logToConsole) {
         // The locale codec is UTF-8 once start-up has set it.

@@ -21,6 +21,7 @@ namespace {
 const QByteArray kAck = QByteArrayLiteral("ack");
 constexpr int kConnectBudgetMs = 1000; // connecting when the caller does not wait
 constexpr int kStalledClientMs = 5000; // a client that never completes its message
+constexpr int kLogFlushMs = 1000;      // the count of the lines left out follows this late
 
 bool peerIsThisUser(QLocalSocket *socket)
 {
@@ -43,8 +44,20 @@ QString LocalPeer::defaultFolder()
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
 }
 
-LocalPeer::LocalPeer(const QString &appId, QObject *parent, const QString &folder) : QObject(parent)
+LocalPeer::LocalPeer(const QString &appId, QObject *parent, const QString &folder)
+    : QObject(parent), m_log(QStringLiteral("instance channel"), &lcPlatform)
 {
+    m_logFlush.setSingleShot(true);
+    m_logFlush.setTimerType(Qt::PreciseTimer);
+    connect(&m_logFlush, &QTimer::timeout, this, [this] {
+        m_log.flush();
+        // Not due yet, or more left out since: once more.
+        if (m_log.leftOut() > 0)
+            m_logFlush.start(kLogFlushMs);
+    });
+    // A whole message reaches the receivers one per turn of the event loop.
+    connect(&m_handover, &BoundedHandover::delivered, this, &LocalPeer::messageReceived);
+
     const QString dir = folder.isEmpty() ? defaultFolder() : folder;
     const QString key = appId + QLatin1Char('-') + QString::number(geteuid());
     m_socketPath = dir + QLatin1Char('/') + key;
@@ -126,7 +139,16 @@ void LocalPeer::acceptConnections()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         if (!peerIsThisUser(socket)) {
-            qCWarning(lcPlatform) << "instance channel: connection of another user refused";
+            if (mayLog())
+                qCWarning(lcPlatform) << "instance channel: connection of another user refused";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        if (m_pending.size() >= kMaxPendingConnections) {
+            // Each one holds a socket for up to kStalledClientMs: a flood of them would use
+            // up the process's files.
+            m_handover.countDropped();
             socket->abort();
             socket->deleteLater();
             continue;
@@ -152,7 +174,8 @@ void LocalPeer::readFrom(QLocalSocket *socket)
         return;
     const quint32 length = qFromBigEndian<quint32>(it->constData());
     if (length > kMaxMessageBytes) {
-        qCWarning(lcPlatform) << "instance channel: oversized message dropped";
+        if (mayLog())
+            qCWarning(lcPlatform) << "instance channel: oversized message dropped";
         drop(socket);
         return;
     }
@@ -166,11 +189,20 @@ void LocalPeer::readFrom(QLocalSocket *socket)
         socket->disconnectFromServer();
     }
     // Long texts are cut in the log; the signal carries the whole message.
-    qCInfo(lcPlatform).noquote() << "instance channel: received"
-                                 << (message.size() > 200
-                                         ? message.left(200) + QStringLiteral("...")
-                                         : message);
-    emit messageReceived(message);
+    if (mayLog())
+        qCInfo(lcPlatform).noquote()
+            << "instance channel: received"
+            << (message.size() > 200 ? message.left(200) + QStringLiteral("...") : message);
+    m_handover.offer(message);
+}
+
+bool LocalPeer::mayLog()
+{
+    if (m_log.allow())
+        return true;
+    if (!m_logFlush.isActive())
+        m_logFlush.start(kLogFlushMs);
+    return false;
 }
 
 void LocalPeer::drop(QLocalSocket *socket)

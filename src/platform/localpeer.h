@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include "core/boundedhandover.h"
+#include "core/ratelimitedlog.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -13,6 +17,9 @@ class QLockFile;
 // A message is a 32-bit big-endian length followed by UTF-8 bytes; the owner answers
 // "ack". Both files live in the user's runtime folder ($XDG_RUNTIME_DIR), keyed by the
 // application id and the uid, so a test with its own runtime folder has its own peer.
+// Any process of the user can knock, as often as it likes: at most 256 connections are read
+// at a time and at most 256 messages wait for the GUI thread (more are refused or dropped
+// and counted), and the lines they cause are limited to 10 a second.
 class LocalPeer : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,7 @@ public:
 
     static QString defaultFolder();
     static constexpr quint32 kMaxMessageBytes = 64 * 1024;
+    static constexpr int kMaxPendingConnections = BoundedHandover::kCapacity;
 
 signals:
     // A whole message from another process of this user (GUI thread).
@@ -43,10 +51,15 @@ private:
     void acceptConnections();
     void readFrom(QLocalSocket *socket);
     void drop(QLocalSocket *socket);
+    // RateLimitedLog::allow() of the channel; a line left out arms the flush of its count.
+    bool mayLog();
 
     QString m_socketPath;
     QString m_lockPath;
     QLockFile *m_lock = nullptr;
     QLocalServer *m_server = nullptr;
     QHash<QLocalSocket *, QByteArray> m_pending;
+    RateLimitedLog m_log;
+    QTimer m_logFlush;
+    BoundedHandover m_handover{m_log};
 };

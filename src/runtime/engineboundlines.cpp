@@ -4,6 +4,7 @@
 
 #include "binding/porttable.h"
 #include "core/logging.h"
+#include "core/ratelimitedlog.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "service/linefieldmapper.h"
@@ -61,7 +62,8 @@ ProxyServerInfo *newLine(const EngineBoundLines::Context &c, const EngineMessage
     line->setIsExpired(false);
     line->setIsFromOtherDevice(false);
     line->setAuthType(l.checkType);
-    qCDebug(lcRuntime) << "authType=" << l.checkType;
+    if (RateLimitedLog::allowHere())
+        qCDebug(lcRuntime) << "authType=" << l.checkType;
     if (l.checkType != 0)
         line->setBindType(kBindTypeByEngineTraffic);
     return line;

@@ -1,6 +1,5 @@
 #include "runtime/enginecontrol.h"
 
-#include <QMetaObject>
 #include <QTimer>
 
 #include "binding/linelists.h"
@@ -49,8 +48,12 @@ EngineControl::EngineControl(AppState &state, UserInfo &user, Transport &transpo
                              ProgramProxy &programProxy)
     : m_state(state), m_user(user), m_transport(transport), m_clock(clock), m_bindings(bindings),
       m_catalogue(catalogue), m_account(account), m_lineLists(lineLists), m_listFiles(listFiles),
-      m_serviceData(serviceData), m_phoneRelay(phoneRelay), m_programProxy(programProxy)
+      m_serviceData(serviceData), m_phoneRelay(phoneRelay), m_programProxy(programProxy),
+      m_engineLog(QStringLiteral("engine messages"), &lcRuntime), m_engineHandover(m_engineLog)
 {
+    // Each datagram reaches its receivers on the GUI thread, one per turn of the event loop.
+    connect(&m_engineHandover, &BoundedHandover::delivered, this,
+            &EngineControl::getProxyServerInfoFromLocal);
 }
 
 EngineControl::~EngineControl() = default;
@@ -324,12 +327,12 @@ void EngineControl::createUDPServerThread()
         return;
     }
     auto listener = std::make_unique<EngineListener>();
-    // The loop only posts: everything a message does happens on the GUI thread.
-    const auto post = [this](const QString &text) {
-        QMetaObject::invokeMethod(
-            this, [this, text] { emit getProxyServerInfoFromLocal(text); }, Qt::QueuedConnection);
-    };
-    if (listener->start(&m_state.stopUdpServer, post, m_engineListenerOptions)) {
+    // The loop only hands over: everything a message does happens on the GUI thread.
+    const auto post = [this](const QString &text) { m_engineHandover.offer(text); };
+    EngineListener::Options options = m_engineListenerOptions;
+    if (!options.log)
+        options.log = &m_engineLog;
+    if (listener->start(&m_state.stopUdpServer, post, options)) {
         m_state.localUDPPort = listener->port();
         WorkerTracker::instance().track(QStringLiteral("engine listener"),
                                         listener->finishedProbe());
@@ -347,7 +350,9 @@ bool EngineControl::isEngineListenerRunning() const
 
 void EngineControl::dealMsgFromLocalUDP(const QString &msg)
 {
-    qCDebug(lcRuntime).noquote() << "dealMsgFromLocalUDP:" << msg;
+    // The log lines below are caused by a datagram: limited while the hand-over runs.
+    if (RateLimitedLog::allowHere())
+        qCDebug(lcRuntime).noquote() << "dealMsgFromLocalUDP:" << msg;
     const EngineMessage message = EngineMessage::parse(msg);
     switch (message.kind) {
     case EngineMessage::Ignored:
@@ -368,7 +373,7 @@ void EngineControl::dealMsgFromLocalUDP(const QString &msg)
 void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
 {
     if (message.kind != EngineMessage::BoundLines) {
-        if (!message.codeValid)
+        if (!message.codeValid && RateLimitedLog::allowHere())
             qCWarning(lcRuntime) << "engine message without a valid code";
         emit getLineListFromLocalStatus(false, message.message);
         return;
@@ -386,10 +391,12 @@ void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
         EngineBoundLines::apply(context, message.lines, now, unsigned(now));
     for (ProxyServerInfo *line : effects.trafficBilled)
         m_lineLists.addTodayList(line);
-    qCDebug(lcRuntime) << "proxyServerInfoListForApi size = "
-                       << (context.lists.extraction ? context.lists.extraction->size() : 0);
-    qCDebug(lcRuntime) << "proxyTodayServerInfoList size = "
-                       << (context.lists.today ? context.lists.today->size() : 0);
+    if (RateLimitedLog::allowHere())
+        qCDebug(lcRuntime) << "proxyServerInfoListForApi size = "
+                           << (context.lists.extraction ? context.lists.extraction->size() : 0);
+    if (RateLimitedLog::allowHere())
+        qCDebug(lcRuntime) << "proxyTodayServerInfoList size = "
+                           << (context.lists.today ? context.lists.today->size() : 0);
     m_listFiles.saveTodayList();
     // The bound-port badges count today lines; these are new ones.
     m_bindings.checkInvalidBindPort();

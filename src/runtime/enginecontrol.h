@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "core/boundedhandover.h"
+#include "core/ratelimitedlog.h"
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"
 #include "runtime/engineports.h"
@@ -144,8 +146,13 @@ private:
     EnginePorts::Range m_executableApiRange =
         EnginePorts::executableApiRange(EnginePorts::unprivilegedPortStart());
     // Engine messages. The listener's destructor sets stopUdpServer and waits for its
-    // loop: the AppState must outlive this object.
+    // loop: the AppState must outlive this object, and the log and the hand-over the loop
+    // uses are declared before the listener, so they outlive it.
     EngineListener::Options m_engineListenerOptions;
+    // The lines that datagrams cause, on the listener's thread and while they are handled.
+    RateLimitedLog m_engineLog;
+    // At most 256 datagrams wait for the GUI thread; more are dropped and counted.
+    BoundedHandover m_engineHandover;
     // Owns the lines the engine bound, also after they left their lists.
     LineKeeper m_engineLines;
     std::unique_ptr<EngineListener> m_engineListener;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/logging.h"
+#include "core/ratelimitedlog.h"
 #include "platform/networkcardsource.h"
 #include "runtime/enginemessage.h"
 
@@ -86,6 +87,10 @@ bool EngineListener::start(std::atomic<bool> *stopFlag, Handler handler, const O
         m_options.ownAddresses = &EngineListener::systemOwnAddresses;
     if (m_options.bufferSize < 1)
         m_options.bufferSize = 1;
+    if (!m_options.log) {
+        m_ownLog = std::make_unique<RateLimitedLog>(QStringLiteral("engine listener"), &lcRuntime);
+        m_options.log = m_ownLog.get();
+    }
 
     m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (m_fd < 0) {
@@ -124,7 +129,10 @@ bool EngineListener::start(std::atomic<bool> *stopFlag, Handler handler, const O
 void EngineListener::loop()
 {
     QByteArray buffer(m_options.bufferSize, '\0');
+    RateLimitedLog &log = *m_options.log;
     while (!m_stop->load()) {
+        // At least every receive time-out: the count of a flood's last second gets written.
+        log.flush();
         std::memset(buffer.data(), 0, size_t(buffer.size()));
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
@@ -146,17 +154,20 @@ void EngineListener::loop()
         if (from.sin_family != AF_INET ||
             !acceptsSender(sender,
                            sender == kLoopback ? QStringList() : m_options.ownAddresses())) {
-            qCWarning(lcRuntime) << "engine listener: datagram from" << sender.toString()
-                                 << "dropped (not this computer)";
+            if (log.allow())
+                qCWarning(lcRuntime) << "engine listener: datagram from" << sender.toString()
+                                     << "dropped (not this computer)";
             continue;
         }
         if (received > buffer.size()) {
-            qCWarning(lcRuntime) << "engine listener: datagram of" << qint64(received)
-                                 << "bytes dropped (larger than" << buffer.size() << ")";
+            if (log.allow())
+                qCWarning(lcRuntime) << "engine listener: datagram of" << qint64(received)
+                                     << "bytes dropped (larger than" << buffer.size() << ")";
             continue;
         }
         const QString text = EngineMessage::datagramText(buffer.left(int(received)));
-        qCDebug(lcRuntime).noquote() << "[BUF]:" << text;
+        if (log.allow())
+            qCDebug(lcRuntime).noquote() << "[BUF]:" << text;
         if (m_handler)
             m_handler(text);
     }

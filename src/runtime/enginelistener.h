@@ -9,6 +9,7 @@
 #include <memory>
 
 class QThread;
+class RateLimitedLog;
 
 // The receiving end of the engine's datagrams: one UDP socket on every IPv4 interface (the
 // engine is given the local address and may send from it) at a port the system chooses,
@@ -29,6 +30,9 @@ public:
         // come from 127.0.0.1 (addresses change with DHCP and VPNs). Called on the
         // listener's thread. Unset: the system's network interfaces.
         std::function<QStringList()> ownAddresses;
+        // The limiter of the lines that datagrams cause ("[BUF]:", the dropped ones); the
+        // loop also flushes it. Unset: one of the listener's own. Must outlive the loop.
+        RateLimitedLog *log = nullptr;
     };
     // Called on the listener's thread with the text of every accepted datagram.
     using Handler = std::function<void(const QString &text)>;
@@ -68,6 +72,7 @@ private:
     std::atomic<bool> *m_stop = nullptr;
     Handler m_handler;
     Options m_options;
+    std::unique_ptr<RateLimitedLog> m_ownLog;
     std::shared_ptr<std::atomic<bool>> m_finished;
     std::unique_ptr<QThread> m_thread;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/logging.h"
+#include "core/ratelimitedlog.h"
 
 namespace {
 
@@ -89,8 +90,10 @@ EngineMessage EngineMessage::parse(const QString &text)
         line.index = i;
         line.port = intOf(e, "port");
         if (line.port < kFirstPort || line.port > kLastPort) {
-            qCWarning(lcRuntime) << "engine-bound line without a usable port skipped, element" << i
-                                 << "port" << e.value(QLatin1String("port"));
+            // One line per element: limited while a datagram is handled.
+            if (RateLimitedLog::allowHere())
+                qCWarning(lcRuntime) << "engine-bound line without a usable port skipped, element"
+                                     << i << "port" << e.value(QLatin1String("port"));
             ++m.skippedLines;
             continue;
         }

@@ -4,10 +4,15 @@
 #include <QtConcurrent>
 #include <QtEndian>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "logcapture.h"
 #include "platform/localpeer.h"
 #include "testenv.h"
 
@@ -223,6 +228,99 @@ private slots:
         QVERIFY(!QFileInfo::exists(lock));
         LocalPeer next(m_id, nullptr, m_dir->path());
         QVERIFY(!next.isClient());
+    }
+
+    // A local process that opens connections and never completes a message: at most 256 are
+    // read at a time, the others are refused at once and counted in one line, and the
+    // channel serves a whole message again once the stalled ones are gone.
+    void stalledConnectionsAreBounded()
+    {
+        LocalPeer owner(m_id, nullptr, m_dir->path());
+        QSignalSpy spy(&owner, &LocalPeer::messageReceived);
+        LogCapture log;
+        const int opened = 300;
+        std::vector<std::unique_ptr<QLocalSocket>> stalled;
+        for (int i = 0; i < opened; ++i) {
+            stalled.push_back(std::make_unique<QLocalSocket>());
+            stalled.back()->connectToServer(owner.socketPath());
+            if (i % 20 == 19)
+                QTest::qWait(10);
+        }
+        const auto refused = [&stalled] {
+            return int(std::count_if(stalled.begin(), stalled.end(), [](const auto &socket) {
+                return socket->state() == QLocalSocket::UnconnectedState;
+            }));
+        };
+        // Well before the 5 s a stalled client is given.
+        QTRY_COMPARE_WITH_TIMEOUT(refused(), opened - LocalPeer::kMaxPendingConnections, 3000);
+        QTest::qWait(200);
+        QCOMPARE(refused(), opened - LocalPeer::kMaxPendingConnections);
+        // Reported at most once a second.
+        const QRegularExpression report(QStringLiteral(
+            "^instance channel: (\\d+) dropped, 256 were waiting for the GUI thread$"));
+        const auto reports = [&log, &report] {
+            QList<qint64> counts;
+            for (const QString &m : log.messages()) {
+                const QRegularExpressionMatch match = report.match(m);
+                if (match.hasMatch())
+                    counts << match.captured(1).toLongLong();
+            }
+            return counts;
+        };
+        const auto sum = [&reports] {
+            qint64 n = 0;
+            for (qint64 c : reports())
+                n += c;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(sum(), qint64(opened - LocalPeer::kMaxPendingConnections), 3000);
+        QVERIFY(reports().size() <= 3);
+        QCOMPARE(spy.count(), 0);
+
+        // The owner sees the stalled ones go, then has room again.
+        stalled.clear();
+        QTest::qWait(300);
+        QVERIFY(waitFor(sendFromThread(m_id, m_dir->path(), QStringLiteral("after"), 2000)));
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("after"));
+    }
+
+    // Every message writes a line: at most 10 a second, then the count of the others.
+    void floodOfMessagesLogsLimited()
+    {
+        LocalPeer owner(m_id, nullptr, m_dir->path());
+        QSignalSpy spy(&owner, &LocalPeer::messageReceived);
+        LogCapture log;
+        const int sent = 60;
+        QElapsedTimer t;
+        t.start();
+        QFuture<bool> f = QtConcurrent::run([this] {
+            LocalPeer sender(m_id, nullptr, m_dir->path());
+            bool all = sender.isClient();
+            for (int i = 0; i < sent; ++i)
+                all = sender.sendMessage(QStringLiteral("--fb %1").arg(i), 0) && all;
+            return all;
+        });
+        QVERIFY(waitFor(f));
+        QTRY_COMPARE(spy.count(), sent);
+        QCOMPARE(spy.at(sent - 1).at(0).toString(), QStringLiteral("--fb %1").arg(sent - 1));
+        const qint64 seconds = t.elapsed() / 1000 + 1;
+
+        const int written = log.count(QStringLiteral("instance channel: received"));
+        QVERIFY2(written <= 10 * seconds, qPrintable(QString::number(written)));
+        // The others are counted, also those of the last second.
+        const QRegularExpression leftOut(
+            QStringLiteral("^instance channel: (\\d+) log lines left out"));
+        const auto counted = [&] {
+            qint64 n = 0;
+            for (const QString &m : log.messages()) {
+                const QRegularExpressionMatch match = leftOut.match(m);
+                if (match.hasMatch())
+                    n += match.captured(1).toLongLong();
+            }
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(written + counted(), qint64(sent), 3000);
     }
 
     void defaultFolderIsRuntimeFolder()

@@ -1,10 +1,14 @@
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUdpSocket>
 
 #include <atomic>
+
+#include <unistd.h>
 
 #include "core/controller.h"
 #include "core/workertracker.h"
@@ -51,6 +55,56 @@ void sendFrom(const QString &from, int port, const QByteArray &bytes)
              qint64(bytes.size()));
 }
 
+// What the kernel dropped at the UDP socket bound to `port` because its buffer was full:
+// those never reached the listener. The last column of /proc/net/udp.
+qint64 kernelDrops(int port)
+{
+    QFile f(QStringLiteral("/proc/net/udp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QString portHex = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    qint64 drops = 0;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QStringList fields =
+            QString::fromLatin1(raw).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() > 12 && fields.at(1).endsWith(portHex))
+            drops += fields.last().toLongLong();
+    }
+    return drops;
+}
+
+// The number in "<channel>: <n> ...<what>" lines of the log, one entry per line.
+QList<qint64> countsIn(const QStringList &messages, const QString &what)
+{
+    const QRegularExpression re(QStringLiteral(": (\\d+) ") + QRegularExpression::escape(what));
+    QList<qint64> counts;
+    for (const QString &m : messages) {
+        const QRegularExpressionMatch match = re.match(m);
+        if (match.hasMatch())
+            counts << match.captured(1).toLongLong();
+    }
+    return counts;
+}
+
+// A Controller whose engine messages reach dealMsgFromLocalUDP as the main window hands
+// them over.
+struct ListeningController
+{
+    TestEnv env;
+    Controller c{env.appEnvironment()};
+    ListeningController()
+    {
+        QObject::connect(&c, &Controller::getProxyServerInfoFromLocal, &c,
+                         &Controller::dealMsgFromLocalUDP);
+        c.createUDPServerThread();
+    }
+    ~ListeningController()
+    {
+        c.setStopUdpServer(true);
+        WorkerTracker::instance().waitForAll(3000);
+    }
+};
+
 } // namespace
 
 class TstEngineListener : public QObject
@@ -66,6 +120,8 @@ private slots:
     void dropsOversizedAndGoesOn();
     void stopsWhileBlockedInReceive();
     void controllerListenerAndShutDown();
+    void floodWhileGuiThreadIsBlocked();
+    void floodOfLogLinesIsLimited();
 };
 
 void TstEngineListener::senderRule_data()
@@ -230,6 +286,87 @@ void TstEngineListener::controllerListenerAndShutDown()
     QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QLatin1Char(','))));
     QVERIFY2(t.elapsed() < 600, qPrintable(QString::number(t.elapsed())));
     QVERIFY(!c.isEngineListenerRunning());
+}
+
+// A local process floods the engine message port while the GUI thread is busy: at most
+// 256 datagrams wait for it, the rest are dropped, counted and reported in one line.
+void TstEngineListener::floodWhileGuiThreadIsBlocked()
+{
+    ListeningController f;
+    QVERIFY(f.c.isEngineListenerRunning());
+    const int port = f.c.getLocalUDPPort();
+    QSignalSpy delivered(&f.c, &Controller::getProxyServerInfoFromLocal);
+    LogCapture log;
+
+    const int sent = 1000;
+    const qint64 kernelBefore = kernelDrops(port);
+    QUdpSocket s;
+    QVERIFY(s.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    // This thread is the GUI thread and runs no event loop until the flood is over.
+    for (int i = 0; i < sent; ++i) {
+        const QByteArray text = "{\"code\":7,\"msg\":\"" + QByteArray::number(i) + "\"}";
+        QCOMPARE(s.writeDatagram(text, QHostAddress(QStringLiteral("127.0.0.1")), quint16(port)),
+                 qint64(text.size()));
+        // Paced, so that the socket's own buffer keeps up with the listener.
+        if (i % 16 == 15)
+            ::usleep(200);
+    }
+    QThread::msleep(700);
+    const qint64 reached = sent - (kernelDrops(port) - kernelBefore);
+    QVERIFY2(reached > 256, qPrintable(QString::number(reached)));
+
+    QTest::qWait(500);
+    QElapsedTimer t;
+    t.start();
+    while (delivered.count() < 256 && t.elapsed() < 5000)
+        QTest::qWait(20);
+    QTest::qWait(300);
+    QCOMPARE(delivered.count(), 256);
+    // The first ones, in order.
+    QCOMPARE(delivered.at(0).at(0).toString(), QStringLiteral("{\"code\":7,\"msg\":\"0\"}"));
+    QCOMPARE(delivered.at(255).at(0).toString(), QStringLiteral("{\"code\":7,\"msg\":\"255\"}"));
+    const QList<qint64> reports =
+        countsIn(log.messages(), QStringLiteral("dropped, 256 were waiting for the GUI thread"));
+    QCOMPARE(reports, QList<qint64>{reached - 256});
+
+    // Once the GUI thread has caught up, datagrams arrive again.
+    s.writeDatagram("{\"code\":100}", QHostAddress(QStringLiteral("127.0.0.1")), quint16(port));
+    QVERIFY(delivered.wait(5000));
+    QCOMPARE(delivered.last().at(0).toString(), QStringLiteral("{\"code\":100}"));
+}
+
+// One datagram of 1,000 elements without a port would write 1,000 lines: at most 10 a
+// second are written, then one line says how many were left out.
+void TstEngineListener::floodOfLogLinesIsLimited()
+{
+    ListeningController f;
+    const int port = f.c.getLocalUDPPort();
+    QSignalSpy delivered(&f.c, &Controller::getProxyServerInfoFromLocal);
+    QSignalSpy status(&f.c, &Controller::getLineListFromLocalStatus);
+    LogCapture log;
+
+    QByteArray text = "{\"code\":0,\"data\":[{}";
+    for (int i = 1; i < 1000; ++i)
+        text += ",{}";
+    text += "]}";
+    QVERIFY(text.size() < 3100);
+    sendFrom(QStringLiteral("127.0.0.1"), port, text);
+    QVERIFY(delivered.wait(5000));
+    QCOMPARE(status.count(), 1);
+
+    const int written = log.count(QStringLiteral("without a usable port"));
+    QVERIFY2(written <= 10, qPrintable(QString::number(written)));
+    // The count follows once the second is over, without any further datagram.
+    QElapsedTimer t;
+    t.start();
+    QList<qint64> leftOut;
+    while (leftOut.isEmpty() && t.elapsed() < 3000) {
+        QTest::qWait(50);
+        leftOut = countsIn(log.messages(), QStringLiteral("log lines left out"));
+    }
+    QCOMPARE(leftOut.size(), 1);
+    QVERIFY(leftOut.at(0) >= 1000 - written);
+    QVERIFY(log.messages().size() < 30);
 }
 
 QTEST_GUILESS_MAIN(TstEngineListener)
