@@ -12,15 +12,8 @@ namespace {
 // The counts of the drop reports of the channel "test".
 QList<qint64> dropReports(const LogCapture &log)
 {
-    const QRegularExpression re(
-        QStringLiteral("^test: (\\d+) dropped, (\\d+) were waiting for the GUI thread$"));
-    QList<qint64> counts;
-    for (const QString &m : log.messages()) {
-        const QRegularExpressionMatch match = re.match(m);
-        if (match.hasMatch())
-            counts << match.captured(1).toLongLong();
-    }
-    return counts;
+    return log.capturedNumbers(
+        QStringLiteral("test: (\\d+) dropped, (\\d+) were waiting for the GUI thread"));
 }
 
 } // namespace

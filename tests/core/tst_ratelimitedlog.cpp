@@ -23,15 +23,8 @@ struct FakeMs
 // The counts of the "left out" lines of the channel "test", in order.
 QList<qint64> leftOutLines(const LogCapture &log)
 {
-    const QRegularExpression re(
-        QStringLiteral("^test: (\\d+) log lines left out \\(more than 10 a second\\)$"));
-    QList<qint64> counts;
-    for (const QString &m : log.messages()) {
-        const QRegularExpressionMatch match = re.match(m);
-        if (match.hasMatch())
-            counts << match.captured(1).toLongLong();
-    }
-    return counts;
+    return log.capturedNumbers(
+        QStringLiteral("test: (\\d+) log lines left out \\(more than 10 a second\\)"));
 }
 
 } // namespace

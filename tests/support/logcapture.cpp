@@ -1,6 +1,7 @@
 #include "logcapture.h"
 
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 LogCapture *LogCapture::s_current = nullptr;
 
@@ -31,6 +32,19 @@ int LogCapture::count(const QString &text) const
             ++n;
     }
     return n;
+}
+
+QList<qint64> LogCapture::capturedNumbers(const QString &pattern) const
+{
+    const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
+    QMutexLocker lock(&m_mutex);
+    QList<qint64> numbers;
+    for (const QString &m : m_messages) {
+        const QRegularExpressionMatch match = re.match(m);
+        if (match.hasMatch())
+            numbers << match.captured(1).toLongLong();
+    }
+    return numbers;
 }
 
 void LogCapture::clear()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@ public:
     // Messages that contain the text.
     int count(const QString &text) const;
     bool contains(const QString &text) const { return count(text) > 0; }
+    // The first captured number of every message the whole pattern matches, in order.
+    QList<qint64> capturedNumbers(const QString &pattern) const;
     void clear();
 
 private:
