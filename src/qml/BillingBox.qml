@@ -172,11 +172,19 @@ Item {
                     height: 92
                     padding: 6
                     closePolicy: C2.Popup.CloseOnEscape | C2.Popup.CloseOnPressOutsideParent
-                    background: Rectangle {
-                        radius: 8
-                        color: popBillionBgColor
-                        border.width: 1
-                        border.color: comboxBorderColor
+                    background: Item {
+                        BoxShadow {
+                            anchors.fill: parent
+                            radius: 8
+                            shadowColor: comboxShadowThemeColor
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 8
+                            color: popBillionBgColor
+                            border.width: 1
+                            border.color: comboxBorderColor
+                        }
                     }
                     contentItem: Column {
                         spacing: 4

@@ -47,11 +47,19 @@ C2.Popup {
         id: clipboardId
     }
 
-    background: Rectangle {
-        radius: 10
-        color: popUserBgColor
-        border.width: 1
-        border.color: popBorderColor
+    background: Item {
+        BoxShadow {
+            anchors.fill: parent
+            radius: 10
+            shadowColor: comboxShadowThemeColor
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 10
+            color: popUserBgColor
+            border.width: 1
+            border.color: popBorderColor
+        }
     }
 
     contentItem: Column {

@@ -33,6 +33,31 @@ MainWindowHarness {
         width: parent.width - 260
         spacing: 12
 
+        // The header parts first: their popups open downwards over the cells below.
+        Cell {
+            name: "BillingBox"
+            width: 440
+            height: 90
+            BillingBox {
+                objectName: "galleryBilling"
+                ipBalance: "37"
+                flowBalance: "12.34"
+            }
+        }
+        Cell {
+            name: "AccountArea"
+            width: 300
+            height: 80
+            AccountArea {
+                objectName: "galleryAccount"
+                anchors.right: parent.right
+                signedIn: true
+                userName: "amy.lee@kiv.test"
+                email: "amy.lee@kiv.test"
+                ipBalance: "37"
+                flowBalance: "12.34"
+            }
+        }
         Cell {
             name: "ZQNorButton"
             Row {
@@ -370,30 +395,6 @@ MainWindowHarness {
                         source: "qrc:/image/" + modelData + ".png"
                     }
                 }
-            }
-        }
-        Cell {
-            name: "BillingBox"
-            width: 440
-            height: 90
-            BillingBox {
-                objectName: "galleryBilling"
-                ipBalance: "37"
-                flowBalance: "12.34"
-            }
-        }
-        Cell {
-            name: "AccountArea"
-            width: 300
-            height: 80
-            AccountArea {
-                objectName: "galleryAccount"
-                anchors.right: parent.right
-                signedIn: true
-                userName: "amy.lee@kiv.test"
-                email: "amy.lee@kiv.test"
-                ipBalance: "37"
-                flowBalance: "12.34"
             }
         }
         Cell {
