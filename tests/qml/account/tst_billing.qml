@@ -96,10 +96,16 @@ MainWindowHarness {
             compare(box.isUseIp, mode === 0);
         }
 
+        // The transport's usual deadline; rows that wait for a time-out shorten it.
+        readonly property int deadlineMs: 10000
+
         function initTestCase() {
-            // Time-outs and network errors end within a second.
-            Standin.setTimeoutPeriod(700);
+            Standin.setTimeoutPeriod(deadlineMs);
             signIn();
+        }
+
+        function cleanup() {
+            Standin.setTimeoutPeriod(deadlineMs);
         }
 
         function init() {
@@ -216,6 +222,9 @@ MainWindowHarness {
                 Standin.silenceNext(path);
             if (row.fail)
                 Standin.failNext(path, row.fail);
+            // No answer and a network error both end with the deadline.
+            if (row.silence || row.fail)
+                Standin.setTimeoutPeriod(700);
             var shownBefore = text("balanceValue");
             var before = Standin.requestCount(path);
             var icon = named(box, "billingRefresh");
