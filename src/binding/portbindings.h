@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -32,4 +33,9 @@ public:
     // deleted), then every port-table entry unused and the lines unbound except the
     // program port's, then the counters.
     virtual void releaseForEngineStop() = 0;
+    // Adds every line object the client holds outside the catalogue's own lists: the
+    // today, favourite, extraction, invalid and rotation-history lists, the lines linked
+    // by port entries and phones, and the lines of port-session requests in flight. The
+    // line keepers give back only lines that are in none of them.
+    virtual void collectHeldLines(QSet<const QObject *> &held) const = 0;
 };

@@ -64,6 +64,26 @@ LocalBinding::Lists PortSessions::bindingLists()
     return localBinding().lists();
 }
 
+void PortSessions::collectHeldLines(QSet<const QObject *> &held) const
+{
+    for (const QList<QObject *> *list :
+         {&proxyTodayServerInfoList, &favoriteProxyServerInfoList, &proxyServerInfoListForApi,
+          &invalidTodayList, &proxyServerInfoListAutoHistory}) {
+        for (QObject *line : *list)
+            held.insert(line);
+    }
+    for (QObject *object : portInfoList.entries()) {
+        if (QObject *line = static_cast<PortInfo *>(object)->getLineInfo())
+            held.insert(line);
+    }
+    for (const QList<PendingBind> &binds : m_pendingBinds) {
+        for (const PendingBind &bind : binds) {
+            if (bind.line)
+                held.insert(bind.line.data());
+        }
+    }
+}
+
 QSet<QString> PortSessions::busyLineIps() const
 {
     QSet<QString> ips;

@@ -8,6 +8,7 @@
 
 #include "binding/portsessions.h"
 #include "core/logging.h"
+#include "model/phoneinfo.h"
 #include "model/userinfo.h"
 #include "runtime/enginecontrol.h"
 #include "service/accountsession.h"
@@ -225,6 +226,18 @@ void Controller::Owners::checkInvalidBindPort()
 void Controller::Owners::releaseForEngineStop()
 {
     portSessions->releaseForEngineStop();
+}
+
+void Controller::Owners::collectHeldLines(QSet<const QObject *> &held) const
+{
+    portSessions->collectHeldLines(held);
+    catalogue->collectOwnLines(held);
+    for (QObject *object : state.phoneInfoList) {
+        if (auto *phone = qobject_cast<PhoneInfo *>(object)) {
+            if (QObject *line = phone->getLineInfo())
+                held.insert(line);
+        }
+    }
 }
 
 void Controller::Owners::getUesrIpNumber()

@@ -370,6 +370,18 @@ void EngineControl::dealMsgFromLocalUDP(const QString &msg)
     }
 }
 
+void EngineControl::releaseUnheldLines()
+{
+    LineKeeper::Held held;
+    LineKeeper::addList(held, m_catalogue.lineList());
+    if (m_state.autoProxyLine)
+        held.insert(m_state.autoProxyLine);
+    m_bindings.collectHeldLines(held);
+    const int released = m_engineLines.endGeneration(held);
+    if (released > 0 && RateLimitedLog::allowHere())
+        qCDebug(lcRuntime) << "lines released:" << released << "kept:" << m_engineLines.size();
+}
+
 void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
 {
     if (message.kind != EngineMessage::BoundLines) {
@@ -398,6 +410,7 @@ void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
         qCDebug(lcRuntime) << "proxyTodayServerInfoList size = "
                            << (context.lists.today ? context.lists.today->size() : 0);
     m_listFiles.saveTodayList();
+    releaseUnheldLines();
     // The bound-port badges count today lines; these are new ones.
     m_bindings.checkInvalidBindPort();
     emit todayListChanged();

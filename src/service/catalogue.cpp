@@ -202,6 +202,25 @@ ProxyServerInfo *Catalogue::newLine(const LineRow &row)
     return line;
 }
 
+void Catalogue::collectOwnLines(QSet<const QObject *> &held) const
+{
+    LineKeeper::addList(held, proxyServerInfoList);
+    LineKeeper::addList(held, proxyAllServerInfoListForBatch);
+    if (m_state.autoProxyLine)
+        held.insert(m_state.autoProxyLine);
+}
+
+void Catalogue::releaseUnheldLines()
+{
+    LineKeeper::Held held;
+    held.reserve(proxyServerInfoList.size() + proxyAllServerInfoListForBatch.size() + 64);
+    collectOwnLines(held);
+    m_portBindings.collectHeldLines(held);
+    const int released = m_catalogueLines.endGeneration(held);
+    if (released > 0)
+        qCDebug(lcService) << "lines released:" << released << "kept:" << m_catalogueLines.size();
+}
+
 void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag)
 {
     qCDebug(lcService) << "dealProxyServerInfoV2!";
@@ -246,6 +265,7 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
                 list.append(newLine(row));
             }
         }
+        releaseUnheldLines();
         if (isAll)
             emit getLineListStatus(true, isAppend, QString());
         else

@@ -39,8 +39,23 @@ public:
     // objects are skipped (their index is still used up); missing keys and values that
     // are not strings read as empty texts.
     static LineListReply parse(const QJsonObject &reply, const Context &ctx);
+
+    // One copy of each repeated short text of a reply: a reply of thousands of lines has a
+    // handful of countries, pools and operators, and dozens of states, cities and ISPs.
+    class TextPool
+    {
+    public:
+        // The pool's copy of `text` (`text` itself the first time).
+        QString shared(const QString &text);
+
+    private:
+        QSet<QString> m_texts;
+    };
+
+    // The texts that repeat across rows (place, provider, pool, operator) come from `pool`
+    // when one is given.
     static LineRow parseRow(const QJsonObject &row, int index, std::mt19937 &rng,
-                            const Context &ctx);
+                            const Context &ctx, TextPool *pool = nullptr);
 
     // The line's own session id (hex MD5 of the deciphered sn followed by uuid), from the
     // sn's clear bytes; empty when the sn did not decipher, so such lines never look like

@@ -11,6 +11,7 @@
 #include "core/appstate.h"
 #include "fakeclock.h"
 #include "faketransport.h"
+#include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "recordingparts.h"
@@ -45,6 +46,13 @@ public:
     }
     void checkInvalidBindPort() override { m_log.record("checkInvalidBindPort"); }
     void releaseForEngineStop() override { m_log.record("releaseForEngineStop"); }
+    void collectHeldLines(QSet<const QObject *> &held) const override
+    {
+        for (QObject *line : today + extraction)
+            held.insert(line);
+        for (QObject *entry : ports.entries())
+            held.insert(qobject_cast<PortInfo *>(entry)->getLineInfo());
+    }
 
     void getUesrIpNumber() override { m_log.record("getUesrIpNumber"); }
     void getUesrFlow() override { m_log.record("getUesrFlow"); }
