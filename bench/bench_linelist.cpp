@@ -219,6 +219,10 @@ void BM_ClientHandler(benchmark::State &state)
 {
     const QByteArray &bytes = replyBytes();
     Client client;
+    for (int r = 0; r < 3; ++r) { // to the steady state, as below
+        client.handle(bytes);
+        Client::runDeferredDeletes();
+    }
     for (auto _ : state) {
         client.handle(bytes);
         Client::runDeferredDeletes();
@@ -245,6 +249,12 @@ Ratio alternatingRatio(int rounds)
     using Ms = std::chrono::duration<double, std::milli>;
     const QByteArray &bytes = replyBytes();
     Client client;
+    // Past the first replies the client keeps two replies' lines and gives one back with
+    // each reply: that steady state is what is timed.
+    for (int r = 0; r < 3; ++r) {
+        client.handle(bytes);
+        Client::runDeferredDeletes();
+    }
     double bestJson = 1e300;
     double bestLines = 1e300;
     double bestHandler = 1e300;

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QObject>
 #include <QSet>
 #include <QString>
 
 #include "binding/localbinding.h"
+
+class HeldLines;
 
 // What the earlier subsystems need of the port sessions (implemented by PortSessions):
 // the catalogue its drop rule and billing mode, the sign-in its list reset, the engine
@@ -37,5 +38,5 @@ public:
     // today, favourite, extraction, invalid and rotation-history lists, the lines linked
     // by port entries and phones, and the lines of port-session requests in flight. The
     // line keepers give back only lines that are in none of them.
-    virtual void collectHeldLines(QSet<const QObject *> &held) const = 0;
+    virtual void collectHeldLines(HeldLines &held) const = 0;
 };

@@ -15,6 +15,7 @@
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/endpoints.h"
+#include "service/heldlines.h"
 #include "service/replyrouter.h"
 #include "service/replyroutes.h"
 #include "service/transport.h"
@@ -64,23 +65,17 @@ LocalBinding::Lists PortSessions::bindingLists()
     return localBinding().lists();
 }
 
-void PortSessions::collectHeldLines(QSet<const QObject *> &held) const
+void PortSessions::collectHeldLines(HeldLines &held) const
 {
     for (const QList<QObject *> *list :
          {&proxyTodayServerInfoList, &favoriteProxyServerInfoList, &proxyServerInfoListForApi,
-          &invalidTodayList, &proxyServerInfoListAutoHistory}) {
-        for (QObject *line : *list)
-            held.insert(line);
-    }
-    for (QObject *object : portInfoList.entries()) {
-        if (QObject *line = static_cast<PortInfo *>(object)->getLineInfo())
-            held.insert(line);
-    }
+          &invalidTodayList, &proxyServerInfoListAutoHistory})
+        held.add(*list);
+    for (QObject *object : portInfoList.entries())
+        held.add(static_cast<PortInfo *>(object)->getLineInfo());
     for (const QList<PendingBind> &binds : m_pendingBinds) {
-        for (const PendingBind &bind : binds) {
-            if (bind.line)
-                held.insert(bind.line.data());
-        }
+        for (const PendingBind &bind : binds)
+            held.add(bind.line.data());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/enginecontrol.h"
 #include "service/accountsession.h"
 #include "service/catalogue.h"
+#include "service/heldlines.h"
 #include "service/httptransport.h"
 #include "storage/configstore.h"
 
@@ -228,15 +229,13 @@ void Controller::Owners::releaseForEngineStop()
     portSessions->releaseForEngineStop();
 }
 
-void Controller::Owners::collectHeldLines(QSet<const QObject *> &held) const
+void Controller::Owners::collectHeldLines(HeldLines &held) const
 {
     portSessions->collectHeldLines(held);
     catalogue->collectOwnLines(held);
     for (QObject *object : state.phoneInfoList) {
-        if (auto *phone = qobject_cast<PhoneInfo *>(object)) {
-            if (QObject *line = phone->getLineInfo())
-                held.insert(line);
-        }
+        if (auto *phone = qobject_cast<PhoneInfo *>(object))
+            held.add(phone->getLineInfo());
     }
 }
 

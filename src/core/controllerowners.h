@@ -44,7 +44,7 @@ struct Controller::Owners : public TimeoutTargets,
     void checkInvalidBindPort() override;
     void releaseForEngineStop() override;
     // Also the catalogue's lists, the rotation's line and the phones' lines.
-    void collectHeldLines(QSet<const QObject *> &held) const override;
+    void collectHeldLines(HeldLines &held) const override;
     // AccountRequests
     void getUesrIpNumber() override;
     void getUesrFlow() override;

@@ -372,10 +372,9 @@ void EngineControl::dealMsgFromLocalUDP(const QString &msg)
 
 void EngineControl::releaseUnheldLines()
 {
-    LineKeeper::Held held;
-    LineKeeper::addList(held, m_catalogue.lineList());
-    if (m_state.autoProxyLine)
-        held.insert(m_state.autoProxyLine);
+    HeldLines held;
+    held.add(m_catalogue.lineList());
+    held.add(m_state.autoProxyLine);
     m_bindings.collectHeldLines(held);
     const int released = m_engineLines.endGeneration(held);
     if (released > 0 && RateLimitedLog::allowHere())

@@ -202,18 +202,16 @@ ProxyServerInfo *Catalogue::newLine(const LineRow &row)
     return line;
 }
 
-void Catalogue::collectOwnLines(QSet<const QObject *> &held) const
+void Catalogue::collectOwnLines(HeldLines &held) const
 {
-    LineKeeper::addList(held, proxyServerInfoList);
-    LineKeeper::addList(held, proxyAllServerInfoListForBatch);
-    if (m_state.autoProxyLine)
-        held.insert(m_state.autoProxyLine);
+    held.add(proxyServerInfoList);
+    held.add(proxyAllServerInfoListForBatch);
+    held.add(m_state.autoProxyLine);
 }
 
 void Catalogue::releaseUnheldLines()
 {
-    LineKeeper::Held held;
-    held.reserve(proxyServerInfoList.size() + proxyAllServerInfoListForBatch.size() + 64);
+    HeldLines held;
     collectOwnLines(held);
     m_portBindings.collectHeldLines(held);
     const int released = m_catalogueLines.endGeneration(held);
@@ -233,6 +231,7 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
     ctx.namesEn = &countryNameMapEn;
     ctx.namesCn = &countryNameMapCn;
     ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+    ctx.pool = &m_lineTexts;
     const LineListReply reply = LineListReply::parse(obj, ctx);
 
     if (!reply.isSuccess()) {

@@ -13,6 +13,7 @@
 #include "service/endpoints.h"
 #include "service/linekeeper.h"
 #include "service/linelistfilter.h"
+#include "service/linelistreply.h"
 #include "service/linerow.h"
 
 class AccountRequests;
@@ -103,7 +104,7 @@ public:
 
     // Adds the lines the catalogue holds: the line list, the batch list and the rotation's
     // line (autoProxyLine).
-    void collectOwnLines(QSet<const QObject *> &held) const;
+    void collectOwnLines(HeldLines &held) const;
     // The lines this catalogue made that are not given back yet.
     const LineKeeper &keptLines() const { return m_catalogueLines; }
 
@@ -148,6 +149,8 @@ private:
     QString lineListApi = QLatin1String(Api::lineListSocks);
     // Whether the last getLineList was a batch (isBatchSet may change after it was sent).
     bool m_lastLineListWasBatch = false;
+    // The repeated texts of the line-list replies, shared by their lines.
+    LineListReply::TextPool m_lineTexts;
     // Owns the lines this catalogue made; each successful line-list reply ends one of its
     // generations, so a line is deleted one reply after it left every holder.
     LineKeeper m_catalogueLines;

@@ -1,14 +1,34 @@
 #include "service/linekeeper.h"
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// The lines one generation gave back. The event loop deletes this object like any other
+// deleteLater'd one, and it deletes its lines with it: one deferred delete for thousands
+// of lines instead of one event each.
+class ReleasedLines : public QObject
+{
+public:
+    std::vector<QPointer<QObject>> lines;
+
+    ~ReleasedLines() override
+    {
+        for (const QPointer<QObject> &line : lines)
+            delete line.data(); // null when someone else deleted it meanwhile
+    }
+};
+
+} // namespace
 
 LineKeeper::~LineKeeper()
 {
     for (const Entry &entry : qAsConst(m_lines))
         delete entry.object.data();
-    // Deleting an object also drops its pending deferred delete.
-    for (const QPointer<QObject> &object : qAsConst(m_released))
-        delete object.data();
+    // Given back but not deleted yet: deleting the batch also drops its deferred delete.
+    for (const QPointer<QObject> &batch : qAsConst(m_released))
+        delete batch.data();
 }
 
 void LineKeeper::keep(QObject *object)
@@ -17,13 +37,13 @@ void LineKeeper::keep(QObject *object)
         m_lines.append(Entry{object, false});
 }
 
-int LineKeeper::endGeneration(const Held &held)
+int LineKeeper::endGeneration(const HeldLines &held)
 {
     ++m_generation;
     m_released.erase(std::remove_if(m_released.begin(), m_released.end(),
                                     [](const QPointer<QObject> &o) { return o.isNull(); }),
                      m_released.end());
-    int released = 0;
+    ReleasedLines *batch = nullptr;
     int out = 0;
     for (int i = 0; i < m_lines.size(); ++i) {
         Entry &entry = m_lines[i];
@@ -33,9 +53,9 @@ int LineKeeper::endGeneration(const Held &held)
         if (held.contains(object)) {
             entry.unheld = false;
         } else if (entry.unheld) {
-            object->deleteLater();
-            m_released.append(entry.object);
-            ++released;
+            if (!batch)
+                batch = new ReleasedLines;
+            batch->lines.push_back(std::move(entry.object));
             continue;
         } else {
             entry.unheld = true;
@@ -45,11 +65,9 @@ int LineKeeper::endGeneration(const Held &held)
         ++out;
     }
     m_lines.resize(out);
-    return released;
-}
-
-void LineKeeper::addList(Held &held, const QList<QObject *> &list)
-{
-    for (QObject *object : list)
-        held.insert(object);
+    if (!batch)
+        return 0;
+    batch->deleteLater();
+    m_released.append(batch);
+    return int(batch->lines.size());
 }

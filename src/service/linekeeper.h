@@ -3,8 +3,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QVector>
+
+#include "service/heldlines.h"
 
 // Owns the line objects one subsystem made and gives back those nobody needs any more.
 //
@@ -13,9 +14,10 @@
 // script may keep the line it last touched until then. So a line is not deleted when it
 // leaves, but one reply generation later: each endGeneration() is told which lines the
 // client still holds (a list, the rotation's line, a port entry, a phone, a request in
-// flight); a line found unheld at two generations in a row is deleteLater'd. A line held
-// again in between starts over. At any moment the keeper thus owns the held lines, the
-// lines of the previous generation and nothing older.
+// flight); a line found unheld at two generations in a row is deleteLater'd (the lines of
+// one generation together, in one deferred delete). A line held again in between starts
+// over. At any moment the keeper thus owns the held lines, the lines of the previous
+// generation and nothing older.
 //
 // Lines that someone else deleted meanwhile are skipped; the rest go with the keeper, also
 // released ones the event loop has not deleted yet. GUI thread only.
@@ -24,8 +26,6 @@ class LineKeeper
     Q_DISABLE_COPY(LineKeeper)
 
 public:
-    using Held = QSet<const QObject *>;
-
     LineKeeper() = default;
     ~LineKeeper();
 
@@ -36,11 +36,8 @@ public:
     quint64 generation() const { return m_generation; }
 
     // One reply generation has ended; `held` are the lines the client holds now. Returns
-    // how many lines were handed to deleteLater.
-    int endGeneration(const Held &held);
-
-    // Adds the lines of a list to `held`.
-    static void addList(Held &held, const QList<QObject *> &list);
+    // how many lines were given back (deleted when the event loop next runs).
+    int endGeneration(const HeldLines &held);
 
 private:
     struct Entry
@@ -50,6 +47,7 @@ private:
     };
 
     QVector<Entry> m_lines;
-    QVector<QPointer<QObject>> m_released; // handed to deleteLater, maybe not deleted yet
+    // The batches of lines given back, deleteLater'd and maybe not deleted yet.
+    QVector<QPointer<QObject>> m_released;
     quint64 m_generation = 0;
 };

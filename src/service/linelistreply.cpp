@@ -46,6 +46,12 @@ QString LineListReply::TextPool::shared(const QString &text)
     return text;
 }
 
+void LineListReply::TextPool::trim()
+{
+    if (m_texts.size() > kMaxTexts)
+        m_texts.clear();
+}
+
 LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &rng,
                                 const Context &ctx, TextPool *pool)
 {
@@ -91,12 +97,14 @@ LineListReply LineListReply::parse(const QJsonObject &reply, const Context &ctx)
     const QJsonArray data = reply.value(QLatin1String("data")).toArray();
     out.rows.reserve(data.size());
     std::mt19937 rng(ctx.seed);
-    TextPool pool;
+    TextPool ownPool;
+    TextPool *pool = ctx.pool ? ctx.pool : &ownPool;
+    pool->trim();
     for (int i = 0; i < data.size(); ++i) {
         const QJsonValue v = data.at(i);
         if (!v.isObject())
             continue;
-        out.rows.append(parseRow(v.toObject(), i, rng, ctx, &pool));
+        out.rows.append(parseRow(v.toObject(), i, rng, ctx, pool));
     }
     return out;
 }

@@ -18,6 +18,7 @@
 #include "runtime/enginecontrol.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
+#include "service/heldlines.h"
 #include "testenv.h"
 
 namespace {
@@ -46,12 +47,12 @@ public:
     }
     void checkInvalidBindPort() override { m_log.record("checkInvalidBindPort"); }
     void releaseForEngineStop() override { m_log.record("releaseForEngineStop"); }
-    void collectHeldLines(QSet<const QObject *> &held) const override
+    void collectHeldLines(HeldLines &held) const override
     {
-        for (QObject *line : today + extraction)
-            held.insert(line);
+        held.add(today);
+        held.add(extraction);
         for (QObject *entry : ports.entries())
-            held.insert(qobject_cast<PortInfo *>(entry)->getLineInfo());
+            held.add(qobject_cast<PortInfo *>(entry)->getLineInfo());
     }
 
     void getUesrIpNumber() override { m_log.record("getUesrIpNumber"); }

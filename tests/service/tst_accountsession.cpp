@@ -33,7 +33,7 @@ public:
     LocalBinding::Lists bindingLists() override { return {}; }
     void checkInvalidBindPort() override {}
     void releaseForEngineStop() override {}
-    void collectHeldLines(QSet<const QObject *> &) const override {}
+    void collectHeldLines(HeldLines &) const override {}
 
 private:
     CallLog &m_log;

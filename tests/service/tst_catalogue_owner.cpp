@@ -39,7 +39,7 @@ public:
     LocalBinding::Lists bindingLists() override { return {}; }
     void checkInvalidBindPort() override { m_log.record("checkInvalidBindPort"); }
     void releaseForEngineStop() override { m_log.record("releaseForEngineStop"); }
-    void collectHeldLines(QSet<const QObject *> &) const override {}
+    void collectHeldLines(HeldLines &) const override {}
 
 private:
     CallLog &m_log;
