@@ -5,6 +5,8 @@
 
 #include "binding/localbinding.h"
 
+class HeldLines;
+
 // What the earlier subsystems need of the port sessions (implemented by PortSessions):
 // the catalogue its drop rule and billing mode, the sign-in its list reset, the engine
 // control its stop and the lists its messages change.
@@ -32,4 +34,9 @@ public:
     // deleted), then every port-table entry unused and the lines unbound except the
     // program port's, then the counters.
     virtual void releaseForEngineStop() = 0;
+    // Adds every line object the client holds outside the catalogue's own lists: the
+    // today, favourite, extraction, invalid and rotation-history lists, the lines linked
+    // by port entries and phones, and the lines of port-session requests in flight. The
+    // line keepers give back only lines that are in none of them.
+    virtual void collectHeldLines(HeldLines &held) const = 0;
 };

@@ -15,6 +15,7 @@
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/endpoints.h"
+#include "service/heldlines.h"
 #include "service/replyrouter.h"
 #include "service/replyroutes.h"
 #include "service/transport.h"
@@ -62,6 +63,20 @@ LocalBinding PortSessions::localBinding()
 LocalBinding::Lists PortSessions::bindingLists()
 {
     return localBinding().lists();
+}
+
+void PortSessions::collectHeldLines(HeldLines &held) const
+{
+    for (const QList<QObject *> *list :
+         {&proxyTodayServerInfoList, &favoriteProxyServerInfoList, &proxyServerInfoListForApi,
+          &invalidTodayList, &proxyServerInfoListAutoHistory})
+        held.add(*list);
+    for (QObject *object : portInfoList.entries())
+        held.add(static_cast<PortInfo *>(object)->getLineInfo());
+    for (const QList<PendingBind> &binds : m_pendingBinds) {
+        for (const PendingBind &bind : binds)
+            held.add(bind.line.data());
+    }
 }
 
 QSet<QString> PortSessions::busyLineIps() const

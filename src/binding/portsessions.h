@@ -55,6 +55,8 @@ public:
     LocalBinding::Lists bindingLists() override;
     void checkInvalidBindPort() override;
     void releaseForEngineStop() override;
+    // The port sessions' share: their lists, the port entries' lines and the pending binds'.
+    void collectHeldLines(HeldLines &held) const override;
 
     // The port table: the range startPort..startPort+portNum-1, the program port and every
     // used port outside the range, ascending. Used entries keep their lines on a rebuild.

@@ -8,10 +8,12 @@
 
 #include "binding/portsessions.h"
 #include "core/logging.h"
+#include "model/phoneinfo.h"
 #include "model/userinfo.h"
 #include "runtime/enginecontrol.h"
 #include "service/accountsession.h"
 #include "service/catalogue.h"
+#include "service/heldlines.h"
 #include "service/httptransport.h"
 #include "storage/configstore.h"
 
@@ -225,6 +227,16 @@ void Controller::Owners::checkInvalidBindPort()
 void Controller::Owners::releaseForEngineStop()
 {
     portSessions->releaseForEngineStop();
+}
+
+void Controller::Owners::collectHeldLines(HeldLines &held) const
+{
+    portSessions->collectHeldLines(held);
+    catalogue->collectOwnLines(held);
+    for (QObject *object : state.phoneInfoList) {
+        if (auto *phone = qobject_cast<PhoneInfo *>(object))
+            held.add(phone->getLineInfo());
+    }
 }
 
 void Controller::Owners::getUesrIpNumber()

@@ -43,6 +43,8 @@ struct Controller::Owners : public TimeoutTargets,
     LocalBinding::Lists bindingLists() override;
     void checkInvalidBindPort() override;
     void releaseForEngineStop() override;
+    // Also the catalogue's lists, the rotation's line and the phones' lines.
+    void collectHeldLines(HeldLines &held) const override;
     // AccountRequests
     void getUesrIpNumber() override;
     void getUesrFlow() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 // One phone authorised to control this computer.
@@ -48,7 +49,7 @@ public:
     bool getIsAutoChange() const { return m_isAutoChange; }
     void setIsAutoChange(bool value);
     // The bound ProxyServerInfo; not owned.
-    QObject *getLineInfo() const { return m_lineInfo; }
+    QObject *getLineInfo() const { return m_lineInfo.data(); }
     void setLineInfo(QObject *value);
     // The phone is on the same network.
     bool getIsLan() const { return m_isLan; }
@@ -76,7 +77,7 @@ private:
     int m_port = 0;
     QString m_nickName;
     bool m_isAutoChange = false;
-    QObject *m_lineInfo = nullptr;
+    QPointer<QObject> m_lineInfo; // reads null once the line is deleted
     bool m_isLan = false;
     bool m_isConnected = false;
 };

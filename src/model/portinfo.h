@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 // One local port of the port table and the line bound on it.
@@ -28,7 +29,7 @@ public:
     int getPort() const { return m_port; }
     void setPort(int value);
     // The bound ProxyServerInfo; not owned.
-    QObject *getLineInfo() const { return m_lineInfo; }
+    QObject *getLineInfo() const { return m_lineInfo.data(); }
     void setLineInfo(QObject *value);
 
 signals:
@@ -39,5 +40,5 @@ signals:
 private:
     bool m_used = false;
     int m_port = 0;
-    QObject *m_lineInfo = nullptr;
+    QPointer<QObject> m_lineInfo; // reads null once the line is deleted
 };

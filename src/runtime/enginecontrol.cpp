@@ -370,6 +370,17 @@ void EngineControl::dealMsgFromLocalUDP(const QString &msg)
     }
 }
 
+void EngineControl::releaseUnheldLines()
+{
+    HeldLines held;
+    held.add(m_catalogue.lineList());
+    held.add(m_state.autoProxyLine);
+    m_bindings.collectHeldLines(held);
+    const int released = m_engineLines.endGeneration(held);
+    if (released > 0 && RateLimitedLog::allowHere())
+        qCDebug(lcRuntime) << "lines released:" << released << "kept:" << m_engineLines.size();
+}
+
 void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
 {
     if (message.kind != EngineMessage::BoundLines) {
@@ -398,6 +409,7 @@ void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
         qCDebug(lcRuntime) << "proxyTodayServerInfoList size = "
                            << (context.lists.today ? context.lists.today->size() : 0);
     m_listFiles.saveTodayList();
+    releaseUnheldLines();
     // The bound-port badges count today lines; these are new ones.
     m_bindings.checkInvalidBindPort();
     emit todayListChanged();

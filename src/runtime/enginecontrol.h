@@ -119,6 +119,8 @@ private:
     bool startEngineExecutable();
     void killEngineProcesses();
     void setIsStart(bool value);
+    // Ends a generation of the engine-bound lines (after each message that bound lines).
+    void releaseUnheldLines();
 
     AppState &m_state;
     UserInfo &m_user;
@@ -153,7 +155,8 @@ private:
     RateLimitedLog m_engineLog;
     // At most 256 datagrams wait for the GUI thread; more are dropped and counted.
     BoundedHandover m_engineHandover;
-    // Owns the lines the engine bound, also after they left their lists.
+    // Owns the lines the engine bound; each message that binds lines ends one of its
+    // generations, so a line is deleted one message after it left every holder.
     LineKeeper m_engineLines;
     std::unique_ptr<EngineListener> m_engineListener;
 };

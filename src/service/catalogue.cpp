@@ -202,6 +202,23 @@ ProxyServerInfo *Catalogue::newLine(const LineRow &row)
     return line;
 }
 
+void Catalogue::collectOwnLines(HeldLines &held) const
+{
+    held.add(proxyServerInfoList);
+    held.add(proxyAllServerInfoListForBatch);
+    held.add(m_state.autoProxyLine);
+}
+
+void Catalogue::releaseUnheldLines()
+{
+    HeldLines held;
+    collectOwnLines(held);
+    m_portBindings.collectHeldLines(held);
+    const int released = m_catalogueLines.endGeneration(held);
+    if (released > 0)
+        qCDebug(lcService) << "lines released:" << released << "kept:" << m_catalogueLines.size();
+}
+
 void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag)
 {
     qCDebug(lcService) << "dealProxyServerInfoV2!";
@@ -214,6 +231,7 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
     ctx.namesEn = &countryNameMapEn;
     ctx.namesCn = &countryNameMapCn;
     ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+    ctx.pool = &m_lineTexts;
     const LineListReply reply = LineListReply::parse(obj, ctx);
 
     if (!reply.isSuccess()) {
@@ -246,6 +264,7 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
                 list.append(newLine(row));
             }
         }
+        releaseUnheldLines();
         if (isAll)
             emit getLineListStatus(true, isAppend, QString());
         else

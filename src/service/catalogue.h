@@ -13,6 +13,7 @@
 #include "service/endpoints.h"
 #include "service/linekeeper.h"
 #include "service/linelistfilter.h"
+#include "service/linelistreply.h"
 #include "service/linerow.h"
 
 class AccountRequests;
@@ -101,6 +102,12 @@ public:
     }
     bool getIsAppend() const { return isAppend; }
 
+    // Adds the lines the catalogue holds: the line list, the batch list and the rotation's
+    // line (autoProxyLine).
+    void collectOwnLines(HeldLines &held) const;
+    // The lines this catalogue made that are not given back yet.
+    const LineKeeper &keptLines() const { return m_catalogueLines; }
+
     // CatalogueLines
     const QList<QObject *> &lineList() const override { return proxyServerInfoList; }
     void clearLineList() override { proxyServerInfoList.clear(); }
@@ -119,6 +126,8 @@ private:
     void postLineList(const LineListFilter &filter, int num, const QString &userToken,
                       const QString &requestTag);
     ProxyServerInfo *newLine(const LineRow &row);
+    // Ends a generation of the catalogue's lines (after a successful line-list reply).
+    void releaseUnheldLines();
 
     AppState &m_state;
     UserInfo &m_user;
@@ -140,6 +149,9 @@ private:
     QString lineListApi = QLatin1String(Api::lineListSocks);
     // Whether the last getLineList was a batch (isBatchSet may change after it was sent).
     bool m_lastLineListWasBatch = false;
-    // Owns every line this catalogue made, also after it left its list.
+    // The repeated texts of the line-list replies, shared by their lines.
+    LineListReply::TextPool m_lineTexts;
+    // Owns the lines this catalogue made; each successful line-list reply ends one of its
+    // generations, so a line is deleted one reply after it left every holder.
     LineKeeper m_catalogueLines;
 };

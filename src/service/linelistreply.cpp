@@ -35,31 +35,51 @@ QString LineListReply::sessionId(const QByteArray &clearSn, const QByteArray &uu
     return out;
 }
 
-LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &rng,
-                                const Context &ctx)
+QString LineListReply::TextPool::shared(const QString &text)
 {
+    if (text.isEmpty())
+        return QString();
+    const auto found = m_texts.constFind(text);
+    if (found != m_texts.constEnd())
+        return *found;
+    m_texts.insert(text);
+    return text;
+}
+
+void LineListReply::TextPool::trim()
+{
+    if (m_texts.size() > kMaxTexts)
+        m_texts.clear();
+}
+
+LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &rng,
+                                const Context &ctx, TextPool *pool)
+{
+    const auto repeated = [&o, pool](QLatin1String key) {
+        return pool ? pool->shared(text(o, key)) : text(o, key);
+    };
     LineRow row;
     row.id = index;
-    row.country = text(o, QLatin1String("country"));
+    row.country = repeated(QLatin1String("country"));
     if (ctx.namesEn)
         row.countryEn = ctx.namesEn->value(row.country);
     if (ctx.namesCn)
         row.countryCn = ctx.namesCn->value(row.country);
-    row.city = text(o, QLatin1String("city"));
-    row.zip = text(o, QLatin1String("postal"));
-    row.isp = text(o, QLatin1String("isp"));
-    row.iso = text(o, QLatin1String("iso"));
+    row.city = repeated(QLatin1String("city"));
+    row.zip = repeated(QLatin1String("postal"));
+    row.isp = repeated(QLatin1String("isp"));
+    row.iso = repeated(QLatin1String("iso"));
     row.proxyIp = text(o, QLatin1String("server"));
     row.sn = text(o, QLatin1String("sn"));
     row.ip = text(o, QLatin1String("ip"));
     const auto region = o.constFind(QLatin1String("server_region"));
     if (region != o.constEnd()) {
         row.hasRegion = true;
-        row.region = region->toString();
+        row.region = pool ? pool->shared(region->toString()) : region->toString();
     }
-    row.state = text(o, QLatin1String("state"));
-    row.poolType = text(o, QLatin1String("pool_tag"));
-    row.operatorType = text(o, QLatin1String("operator"));
+    row.state = repeated(QLatin1String("state"));
+    row.poolType = repeated(QLatin1String("pool_tag"));
+    row.operatorType = repeated(QLatin1String("operator"));
     row.ping = ProxyServerInfo::displayPing(rng);
     if (ctx.decipher && !row.sn.isEmpty())
         row.sessionId = sessionId(ctx.decipher(row.sn.toUtf8()), ctx.uuid);
@@ -77,11 +97,14 @@ LineListReply LineListReply::parse(const QJsonObject &reply, const Context &ctx)
     const QJsonArray data = reply.value(QLatin1String("data")).toArray();
     out.rows.reserve(data.size());
     std::mt19937 rng(ctx.seed);
+    TextPool ownPool;
+    TextPool *pool = ctx.pool ? ctx.pool : &ownPool;
+    pool->trim();
     for (int i = 0; i < data.size(); ++i) {
         const QJsonValue v = data.at(i);
         if (!v.isObject())
             continue;
-        out.rows.append(parseRow(v.toObject(), i, rng, ctx));
+        out.rows.append(parseRow(v.toObject(), i, rng, ctx, pool));
     }
     return out;
 }

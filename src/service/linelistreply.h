@@ -20,6 +20,8 @@ class LineListReply
 public:
     using Decipher = std::function<QByteArray(const QByteArray &token)>;
 
+    class TextPool;
+
     struct Context
     {
         Decipher decipher; // the shared TextCipher's decrypt
@@ -27,6 +29,8 @@ public:
         const QMap<QString, QString> *namesEn = nullptr;
         const QMap<QString, QString> *namesCn = nullptr;
         quint32 seed = 0; // Unix seconds of the reply
+        // Shares the repeated texts with earlier replies' lines; null: within the reply.
+        TextPool *pool = nullptr;
     };
 
     int code = -1;
@@ -39,8 +43,32 @@ public:
     // objects are skipped (their index is still used up); missing keys and values that
     // are not strings read as empty texts.
     static LineListReply parse(const QJsonObject &reply, const Context &ctx);
+
+    // One copy of each repeated short text: a reply of thousands of lines has a handful of
+    // countries, pools and operators, and dozens of states, cities and ISPs, and the next
+    // reply mostly the same ones. Kept across replies, the lines of one reply then hold
+    // few texts of their own, and the heap has fewer blocks to give back and reuse.
+    class TextPool
+    {
+    public:
+        // Past this many texts the pool starts over (at the start of a reply), so that
+        // texts no line uses any more do not pile up.
+        static constexpr int kMaxTexts = 20000;
+
+        // The pool's copy of `text` (`text` itself the first time).
+        QString shared(const QString &text);
+        // Starts over when the pool has grown past kMaxTexts.
+        void trim();
+        int size() const { return m_texts.size(); }
+
+    private:
+        QSet<QString> m_texts;
+    };
+
+    // The texts that repeat across rows (place, provider, pool, operator) come from `pool`
+    // when one is given.
     static LineRow parseRow(const QJsonObject &row, int index, std::mt19937 &rng,
-                            const Context &ctx);
+                            const Context &ctx, TextPool *pool = nullptr);
 
     // The line's own session id (hex MD5 of the deciphered sn followed by uuid), from the
     // sn's clear bytes; empty when the sn did not decipher, so such lines never look like

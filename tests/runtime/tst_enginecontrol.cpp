@@ -11,12 +11,14 @@
 #include "core/appstate.h"
 #include "fakeclock.h"
 #include "faketransport.h"
+#include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "recordingparts.h"
 #include "runtime/enginecontrol.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
+#include "service/heldlines.h"
 #include "testenv.h"
 
 namespace {
@@ -45,6 +47,13 @@ public:
     }
     void checkInvalidBindPort() override { m_log.record("checkInvalidBindPort"); }
     void releaseForEngineStop() override { m_log.record("releaseForEngineStop"); }
+    void collectHeldLines(HeldLines &held) const override
+    {
+        held.add(today);
+        held.add(extraction);
+        for (QObject *entry : ports.entries())
+            held.add(qobject_cast<PortInfo *>(entry)->getLineInfo());
+    }
 
     void getUesrIpNumber() override { m_log.record("getUesrIpNumber"); }
     void getUesrFlow() override { m_log.record("getUesrFlow"); }

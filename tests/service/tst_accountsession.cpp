@@ -33,6 +33,7 @@ public:
     LocalBinding::Lists bindingLists() override { return {}; }
     void checkInvalidBindPort() override {}
     void releaseForEngineStop() override {}
+    void collectHeldLines(HeldLines &) const override {}
 
 private:
     CallLog &m_log;

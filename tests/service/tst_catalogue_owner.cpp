@@ -39,6 +39,7 @@ public:
     LocalBinding::Lists bindingLists() override { return {}; }
     void checkInvalidBindPort() override { m_log.record("checkInvalidBindPort"); }
     void releaseForEngineStop() override { m_log.record("releaseForEngineStop"); }
+    void collectHeldLines(HeldLines &) const override {}
 
 private:
     CallLog &m_log;
@@ -216,8 +217,9 @@ private slots:
         QVERIFY(f.catalogue->lineList().isEmpty());
     }
 
-    // The engine stop empties the line list; views may still show its lines, so they
-    // live as long as the catalogue.
+    // The engine stop empties the line list; views may still show its lines, so the clear
+    // deletes none of them (later replies give them back), and the catalogue deletes those
+    // it still owns when it ends.
     void clearedLinesLiveWithTheCatalogue()
     {
         Fixture f;
