@@ -239,6 +239,10 @@ Item {
         z: 1001
     }
 
+    // The main window's answers to the account dialogs.
+    DialogAnswers {
+    }
+
     Connections {
         target: Controller
         function onIsEnableChanged() {
