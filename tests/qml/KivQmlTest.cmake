@@ -15,14 +15,26 @@ add_executable(kiv_quicktest ${CMAKE_CURRENT_LIST_DIR}/support/quicktestmain.cpp
 target_link_libraries(kiv_quicktest PRIVATE kivqmltestsupport kivresources)
 set_target_properties(kiv_quicktest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-# kiv_add_qml_test(NAME DIR [GUI] [TIMEOUT s] [ENV k=v ...])
+# The runner of the account dialogs' tests: the Controller over the stand-in backend
+# (tests/qml/support/standinquicktest.cpp).
+add_executable(kiv_quicktest_standin
+    ${CMAKE_CURRENT_LIST_DIR}/support/standinquicktest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/support/standincontrol.h)
+target_link_libraries(kiv_quicktest_standin PRIVATE kivqmltestsupport kivresources kivstandins)
+set_target_properties(kiv_quicktest_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+# kiv_add_qml_test(NAME DIR [GUI] [TIMEOUT s] [ENV k=v ...] [RUNNER target])
+# DIR may also name one tst_*.qml file.
 # Runs the Qt Quick tests (tst_*.qml) of DIR, a folder relative to the calling
 # CMakeLists.txt, with the harness; headless on the software scene graph by default,
 # GUI runs them on the Xvfb display (OpenGL through Mesa).
 function(kiv_add_qml_test NAME DIR)
-    cmake_parse_arguments(T "GUI" "TIMEOUT" "ENV" ${ARGN})
+    cmake_parse_arguments(T "GUI" "TIMEOUT;RUNNER" "ENV" ${ARGN})
     get_filename_component(_dir ${DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    add_test(NAME ${NAME} COMMAND kiv_quicktest -input ${_dir})
+    if(NOT T_RUNNER)
+        set(T_RUNNER kiv_quicktest)
+    endif()
+    add_test(NAME ${NAME} COMMAND ${T_RUNNER} -input ${_dir})
     set(_env ${KIV_TEST_ENV} ${T_ENV})
     if(T_GUI)
         list(FILTER _env EXCLUDE REGEX "^QT_(QPA_PLATFORM|QUICK_BACKEND)=")
@@ -32,5 +44,8 @@ function(kiv_add_qml_test NAME DIR)
         set(T_TIMEOUT 180)
     endif()
     set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+    if(T_RUNNER STREQUAL "kiv_quicktest_standin")
+        set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED standin_certs)
+    endif()
 endfunction()
 

@@ -37,12 +37,19 @@ void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 
 int runQuickTests(int argc, char **argv, const char *name)
 {
+    return runQuickTests(argc, argv, name,
+                         [](TestEnv &) { return std::make_unique<QuickTestSetup>(); });
+}
+
+int runQuickTests(int argc, char **argv, const char *name,
+                  const std::function<std::unique_ptr<QuickTestSetup>(TestEnv &)> &makeSetup)
+{
     TestEnv env;
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QuickTestSetup setup;
-    const int result = quick_test_main_with_setup(argc, argv, name, nullptr, &setup);
+    const std::unique_ptr<QuickTestSetup> setup = makeSetup(env);
+    const int result = quick_test_main_with_setup(argc, argv, name, nullptr, setup.get());
     delete Controller::getInstance();
     delete UserInfo::getInstance();
     delete UpdateInfo::getInstance();

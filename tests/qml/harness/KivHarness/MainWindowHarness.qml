@@ -161,6 +161,8 @@ Item {
     // window's call does, it goes to the Controller when the Controller has the operation
     // (its result is returned) and is skipped (undefined) when it has not.
     property var callLog: []
+    // What a skipped call returns, by name (a test stands in for a missing operation).
+    property var callResults: ({})
 
     signal called(string name, var args)
 
@@ -170,7 +172,7 @@ Item {
         called(name, args);
         var f = Controller[name];
         if (typeof f !== "function")
-            return undefined;
+            return callResults[name];
         return f.apply(Controller, args);
     }
 
