@@ -256,6 +256,9 @@ private slots:
             // The harness names the main window's parts (ids there) through aliases.
             if (name.endsWith("Id") || name == "mainWindow")
                 continue;
+            // The recording of call() is the harness's own.
+            if (name == "callLog" || name == "callResults")
+                continue;
             QVERIFY2(m_main->metaObject()->indexOfProperty(name.constData()) >= 0,
                      name.constData());
             ++checked;
