@@ -31,7 +31,6 @@ DialogFrame {
 
     Connections {
         target: Controller
-        ignoreUnknownSignals: true
         function onRefreshRealNameAuthStatusOver() {
             authId.refreshing = false;
         }

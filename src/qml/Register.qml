@@ -191,7 +191,7 @@ DialogFrame {
             color: themeFontColor
             opacity: 0.5
             font.pixelSize: 11
-            onLinkActivated: mainWindow.call("jumpUrl", Controller.getPolicyUrl())
+            onLinkActivated: Controller.jumpUrl(Controller.getPolicyUrl())
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.NoButton

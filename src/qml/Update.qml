@@ -100,7 +100,7 @@ DialogFrame {
                 color: themeFontColor
                 linkColor: themeBtnColor
                 font.pixelSize: 12
-                onLinkActivated: mainWindow.call("jumpUrl", link)
+                onLinkActivated: Controller.jumpUrl(link)
             }
         }
     }
@@ -211,7 +211,7 @@ DialogFrame {
             color: themeFontColor
             opacity: 0.75
             font.pixelSize: 11
-            onLinkActivated: mainWindow.call("jumpUrl", Controller.getOfficalWebSit())
+            onLinkActivated: Controller.jumpUrl(Controller.getOfficalWebSit())
         }
     }
 }

@@ -15,27 +15,33 @@ add_executable(kiv_quicktest ${CMAKE_CURRENT_LIST_DIR}/support/quicktestmain.cpp
 target_link_libraries(kiv_quicktest PRIVATE kivqmltestsupport kivresources)
 set_target_properties(kiv_quicktest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-# The runner of the account dialogs' tests: the Controller over the stand-in backend
-# (tests/qml/support/standinquicktest.cpp).
+# The same runner with the real Controller against the stand-in backend (the QML
+# singleton "Standin" of module "KivStandin 1.0", tests/qml/support/qmlstandin.h).
 add_executable(kiv_quicktest_standin
-    ${CMAKE_CURRENT_LIST_DIR}/support/standinquicktest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/support/standincontrol.h)
-target_link_libraries(kiv_quicktest_standin PRIVATE kivqmltestsupport kivresources kivstandins)
+    ${CMAKE_CURRENT_LIST_DIR}/support/standinquicktestmain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/support/qmlstandin.h
+    ${CMAKE_CURRENT_LIST_DIR}/support/qmlstandin.cpp)
+target_link_libraries(kiv_quicktest_standin PRIVATE kivqmltestsupport kivstandins kivresources)
 set_target_properties(kiv_quicktest_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-# kiv_add_qml_test(NAME DIR [GUI] [TIMEOUT s] [ENV k=v ...] [RUNNER target])
-# DIR may also name one tst_*.qml file.
+# kiv_add_qml_test(NAME DIR [GUI] [STANDIN] [TIMEOUT s] [ENV k=v ...])
 # Runs the Qt Quick tests (tst_*.qml) of DIR, a folder relative to the calling
 # CMakeLists.txt, with the harness; headless on the software scene graph by default,
-# GUI runs them on the Xvfb display (OpenGL through Mesa).
+# GUI runs them on the Xvfb display (OpenGL through Mesa). STANDIN runs them with the
+# stand-in backend's runner.
 function(kiv_add_qml_test NAME DIR)
-    cmake_parse_arguments(T "GUI" "TIMEOUT;RUNNER" "ENV" ${ARGN})
+    cmake_parse_arguments(T "GUI;STANDIN" "TIMEOUT" "ENV" ${ARGN})
     get_filename_component(_dir ${DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    if(NOT T_RUNNER)
-        set(T_RUNNER kiv_quicktest)
+    set(_runner kiv_quicktest)
+    if(T_STANDIN)
+        set(_runner kiv_quicktest_standin)
     endif()
-    add_test(NAME ${NAME} COMMAND ${T_RUNNER} -input ${_dir})
+    add_test(NAME ${NAME} COMMAND ${_runner} -input ${_dir})
     set(_env ${KIV_TEST_ENV} ${T_ENV})
+    if(T_STANDIN)
+        list(APPEND _env "KIV_TEST_CERT_DIR=${KIV_TEST_CERT_DIR}")
+        set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED standin_certs)
+    endif()
     if(T_GUI)
         list(FILTER _env EXCLUDE REGEX "^QT_(QPA_PLATFORM|QUICK_BACKEND)=")
         list(APPEND _env "QT_QPA_PLATFORM=xcb")
@@ -44,8 +50,5 @@ function(kiv_add_qml_test NAME DIR)
         set(T_TIMEOUT 180)
     endif()
     set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
-    if(T_RUNNER STREQUAL "kiv_quicktest_standin")
-        set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED standin_certs)
-    endif()
 endfunction()
 

@@ -10,6 +10,10 @@ import KivStandin 1.0
 MainWindowHarness {
     id: mainWindow
 
+    // The transport's deadline here: the stand-in's answers come well before it, the
+    // silenced ones never.
+    readonly property int deadline: 2500
+
     // The main window sends a timed-out sign-in again (with the stored account).
     property bool resendOnTimeout: false
 
@@ -35,6 +39,11 @@ MainWindowHarness {
     TestCase {
         name: "Login"
         when: windowShown
+
+        function initTestCase() {
+            Standin.setTimeoutPeriod(mainWindow.deadline);
+            Standin.setGooglePollInterval(20);
+        }
 
         readonly property string emptyText: "Email or password cannot be empty"
 
@@ -124,13 +133,13 @@ MainWindowHarness {
             answerOnce();
             var path = "/api/login";
             if (data.answer === "markup")
-                Standin.queueEnvelope(path, -1, data.shown);
+                Standin.refuseNext(path, -1, data.shown);
             else if (data.answer === "late")
-                Standin.queueLate(path);
+                Standin.silenceNext(path);
             else if (data.answer === "cut")
-                Standin.queueCut(path);
+                Standin.cutNext(path);
             else if (data.answer !== "")
-                Standin.queueHttpError(path, Number(data.answer));
+                Standin.failNext(path, Number(data.answer));
             var dialog = open();
             typeInto(part(dialog, "emailField"), Standin.accountUser());
             keyClick(Qt.Key_Tab);
@@ -140,7 +149,7 @@ MainWindowHarness {
             verify(!part(dialog, "signInButton").enabled);
             verify(part(dialog, "signInBusy").running);
             if (data.timeout)
-                tryCompare(timeoutSpyId, "count", 1, 3 * Standin.deadline());
+                tryCompare(timeoutSpyId, "count", 1, 3 * mainWindow.deadline);
             else
                 tryCompare(loginSpyId, "count", 1, 10000);
             compare(buttonText(dialog), "Sign In");
@@ -159,12 +168,12 @@ MainWindowHarness {
         function test_repeatedNetworkErrorsEndTheWait() {
             answerOnce();
             for (var i = 0; i < 6; ++i)
-                Standin.queueHttpError("/api/login", 503);
+                Standin.failNext("/api/login", 503);
             Standin.storeAccount(Standin.accountUser(), Standin.accountUser(), true);
             mainWindow.resendOnTimeout = true;
             var dialog = open();
             mouseClick(part(dialog, "signInButton"));
-            tryCompare(loginSpyId, "count", 1, 8 * Standin.deadline());
+            tryCompare(loginSpyId, "count", 1, 8 * mainWindow.deadline);
             compare(loginSpyId.signalArguments[0][0], false);
             compare(part(dialog, "errorText").text,
                     "Sign-in failed: the server cannot be reached. Please check your network and try again.");

@@ -10,6 +10,10 @@ import KivStandin 1.0
 MainWindowHarness {
     id: mainWindow
 
+    // The transport's deadline here: the stand-in's answers come well before it, the
+    // silenced ones never.
+    readonly property int deadline: 2500
+
     SignalSpy {
         id: imageSpyId
         target: Controller
@@ -24,6 +28,11 @@ MainWindowHarness {
     TestCase {
         name: "Register"
         when: windowShown
+
+        function initTestCase() {
+            Standin.setTimeoutPeriod(mainWindow.deadline);
+            Standin.setGooglePollInterval(20);
+        }
 
         function init() {
             Standin.signOut();
@@ -92,7 +101,7 @@ MainWindowHarness {
         }
 
         function test_captchaAddresses(data) {
-            Standin.queueCaptchaImage(data.url);
+            Standin.captchaImageNext(data.url);
             var dialog = open();
             tryCompare(imageSpyId, "count", 1, 10000);
             var image = part(dialog, "captchaImage");

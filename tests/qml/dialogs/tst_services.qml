@@ -9,6 +9,10 @@ import KivStandin 1.0
 MainWindowHarness {
     id: mainWindow
 
+    // The transport's deadline here: the stand-in's answers come well before it, the
+    // silenced ones never.
+    readonly property int deadline: 2500
+
     SignalSpy {
         id: feedbackSpyId
         target: Controller
@@ -28,6 +32,11 @@ MainWindowHarness {
     TestCase {
         name: "Services"
         when: windowShown
+
+        function initTestCase() {
+            Standin.setTimeoutPeriod(mainWindow.deadline);
+            Standin.setGooglePollInterval(20);
+        }
 
         function init() {
             Standin.signOut();
@@ -68,7 +77,7 @@ MainWindowHarness {
         }
 
         function test_feedback(data) {
-            Standin.queueEnvelope("/api/feedback", data.code, "answer");
+            Standin.refuseNext("/api/feedback", data.code, "answer");
             mainWindow.loader2Id.source = "qrc:/Feedback.qml";
             var dialog = mainWindow.loader2Id.item;
             compare(part(dialog, "dialogBox").width, 340);
@@ -102,9 +111,9 @@ MainWindowHarness {
         function test_voucher(data) {
             var path = "/user/exchange_ent_cdk_to_ip";
             if (data.answer === "late")
-                Standin.queueLate(path);
+                Standin.silenceNext(path);
             else if (data.answer !== "")
-                Standin.queueHttpError(path, Number(data.answer));
+                Standin.failNext(path, Number(data.answer));
             var code = data.typed || Standin.voucher();
             mainWindow.mainFrameId.enabled = false; // as the user popup opens it
             mainWindow.loader2Id.source = "qrc:/cdk.qml";
@@ -117,7 +126,7 @@ MainWindowHarness {
             compare(String(mainWindow.loader2Id.source), "");
             verify(!mainWindow.mainFrameId.enabled);
             compare(enableSpyId.count, 0);
-            tryCompare(cdkSpyId, "count", 1, 3 * Standin.deadline());
+            tryCompare(cdkSpyId, "count", 1, 3 * mainWindow.deadline);
             verify(mainWindow.mainFrameId.enabled);
             compare(cdkSpyId.signalArguments[0][0], data.ok);
             compare(mainWindow.tipsRectId.text,

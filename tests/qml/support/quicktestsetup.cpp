@@ -35,23 +35,20 @@ void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     installServiceNetwork(*engine, Controller::getInstance()->environment().deployment.extraCaFile);
 }
 
-int runQuickTests(int argc, char **argv, const char *name)
-{
-    return runQuickTests(argc, argv, name,
-                         [](TestEnv &) { return std::make_unique<QuickTestSetup>(); });
-}
-
-int runQuickTests(int argc, char **argv, const char *name,
-                  const std::function<std::unique_ptr<QuickTestSetup>(TestEnv &)> &makeSetup)
+int runQuickTests(int argc, char **argv, const char *name, const QuickTestPrepare &prepare)
 {
     TestEnv env;
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const std::unique_ptr<QuickTestSetup> setup = makeSetup(env);
-    const int result = quick_test_main_with_setup(argc, argv, name, nullptr, setup.get());
+    std::unique_ptr<QObject> prepared;
+    if (prepare)
+        prepared = prepare(env);
+    QuickTestSetup setup;
+    const int result = quick_test_main_with_setup(argc, argv, name, nullptr, &setup);
     delete Controller::getInstance();
     delete UserInfo::getInstance();
     delete UpdateInfo::getInstance();
+    prepared.reset();
     return result;
 }

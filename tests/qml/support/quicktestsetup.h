@@ -20,8 +20,9 @@ public slots:
 };
 
 // Runs the Qt Quick tests of one folder (argv carries -input DIR) inside a QApplication
-// with a private HOME, and tears the process-wide singletons down afterwards.
-int runQuickTests(int argc, char **argv, const char *name);
-// The same with a setup of the caller's, made once the private HOME exists.
+// with a private HOME, and tears the process-wide singletons down afterwards. prepare
+// runs once the application exists, before the Controller is made; what it returns lives
+// until the singletons are gone.
+using QuickTestPrepare = std::function<std::unique_ptr<QObject>(const TestEnv &env)>;
 int runQuickTests(int argc, char **argv, const char *name,
-                  const std::function<std::unique_ptr<QuickTestSetup>(TestEnv &)> &makeSetup);
+                  const QuickTestPrepare &prepare = QuickTestPrepare());

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+#include "logcapture.h"
+#include "platform/urlopener.h"
+
+class AccountStandin;
+class StandinBackend;
+class TestEnv;
+
+// The stand-in backend (with its account endpoints) for Qt Quick tests of the real
+// Controller, as the QML singleton "Standin" of module "KivStandin 1.0". Built before the
+// Controller: it points the Controller's deployment at the stand-in (its test CA as the
+// extra CA file) and puts a recording browser in place, so no test opens a page.
+class QmlStandin : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
+    // An https address of a small PNG that the stand-in serves.
+    Q_PROPERTY(QString imageUrl READ imageUrl CONSTANT)
+public:
+    explicit QmlStandin(const TestEnv &env);
+    ~QmlStandin() override;
+
+    bool isListening() const;
+    QString baseUrl() const;
+    QString imageUrl() const;
+
+    // Signs the stand-in account in (answered by loginStatus).
+    Q_INVOKABLE void signIn();
+    // The balances the stand-in reports from now on (traffic in the service's unit).
+    Q_INVOKABLE void setIpNums(int ipNums);
+    Q_INVOKABLE void setFlowBalance(double balance);
+    // The next request to path fails with this HTTP status / gets no answer in time.
+    Q_INVOKABLE void failNext(const QString &path, int httpStatus);
+    Q_INVOKABLE void silenceNext(const QString &path);
+    // The next request to path is refused by the service with this code and message.
+    Q_INVOKABLE void refuseNext(const QString &path, int code, const QString &message);
+    // Requests to path that the stand-in received.
+    Q_INVOKABLE int requestCount(const QString &path) const;
+    // Requests to path that the Controller's transport sent (counted as they leave, so
+    // a test can see at once that nothing was sent).
+    Q_INVOKABLE int postedTo(const QString &path) const;
+    // The Controller transport's deadline in ms.
+    Q_INVOKABLE void setTimeoutPeriod(int ms);
+    // What the static line-list answer would have set.
+    Q_INVOKABLE void setRealNameAuth(bool verified);
+    // The price image addresses a configuration answer would have set.
+    Q_INVOKABLE void setPriceImages(const QString &ipImage, const QString &flowImage);
+    Q_INVOKABLE QStringList openedUrls() const;
+    Q_INVOKABLE void clearOpenedUrls();
+
+    // ---- the account dialogs --------------------------------------------------------------
+    // The stand-in's account as a user types it, its voucher and its captcha.
+    Q_INVOKABLE QString accountUser() const;
+    Q_INVOKABLE QString accountPassword() const;
+    Q_INVOKABLE QString voucher() const;
+    Q_INVOKABLE QString captchaText() const;
+    Q_INVOKABLE QString captchaUrl() const;
+    // A form field of the last request to path that the stand-in received.
+    Q_INVOKABLE QString lastField(const QString &path, const QString &key) const;
+    // Forgets the received requests and drops the queued answers not used yet.
+    Q_INVOKABLE void clearRequests();
+    // The next request to path gets a reply cut short.
+    Q_INVOKABLE void cutNext(const QString &path);
+    // The next captcha reply names this image address.
+    Q_INVOKABLE void captchaImageNext(const QString &url);
+    // The account as the configuration file left it; the password stays in C++.
+    Q_INVOKABLE void storeAccount(const QString &name, const QString &email, bool withPassword);
+    // Nobody signed in and nothing stored; a running Google poll stops.
+    Q_INVOKABLE void signOut();
+    // Unsuccessful Google status replies handed straight to the sign-in.
+    Q_INVOKABLE void googleNotYet(int replies);
+    // The stand-in says "not yet" to this many Google polls (negative: to all of them).
+    Q_INVOKABLE void setGoogleWaitReplies(int replies);
+    Q_INVOKABLE void setGooglePollInterval(int ms);
+    Q_INVOKABLE int googleLoginCount() const;
+    Q_INVOKABLE bool googlePollRunning() const;
+    // The update check's answer as the update dialog reads it; the download address is
+    // downloadUrl().
+    Q_INVOKABLE void setUpdate(bool needed, bool forced, const QString &desc);
+    Q_INVOKABLE QString downloadUrl() const;
+    // The log since the last clearLog().
+    Q_INVOKABLE bool logContains(const QString &text) const;
+    Q_INVOKABLE void clearLog();
+
+private:
+    class Opener : public UrlOpener
+    {
+    public:
+        bool openUrl(const QUrl &url) const override;
+        mutable QStringList opened;
+    };
+
+    LogCapture m_log;
+    std::unique_ptr<StandinBackend> m_backend;
+    std::unique_ptr<AccountStandin> m_account;
+    Opener m_opener;
+    bool m_listening = false;
+    QStringList m_postedPaths;
+};
