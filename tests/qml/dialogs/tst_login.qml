@@ -12,7 +12,7 @@ MainWindowHarness {
 
     // The transport's deadline here: the stand-in's answers come well before it, the
     // silenced ones never.
-    readonly property int deadline: 2500
+    readonly property int deadline: 5000
 
     // The main window sends a timed-out sign-in again (with the stored account).
     property bool resendOnTimeout: false

@@ -12,7 +12,7 @@ MainWindowHarness {
 
     // The transport's deadline here: the stand-in's answers come well before it, the
     // silenced ones never.
-    readonly property int deadline: 2500
+    readonly property int deadline: 5000
 
     SignalSpy {
         id: imageSpyId

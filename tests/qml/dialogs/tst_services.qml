@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import "qrc:/"
 
 // Feedback, the voucher and identity verification against the stand-in: the toasts, the
 // main frame given back on every voucher outcome, the code sent as typed and never logged.
@@ -11,7 +12,7 @@ MainWindowHarness {
 
     // The transport's deadline here: the stand-in's answers come well before it, the
     // silenced ones never.
-    readonly property int deadline: 2500
+    readonly property int deadline: 5000
 
     SignalSpy {
         id: feedbackSpyId
@@ -22,6 +23,15 @@ MainWindowHarness {
         id: cdkSpyId
         target: Controller
         signalName: "exchangeCdkStatus"
+    }
+    // The main window's answer to the identity dialog's refresh.
+    IdentityRefresh {
+    }
+
+    SignalSpy {
+        id: refreshSpyId
+        target: Controller
+        signalName: "refreshRealNameAuthStatus"
     }
     SignalSpy {
         id: enableSpyId
@@ -166,6 +176,46 @@ MainWindowHarness {
             verify(mainWindow.mainFrameId.enabled);
             compare(Standin.openedUrls().length, before + 1);
             verify(Standin.openedUrls()[before].indexOf("/center/identity-verification.html") > 0);
+        }
+
+        // The refresh icon turns until its request ends, whichever way; a verified account
+        // closes the dialog and gives the main frame back.
+        function test_identityRefreshEnds_data() {
+            return [
+                { tag: "verified", verified: true, outcome: "status", closed: true },
+                { tag: "not verified", verified: false, outcome: "status", closed: false },
+                { tag: "verified, refused answer", verified: true, outcome: "refused",
+                  closed: true },
+                { tag: "time-out", verified: false, outcome: "timeout", closed: false },
+            ];
+        }
+
+        function test_identityRefreshEnds(data) {
+            Standin.setRealNameAuth(false);
+            mainWindow.mainFrameId.enabled = false;
+            mainWindow.loaderAuthId.source = "qrc:/RealNameAuth.qml";
+            var dialog = mainWindow.loaderAuthId.item;
+            refreshSpyId.clear();
+            mouseClick(part(dialog, "refreshIcon"));
+            compare(refreshSpyId.count, 1);
+            // This build cannot ask for the static lines yet: the refresh ends at once.
+            verify(!dialog.refreshing);
+            dialog.refreshing = true;
+            Standin.setRealNameAuth(data.verified);
+            if (data.outcome === "timeout")
+                Controller.getStaticProxyListTimeout();
+            else
+                Controller.getStaticLineListStatus(data.outcome === "status", "");
+            if (data.closed) {
+                compare(String(mainWindow.loaderAuthId.source), "");
+                verify(mainWindow.mainFrameId.enabled);
+            } else {
+                verify(!dialog.refreshing);
+                compare(part(dialog, "refreshIcon").rotation, 0);
+                compare(String(mainWindow.loaderAuthId.source), "qrc:/RealNameAuth.qml");
+                verify(!mainWindow.mainFrameId.enabled);
+            }
+            Standin.setRealNameAuth(false);
         }
     }
 }

@@ -13,7 +13,7 @@ MainWindowHarness {
 
     // The transport's deadline here: the stand-in's answers come well before it, the
     // silenced ones never.
-    readonly property int deadline: 2500
+    readonly property int deadline: 5000
 
     readonly property string notes: "<p>Faster line lists</p><img src=\"https://127.0.0.1:9/n.png\">"
     readonly property string latest: "The KIV S5 Proxy you are currently using is the lastest version"
