@@ -11,7 +11,7 @@ Image {
     visible: running
     source: "qrc:/image/busy.png"
 
-    RotationAnimator on rotation {
+    NumberAnimation on rotation {
         running: busyId.running
         from: 0
         to: 360

@@ -122,7 +122,7 @@ DialogFrame {
                 width: 14
                 height: 14
                 source: "qrc:/image/authRefreshBtnImg.png"
-                RotationAnimator on rotation {
+                NumberAnimation on rotation {
                     running: authId.refreshing
                     from: 0
                     to: 360

@@ -19,13 +19,25 @@ DialogFrame {
     Keys.onReturnPressed: signUp()
     Keys.onEnterPressed: signUp()
 
+    // A captcha request that fails or times out has no answer of its own: the icon stops
+    // after this long whatever happens.
+    property int captchaDeadlineMs: 30000
+
     function askCaptcha() {
         captchaRefreshId.running = true;
+        captchaDeadlineId.restart();
         Controller.getCaptcha();
+    }
+
+    Timer {
+        id: captchaDeadlineId
+        interval: registerId.captchaDeadlineMs
+        onTriggered: captchaRefreshId.running = false
     }
 
     function showCaptcha(img) {
         captchaRefreshId.running = false;
+        captchaDeadlineId.stop();
         // The same address twice still shows the new picture.
         captchaImageId.source = "";
         if (AccountInput.isSafeImageUrl(img))
@@ -138,7 +150,7 @@ DialogFrame {
                 width: 16
                 height: 16
                 source: refreshBtnIcon
-                RotationAnimator on rotation {
+                NumberAnimation on rotation {
                     running: captchaRefreshId.running
                     from: 0
                     to: 360

@@ -115,6 +115,31 @@ MainWindowHarness {
             }
         }
 
+        // A captcha request that gets no answer (an error status, a time-out) stops the
+        // icon at the dialog's own deadline.
+        function test_captchaWithoutAnswerStopsTheIcon_data() {
+            return [{ tag: "HTTP 502", fail: 502 }, { tag: "no answer", fail: 0 }];
+        }
+
+        function test_captchaWithoutAnswerStopsTheIcon(data) {
+            for (var i = 0; i < 2; ++i) {
+                if (data.fail)
+                    Standin.failNext("/api/getCaptcha", data.fail);
+                else
+                    Standin.silenceNext("/api/getCaptcha");
+            }
+            var dialog = open();
+            var refresh = part(dialog, "captchaRefresh");
+            verify(refresh.running);
+            // The refresh meets a short deadline.
+            dialog.captchaDeadlineMs = 300;
+            mouseClick(refresh);
+            verify(refresh.running);
+            tryVerify(function () { return !refresh.running; }, 5000);
+            compare(imageSpyId.count, 0);
+            compare(refresh.rotation, 0);
+        }
+
         function test_emptyFormRefuses() {
             var dialog = open();
             tryCompare(imageSpyId, "count", 1, 10000);
