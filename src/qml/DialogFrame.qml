@@ -27,8 +27,17 @@ Rectangle {
     color: dimmed ? Qt.rgba(0, 0, 0, 100 / 255) : "transparent"
     focus: true
 
+    // The user closes the dialog by its close button (byButton) or by Esc; raised just
+    // before the dialog goes, so that it can end what it started.
+    signal dismissing(bool byButton)
+
     Component.onCompleted: forceActiveFocus()
-    Keys.onEscapePressed: close()
+    Keys.onEscapePressed: dismiss(false)
+
+    function dismiss(byButton) {
+        dismissing(byButton);
+        close();
+    }
 
     // Clears the loader that holds the dialog and tells the main window to enable its
     // frame again.
@@ -105,7 +114,7 @@ Rectangle {
                 anchors.margins: -6
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
-                onClicked: frameId.close()
+                onClicked: frameId.dismiss(true)
             }
         }
     }

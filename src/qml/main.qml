@@ -215,6 +215,27 @@ Window {
         loader2Id.source = "qrc:/Login.qml";
     }
 
+    function openRegister() {
+        loader2Id.source = "qrc:/Register.qml";
+    }
+
+    // The voucher dialog keeps the main frame disabled until its answer.
+    function openVoucher() {
+        loader2Id.source = "qrc:/cdk.qml";
+        mainFrameId.enabled = false;
+    }
+
+    // The identity-verification dialog over the disabled main frame.
+    function openRealNameAuth() {
+        mainFrameId.enabled = false;
+        loaderAuthId.source = "qrc:/RealNameAuth.qml";
+    }
+
+    // The update dialog; it ends the start-up's update question when it closes.
+    function openUpdate() {
+        loader3Id.source = "qrc:/Update.qml";
+    }
+
     // An action that needs a signed-in user: true when one is; otherwise the Login
     // dialog opens with the error toast.
     function requireLogin() {
@@ -849,7 +870,7 @@ Window {
                         ipBalance: billingBoxId.ipBalance
                         flowBalance: billingBoxId.flowBalance
                         onLoginClicked: mainWindow.openLogin()
-                        onRegisterClicked: loader2Id.source = "qrc:/Register.qml"
+                        onRegisterClicked: mainWindow.openRegister()
                     }
                 }
             }
@@ -1029,6 +1050,33 @@ Window {
     }
 
     // ---- the Controller's signals -------------------------------------------------------
+    // The answers to the account dialogs that closed before their answer came.
+    DialogAnswers {
+        id: dialogAnswersId
+    }
+
+    // The update check's answer. The update check is not in this build, nor is its signal:
+    // this block ignores unknown signals for it alone.
+    Connections {
+        target: Controller
+        ignoreUnknownSignals: true
+
+        function onUpdateStatus(status, message) {
+            mainWindow.updateOffered = status;
+            if (status || mainWindow.isCheckByUser) {
+                // The dialog takes the user's question over and ends it as it closes.
+                mainWindow.openUpdate();
+                return;
+            }
+            // Nothing to offer, nobody asked: the start-up goes on, without the sign-in.
+            mainWindow.isCheckByUser = false;
+            mainWindow.call("checkActivities", "1");
+            mainWindow.call("getPartnerInfo");
+            mainWindow.call("readAreaList");
+            Controller.getAreaList();
+        }
+    }
+
     IdentityRefresh {
     }
 
@@ -1079,10 +1127,10 @@ Window {
         function onProxyClientMessage(msg) {
             mainWindow.showToast(mainWindow.isFailureMessage(msg) ? 0 : 1, msg);
         }
+        // (The sign-in dialogs close in DialogAnswers.)
         function onLoginStatus(status, message) {
             if (!status)
                 return;
-            loader2Id.source = "";
             mainWindow.applySignedIn();
             mainWindow.reloadListModels();
             startStopBtnId.checked = true;

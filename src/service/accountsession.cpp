@@ -223,6 +223,11 @@ void AccountSession::dealCheckGoogleLogin(const QJsonObject &obj)
         qCInfo(lcService) << "google login: no sign-in after" << m_googleLoginPoll.count()
                           << "status replies";
         stopGoogleLoginTimer();
+        // The Login dialog waits for an answer to its Google button as for Sign In; polls
+        // still on their way when the poll gave up say nothing more.
+        if (m_googleLoginPoll.count() == GoogleLoginPoll::kMaxUnsuccessfulReplies)
+            emit loginStatus(false, SessionTexts::text(SessionTexts::Text::GoogleSignInGaveUp,
+                                                       m_state.currentLanguage));
         break;
     case GoogleLoginPoll::Step::KeepOn:
     case GoogleLoginPoll::Step::Ignore:

@@ -19,6 +19,9 @@ QString text(Text which, int currentLanguage)
                   : QStringLiteral("註冊失敗：伺服器沒有回應，請重試。");
     case Text::CheckIpNoConnection:
         return en ? QStringLiteral("The network is unavailable.") : QStringLiteral("網絡不可用。");
+    case Text::GoogleSignInGaveUp:
+        return en ? QStringLiteral("Google sign-in was not completed. Please try again.")
+                  : QStringLiteral("Google 登錄未完成，請重試。");
     }
     return QString();
 }

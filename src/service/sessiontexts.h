@@ -12,6 +12,7 @@ enum class Text
     SignInNeedsPassword, // a sign-in with the stored account, but none is stored
     RegisterNoAnswer,    // the registration got no answer
     CheckIpNoConnection, // the client-IP check could not reach the server
+    GoogleSignInGaveUp,  // the Google sign-in poll ended without a sign-in
 };
 
 QString text(Text which, int currentLanguage);

@@ -256,7 +256,7 @@ private slots:
             // The harness names the main window's parts (ids there) through aliases, and
             // records what the tests read back (calls, seams) in logs of its own.
             if (name.endsWith("Id") || name == "mainWindow" || name == "callLog" ||
-                name == "seamLog")
+                name == "seamLog" || name == "callResults")
                 continue;
             QVERIFY2(m_main->metaObject()->indexOfProperty(name.constData()) >= 0,
                      name.constData());

@@ -733,7 +733,14 @@ void TestSignIn::googlePollStopsAfter100Replies()
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
     f.settleQuiet();
     QCOMPARE(f.requestsTo("/api/google_login_status"), 3);
-    QCOMPARE(spy.size(), 0); // the Login dialog keeps waiting until it is closed
+    // The Login dialog that waits on its Google button gets its answer: a failure.
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().value(0).toBool(), false);
+    QCOMPARE(spy.first().value(1).toString(),
+             QStringLiteral("Google sign-in was not completed. Please try again."));
+    // A poll still on its way when it gave up says nothing more.
+    f.c->dealCheckGoogleLogin(notYet);
+    QCOMPARE(spy.size(), 1);
     QVERIFY(!f.c->getIsLogin());
 }
 

@@ -3,6 +3,8 @@
 // Run it under the Xvfb display for the OpenGL scene graph, and with
 // QT_QUICK_BACKEND=software for the software one (tests/qml/screenshots/take.sh does both).
 #include "core/controller.h"
+#include "model/updateinfo.h"
+#include "model/userinfo.h"
 #include "qml/qmltypes.h"
 #include "testenv.h"
 
@@ -56,6 +58,13 @@ int main(int argc, char **argv)
     const bool software = qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
     Controller::getInstance()->setIsUseCPU(software);
     registerQmlTypes();
+    // A stored account (the Login dialog shows its mask) and an update on offer.
+    UserInfo::getInstance()->setUserName(QStringLiteral("amy.lee@kiv.test"));
+    UserInfo::getInstance()->setEmail(QStringLiteral("amy.lee@kiv.test"));
+    UserInfo::getInstance()->setPassword(QStringLiteral("shown-as-a-mask"));
+    UpdateInfo::getInstance()->setIsNeedUpdate(true);
+    UpdateInfo::getInstance()->setDesc(
+        QStringLiteral("<b>V2.1.0</b><br>Faster line lists.<br>Fixes for the port table."));
 
     int failures = 0;
     {
@@ -144,6 +153,24 @@ int main(int argc, char **argv)
                 failures += !save(view.grabWindow(),
                                   dir + QLatin1Char('/') + dialog + QStringLiteral(".png"));
                 loader->setProperty("source", QUrl());
+            }
+
+            // The account and service dialogs, each in its own loader.
+            const QList<QPair<const char *, QString>> dialogs{
+                {"loader2Id", QStringLiteral("Login")},
+                {"loader2Id", QStringLiteral("Register")},
+                {"loader2Id", QStringLiteral("Feedback")},
+                {"loader2Id", QStringLiteral("cdk")},
+                {"loader3Id", QStringLiteral("Update")},
+                {"loaderAuthId", QStringLiteral("RealNameAuth")},
+            };
+            for (const auto &[loaderName, dialog] : dialogs) {
+                auto *holder = root->property(loaderName).value<QObject *>();
+                holder->setProperty("source", QUrl(QStringLiteral("qrc:/%1.qml").arg(dialog)));
+                settle();
+                failures += !save(view.grabWindow(),
+                                  dir + QLatin1Char('/') + dialog + QStringLiteral(".png"));
+                holder->setProperty("source", QUrl());
             }
         }
     }

@@ -2,6 +2,8 @@
 
 #include "accountstandin.h"
 #include "core/controller.h"
+#include "model/updateinfo.h"
+#include "model/userinfo.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
@@ -9,6 +11,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonObject>
+#include <QTimer>
 
 namespace {
 
@@ -39,6 +43,8 @@ QmlStandin::QmlStandin(const TestEnv &env) : m_backend(std::make_unique<StandinB
     app.deployment.catalogueHostSocks = baseUrl();
     app.deployment.catalogueHostHttp = baseUrl();
     app.deployment.extraCaFile = TestCerts::caFile();
+    // The service's own web site, where Google sign-in and identity verification start.
+    app.deployment.officalWebSit = QStringLiteral("https://www.kiv.test");
     app.deployment.localIp = QStringLiteral("127.0.0.1");
     Controller::setEnvironment(app);
     UrlOpener::setInstance(&m_opener);
@@ -135,6 +141,136 @@ QStringList QmlStandin::openedUrls() const
 void QmlStandin::clearOpenedUrls()
 {
     m_opener.opened.clear();
+}
+
+QString QmlStandin::accountUser() const
+{
+    return m_account->userName;
+}
+
+QString QmlStandin::accountPassword() const
+{
+    return m_account->password;
+}
+
+QString QmlStandin::voucher() const
+{
+    return m_account->voucher;
+}
+
+QString QmlStandin::captchaText() const
+{
+    return m_account->captchaText;
+}
+
+QString QmlStandin::captchaUrl() const
+{
+    return m_account->captchaImageUrl();
+}
+
+QString QmlStandin::lastField(const QString &path, const QString &key) const
+{
+    const QList<RecordedRequest> requests = m_backend->requestsTo(path);
+    return requests.isEmpty() ? QString() : QString::fromUtf8(requests.last().field(key));
+}
+
+void QmlStandin::clearRequests()
+{
+    m_backend->clearRequests();
+    m_backend->clearQueued();
+    m_postedPaths.clear();
+}
+
+void QmlStandin::cutNext(const QString &path)
+{
+    m_backend->queueAnswer(path,
+                           StandinAnswer::cut(8, QByteArrayLiteral("{\"code\":0,\"msg\":\"\"}")));
+}
+
+void QmlStandin::captchaImageNext(const QString &url)
+{
+    const QJsonObject captcha{{QStringLiteral("captchaId"), m_account->captchaId},
+                              {QStringLiteral("img"), url}};
+    m_backend->queueAnswer(
+        QStringLiteral("/api/getCaptcha"),
+        StandinAnswer::envelope(0, QString(), QStringLiteral("ret_data"), captcha));
+}
+
+void QmlStandin::storeAccount(const QString &name, const QString &email, bool withPassword)
+{
+    UserInfo *u = UserInfo::getInstance();
+    u->setUserName(name);
+    u->setEmail(email);
+    u->setPassword(withPassword ? m_account->password : QString());
+}
+
+void QmlStandin::signOut()
+{
+    Controller *c = Controller::getInstance();
+    c->stopTimer4GoogleLogin();
+    c->setIsLogin(false);
+    UserInfo *u = UserInfo::getInstance();
+    u->setUserName(QString());
+    u->setPassword(QString());
+    u->setPwd(QString());
+    u->setSessionId(QString());
+    u->setEmail(QString());
+    u->setIpNums(0);
+    u->setFlowBalance(0);
+}
+
+void QmlStandin::googleNotYet(int replies)
+{
+    const QJsonObject notYet{{QStringLiteral("code"), 0}, {QStringLiteral("msg"), QString()}};
+    for (int i = 0; i < replies; ++i)
+        Controller::getInstance()->dealCheckGoogleLogin(notYet);
+}
+
+void QmlStandin::setGoogleWaitReplies(int replies)
+{
+    m_account->googleWaitReplies = replies;
+    m_account->googleRepliesSent = 0;
+}
+
+void QmlStandin::setGooglePollInterval(int ms)
+{
+    Controller::getInstance()->setGoogleLoginInterval(ms);
+}
+
+int QmlStandin::googleLoginCount() const
+{
+    return Controller::getInstance()->getGoogleLoginCount();
+}
+
+bool QmlStandin::googlePollRunning() const
+{
+    const auto *timer =
+        Controller::getInstance()->findChild<QTimer *>(QStringLiteral("googleLoginTimer"));
+    return timer && timer->isActive();
+}
+
+void QmlStandin::setUpdate(bool needed, bool forced, const QString &desc)
+{
+    UpdateInfo *u = UpdateInfo::getInstance();
+    u->setIsNeedUpdate(needed);
+    u->setForceUpate(forced);
+    u->setDesc(desc);
+    u->setDownUrl(downloadUrl());
+}
+
+QString QmlStandin::downloadUrl() const
+{
+    return baseUrl() + QStringLiteral("/download/KIV_S5_Proxy.exe");
+}
+
+bool QmlStandin::logContains(const QString &text) const
+{
+    return m_log.contains(text);
+}
+
+void QmlStandin::clearLog()
+{
+    m_log.clear();
 }
 
 bool QmlStandin::Opener::openUrl(const QUrl &url) const

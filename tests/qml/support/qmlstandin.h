@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "logcapture.h"
 #include "platform/urlopener.h"
 
 class AccountStandin;
@@ -54,6 +55,40 @@ public:
     Q_INVOKABLE QStringList openedUrls() const;
     Q_INVOKABLE void clearOpenedUrls();
 
+    // ---- the account dialogs --------------------------------------------------------------
+    // The stand-in's account as a user types it, its voucher and its captcha.
+    Q_INVOKABLE QString accountUser() const;
+    Q_INVOKABLE QString accountPassword() const;
+    Q_INVOKABLE QString voucher() const;
+    Q_INVOKABLE QString captchaText() const;
+    Q_INVOKABLE QString captchaUrl() const;
+    // A form field of the last request to path that the stand-in received.
+    Q_INVOKABLE QString lastField(const QString &path, const QString &key) const;
+    // Forgets the received requests and drops the queued answers not used yet.
+    Q_INVOKABLE void clearRequests();
+    // The next request to path gets a reply cut short.
+    Q_INVOKABLE void cutNext(const QString &path);
+    // The next captcha reply names this image address.
+    Q_INVOKABLE void captchaImageNext(const QString &url);
+    // The account as the configuration file left it; the password stays in C++.
+    Q_INVOKABLE void storeAccount(const QString &name, const QString &email, bool withPassword);
+    // Nobody signed in and nothing stored; a running Google poll stops.
+    Q_INVOKABLE void signOut();
+    // Unsuccessful Google status replies handed straight to the sign-in.
+    Q_INVOKABLE void googleNotYet(int replies);
+    // The stand-in says "not yet" to this many Google polls (negative: to all of them).
+    Q_INVOKABLE void setGoogleWaitReplies(int replies);
+    Q_INVOKABLE void setGooglePollInterval(int ms);
+    Q_INVOKABLE int googleLoginCount() const;
+    Q_INVOKABLE bool googlePollRunning() const;
+    // The update check's answer as the update dialog reads it; the download address is
+    // downloadUrl().
+    Q_INVOKABLE void setUpdate(bool needed, bool forced, const QString &desc);
+    Q_INVOKABLE QString downloadUrl() const;
+    // The log since the last clearLog().
+    Q_INVOKABLE bool logContains(const QString &text) const;
+    Q_INVOKABLE void clearLog();
+
 private:
     class Opener : public UrlOpener
     {
@@ -62,6 +97,7 @@ private:
         mutable QStringList opened;
     };
 
+    LogCapture m_log;
     std::unique_ptr<StandinBackend> m_backend;
     std::unique_ptr<AccountStandin> m_account;
     Opener m_opener;

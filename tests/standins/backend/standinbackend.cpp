@@ -368,6 +368,12 @@ void StandinBackend::queueAnswer(const QString &path, const StandinAnswer &answe
     m_queued[path].append(answer);
 }
 
+void StandinBackend::clearQueued()
+{
+    QMutexLocker lock(&m_scriptLock);
+    m_queued.clear();
+}
+
 void StandinBackend::setResponder(const QString &path, Responder responder)
 {
     QMutexLocker lock(&m_scriptLock);

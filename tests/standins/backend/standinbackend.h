@@ -85,6 +85,8 @@ public:
     void setAnswer(const QString &path, const StandinAnswer &answer);
     // Answers used once each, in order, before the fixed one.
     void queueAnswer(const QString &path, const StandinAnswer &answer);
+    // Drops the queued answers that were not used.
+    void clearQueued();
     // An answer computed from the request.
     void setResponder(const QString &path, Responder responder);
 

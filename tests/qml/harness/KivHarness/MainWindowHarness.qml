@@ -208,6 +208,8 @@ Item {
     // window's call does, it goes to the Controller when the Controller has the operation
     // (its result is returned) and is skipped (undefined) when it has not.
     property var callLog: []
+    // What a skipped call returns, by name (a test stands in for a missing operation).
+    property var callResults: ({})
 
     signal called(string name, var args)
 
@@ -217,7 +219,7 @@ Item {
         called(name, args);
         var f = Controller[name];
         if (typeof f !== "function")
-            return undefined;
+            return callResults[name];
         return f.apply(Controller, args);
     }
 
@@ -320,6 +322,10 @@ Item {
         id: loaderAuthItem
         anchors.fill: parent
         z: 1001
+    }
+
+    // The main window's answers to the account dialogs.
+    DialogAnswers {
     }
 
     Connections {
