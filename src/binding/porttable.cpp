@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "model/portinfo.h"
+#include "model/proxyserverinfo.h"
 
 PortTable::~PortTable()
 {
+    m_watcher.reset();
     for (PortInfo *entry : m_owned)
         delete entry;
 }
@@ -19,6 +21,58 @@ bool PortTable::comparePortAsc(const QObject *a, const QObject *b)
 {
     return static_cast<const PortInfo *>(a)->getPort() <
            static_cast<const PortInfo *>(b)->getPort();
+}
+
+void PortTable::watch(PortInfo *entry)
+{
+    QObject::connect(entry, &PortInfo::usedChanged, m_watcher.get(),
+                     [this, entry] { entryChanged(entry); });
+    QObject::connect(entry, &PortInfo::lineInfoChanged, m_watcher.get(),
+                     [this, entry] { entryChanged(entry); });
+    entryChanged(entry);
+}
+
+void PortTable::unwatch(PortInfo *entry)
+{
+    QObject::disconnect(entry, nullptr, m_watcher.get(), nullptr);
+    m_freePorts.erase(entry->getPort());
+    const auto linked = m_linkedIp.find(entry);
+    if (linked != m_linkedIp.end()) {
+        auto byIp = m_byLineIp.find(linked.value());
+        if (byIp != m_byLineIp.end()) {
+            byIp.value().removeOne(entry);
+            if (byIp.value().isEmpty())
+                m_byLineIp.erase(byIp);
+        }
+        m_linkedIp.erase(linked);
+    }
+}
+
+void PortTable::entryChanged(PortInfo *entry)
+{
+    if (entry->getUsed())
+        m_freePorts.erase(entry->getPort());
+    else
+        m_freePorts.insert(entry->getPort());
+
+    const auto *line = qobject_cast<const ProxyServerInfo *>(entry->getLineInfo());
+    const QString ip = line ? line->getIp() : QString();
+    const auto linked = m_linkedIp.constFind(entry);
+    const QString before = linked == m_linkedIp.constEnd() ? QString() : linked.value();
+    if (before == ip)
+        return;
+    if (!before.isEmpty()) {
+        auto byIp = m_byLineIp.find(before);
+        byIp.value().removeOne(entry);
+        if (byIp.value().isEmpty())
+            m_byLineIp.erase(byIp);
+    }
+    if (ip.isEmpty()) {
+        m_linkedIp.remove(entry);
+    } else {
+        m_byLineIp[ip].append(entry);
+        m_linkedIp.insert(entry, ip);
+    }
 }
 
 PortInfo *PortTable::newEntry(int port)
@@ -40,6 +94,7 @@ PortInfo *PortTable::ensureEntry(int port)
     auto pos = std::lower_bound(m_entries.begin(), m_entries.end(), created, comparePortAsc);
     m_entries.insert(pos, created);
     m_byPort.insert(port, created);
+    watch(created);
     return created;
 }
 
@@ -51,6 +106,8 @@ void PortTable::rebuild(int startPort, int portNum, int programPort)
         auto *entry = static_cast<PortInfo *>(object);
         if (entry->getUsed() || (programPort > 0 && entry->getPort() == programPort))
             kept.append(entry);
+        else
+            unwatch(entry);
     }
     m_entries = kept;
     m_byPort.clear();
@@ -63,6 +120,7 @@ void PortTable::rebuild(int startPort, int portNum, int programPort)
         PortInfo *created = newEntry(programPort);
         m_entries.append(created);
         m_byPort.insert(programPort, created);
+        watch(created);
     }
     for (int i = 0; i < portNum; ++i) {
         const int port = startPort + i;
@@ -71,16 +129,12 @@ void PortTable::rebuild(int startPort, int portNum, int programPort)
         PortInfo *created = newEntry(port);
         m_entries.append(created);
         m_byPort.insert(port, created);
+        watch(created);
     }
     std::stable_sort(m_entries.begin(), m_entries.end(), comparePortAsc);
 }
 
 int PortTable::firstFreePort() const
 {
-    for (QObject *object : m_entries) {
-        auto *entry = static_cast<PortInfo *>(object);
-        if (!entry->getUsed())
-            return entry->getPort();
-    }
-    return 0;
+    return m_freePorts.empty() ? 0 : *m_freePorts.begin();
 }

@@ -3,7 +3,11 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QString>
+#include <QVector>
 
+#include <memory>
+#include <set>
 #include <vector>
 
 class PortInfo;
@@ -13,6 +17,11 @@ class PortInfo;
 // port outside the range, in ascending port order at all times and at most one entry per
 // port. An index by port keeps every lookup by port constant-time; entries never change
 // their port once they are in the table.
+//
+// Two more indexes follow every change of an entry in the table, whoever makes it (they
+// listen to the entries' change signals): the free ports in order, and the entries by the IP
+// of the line they link, used or not. So the first free port and the entries of an address
+// cost the same at 10,000 ports as at 100. A line's IP never changes once it is listed.
 //
 // Entries are created without a parent and owned here; one that leaves the table stays
 // valid until the table is destroyed, because a view may still hold it.
@@ -45,13 +54,26 @@ public:
     // range comes first); 0 when every entry is used.
     int firstFreePort() const;
 
+    // The entries of the table that link a line with this IP (used or not), in no order.
+    QVector<PortInfo *> entriesLinking(const QString &ip) const { return m_byLineIp.value(ip); }
+
     // Ascending port order: the first entry's port is less than the second's.
     static bool comparePortAsc(const QObject *a, const QObject *b);
 
 private:
     PortInfo *newEntry(int port);
+    // An entry joins or leaves the indexes that follow its changes.
+    void watch(PortInfo *entry);
+    void unwatch(PortInfo *entry);
+    void entryChanged(PortInfo *entry);
 
     QList<QObject *> m_entries;
     QHash<int, PortInfo *> m_byPort;
     std::vector<PortInfo *> m_owned;
+    // Receives the change signals of the entries in the table.
+    std::unique_ptr<QObject> m_watcher = std::make_unique<QObject>();
+    std::set<int> m_freePorts;
+    QHash<QString, QVector<PortInfo *>> m_byLineIp;
+    // The IP each entry is indexed under (empty: it links no line).
+    QHash<const PortInfo *, QString> m_linkedIp;
 };
