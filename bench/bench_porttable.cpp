@@ -9,11 +9,14 @@
 // to the largest table.
 //
 // The set-up of each round (lines, table) is untimed and the rounds are fixed, so a whole
-// run stays well under a minute.
+// run stays well under a minute. Each size runs five times and the summary takes the
+// fastest run of each, as other work on the machine only ever adds time.
 #include <benchmark/benchmark.h>
 
 #include <QList>
 #include <QString>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -155,14 +158,18 @@ void sizes(benchmark::internal::Benchmark *b)
 void registerBindBenchmarks()
 {
     for (int count : kSizes) {
-        benchmark::RegisterBenchmark("BM_BindFloor", BM_BindFloor)
-            ->Arg(count)
-            ->Iterations(roundsFor(count))
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_Binds", BM_Binds)
-            ->Arg(count)
-            ->Iterations(roundsFor(count))
-            ->Unit(benchmark::kMillisecond);
+        for (auto *b : {benchmark::RegisterBenchmark("BM_BindFloor", BM_BindFloor),
+                        benchmark::RegisterBenchmark("BM_Binds", BM_Binds)}) {
+            b->Arg(count)
+                ->Iterations(roundsFor(count))
+                ->Repetitions(5)
+                ->DisplayAggregatesOnly(true)
+                ->ComputeStatistics("min",
+                                    [](const std::vector<double> &v) {
+                                        return *std::min_element(v.begin(), v.end());
+                                    })
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 }
 
@@ -193,7 +200,7 @@ void BM_SweepBoundPorts(benchmark::State &state)
 }
 BENCHMARK(BM_SweepBoundPorts)->Apply(sizes)->Iterations(4)->Unit(benchmark::kMicrosecond);
 
-// Keeps the console output and remembers the time per bind of each run.
+// Keeps the console output and remembers the fastest time per bind of each benchmark.
 class BindReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -201,7 +208,8 @@ public:
     {
         for (const Run &r : runs) {
             const auto it = r.counters.find("per_bind");
-            if (r.run_type == Run::RT_Iteration && it != r.counters.end())
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min" &&
+                it != r.counters.end())
                 perBindSeconds[r.run_name.function_name + "/" + r.run_name.args] = it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
@@ -213,6 +221,11 @@ public:
 
 int main(int argc, char **argv)
 {
+    // Every round builds its lists afresh and frees them after. Keep glibc from handing
+    // those pages back and mapping large tables anew each round, so that the timing sees a
+    // warm heap as the long-running client does, not the kernel's page faults.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

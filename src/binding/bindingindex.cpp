@@ -83,14 +83,9 @@ void BindingIndex::place(ProxyServerInfo *line, TodayLine &entry, int sign)
         entry.port = line->getBindPort();
         entry.invalid = entry.port != 0 && !line->getIsExpired() && !line->getOnLine();
         if (entry.port != 0)
-            m_todayByPort[entry.port].append(line);
+            m_todayByPort.insert(entry.port, line);
     } else if (entry.port != 0) {
-        auto it = m_todayByPort.find(entry.port);
-        if (it != m_todayByPort.end()) {
-            it.value().removeOne(line);
-            if (it.value().isEmpty())
-                m_todayByPort.erase(it);
-        }
+        m_todayByPort.remove(entry.port, line);
     }
     if (entry.port != 0)
         m_bound += sign * entry.copies;
@@ -114,14 +109,16 @@ void BindingIndex::addToday(ProxyServerInfo *line, qint64 order)
     entry.copies = 1;
     it = m_today.insert(line, entry);
     place(line, it.value(), 1);
-    m_todayByIp[line->getIp()].append(line);
-    m_toStamp.insert(line);
+    m_todayByIp.insert(line->getIp(), line);
+    queueStamp(line, it.value());
+    // One functor per line and signal: QObject::sender() would walk every connection of
+    // the receiver. The highest signal first, so that the line's signal table grows once.
     QObject *watcher = m_watcher.get();
     auto changed = [this, line] { lineChanged(line); };
-    QObject::connect(line, &ProxyServerInfo::bindPortChanged, watcher, changed);
-    QObject::connect(line, &ProxyServerInfo::onLineChanged, watcher, changed);
-    QObject::connect(line, &ProxyServerInfo::isExpiredChanged, watcher, changed);
     QObject::connect(line, &ProxyServerInfo::invalidTimeChanged, watcher, changed);
+    QObject::connect(line, &ProxyServerInfo::isExpiredChanged, watcher, changed);
+    QObject::connect(line, &ProxyServerInfo::onLineChanged, watcher, changed);
+    QObject::connect(line, &ProxyServerInfo::bindPortChanged, watcher, changed);
 }
 
 void BindingIndex::forgetToday(ProxyServerInfo *line)
@@ -132,13 +129,15 @@ void BindingIndex::forgetToday(ProxyServerInfo *line)
     QObject::disconnect(line, nullptr, m_watcher.get(), nullptr);
     place(line, it.value(), -1);
     m_today.erase(it);
-    auto byIp = m_todayByIp.find(line->getIp());
-    if (byIp != m_todayByIp.end()) {
-        byIp.value().removeOne(line);
-        if (byIp.value().isEmpty())
-            m_todayByIp.erase(byIp);
-    }
-    m_toStamp.remove(line);
+    m_todayByIp.remove(line->getIp(), line);
+}
+
+void BindingIndex::queueStamp(ProxyServerInfo *line, TodayLine &entry)
+{
+    if (entry.toStamp)
+        return;
+    entry.toStamp = true;
+    m_toStamp.append(line);
 }
 
 void BindingIndex::lineChanged(ProxyServerInfo *line)
@@ -149,7 +148,7 @@ void BindingIndex::lineChanged(ProxyServerInfo *line)
     place(line, it.value(), -1);
     place(line, it.value(), 1);
     if (!m_stamping)
-        m_toStamp.insert(line);
+        queueStamp(line, it.value());
 }
 
 void BindingIndex::prependToday(ProxyServerInfo *line)
@@ -176,14 +175,16 @@ bool BindingIndex::removeFromToday(ProxyServerInfo *line)
     return true;
 }
 
-ProxyServerInfo *BindingIndex::frontmost(const QVector<ProxyServerInfo *> &lines) const
+template <typename Key>
+ProxyServerInfo *BindingIndex::frontmost(const QMultiHash<Key, ProxyServerInfo *> &lines,
+                                         const Key &key) const
 {
     ProxyServerInfo *best = nullptr;
     qint64 bestOrder = 0;
-    for (ProxyServerInfo *line : lines) {
-        const qint64 order = m_today.value(line).order;
+    for (auto it = lines.constFind(key); it != lines.constEnd() && it.key() == key; ++it) {
+        const qint64 order = m_today.value(it.value()).order;
         if (!best || order < bestOrder) {
-            best = line;
+            best = it.value();
             bestOrder = order;
         }
     }
@@ -202,26 +203,28 @@ ProxyServerInfo *BindingIndex::firstInFavorites(const QString &ip) const
 
 ProxyServerInfo *BindingIndex::firstInToday(const QString &ip) const
 {
-    const auto it = m_todayByIp.constFind(ip);
-    return it == m_todayByIp.constEnd() ? nullptr : frontmost(it.value());
+    return frontmost(m_todayByIp, ip);
 }
 
 ProxyServerInfo *BindingIndex::firstInTodayOnPort(int port) const
 {
-    const auto it = m_todayByPort.constFind(port);
-    return it == m_todayByPort.constEnd() ? nullptr : frontmost(it.value());
+    return frontmost(m_todayByPort, port);
 }
 
 QVector<ProxyServerInfo *> BindingIndex::todayOnPort(int port) const
 {
-    return m_todayByPort.value(port);
+    return m_todayByPort.values(port).toVector();
 }
 
 BindingIndex::Counts BindingIndex::count(qint64 now)
 {
     m_stamping = true;
     for (ProxyServerInfo *line : qAsConst(m_toStamp)) {
-        if (!m_today.contains(line) || line->getBindPort() == 0)
+        const auto it = m_today.find(line);
+        if (it == m_today.end())
+            continue; // left the list
+        it.value().toStamp = false;
+        if (line->getBindPort() == 0)
             continue;
         if (!line->getIsExpired() && line->getOnLine()) {
             if (line->getInvalidTime() != 0)

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -69,6 +68,7 @@ private:
         int copies = 0;
         int port = 0; // the bind port it is indexed under
         bool invalid = false;
+        bool toStamp = false; // waits in m_toStamp
     };
 
     static QHash<QString, ProxyServerInfo *> byIp(const QList<QObject *> &list);
@@ -78,7 +78,10 @@ private:
     void forgetToday(ProxyServerInfo *line);
     void lineChanged(ProxyServerInfo *line);
     void place(ProxyServerInfo *line, TodayLine &entry, int sign);
-    ProxyServerInfo *frontmost(const QVector<ProxyServerInfo *> &lines) const;
+    void queueStamp(ProxyServerInfo *line, TodayLine &entry);
+    template <typename Key>
+    ProxyServerInfo *frontmost(const QMultiHash<Key, ProxyServerInfo *> &lines,
+                               const Key &key) const;
 
     QList<QObject *> m_catalogueSeen;
     const QList<QObject *> *m_catalogueList = nullptr;
@@ -91,13 +94,13 @@ private:
     QList<QObject *> *m_todayList = nullptr;
     bool m_todayIndexed = false;
     QHash<const QObject *, TodayLine> m_today;
-    QHash<QString, QVector<ProxyServerInfo *>> m_todayByIp;
-    QHash<int, QVector<ProxyServerInfo *>> m_todayByPort;
+    QMultiHash<QString, ProxyServerInfo *> m_todayByIp;
+    QMultiHash<int, ProxyServerInfo *> m_todayByPort;
     qint64 m_frontOrder = 0;
     int m_bound = 0;
     int m_invalid = 0;
-    // Today lines to look at on the next count.
-    QSet<ProxyServerInfo *> m_toStamp;
+    // Today lines to look at on the next count (a line may have left the list since).
+    QVector<ProxyServerInfo *> m_toStamp;
     bool m_stamping = false;
     // Receives the change signals of the today lines; replaced to drop them all at once.
     std::unique_ptr<QObject> m_watcher;

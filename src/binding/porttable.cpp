@@ -38,12 +38,7 @@ void PortTable::unwatch(PortInfo *entry)
     m_freePorts.erase(entry->getPort());
     const auto linked = m_linkedIp.find(entry);
     if (linked != m_linkedIp.end()) {
-        auto byIp = m_byLineIp.find(linked.value());
-        if (byIp != m_byLineIp.end()) {
-            byIp.value().removeOne(entry);
-            if (byIp.value().isEmpty())
-                m_byLineIp.erase(byIp);
-        }
+        m_byLineIp.remove(linked.value(), entry);
         m_linkedIp.erase(linked);
     }
 }
@@ -61,16 +56,12 @@ void PortTable::entryChanged(PortInfo *entry)
     const QString before = linked == m_linkedIp.constEnd() ? QString() : linked.value();
     if (before == ip)
         return;
-    if (!before.isEmpty()) {
-        auto byIp = m_byLineIp.find(before);
-        byIp.value().removeOne(entry);
-        if (byIp.value().isEmpty())
-            m_byLineIp.erase(byIp);
-    }
+    if (!before.isEmpty())
+        m_byLineIp.remove(before, entry);
     if (ip.isEmpty()) {
         m_linkedIp.remove(entry);
     } else {
-        m_byLineIp[ip].append(entry);
+        m_byLineIp.insert(ip, entry);
         m_linkedIp.insert(entry, ip);
     }
 }
@@ -132,9 +123,49 @@ void PortTable::rebuild(int startPort, int portNum, int programPort)
         watch(created);
     }
     std::stable_sort(m_entries.begin(), m_entries.end(), comparePortAsc);
+    // Every entry may come to link a line: grown once here, not while binding.
+    m_linkedIp.reserve(m_entries.size());
+    m_byLineIp.reserve(m_entries.size());
 }
 
 int PortTable::firstFreePort() const
 {
-    return m_freePorts.empty() ? 0 : *m_freePorts.begin();
+    return m_freePorts.first();
+}
+
+void PortTable::FreePorts::insert(int port)
+{
+    if (port < 0 || port >= kPorts) {
+        m_others.insert(port);
+        return;
+    }
+    const int word = port / 64;
+    m_words[size_t(word)] |= quint64(1) << (port % 64);
+    m_summary[size_t(word / 64)] |= quint64(1) << (word % 64);
+}
+
+void PortTable::FreePorts::erase(int port)
+{
+    if (port < 0 || port >= kPorts) {
+        m_others.erase(port);
+        return;
+    }
+    const int word = port / 64;
+    m_words[size_t(word)] &= ~(quint64(1) << (port % 64));
+    if (m_words[size_t(word)] == 0)
+        m_summary[size_t(word / 64)] &= ~(quint64(1) << (word % 64));
+}
+
+int PortTable::FreePorts::first() const
+{
+    // Numbers below the bitmap come first, those above it last.
+    if (!m_others.empty() && *m_others.begin() < 0)
+        return *m_others.begin();
+    for (size_t s = 0; s < m_summary.size(); ++s) {
+        if (m_summary[s] == 0)
+            continue;
+        const size_t word = s * 64 + size_t(__builtin_ctzll(m_summary[s]));
+        return int(word * 64 + size_t(__builtin_ctzll(m_words[word])));
+    }
+    return m_others.empty() ? 0 : *m_others.begin();
 }

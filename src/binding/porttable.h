@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <vector>
@@ -55,12 +56,30 @@ public:
     int firstFreePort() const;
 
     // The entries of the table that link a line with this IP (used or not), in no order.
-    QVector<PortInfo *> entriesLinking(const QString &ip) const { return m_byLineIp.value(ip); }
+    QVector<PortInfo *> entriesLinking(const QString &ip) const
+    {
+        return m_byLineIp.values(ip).toVector();
+    }
 
     // Ascending port order: the first entry's port is less than the second's.
     static bool comparePortAsc(const QObject *a, const QObject *b);
 
 private:
+    // The free ports, smallest first in constant time: a two-level bitmap of the ports a
+    // socket can have, and a set for any other number a table may be given.
+    class FreePorts
+    {
+    public:
+        void insert(int port);
+        void erase(int port);
+        int first() const; // 0 when none is free
+    private:
+        static constexpr int kPorts = 65536;
+        std::array<quint64, kPorts / 64> m_words{};
+        std::array<quint64, kPorts / 64 / 64> m_summary{};
+        std::set<int> m_others;
+    };
+
     PortInfo *newEntry(int port);
     // An entry joins or leaves the indexes that follow its changes.
     void watch(PortInfo *entry);
@@ -72,8 +91,8 @@ private:
     std::vector<PortInfo *> m_owned;
     // Receives the change signals of the entries in the table.
     std::unique_ptr<QObject> m_watcher = std::make_unique<QObject>();
-    std::set<int> m_freePorts;
-    QHash<QString, QVector<PortInfo *>> m_byLineIp;
+    FreePorts m_freePorts;
+    QMultiHash<QString, PortInfo *> m_byLineIp;
     // The IP each entry is indexed under (empty: it links no line).
     QHash<const PortInfo *, QString> m_linkedIp;
 };

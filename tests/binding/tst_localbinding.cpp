@@ -104,6 +104,8 @@ private slots:
     void firstBuild();
     void rebuildKeepsUsedEntries();
     void firstFreePortPrefersTheProgramPort();
+    void firstFreePortFollowsTheEntries_data();
+    void firstFreePortFollowsTheEntries();
 
     void chargedBindOfCatalogueLine();
     void chargedBindUnderTrafficBilling();
@@ -184,6 +186,53 @@ void TestLocalBinding::firstFreePortPrefersTheProgramPort()
     none.rebuild(40000, 2, 0);
     QCOMPARE(none.size(), 2);
     QCOMPARE(none.firstFreePort(), 40000);
+}
+
+void TestLocalBinding::firstFreePortFollowsTheEntries_data()
+{
+    QTest::addColumn<int>("startPort");
+    QTest::addColumn<int>("portNum");
+    QTest::addColumn<QList<int>>("extra");
+    QTest::addColumn<QList<int>>("used");
+    QTest::addColumn<QList<int>>("freed");
+    QTest::addColumn<int>("first");
+    QTest::newRow("program port first")
+        << 40000 << 3 << QList<int>() << QList<int>() << QList<int>() << 19000;
+    QTest::newRow("used ports skipped")
+        << 40000 << 3 << QList<int>() << QList<int>{19000, 40000} << QList<int>() << 40001;
+    QTest::newRow("a freed port comes back")
+        << 40000 << 3 << QList<int>() << QList<int>{19000, 40000, 40001, 40002} << QList<int>{40001}
+        << 40001;
+    QTest::newRow("every port used") << 40000 << 3 << QList<int>()
+                                     << QList<int>{19000, 40000, 40001, 40002} << QList<int>() << 0;
+    QTest::newRow("top of the port numbers")
+        << 65533 << 3 << QList<int>() << QList<int>{19000, 65533} << QList<int>() << 65534;
+    QTest::newRow("a number above them comes last")
+        << 65534 << 2 << QList<int>{70000} << QList<int>{19000, 65534, 65535} << QList<int>()
+        << 70000;
+    QTest::newRow("one below them comes first")
+        << 40000 << 2 << QList<int>{-5} << QList<int>() << QList<int>() << -5;
+}
+
+// The first free port is kept up to date by the entries' own changes, wherever the entries'
+// numbers lie; the entries are changed directly, as other owners of the table do.
+void TestLocalBinding::firstFreePortFollowsTheEntries()
+{
+    QFETCH(int, startPort);
+    QFETCH(int, portNum);
+    QFETCH(QList<int>, extra);
+    QFETCH(QList<int>, used);
+    QFETCH(QList<int>, freed);
+    QFETCH(int, first);
+    PortTable ports;
+    ports.rebuild(startPort, portNum, 19000);
+    for (int port : qAsConst(extra))
+        ports.ensureEntry(port);
+    for (int port : qAsConst(used))
+        ports.entry(port)->setUsed(true);
+    for (int port : qAsConst(freed))
+        ports.entry(port)->setUsed(false);
+    QCOMPARE(ports.firstFreePort(), first);
 }
 
 void TestLocalBinding::chargedBindOfCatalogueLine()
