@@ -1,22 +1,43 @@
-// The local side of binding at a thousand ports: binds applied to the port table and the
-// today list (no network), and the expiry sweep over a thousand bound ports. Each step must
-// stay linear in the number of ports; the time per operation is printed as "per_op"
-// (per bind, or per released port of the sweep).
+// The local side of binding as the port count grows: charged binds of catalogue lines applied
+// to the port table and the today list (no network), each followed by the recount that every
+// bind runs, at 250, 1,000, 4,000 and 10,000 ports; and the expiry sweep over bound ports.
+//
+// A bind must cost the same whatever the number of ports. Each size is measured against a
+// floor taken in the same run: the writes that every bind makes whatever the bookkeeping
+// (the line's bind fields, the entry's link, the line at the front of the today list). The
+// summary prints the cost per bind, its ratio to the floor and the spread from the smallest
+// to the largest table.
+//
+// The set-up of each round (lines, table) is untimed and the rounds are fixed, so a whole
+// run stays well under a minute. Each size runs five times and the summary takes the
+// fastest run of each, as other work on the machine only ever adds time.
 #include <benchmark/benchmark.h>
 
 #include <QList>
 #include <QString>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "binding/localbinding.h"
 #include "binding/porttable.h"
+#include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 
 namespace {
 
 constexpr qint64 kNow = 1700000000;
+constexpr int kStartPort = 20000;
+constexpr int kProgramPort = 19000;
+// Binds per size over all rounds: the rounds of a size are this divided by its port count.
+constexpr int kBindsPerSize = 40000;
+const std::vector<int> kSizes{250, 1000, 4000, 10000};
 
 struct Lists
 {
@@ -30,13 +51,20 @@ struct Lists
 
     explicit Lists(int count)
     {
-        ports.rebuild(40000, count, 19000);
+        ports.rebuild(kStartPort, count, kProgramPort);
         for (int i = 0; i < count; ++i) {
             auto *line = new ProxyServerInfo();
             owned.emplace_back(line);
             line->setIp(QStringLiteral("10.%1.%2.1").arg(i / 250).arg(i % 250));
             catalogue.append(line);
         }
+    }
+
+    ~Lists()
+    {
+        // The table and the lists let go of the lines before they are deleted.
+        today.clear();
+        catalogue.clear();
     }
 
     LocalBinding binding()
@@ -48,20 +76,27 @@ struct Lists
         l.favorites = &favorites;
         l.phones = &phones;
         l.extraction = &extraction;
-        l.programPort = 19000;
+        l.programPort = kProgramPort;
         return LocalBinding(l);
     }
+
+    ProxyServerInfo *line(int i) const { return static_cast<ProxyServerInfo *>(catalogue.at(i)); }
 };
 
-void perOp(benchmark::State &state, int count)
+int roundsFor(int count)
 {
-    state.counters["per_op"] = benchmark::Counter(
+    return std::max(1, kBindsPerSize / count);
+}
+
+void perBind(benchmark::State &state, int count)
+{
+    state.counters["per_bind"] = benchmark::Counter(
         count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// 1,000 charged binds of catalogue lines, each on its own port, with the recount the
-// Controller runs after every bind.
-void BM_ApplyThousandBinds(benchmark::State &state)
+// `count` charged binds of catalogue lines, each on its own port, with the recount after
+// every bind.
+void BM_Binds(benchmark::State &state)
 {
     const int count = int(state.range(0));
     for (auto _ : state) {
@@ -71,22 +106,76 @@ void BM_ApplyThousandBinds(benchmark::State &state)
         int ipNums = count;
         state.ResumeTiming();
         for (int i = 0; i < count; ++i) {
-            auto *line = static_cast<ProxyServerInfo *>(lists->catalogue.at(i));
-            binding.applyBind(line->getIp(), 40000 + i, true, true, kNow, &ipNums);
+            binding.applyBind(lists->line(i)->getIp(), kStartPort + i, true, true, kNow, &ipNums);
             benchmark::DoNotOptimize(binding.countBound(kNow));
+        }
+        state.PauseTiming();
+        if (lists->today.size() != count)
+            state.SkipWithError("a bind did not reach the today list");
+        lists.reset();
+        state.ResumeTiming();
+    }
+    perBind(state, count);
+}
+
+// The writes every bind makes, with no lookup and no counting: the floor of a bind.
+void BM_BindFloor(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lists = std::make_unique<Lists>(count);
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i) {
+            ProxyServerInfo *line = lists->line(i);
+            line->setBindPort(kStartPort + i);
+            line->setBindTime(static_cast<int>(kNow));
+            line->setOnLine(true);
+            line->setInvalidTime(0);
+            line->setIsExpired(false);
+            line->setIsFromOtherDevice(false);
+            line->setAuthType(0);
+            line->setId(i);
+            line->setIsHideForAll(true);
+            lists->today.prepend(line);
+            PortInfo *entry = lists->ports.entry(kStartPort + i);
+            entry->setUsed(true);
+            entry->setLineInfo(line);
         }
         state.PauseTiming();
         lists.reset();
         state.ResumeTiming();
     }
-    perOp(state, count);
+    perBind(state, count);
 }
-// 1,000 is the case that matters; the others show how the cost of one step grows.
-BENCHMARK(BM_ApplyThousandBinds)->Arg(1000)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond);
 
-// The sweep over 1,000 bound ports that are all over a day old: every port is released
-// and every line leaves the today list, in one pass.
-void BM_SweepThousandBoundPorts(benchmark::State &state)
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int count : kSizes)
+        b->Arg(count);
+}
+
+void registerBindBenchmarks()
+{
+    for (int count : kSizes) {
+        for (auto *b : {benchmark::RegisterBenchmark("BM_BindFloor", BM_BindFloor),
+                        benchmark::RegisterBenchmark("BM_Binds", BM_Binds)}) {
+            b->Arg(count)
+                ->Iterations(roundsFor(count))
+                ->Repetitions(5)
+                ->DisplayAggregatesOnly(true)
+                ->ComputeStatistics("min",
+                                    [](const std::vector<double> &v) {
+                                        return *std::min_element(v.begin(), v.end());
+                                    })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+// The sweep over bound ports that are all over a day old: every port is released and every
+// line leaves the today list, in one pass.
+void BM_SweepBoundPorts(benchmark::State &state)
 {
     const int count = int(state.range(0));
     for (auto _ : state) {
@@ -94,10 +183,9 @@ void BM_SweepThousandBoundPorts(benchmark::State &state)
         auto lists = std::make_unique<Lists>(count);
         LocalBinding binding = lists->binding();
         int ipNums = count;
-        for (int i = 0; i < count; ++i) {
-            auto *line = static_cast<ProxyServerInfo *>(lists->catalogue.at(i));
-            binding.applyBind(line->getIp(), 40000 + i, true, true, kNow - 2 * 86400, &ipNums);
-        }
+        for (int i = 0; i < count; ++i)
+            binding.applyBind(lists->line(i)->getIp(), kStartPort + i, true, true, kNow - 2 * 86400,
+                              &ipNums);
         state.ResumeTiming();
         const LocalBinding::SweepEffects fx = binding.releaseExpired(kNow, 86400);
         benchmark::DoNotOptimize(fx);
@@ -107,14 +195,63 @@ void BM_SweepThousandBoundPorts(benchmark::State &state)
         lists.reset();
         state.ResumeTiming();
     }
-    perOp(state, count);
+    state.counters["per_port"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SweepThousandBoundPorts)
-    ->Arg(1000)
-    ->Arg(250)
-    ->Arg(4000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SweepBoundPorts)->Apply(sizes)->Iterations(4)->Unit(benchmark::kMicrosecond);
+
+// Keeps the console output and remembers the fastest time per bind of each benchmark.
+class BindReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            const auto it = r.counters.find("per_bind");
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min" &&
+                it != r.counters.end())
+                perBindSeconds[r.run_name.function_name + "/" + r.run_name.args] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> perBindSeconds;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // Every round builds its lists afresh and frees them after. Keep glibc from handing
+    // those pages back and mapping large tables anew each round, so that the timing sees a
+    // warm heap as the long-running client does, not the kernel's page faults.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerBindBenchmarks();
+    BindReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%8s %14s %14s %8s\n", "ports", "per bind (us)", "floor (us)", "ratio");
+    double smallest = 0;
+    double largest = 0;
+    for (int count : kSizes) {
+        const std::string arg = std::to_string(count);
+        const auto bind = reporter.perBindSeconds.find("BM_Binds/" + arg);
+        const auto floor = reporter.perBindSeconds.find("BM_BindFloor/" + arg);
+        if (bind == reporter.perBindSeconds.end() || floor == reporter.perBindSeconds.end())
+            continue;
+        std::printf("%8d %14.2f %14.2f %8.2f\n", count, bind->second * 1e6, floor->second * 1e6,
+                    floor->second > 0 ? bind->second / floor->second : 0.0);
+        if (count == kSizes.front())
+            smallest = bind->second;
+        if (count == kSizes.back())
+            largest = bind->second;
+    }
+    if (smallest > 0 && largest > 0)
+        std::printf("per bind at %d / at %d ports: %.2f (target at most 1.50)\n", kSizes.back(),
+                    kSizes.front(), largest / smallest);
+    benchmark::Shutdown();
+    return 0;
+}

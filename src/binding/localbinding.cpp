@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "binding/bindingindex.h"
 #include "binding/porttable.h"
 #include "core/logging.h"
 #include "model/phoneinfo.h"
@@ -44,6 +45,29 @@ constexpr qint64 kOneDay = 86400;
 
 } // namespace
 
+LocalBinding::LocalBinding(const Lists &lists) : m_lists(lists)
+{
+    if (!m_lists.index) {
+        m_ownIndex = std::make_unique<BindingIndex>();
+        m_lists.index = m_ownIndex.get();
+    }
+}
+
+LocalBinding::LocalBinding(LocalBinding &&) noexcept = default;
+
+LocalBinding::~LocalBinding() = default;
+
+BindingIndex &LocalBinding::index() const
+{
+    m_lists.index->sync(m_lists.catalogue, m_lists.favorites, m_lists.today);
+    return *m_lists.index;
+}
+
+ProxyServerInfo *LocalBinding::todayLine(const QString &ip) const
+{
+    return index().firstInToday(ip);
+}
+
 ProxyServerInfo *LocalBinding::firstWithIp(const QList<QObject *> &list, const QString &ip)
 {
     for (QObject *object : list) {
@@ -56,8 +80,9 @@ ProxyServerInfo *LocalBinding::firstWithIp(const QList<QObject *> &list, const Q
 
 void LocalBinding::releaseOtherEntries(ProxyServerInfo *line, const QString &ip, int keepPort) const
 {
-    for (QObject *object : m_lists.ports->entries()) {
-        auto *entry = static_cast<PortInfo *>(object);
+    // `line` has this IP, so the entries of the IP are all that can hold either.
+    const QVector<PortInfo *> holding = m_lists.ports->entriesLinking(ip);
+    for (PortInfo *entry : holding) {
         if (entry->getPort() == keepPort)
             continue;
         ProxyServerInfo *held = lineOf(entry);
@@ -88,7 +113,8 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
                                                   bool isAuthByIp, qint64 now, int *ipNums) const
 {
     BindEffects effects;
-    QList<QObject *> &today = *m_lists.today;
+    BindingIndex &lines = index();
+    const QList<QObject *> &today = *m_lists.today;
 
     if (isNeedCharge) {
         enum class Source
@@ -97,13 +123,13 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
             Today,
             Favorite
         } source = Source::Catalogue;
-        ProxyServerInfo *line = m_lists.catalogue ? firstWithIp(*m_lists.catalogue, ip) : nullptr;
+        ProxyServerInfo *line = lines.firstInCatalogue(ip);
         if (!line) {
-            line = firstWithIp(today, ip);
+            line = lines.firstInToday(ip);
             source = Source::Today;
         }
-        if (!line && m_lists.favorites) {
-            line = firstWithIp(*m_lists.favorites, ip);
+        if (!line) {
+            line = lines.firstInFavorites(ip);
             source = Source::Favorite;
         }
         if (!line) {
@@ -112,20 +138,16 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
         }
         // A catalogue or favourite line that was bound before is already the today
         // line: it is rebound in place, never listed twice.
-        if (source != Source::Today && today.contains(line))
+        if (source != Source::Today && lines.inToday(line))
             source = Source::Today;
 
         if (isAuthByIp && ipNums && *ipNums > 0) {
             --*ipNums;
             effects.ipNumsLowered = true;
         }
-        for (QObject *object : qAsConst(today)) {
-            ProxyServerInfo *other = lineOf(object);
-            if (other && other->getBindPort() == port) {
-                other->setBindPort(0);
-                other->setInvalidTime(0);
-                break;
-            }
+        if (ProxyServerInfo *other = lines.firstInTodayOnPort(port)) {
+            other->setBindPort(0);
+            other->setInvalidTime(0);
         }
         switch (source) {
         case Source::Catalogue: {
@@ -133,7 +155,7 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
             setBillingFields(line, isAuthByIp);
             ProxyServerInfo *first = today.isEmpty() ? nullptr : lineOf(today.first());
             line->setId(first ? first->getId() + 1 : 0);
-            today.prepend(line);
+            lines.prependToday(line);
             line->setIsHideForAll(true);
             effects.todayListChanged = true;
             break;
@@ -144,7 +166,7 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
         case Source::Favorite:
             setBindFields(line, port, now);
             setBillingFields(line, isAuthByIp);
-            today.prepend(line);
+            lines.prependToday(line);
             effects.todayListChanged = true;
             break;
         }
@@ -158,7 +180,7 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
         entry->setLineInfo(line);
         effects.line = line;
     } else {
-        ProxyServerInfo *line = firstWithIp(today, ip);
+        ProxyServerInfo *line = lines.firstInToday(ip);
         if (!line) {
             qCWarning(lcBinding) << "re-bind of an address the today list lacks:" << ip << port;
             return effects;
@@ -185,24 +207,10 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
 
 LocalBinding::Counts LocalBinding::countBound(qint64 now) const
 {
+    const BindingIndex::Counts indexed = index().count(now);
     Counts counts;
-    for (QObject *object : qAsConst(*m_lists.today)) {
-        ProxyServerInfo *line = lineOf(object);
-        if (!line || line->getBindPort() == 0)
-            continue;
-        ++counts.bound;
-        if (!line->getIsExpired()) {
-            if (line->getOnLine()) {
-                line->setInvalidTime(0);
-            } else {
-                if (line->getInvalidTime() == 0)
-                    line->setInvalidTime(static_cast<int>(now));
-                ++counts.invalid;
-            }
-        } else if (line->getInvalidTime() == 0) {
-            line->setInvalidTime(static_cast<int>(now));
-        }
-    }
+    counts.bound = indexed.bound;
+    counts.invalid = indexed.invalid;
     return counts;
 }
 
@@ -226,6 +234,7 @@ void LocalBinding::freeListedPorts(const QString &ports) const
         if (port > 0)
             listed.insert(port);
     }
+    BindingIndex &lines = index();
     for (int port : qAsConst(listed)) {
         PortInfo *entry = m_lists.ports->entry(port);
         if (!entry)
@@ -238,10 +247,9 @@ void LocalBinding::freeListedPorts(const QString &ports) const
         }
         entry->setLineInfo(nullptr);
     }
-    // One pass over the today list for all ports: a long list from the engine stays linear.
-    for (QObject *object : qAsConst(*m_lists.today)) {
-        ProxyServerInfo *line = lineOf(object);
-        if (line && listed.contains(line->getBindPort())) {
+    for (int port : qAsConst(listed)) {
+        const QVector<ProxyServerInfo *> holding = lines.todayOnPort(port);
+        for (ProxyServerInfo *line : holding) {
             line->setBindPort(0);
             line->setInvalidTime(0);
         }
@@ -325,7 +333,7 @@ bool LocalBinding::undoBind(ProxyServerInfo *line, int port, bool addedToToday) 
     entry->setLineInfo(nullptr);
     line->setBindPort(0);
     if (addedToToday)
-        m_lists.today->removeOne(line);
+        index().removeFromToday(line);
     return true;
 }
 

@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class BindingIndex;
 class PortTable;
 class ProxyServerInfo;
 
@@ -13,6 +16,10 @@ class ProxyServerInfo;
 // no network, no files, no signals; the caller emits what the returned effects say.
 //
 // GUI thread only. Every line field is written through its setter, so views are told.
+//
+// The lookups go through a BindingIndex, so a bind costs the same at any number of ports.
+// The owner of the lists passes a lasting one (Lists::index); without it each LocalBinding
+// indexes the lists afresh, which is linear in their length.
 class LocalBinding
 {
 public:
@@ -26,6 +33,7 @@ public:
         const QList<QObject *> *phones = nullptr;    // phoneInfoList (PhoneInfo)
         QList<QObject *> *extraction = nullptr;      // proxyServerInfoListForApi
         int programPort = 0;                         // portForProgrameProxy
+        BindingIndex *index = nullptr;               // kept by the owner of the lists
     };
 
     // What a local bind did.
@@ -54,7 +62,9 @@ public:
         int removedFromExtraction = 0;
     };
 
-    explicit LocalBinding(const Lists &lists) : m_lists(lists) {}
+    explicit LocalBinding(const Lists &lists);
+    LocalBinding(LocalBinding &&) noexcept;
+    ~LocalBinding();
     const Lists &lists() const { return m_lists; }
 
     // The local part of a bind on `port` of the line with `ip` (dealAllAndTodayProxyList).
@@ -99,12 +109,17 @@ public:
 
     // The first line of `list` with this IP, or null.
     static ProxyServerInfo *firstWithIp(const QList<QObject *> &list, const QString &ip);
+    // The first today line with this IP, or null.
+    ProxyServerInfo *todayLine(const QString &ip) const;
 
 private:
+    // The index, in step with the lists.
+    BindingIndex &index() const;
     // Frees every entry but `keepPort`'s that links `line` or a line with `ip`; the
     // other lines lose the port they had there.
     void releaseOtherEntries(ProxyServerInfo *line, const QString &ip, int keepPort) const;
     void linkPhones(int port, ProxyServerInfo *line) const;
 
     Lists m_lists;
+    std::unique_ptr<BindingIndex> m_ownIndex;
 };

@@ -57,6 +57,7 @@ LocalBinding PortSessions::localBinding()
     lists.phones = &m_state.phoneInfoList;
     lists.extraction = &proxyServerInfoListForApi;
     lists.programPort = m_state.portForProgrameProxy;
+    lists.index = &m_bindingIndex;
     return LocalBinding(lists);
 }
 
@@ -91,9 +92,18 @@ QSet<QString> PortSessions::busyLineIps() const
     return ips;
 }
 
+void PortSessions::setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
+{
+    proxyIpCoolingList = value;
+    m_coolingIps.clear();
+    for (const ProxyIpCoolingItem &item : value)
+        m_coolingIps.insert(item.ip);
+}
+
 void PortSessions::clearSignInLists()
 {
     proxyIpCoolingList.clear();
+    m_coolingIps.clear();
     proxyServerInfoListAutoHistory.clear();
 }
 
@@ -248,6 +258,7 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
     PendingBind pending;
     pending.port = port;
     pending.sentAt = now;
+    pending.serial = ++m_nextSerial;
     if (!isAuto) {
         const LocalBinding::BindEffects effects =
             applyLocalBind(ip, port, isNeedCharge, isAuthByIp);
@@ -262,15 +273,15 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
                                            m_state.autoProxyLine->getCity());
     }
     m_pendingBinds[tag].append(pending);
+    m_sentBinds.push_back(SentBind{pending.serial, now, tag});
     noteIpCooling(ip, now);
 }
 
 void PortSessions::noteIpCooling(const QString &ip, qint64 now)
 {
-    for (const ProxyIpCoolingItem &item : qAsConst(proxyIpCoolingList)) {
-        if (item.ip == ip)
-            return;
-    }
+    if (m_coolingIps.contains(ip))
+        return;
+    m_coolingIps.insert(ip);
     ProxyIpCoolingItem item;
     item.ip = ip;
     item.bindTime = now;
@@ -279,11 +290,17 @@ void PortSessions::noteIpCooling(const QString &ip, qint64 now)
 
 void PortSessions::dropStalePendingBinds(qint64 now)
 {
-    for (auto it = m_pendingBinds.begin(); it != m_pendingBinds.end();) {
-        QList<PendingBind> &list = it.value();
-        while (!list.isEmpty() && now - list.first().sentAt > kPendingBindLifetime)
-            list.removeFirst();
-        it = list.isEmpty() ? m_pendingBinds.erase(it) : std::next(it);
+    // Sends are queued in order, so the stale ones are at the front. A send whose answer
+    // came has left its tag's list already; the oldest left of a tag is its list's first.
+    while (!m_sentBinds.empty() && now - m_sentBinds.front().sentAt > kPendingBindLifetime) {
+        const SentBind sent = m_sentBinds.front();
+        m_sentBinds.pop_front();
+        auto it = m_pendingBinds.find(sent.tag);
+        if (it == m_pendingBinds.end() || it.value().first().serial != sent.serial)
+            continue;
+        it.value().removeFirst();
+        if (it.value().isEmpty())
+            m_pendingBinds.erase(it);
     }
 }
 
@@ -310,7 +327,7 @@ void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &re
         if (isAuthByIp) {
             startRefreshIpBalanceTask();
         } else if (!ip.isEmpty()) {
-            if (ProxyServerInfo *line = LocalBinding::firstWithIp(proxyTodayServerInfoList, ip))
+            if (ProxyServerInfo *line = localBinding().todayLine(ip))
                 m_lineLists.addTodayList(line);
         }
         const bool saved = m_listFiles.saveTodayList();

@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QString>
 
+#include <deque>
+
+#include "binding/bindingindex.h"
 #include "binding/localbinding.h"
 #include "binding/portbindings.h"
 #include "binding/porttable.h"
@@ -115,10 +118,7 @@ public:
         proxyServerInfoListForApi = value;
     }
     QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
-    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
-    {
-        proxyIpCoolingList = value;
-    }
+    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value);
     QList<QObject *> getProxyServerInfoListAutoHistory() const
     {
         return proxyServerInfoListAutoHistory;
@@ -150,6 +150,14 @@ private:
         bool ipNumsLowered = false;
         bool addedToToday = false; // the send put the line in the today list
         qint64 sentAt = 0;
+        quint64 serial = 0; // order of sending
+    };
+    // A send in the order of sending, to forget stale binds without a walk over all tags.
+    struct SentBind
+    {
+        quint64 serial = 0;
+        qint64 sentAt = 0;
+        QString tag;
     };
 
     LocalBinding localBinding();
@@ -172,6 +180,7 @@ private:
     BrowserTools &m_browserTools;
 
     PortTable portInfoList;
+    BindingIndex m_bindingIndex;
     QList<QObject *> proxyTodayServerInfoList;
     QList<QObject *> favoriteProxyServerInfoList;
     QList<QObject *> proxyServerInfoListForApi;
@@ -179,7 +188,10 @@ private:
     bool isAuthByIp = true;
     // Keyed by the full request tag the reply router hands back; oldest first.
     QHash<QString, QList<PendingBind>> m_pendingBinds;
+    std::deque<SentBind> m_sentBinds; // oldest first
+    quint64 m_nextSerial = 0;
     QList<ProxyIpCoolingItem> proxyIpCoolingList;
+    QSet<QString> m_coolingIps; // the IPs of proxyIpCoolingList
     QList<QObject *> proxyServerInfoListAutoHistory;
     QTimer *refreshIpBalanceTask = nullptr;
 };

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "model/portinfo.h"
+#include "model/proxyserverinfo.h"
 
 PortTable::~PortTable()
 {
+    m_watcher.reset();
     for (PortInfo *entry : m_owned)
         delete entry;
 }
@@ -19,6 +21,49 @@ bool PortTable::comparePortAsc(const QObject *a, const QObject *b)
 {
     return static_cast<const PortInfo *>(a)->getPort() <
            static_cast<const PortInfo *>(b)->getPort();
+}
+
+void PortTable::watch(PortInfo *entry)
+{
+    QObject::connect(entry, &PortInfo::usedChanged, m_watcher.get(),
+                     [this, entry] { entryChanged(entry); });
+    QObject::connect(entry, &PortInfo::lineInfoChanged, m_watcher.get(),
+                     [this, entry] { entryChanged(entry); });
+    entryChanged(entry);
+}
+
+void PortTable::unwatch(PortInfo *entry)
+{
+    QObject::disconnect(entry, nullptr, m_watcher.get(), nullptr);
+    m_freePorts.erase(entry->getPort());
+    const auto linked = m_linkedIp.find(entry);
+    if (linked != m_linkedIp.end()) {
+        m_byLineIp.remove(linked.value(), entry);
+        m_linkedIp.erase(linked);
+    }
+}
+
+void PortTable::entryChanged(PortInfo *entry)
+{
+    if (entry->getUsed())
+        m_freePorts.erase(entry->getPort());
+    else
+        m_freePorts.insert(entry->getPort());
+
+    const auto *line = qobject_cast<const ProxyServerInfo *>(entry->getLineInfo());
+    const QString ip = line ? line->getIp() : QString();
+    const auto linked = m_linkedIp.constFind(entry);
+    const QString before = linked == m_linkedIp.constEnd() ? QString() : linked.value();
+    if (before == ip)
+        return;
+    if (!before.isEmpty())
+        m_byLineIp.remove(before, entry);
+    if (ip.isEmpty()) {
+        m_linkedIp.remove(entry);
+    } else {
+        m_byLineIp.insert(ip, entry);
+        m_linkedIp.insert(entry, ip);
+    }
 }
 
 PortInfo *PortTable::newEntry(int port)
@@ -40,6 +85,7 @@ PortInfo *PortTable::ensureEntry(int port)
     auto pos = std::lower_bound(m_entries.begin(), m_entries.end(), created, comparePortAsc);
     m_entries.insert(pos, created);
     m_byPort.insert(port, created);
+    watch(created);
     return created;
 }
 
@@ -51,6 +97,8 @@ void PortTable::rebuild(int startPort, int portNum, int programPort)
         auto *entry = static_cast<PortInfo *>(object);
         if (entry->getUsed() || (programPort > 0 && entry->getPort() == programPort))
             kept.append(entry);
+        else
+            unwatch(entry);
     }
     m_entries = kept;
     m_byPort.clear();
@@ -63,6 +111,7 @@ void PortTable::rebuild(int startPort, int portNum, int programPort)
         PortInfo *created = newEntry(programPort);
         m_entries.append(created);
         m_byPort.insert(programPort, created);
+        watch(created);
     }
     for (int i = 0; i < portNum; ++i) {
         const int port = startPort + i;
@@ -71,16 +120,52 @@ void PortTable::rebuild(int startPort, int portNum, int programPort)
         PortInfo *created = newEntry(port);
         m_entries.append(created);
         m_byPort.insert(port, created);
+        watch(created);
     }
     std::stable_sort(m_entries.begin(), m_entries.end(), comparePortAsc);
+    // Every entry may come to link a line: grown once here, not while binding.
+    m_linkedIp.reserve(m_entries.size());
+    m_byLineIp.reserve(m_entries.size());
 }
 
 int PortTable::firstFreePort() const
 {
-    for (QObject *object : m_entries) {
-        auto *entry = static_cast<PortInfo *>(object);
-        if (!entry->getUsed())
-            return entry->getPort();
+    return m_freePorts.first();
+}
+
+void PortTable::FreePorts::insert(int port)
+{
+    if (port < 0 || port >= kPorts) {
+        m_others.insert(port);
+        return;
     }
-    return 0;
+    const int word = port / 64;
+    m_words[size_t(word)] |= quint64(1) << (port % 64);
+    m_summary[size_t(word / 64)] |= quint64(1) << (word % 64);
+}
+
+void PortTable::FreePorts::erase(int port)
+{
+    if (port < 0 || port >= kPorts) {
+        m_others.erase(port);
+        return;
+    }
+    const int word = port / 64;
+    m_words[size_t(word)] &= ~(quint64(1) << (port % 64));
+    if (m_words[size_t(word)] == 0)
+        m_summary[size_t(word / 64)] &= ~(quint64(1) << (word % 64));
+}
+
+int PortTable::FreePorts::first() const
+{
+    // Numbers below the bitmap come first, those above it last.
+    if (!m_others.empty() && *m_others.begin() < 0)
+        return *m_others.begin();
+    for (size_t s = 0; s < m_summary.size(); ++s) {
+        if (m_summary[s] == 0)
+            continue;
+        const size_t word = s * 64 + size_t(__builtin_ctzll(m_summary[s]));
+        return int(word * 64 + size_t(__builtin_ctzll(m_words[word])));
+    }
+    return m_others.empty() ? 0 : *m_others.begin();
 }

@@ -3,7 +3,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QString>
+#include <QVector>
 
+#include <array>
+#include <memory>
+#include <set>
 #include <vector>
 
 class PortInfo;
@@ -13,6 +18,11 @@ class PortInfo;
 // port outside the range, in ascending port order at all times and at most one entry per
 // port. An index by port keeps every lookup by port constant-time; entries never change
 // their port once they are in the table.
+//
+// Two more indexes follow every change of an entry in the table, whoever makes it (they
+// listen to the entries' change signals): the free ports in order, and the entries by the IP
+// of the line they link, used or not. So the first free port and the entries of an address
+// cost the same at 10,000 ports as at 100. A line's IP never changes once it is listed.
 //
 // Entries are created without a parent and owned here; one that leaves the table stays
 // valid until the table is destroyed, because a view may still hold it.
@@ -45,13 +55,44 @@ public:
     // range comes first); 0 when every entry is used.
     int firstFreePort() const;
 
+    // The entries of the table that link a line with this IP (used or not), in no order.
+    QVector<PortInfo *> entriesLinking(const QString &ip) const
+    {
+        return m_byLineIp.values(ip).toVector();
+    }
+
     // Ascending port order: the first entry's port is less than the second's.
     static bool comparePortAsc(const QObject *a, const QObject *b);
 
 private:
+    // The free ports, smallest first in constant time: a two-level bitmap of the ports a
+    // socket can have, and a set for any other number a table may be given.
+    class FreePorts
+    {
+    public:
+        void insert(int port);
+        void erase(int port);
+        int first() const; // 0 when none is free
+    private:
+        static constexpr int kPorts = 65536;
+        std::array<quint64, kPorts / 64> m_words{};
+        std::array<quint64, kPorts / 64 / 64> m_summary{};
+        std::set<int> m_others;
+    };
+
     PortInfo *newEntry(int port);
+    // An entry joins or leaves the indexes that follow its changes.
+    void watch(PortInfo *entry);
+    void unwatch(PortInfo *entry);
+    void entryChanged(PortInfo *entry);
 
     QList<QObject *> m_entries;
     QHash<int, PortInfo *> m_byPort;
     std::vector<PortInfo *> m_owned;
+    // Receives the change signals of the entries in the table.
+    std::unique_ptr<QObject> m_watcher = std::make_unique<QObject>();
+    FreePorts m_freePorts;
+    QMultiHash<QString, PortInfo *> m_byLineIp;
+    // The IP each entry is indexed under (empty: it links no line).
+    QHash<const PortInfo *, QString> m_linkedIp;
 };

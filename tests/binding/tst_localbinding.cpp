@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "binding/bindingindex.h"
 #include "binding/localbinding.h"
 #include "binding/porttable.h"
 #include "model/phoneinfo.h"
@@ -30,6 +31,8 @@ struct Fixture
     QList<QObject *> extraction;
     std::vector<std::unique_ptr<QObject>> owned;
     int ipNums = 10;
+    // Kept across calls, as the port sessions keep theirs.
+    BindingIndex index;
 
     Fixture() { ports.rebuild(startPort, portNum, programPort); }
 
@@ -43,6 +46,7 @@ struct Fixture
         lists.phones = &phones;
         lists.extraction = const_cast<QList<QObject *> *>(&extraction);
         lists.programPort = programPort;
+        lists.index = const_cast<BindingIndex *>(&index);
         return LocalBinding(lists);
     }
 
@@ -100,6 +104,8 @@ private slots:
     void firstBuild();
     void rebuildKeepsUsedEntries();
     void firstFreePortPrefersTheProgramPort();
+    void firstFreePortFollowsTheEntries_data();
+    void firstFreePortFollowsTheEntries();
 
     void chargedBindOfCatalogueLine();
     void chargedBindUnderTrafficBilling();
@@ -180,6 +186,53 @@ void TestLocalBinding::firstFreePortPrefersTheProgramPort()
     none.rebuild(40000, 2, 0);
     QCOMPARE(none.size(), 2);
     QCOMPARE(none.firstFreePort(), 40000);
+}
+
+void TestLocalBinding::firstFreePortFollowsTheEntries_data()
+{
+    QTest::addColumn<int>("startPort");
+    QTest::addColumn<int>("portNum");
+    QTest::addColumn<QList<int>>("extra");
+    QTest::addColumn<QList<int>>("used");
+    QTest::addColumn<QList<int>>("freed");
+    QTest::addColumn<int>("first");
+    QTest::newRow("program port first")
+        << 40000 << 3 << QList<int>() << QList<int>() << QList<int>() << 19000;
+    QTest::newRow("used ports skipped")
+        << 40000 << 3 << QList<int>() << QList<int>{19000, 40000} << QList<int>() << 40001;
+    QTest::newRow("a freed port comes back")
+        << 40000 << 3 << QList<int>() << QList<int>{19000, 40000, 40001, 40002} << QList<int>{40001}
+        << 40001;
+    QTest::newRow("every port used") << 40000 << 3 << QList<int>()
+                                     << QList<int>{19000, 40000, 40001, 40002} << QList<int>() << 0;
+    QTest::newRow("top of the port numbers")
+        << 65533 << 3 << QList<int>() << QList<int>{19000, 65533} << QList<int>() << 65534;
+    QTest::newRow("a number above them comes last")
+        << 65534 << 2 << QList<int>{70000} << QList<int>{19000, 65534, 65535} << QList<int>()
+        << 70000;
+    QTest::newRow("one below them comes first")
+        << 40000 << 2 << QList<int>{-5} << QList<int>() << QList<int>() << -5;
+}
+
+// The first free port is kept up to date by the entries' own changes, wherever the entries'
+// numbers lie; the entries are changed directly, as other owners of the table do.
+void TestLocalBinding::firstFreePortFollowsTheEntries()
+{
+    QFETCH(int, startPort);
+    QFETCH(int, portNum);
+    QFETCH(QList<int>, extra);
+    QFETCH(QList<int>, used);
+    QFETCH(QList<int>, freed);
+    QFETCH(int, first);
+    PortTable ports;
+    ports.rebuild(startPort, portNum, 19000);
+    for (int port : qAsConst(extra))
+        ports.ensureEntry(port);
+    for (int port : qAsConst(used))
+        ports.entry(port)->setUsed(true);
+    for (int port : qAsConst(freed))
+        ports.entry(port)->setUsed(false);
+    QCOMPARE(ports.firstFreePort(), first);
 }
 
 void TestLocalBinding::chargedBindOfCatalogueLine()
@@ -556,9 +609,86 @@ void TestLocalBinding::portRangeLabel()
     QCOMPARE(LocalBinding::portRangeLabel(language, 40000, 100), label);
 }
 
-// Random binds, re-binds, frees, range changes and expiries; after every step the table
-// must be in ascending order with one entry per port, hold the range and the program
-// port, link every line from one used entry at most, and agree with the lines' ports.
+namespace {
+
+ProxyServerInfo *firstOnPort(const QList<QObject *> &list, int port)
+{
+    for (QObject *o : list) {
+        auto *line = qobject_cast<ProxyServerInfo *>(o);
+        if (line && line->getBindPort() == port)
+            return line;
+    }
+    return nullptr;
+}
+
+// The indexes against a walk over the lists: every lookup of an IP or a port that the
+// sequences use, the first free port, the entries of each IP and the counts.
+void checkIndexes(Fixture &f, const QStringList &ips, qint64 now, const char *context)
+{
+    LocalBinding binding = f.binding();
+    binding.todayLine(QString()); // in step before the index is asked directly
+    for (const QString &ip : ips) {
+        QVERIFY2(binding.todayLine(ip) == LocalBinding::firstWithIp(f.today, ip), context);
+        QVERIFY2(f.index.firstInCatalogue(ip) == LocalBinding::firstWithIp(f.catalogue, ip),
+                 context);
+        QVERIFY2(f.index.firstInFavorites(ip) == LocalBinding::firstWithIp(f.favorites, ip),
+                 context);
+        QSet<PortInfo *> linking;
+        for (QObject *o : f.ports.entries()) {
+            auto *e = static_cast<PortInfo *>(o);
+            auto *line = qobject_cast<ProxyServerInfo *>(e->getLineInfo());
+            if (line && line->getIp() == ip)
+                linking.insert(e);
+        }
+        const QVector<PortInfo *> indexed = f.ports.entriesLinking(ip);
+        QVERIFY2(QSet<PortInfo *>(indexed.begin(), indexed.end()) == linking, context);
+        QVERIFY2(indexed.size() == linking.size(), context);
+    }
+    for (QObject *o : f.ports.entries()) {
+        const int port = static_cast<PortInfo *>(o)->getPort();
+        QVERIFY2(f.index.firstInTodayOnPort(port) == firstOnPort(f.today, port), context);
+    }
+    int freePort = 0;
+    for (QObject *o : f.ports.entries()) {
+        if (!static_cast<PortInfo *>(o)->getUsed()) {
+            freePort = static_cast<PortInfo *>(o)->getPort();
+            break;
+        }
+    }
+    QVERIFY2(f.ports.firstFreePort() == freePort, context);
+    for (const auto &object : f.owned)
+        QVERIFY2(f.index.inToday(object.get()) == f.today.contains(object.get()), context);
+
+    int bound = 0;
+    int invalid = 0;
+    for (QObject *o : qAsConst(f.today)) {
+        auto *line = qobject_cast<ProxyServerInfo *>(o);
+        if (line->getBindPort() == 0)
+            continue;
+        ++bound;
+        if (!line->getIsExpired() && !line->getOnLine())
+            ++invalid;
+    }
+    const LocalBinding::Counts counts = binding.countBound(now);
+    QVERIFY2(counts.bound == bound, context);
+    QVERIFY2(counts.invalid == invalid, context);
+    for (QObject *o : qAsConst(f.today)) {
+        auto *line = qobject_cast<ProxyServerInfo *>(o);
+        if (line->getBindPort() == 0)
+            continue;
+        const bool valid = line->getOnLine() && !line->getIsExpired();
+        QVERIFY2((line->getInvalidTime() == 0) == valid, context);
+    }
+}
+
+} // namespace
+
+// Random binds, re-binds, frees, range changes and expiries, mixed with what other code does
+// to the same lists (a line prepended or taken out of the today list, a line going offline
+// or expiring, a new catalogue reply). After every step the table must be in ascending
+// order with one entry per port, hold the range and the program port, link every line from
+// one used entry at most, and agree with the lines' ports; and every index must give what a
+// walk over the lists gives.
 void TestLocalBinding::invariantsUnderRandomSequences()
 {
     bool ok = false;
@@ -575,10 +705,15 @@ void TestLocalBinding::invariantsUnderRandomSequences()
         f.programPort = 39990;
         f.ports.rebuild(f.startPort, f.portNum, f.programPort);
         f.ipNums = 1000;
-        for (int i = 0; i < 30; ++i)
-            f.line(QStringLiteral("10.0.0.%1").arg(i), &f.catalogue);
-        for (int i = 0; i < 5; ++i)
-            f.line(QStringLiteral("10.1.0.%1").arg(i), &f.favorites);
+        QStringList ips;
+        for (int i = 0; i < 30; ++i) {
+            ips.append(QStringLiteral("10.0.0.%1").arg(i));
+            f.line(ips.last(), &f.catalogue);
+        }
+        for (int i = 0; i < 5; ++i) {
+            ips.append(QStringLiteral("10.1.0.%1").arg(i));
+            f.line(ips.last(), &f.favorites);
+        }
         qint64 now = kNow;
         const int effectiveTime = 3600;
 
@@ -594,14 +729,13 @@ void TestLocalBinding::invariantsUnderRandomSequences()
                 return f.startPort + int(rng.bounded(f.portNum));
             }
         };
-        auto randomIp = [&] {
-            const quint32 k = rng.bounded(35);
-            return k < 30 ? QStringLiteral("10.0.0.%1").arg(k)
-                          : QStringLiteral("10.1.0.%1").arg(k - 30);
+        auto randomIp = [&] { return ips.at(int(rng.bounded(ips.size()))); };
+        auto randomToday = [&] {
+            return qobject_cast<ProxyServerInfo *>(f.today.at(int(rng.bounded(f.today.size()))));
         };
 
         for (int step = 0; step < 200; ++step) {
-            const quint32 op = rng.bounded(100);
+            const quint32 op = rng.bounded(125);
             QString what;
             if (op < 35) {
                 const int port = randomPort();
@@ -611,8 +745,7 @@ void TestLocalBinding::invariantsUnderRandomSequences()
                 f.bind(ip, port, true, rng.bounded(2) == 0, now);
                 what = QStringLiteral("charged %1 on %2").arg(ip).arg(port);
             } else if (op < 55 && !f.today.isEmpty()) {
-                auto *line =
-                    qobject_cast<ProxyServerInfo *>(f.today.at(int(rng.bounded(f.today.size()))));
+                auto *line = randomToday();
                 const int port = randomPort();
                 if (port == 0)
                     continue;
@@ -636,12 +769,62 @@ void TestLocalBinding::invariantsUnderRandomSequences()
                 f.portNum = 8 + int(rng.bounded(8));
                 f.ports.rebuild(f.startPort, f.portNum, f.programPort);
                 what = QStringLiteral("range %1+%2").arg(f.startPort).arg(f.portNum);
-            } else if (!f.today.isEmpty()) {
+            } else if (op < 100) {
+                if (f.today.isEmpty())
+                    continue;
                 auto *line = qobject_cast<ProxyServerInfo *>(f.today.first());
                 f.binding().undoBind(line, line->getBindPort(), true);
                 what = QStringLiteral("undo %1").arg(line->getIp());
+            } else if (op < 105) {
+                // Another owner lists a new, unbound line of a known address first.
+                const QString ip = randomIp();
+                f.today.prepend(f.line(ip));
+                what = QStringLiteral("outside prepend %1").arg(ip);
+            } else if (op < 110) {
+                if (f.today.isEmpty())
+                    continue;
+                const int at = int(rng.bounded(f.today.size()));
+                what = QStringLiteral("outside removal of %1")
+                           .arg(qobject_cast<ProxyServerInfo *>(f.today.at(at))->getIp());
+                f.today.removeAt(at);
+            } else if (op < 115) {
+                if (f.today.isEmpty())
+                    continue;
+                auto *line = randomToday();
+                if (rng.bounded(2) == 0)
+                    line->setOnLine(!line->getOnLine());
+                else
+                    line->setIsExpired(!line->getIsExpired());
+                what = QStringLiteral("outside state change of %1").arg(line->getIp());
+            } else if (op < 120) {
+                // A line the engine bound by itself: a new line, listed first, linked by its
+                // port's entry, whose previous line loses the port.
+                const int port = randomPort();
+                if (port == 0)
+                    continue;
+                const QString ip = randomIp();
+                ProxyServerInfo *line = f.line(ip);
+                line->setBindPort(port);
+                line->setBindTime(static_cast<int>(now));
+                line->setOnLine(true);
+                PortInfo *entry = f.ports.ensureEntry(port);
+                auto *previous = qobject_cast<ProxyServerInfo *>(entry->getLineInfo());
+                if (previous && previous->getBindPort() == port)
+                    previous->setBindPort(0);
+                entry->setLineInfo(line);
+                entry->setUsed(true);
+                f.today.prepend(line);
+                what = QStringLiteral("engine bound %1 on %2").arg(ip).arg(port);
+            } else {
+                // A new catalogue reply: fresh lines for some of the addresses.
+                QList<QObject *> fresh;
+                for (int i = 0; i < 30; ++i) {
+                    if (rng.bounded(3) != 0)
+                        fresh.append(f.line(ips.at(i)));
+                }
+                f.catalogue = fresh;
+                what = QStringLiteral("new catalogue of %1 lines").arg(fresh.size());
             }
-            f.binding().countBound(now);
 
             const QByteArray context = QStringLiteral("seed %1 run %2 step %3 (%4)")
                                            .arg(seed)
@@ -649,6 +832,10 @@ void TestLocalBinding::invariantsUnderRandomSequences()
                                            .arg(step)
                                            .arg(what)
                                            .toUtf8();
+            checkIndexes(f, ips, now, context.constData());
+            if (QTest::currentTestFailed())
+                return;
+
             int previous = -1;
             QSet<QObject *> linked;
             QSet<int> present;

@@ -385,6 +385,69 @@ private slots:
         QVERIFY(f.isBound(f.line(1), 40002));
     }
 
+    // A send that was answered leaves the queue of sends when it ages out; a later send of
+    // the same tag that is still waiting stays and is judged by its own answer.
+    void answeredSendAgesOutAlone()
+    {
+        Fixture f;
+        const FakeTransport::Request first = f.bind(f.line(0), 40001, true);
+        f.answer(first, R"({"code":0,"msg":"ok"})");
+        f.clock.advance(30);
+        const FakeTransport::Request again = f.bind(f.line(0), 40001, true);
+        QCOMPARE(again.requestTag, first.requestTag);
+        f.clock.advance(31); // the first is over a minute old, the second is not
+        f.bind(f.line(1), 40002, true);
+        QCOMPARE(f.user.getIpNums(), 2);
+        f.answer(again, kRefused);
+        QCOMPARE(f.user.getIpNums(), 3);
+        QVERIFY(!f.isBound(f.line(0), 40001));
+        QVERIFY(f.isBound(f.line(1), 40002));
+    }
+
+    // A bound IP is noted once in the IP cooling list, whatever filled the list before.
+    void coolingListNotesAnAddressOnce_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("signInBetween");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<bool>("noteIsNew");
+        QTest::newRow("empty") << QStringList() << false << 1 << true;
+        QTest::newRow("read with the address")
+            << QStringList{QStringLiteral("7.7.7.1")} << false << 1 << false;
+        QTest::newRow("read with others")
+            << QStringList{QStringLiteral("7.7.7.9"), QStringLiteral("7.7.7.8")} << false << 3
+            << true;
+        QTest::newRow("emptied by a sign-in")
+            << QStringList{QStringLiteral("7.7.7.1")} << true << 1 << true;
+    }
+    void coolingListNotesAnAddressOnce()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(bool, signInBetween);
+        QFETCH(int, entries);
+        QFETCH(bool, noteIsNew);
+        Fixture f;
+        QList<ProxyIpCoolingItem> items;
+        for (const QString &ip : qAsConst(listed))
+            items.append(ProxyIpCoolingItem{ip, 5});
+        f.ports.setProxyIpCoolingList(items);
+        if (signInBetween)
+            f.ports.clearSignInLists();
+        f.clock.advance(100);
+        f.bind(f.line(0), 40001, true);
+        f.bind(f.line(0), 40002, true);
+        const QList<ProxyIpCoolingItem> after = f.ports.getProxyIpCoolingList();
+        QCOMPARE(after.size(), entries);
+        int noted = 0;
+        for (const ProxyIpCoolingItem &item : after) {
+            if (item.ip == QStringLiteral("7.7.7.1")) {
+                ++noted;
+                QCOMPARE(item.bindTime, noteIsNew ? f.clock.nowSeconds() : qint64(5));
+            }
+        }
+        QCOMPARE(noted, 1);
+    }
+
     void rotationBindPreparesInOrder()
     {
         Fixture f;

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class ProxyServerInfo;
+
+// Lookups of the binding rules over the line lists without walking them: the first line
+// of the catalogue, the favourites or the today list with an IP, the first today line on a
+// port, whether a line is listed today, and the bound and invalid counts of the today list.
+//
+// The lists belong to others and any code may replace or edit them. The index keeps a
+// shallow copy of each list it indexed: Qt's implicit sharing keeps the copy sharing the
+// list's data exactly until somebody changes the list, so `sync` sees in constant time
+// whether a list changed and indexes a changed one again in one pass. The binding rules
+// edit the today list through `prependToday` and `removeFromToday`, which keep the index
+// in step without a pass. The fields of today lines that the lookups and the counts read
+// (bind port, online, expired, invalid time) are followed through the lines' change
+// signals, whoever writes them. A line's IP never changes once it is listed.
+//
+// GUI thread only.
+class BindingIndex
+{
+    Q_DISABLE_COPY(BindingIndex)
+
+public:
+    struct Counts
+    {
+        int bound = 0;   // today lines with a bind port
+        int invalid = 0; // of those, offline and not expired
+    };
+
+    BindingIndex();
+    ~BindingIndex();
+
+    // Brings the index in step with the lists (null lists are empty).
+    void sync(const QList<QObject *> *catalogue, const QList<QObject *> *favorites,
+              QList<QObject *> *today);
+
+    ProxyServerInfo *firstInCatalogue(const QString &ip) const;
+    ProxyServerInfo *firstInFavorites(const QString &ip) const;
+    ProxyServerInfo *firstInToday(const QString &ip) const;
+    // The first today line whose bind port is `port` (not 0).
+    ProxyServerInfo *firstInTodayOnPort(int port) const;
+    // Every today line whose bind port is `port`.
+    QVector<ProxyServerInfo *> todayOnPort(int port) const;
+    bool inToday(const QObject *line) const { return m_today.contains(line); }
+
+    // Edits of the synced today list.
+    void prependToday(ProxyServerInfo *line);
+    // Removes the first occurrence; false when the list lacks the line.
+    bool removeFromToday(ProxyServerInfo *line);
+
+    // The counts, after stamping the invalid time of the bound today lines that changed
+    // since the last count: 0 for an online unexpired line, now for an offline or expired
+    // line without one. Over the whole list that is what a full recount would write.
+    Counts count(qint64 now);
+
+private:
+    struct TodayLine
+    {
+        qint64 order = 0; // list order of the first occurrence: smaller is nearer the front
+        int copies = 0;
+        int port = 0; // the bind port it is indexed under
+        bool invalid = false;
+        bool toStamp = false; // waits in m_toStamp
+    };
+
+    static QHash<QString, ProxyServerInfo *> byIp(const QList<QObject *> &list);
+    void indexToday();
+    void clearToday();
+    void addToday(ProxyServerInfo *line, qint64 order);
+    void forgetToday(ProxyServerInfo *line);
+    void lineChanged(ProxyServerInfo *line);
+    void place(ProxyServerInfo *line, TodayLine &entry, int sign);
+    void queueStamp(ProxyServerInfo *line, TodayLine &entry);
+    template <typename Key>
+    ProxyServerInfo *frontmost(const QMultiHash<Key, ProxyServerInfo *> &lines,
+                               const Key &key) const;
+
+    QList<QObject *> m_catalogueSeen;
+    const QList<QObject *> *m_catalogueList = nullptr;
+    QHash<QString, ProxyServerInfo *> m_catalogue;
+    QList<QObject *> m_favoritesSeen;
+    const QList<QObject *> *m_favoritesList = nullptr;
+    QHash<QString, ProxyServerInfo *> m_favorites;
+
+    QList<QObject *> m_todaySeen;
+    QList<QObject *> *m_todayList = nullptr;
+    bool m_todayIndexed = false;
+    QHash<const QObject *, TodayLine> m_today;
+    QMultiHash<QString, ProxyServerInfo *> m_todayByIp;
+    QMultiHash<int, ProxyServerInfo *> m_todayByPort;
+    qint64 m_frontOrder = 0;
+    int m_bound = 0;
+    int m_invalid = 0;
+    // Today lines to look at on the next count (a line may have left the list since).
+    QVector<ProxyServerInfo *> m_toStamp;
+    bool m_stamping = false;
+    // Receives the change signals of the today lines; replaced to drop them all at once.
+    std::unique_ptr<QObject> m_watcher;
+};
