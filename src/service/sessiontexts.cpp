@@ -19,6 +19,10 @@ QString text(Text which, int currentLanguage)
                   : QStringLiteral("註冊失敗：伺服器沒有回應，請重試。");
     case Text::CheckIpNoConnection:
         return en ? QStringLiteral("The network is unavailable.") : QStringLiteral("網絡不可用。");
+    case Text::LineListNoConnection:
+        return en ? QStringLiteral("Failed to get the proxy list: the server cannot be reached. "
+                                   "Please check your network and try again.")
+                  : QStringLiteral("獲取代理列表失敗：無法連接伺服器，請檢查網絡後重試。");
     }
     return QString();
 }

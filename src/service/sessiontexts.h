@@ -8,10 +8,11 @@ namespace SessionTexts {
 
 enum class Text
 {
-    SignInNoConnection,  // a sign-in gave up after repeated network errors
-    SignInNeedsPassword, // a sign-in with the stored account, but none is stored
-    RegisterNoAnswer,    // the registration got no answer
-    CheckIpNoConnection, // the client-IP check could not reach the server
+    SignInNoConnection,   // a sign-in gave up after repeated network errors
+    SignInNeedsPassword,  // a sign-in with the stored account, but none is stored
+    RegisterNoAnswer,     // the registration got no answer
+    CheckIpNoConnection,  // the client-IP check could not reach the server
+    LineListNoConnection, // a line-list request gave up after repeated failures
 };
 
 QString text(Text which, int currentLanguage);
