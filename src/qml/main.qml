@@ -61,6 +61,8 @@ Window {
     property int selectPort: 0
     property bool selectOnline: false
     property int selectIndex: 0
+    // The list page of the last clicked row: "all", "today", "favorite" or "static".
+    property string selectListPage: ""
     property string selectIpForReturn: ""
     property string selectSnForReturn: ""
     property bool onLineForReturn: false
@@ -292,19 +294,20 @@ Window {
         Qt.quit();
     }
 
-    // The Proxy List page's filters (country, state, city, ZIP, ISP, start IP, end IP);
-    // the page fills them when it exists.
+    // The Proxy List page's filters (country, state, city, ZIP, ISP, start IP, end IP).
     function proxyListFilters() {
-        return ["", "", "", "", "", "", ""];
+        return rotatingListPagesId.proxyListFilters();
     }
 
     // The list pages assign their models again here (today, favourite, static, Proxy List
-    // and the program grid); the pages replace this when they exist.
+    // and the program grid).
     function reloadListModels() {
+        rotatingListPagesId.reloadProxyList();
     }
 
-    // The Proxy List page lets its refresh run again here.
+    // The Proxy List page lets its automatic refresh send again.
     function allowProxyListRefresh() {
+        rotatingListPagesId.allowProxyListRefresh();
     }
 
     // The first-run guide.
@@ -446,13 +449,9 @@ Window {
         }
     }
 
-    // The Proxy List's refresh (its page sets what a tick does) and the ten-minute
+    // The Proxy List's automatic refresh (its page owns the timer) and the ten-minute
     // check-and-return of dead bound lines (of the binding pages).
-    Timer {
-        id: timerToGetLineList
-        interval: Math.max(1, Controller.getAutoRefreshTime()) * 60 * 1000
-        repeat: true
-    }
+    readonly property alias timerToGetLineList: rotatingListPagesId.refreshTimer
     Timer {
         id: timerToGetTodayList
         interval: 10 * 60 * 1000
@@ -852,8 +851,15 @@ Window {
                 Item {
                     id: rotatingPageId
                     objectName: "rotatingPage"
-                    // The Proxy List, Today List and Favorite List sub-pages go here,
-                    // above the IP-check row.
+                    RotatingListPages {
+                        id: rotatingListPagesId
+                        objectName: "rotatingListPages"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.bottom: ipCheckRowId.top
+                        anchors.bottomMargin: 6
+                    }
                     IpCheckRow {
                         id: ipCheckRowId
                         anchors.left: parent.left
