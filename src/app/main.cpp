@@ -28,6 +28,7 @@
 #include "platform/processcontrol.h"
 #include "platform/terminationsignals.h"
 #include "qml/qmltypes.h"
+#include "qml/servicenetwork.h"
 #include "storage/windowsflags.h"
 
 namespace {
@@ -210,6 +211,7 @@ int main(int argc, char *argv[])
 
     // 17. The splash window.
     auto *engine = new QQmlApplicationEngine();
+    installServiceNetwork(*engine, controller->environment().deployment.extraCaFile);
     QObject::connect(engine, &QQmlApplicationEngine::objectCreated, engine, &onObjectCreated,
                      Qt::DirectConnection);
     engine->load(kSplashUrl);

@@ -133,14 +133,20 @@ QSslConfiguration HttpTransport::tlsConfiguration() const
 {
     // Built once: reading the system's CA store for every request costs a lot.
     if (!m_tlsReady) {
-        m_tls = QSslConfiguration::defaultConfiguration();
-        m_tls.setProtocol(QSsl::SecureProtocols);
-        m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!m_extraCa.isEmpty())
-            m_tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCa);
+        m_tls = tlsConfigurationWith(m_extraCa);
         m_tlsReady = true;
     }
     return m_tls;
+}
+
+QSslConfiguration HttpTransport::tlsConfigurationWith(const QList<QSslCertificate> &extraCa)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::SecureProtocols);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!extraCa.isEmpty())
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCa);
+    return tls;
 }
 
 QHttpMultiPart *HttpTransport::newForm()

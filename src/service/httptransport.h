@@ -61,6 +61,8 @@ public:
     static QList<QSslCertificate> loadCaFile(const QString &path);
     // Secure protocol versions only, the peer's certificate always verified.
     QSslConfiguration tlsConfiguration() const;
+    // The same rule for any client: the system's CAs plus extraCa (none: the default set).
+    static QSslConfiguration tlsConfigurationWith(const QList<QSslCertificate> &extraCa);
 
     // A new empty form-data body; httpRequestPost takes it over.
     static QHttpMultiPart *newForm();

@@ -4,6 +4,7 @@
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "qml/qmltypes.h"
+#include "qml/servicenetwork.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ void QuickTestSetup::applicationAvailable()
 void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral(KIV_QML_HARNESS_DIR));
+    installServiceNetwork(*engine, Controller::getInstance()->environment().deployment.extraCaFile);
 }
 
 int runQuickTests(int argc, char **argv, const char *name)

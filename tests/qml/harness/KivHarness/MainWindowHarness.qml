@@ -157,6 +157,42 @@ Item {
         Theme.apply(harnessId, theme);
     }
 
+    // ---- call(name, ...): the main window's way to operations of parts still to come ----
+    // Every call is recorded as { name, args } in callLog, in order; then, as the main
+    // window's call does, it goes to the Controller when the Controller has the operation
+    // (its result is returned) and is skipped (undefined) when it has not.
+    property var callLog: []
+
+    signal called(string name, var args)
+
+    function call(name) {
+        var args = Array.prototype.slice.call(arguments, 1);
+        callLog.push({ name: name, args: args });
+        called(name, args);
+        var f = Controller[name];
+        if (typeof f !== "function")
+            return undefined;
+        return f.apply(Controller, args);
+    }
+
+    // The argument lists of the recorded calls of one name, in order.
+    function callsOf(name) {
+        var found = [];
+        for (var i = 0; i < callLog.length; ++i) {
+            if (callLog[i].name === name)
+                found.push(callLog[i].args);
+        }
+        return found;
+    }
+
+    function callCount(name) {
+        return callsOf(name).length;
+    }
+
+    function clearCalls() {
+        callLog = [];
+    }
+
     Rectangle {
         id: mainFrameItem
         anchors.fill: parent
