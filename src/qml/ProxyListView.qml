@@ -1,4 +1,4 @@
-import QtQuick 2.12
+import QtQuick 2.15
 import QtQuick.Controls 1.4
 import Qt.Controller 1.0
 
@@ -141,7 +141,10 @@ Item {
         delegate: Rectangle {
             id: rowId
             readonly property var line: modelData
-            readonly property int fullIndex: tableId.fullIndexes[index]
+            // The view's model and the indexes change together; a row on its way out may
+            // still ask for an index beyond them.
+            readonly property int fullIndex: index < tableId.fullIndexes.length
+                                             ? tableId.fullIndexes[index] : -1
             readonly property bool highlighted: ListView.isCurrentItem || rowMouseId.containsMouse
             objectName: "row_" + fullIndex
             width: listviewId.width

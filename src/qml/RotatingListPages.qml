@@ -133,10 +133,13 @@ Item {
         return proxyListBarId.filters();
     }
 
-    function sendLineList(num) {
+    // Every Proxy List request goes out here, so that the automatic refresh knows one is
+    // on its way.
+    function sendLineList(num, isAppend, batch) {
         var f = proxyListFilters();
         refreshBusy = true;
-        Controller.getLineList(f[0], f[1], f[2], f[3], f[4], f[5], f[6], num);
+        Controller.getLineList(f[0], f[1], f[2], f[3], f[4], f[5], f[6], num, isAppend === true,
+                               batch === true);
     }
 
     // The current list page again, by the page flags.
@@ -319,9 +322,6 @@ Item {
             if (isAppend)
                 proxyTableId.setCurrentFullIndex(proxyTableId.lines.length - 100);
             pagesId.toast(1, qsTr("Get proxy list success!"));
-        }
-        function onGetLineListTimeout(isAppend) {
-            pagesId.allowProxyListRefresh();
         }
         function onGetAreaListStatus(status, message) {
             if (!status) {

@@ -315,9 +315,7 @@ Window {
     }
 
     function getLineListWithFilters(isAppend) {
-        var f = proxyListFilters();
-        Controller.getLineList(f[0], f[1], f[2], f[3], f[4], f[5], f[6], getLineNum, isAppend,
-                               Controller.getIsBatchSet());
+        rotatingListPagesId.sendLineList(getLineNum, isAppend, Controller.getIsBatchSet());
     }
 
     function applySignedIn() {
@@ -431,9 +429,7 @@ Window {
                 mainWindow.call("getZipList");
                 if (Controller.getProxyServerInfo().length === 0) {
                     loadingId.visible = true;
-                    var f = mainWindow.proxyListFilters();
-                    Controller.getLineList(f[0], f[1], f[2], f[3], f[4], f[5], f[6],
-                                           mainWindow.getLineNum);
+                    rotatingListPagesId.sendLineList(mainWindow.getLineNum);
                 }
                 if (Controller.getIsAutoRefresh())
                     timerToGetLineList.start();

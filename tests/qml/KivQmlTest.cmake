@@ -15,14 +15,28 @@ add_executable(kiv_quicktest ${CMAKE_CURRENT_LIST_DIR}/support/quicktestmain.cpp
 target_link_libraries(kiv_quicktest PRIVATE kivqmltestsupport kivresources)
 set_target_properties(kiv_quicktest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-# kiv_add_qml_test(NAME DIR [GUI] [TIMEOUT s] [ENV k=v ...])
+# The same runner with the Controller on an in-process stand-in backend (kivstandins is
+# built after this file is read: the link is resolved by name).
+add_executable(kiv_quicktest_standin ${CMAKE_CURRENT_LIST_DIR}/support/quicktestmain_standin.cpp)
+target_link_libraries(kiv_quicktest_standin PRIVATE kivqmltestsupport kivresources kivstandins)
+set_target_properties(kiv_quicktest_standin PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+# kiv_add_qml_test(NAME DIR [GUI] [STANDIN] [TIMEOUT s] [ENV k=v ...])
 # Runs the Qt Quick tests (tst_*.qml) of DIR, a folder relative to the calling
 # CMakeLists.txt, with the harness; headless on the software scene graph by default,
-# GUI runs them on the Xvfb display (OpenGL through Mesa).
+# GUI runs them on the Xvfb display (OpenGL through Mesa). STANDIN puts the Controller on
+# the stand-in backend (the demo account and catalogue).
 function(kiv_add_qml_test NAME DIR)
-    cmake_parse_arguments(T "GUI" "TIMEOUT" "ENV" ${ARGN})
+    cmake_parse_arguments(T "GUI;STANDIN" "TIMEOUT" "ENV" ${ARGN})
     get_filename_component(_dir ${DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    add_test(NAME ${NAME} COMMAND kiv_quicktest -input ${_dir})
+    if(T_STANDIN)
+        add_test(NAME ${NAME} COMMAND kiv_quicktest_standin -input ${_dir})
+        set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED standin_certs)
+        list(APPEND T_ENV KIV_TEST_CERT_DIR=${KIV_TEST_CERT_DIR})
+    else()
+        add_test(NAME ${NAME} COMMAND kiv_quicktest -input ${_dir})
+    endif()
     set(_env ${KIV_TEST_ENV} ${T_ENV})
     if(T_GUI)
         list(FILTER _env EXCLUDE REGEX "^QT_(QPA_PLATFORM|QUICK_BACKEND)=")

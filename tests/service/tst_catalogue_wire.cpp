@@ -369,6 +369,13 @@ private slots:
         f.c->transport()->setTimeoutPeriod(kDeadlineMs);
         QSignalSpy status(f.c.get(), &Controller::getLineListStatus);
         QSignalSpy timeout(f.c.get(), &Controller::getLineListTimeout);
+        // The client's own sends (the stand-in may not see a request cut off by a time-out).
+        int sent = 0;
+        QObject::connect(f.c->transport(), &HttpTransport::requestPosted,
+                         [&sent](const QString &key) {
+                             if (key.contains(QLatin1String("/get_line_list")))
+                                 ++sent;
+                         });
         QObject window;
         QObject::connect(f.c.get(), &Controller::getLineListTimeout, &window, [&f](bool append) {
             f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, append, f.c->getIsBatchSet());
@@ -381,7 +388,7 @@ private slots:
         QCOMPARE(status.at(0).at(2).toString(),
                  SessionTexts::text(SessionTexts::Text::LineListNoConnection, 0));
         QCOMPARE(timeout.size(), 3);
-        QCOMPARE(f.backend.requestsTo(path).size(), 4);
+        QCOMPARE(sent, 4);
         // The batch that was asked for is over.
         QVERIFY(!f.c->getIsBatchSet());
 

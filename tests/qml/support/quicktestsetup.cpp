@@ -35,14 +35,20 @@ void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     installServiceNetwork(*engine, Controller::getInstance()->environment().deployment.extraCaFile);
 }
 
-int runQuickTests(int argc, char **argv, const char *name)
+int runQuickTests(int argc, char **argv, const char *name, const QuickTestHooks &hooks)
 {
     TestEnv env;
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    if (hooks.prepare && !hooks.prepare(env)) {
+        qCritical("%s: the test run could not be prepared", name);
+        return 1;
+    }
     QuickTestSetup setup;
     const int result = quick_test_main_with_setup(argc, argv, name, nullptr, &setup);
+    if (hooks.finish)
+        hooks.finish();
     delete Controller::getInstance();
     delete UserInfo::getInstance();
     delete UpdateInfo::getInstance();
