@@ -166,6 +166,9 @@ public:
     Q_INVOKABLE QString getCheckIpUrl() const { return m_state.checkIpUrl; }
     void setCheckIpUrl(const QString &value) { m_state.checkIpUrl = value; }
     Q_INVOKABLE QString getProxyServerAddress() const { return m_state.proxyServerAddress; }
+    // Hands a page to the system browser; an address that is not http or https (with a
+    // host) is logged and not opened.
+    Q_INVOKABLE void jumpUrl(const QString &url) const;
     void setProxyServerAddress(const QString &value) { m_state.proxyServerAddress = value; }
 
     // File names of the outside programs and files.
@@ -813,6 +816,12 @@ signals:
     // ---- qml ----------------------------------------------------------------------------
     // Raised by a dialog's QML when it closes; the main window enables its frame again.
     void isEnableChanged();
+    // The identity dialog's refresh asks the main window to fetch the static lines again;
+    // the main window raises refreshRealNameAuthStatusOver when that has ended.
+    void refreshRealNameAuthStatus();
+    void refreshRealNameAuthStatusOver();
+    // After every static line-list reply.
+    void getStaticLineListStatus(bool status, QString message);
 
 private:
     // ---- core ---------------------------------------------------------------------------

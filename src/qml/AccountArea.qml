@@ -2,7 +2,8 @@ import QtQuick 2.12
 import Qt.Controller 1.0
 
 // The header's account area: "Login" and "Register" while nobody is signed in, else the
-// user's name, e-mail and balances. The user popup of the account dialogs opens from here.
+// user icon, the user's name with the balances and a drop arrow, whose click opens the
+// user popup.
 Item {
     id: accountId
 
@@ -11,7 +12,7 @@ Item {
     property string email: ""
     property string ipBalance: "******"
     property string flowBalance: "******"
-    property string priceImage: ""
+    readonly property alias popup: userPopupId
 
     signal loginClicked()
     signal registerClicked()
@@ -36,7 +37,10 @@ Item {
             buttonColor: "transparent"
             releaseColor: "transparent"
             pressedColor: loginBtnPressColor
-            onClicked: accountId.loginClicked()
+            onClicked: {
+                if (!Controller.getIsLogin())
+                    accountId.loginClicked();
+            }
         }
         ZQNorButton {
             objectName: "registerButton"
@@ -49,7 +53,10 @@ Item {
             buttonColor: themeBtnColor
             releaseColor: themeBtnColor
             pressedColor: "#2E54F3"
-            onClicked: accountId.registerClicked()
+            onClicked: {
+                if (!Controller.getIsLogin())
+                    accountId.registerClicked();
+            }
         }
     }
 
@@ -83,5 +90,26 @@ Item {
                 font.pixelSize: 10
             }
         }
+        Image {
+            anchors.verticalCenter: parent.verticalCenter
+            source: indicatorImgSourceParent
+        }
+    }
+    MouseArea {
+        objectName: "accountHeaderArea"
+        anchors.fill: accountRowId
+        visible: accountId.signedIn
+        cursorShape: Qt.PointingHandCursor
+        onClicked: userPopupId.opened ? userPopupId.close() : userPopupId.open()
+    }
+
+    UserPopup {
+        id: userPopupId
+        objectName: "userPopup"
+        // Below the header, its right edge on the area's.
+        x: accountId.width - width
+        y: accountId.height + 12
+        userName: accountId.userName
+        email: accountId.email
     }
 }

@@ -131,6 +131,6 @@ Item {
         buttonColor: comboxThemeColor
         releaseColor: comboxThemeColor
         pressedColor: countryCodeBtnPressColor
-        onClicked: mainWindow.call("jumpUrl", Controller.getCountryCodeUrl())
+        onClicked: Controller.jumpUrl(Controller.getCountryCodeUrl())
     }
 }

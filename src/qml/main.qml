@@ -314,6 +314,19 @@ Window {
     function showGuide() {
     }
 
+    // The user popup's "Partner" (the partner panel) and "Language" (the language popup).
+    function openPartner() {
+    }
+    function openLanguage() {
+    }
+
+    // A change of the billing mode: the extraction page generates its link again, and the
+    // Today page assigns its model from the lines of the new mode.
+    function refreshApiLink() {
+    }
+    function assignTodayList(lines) {
+    }
+
     function getLineListWithFilters(isAppend) {
         rotatingListPagesId.sendLineList(getLineNum, isAppend, Controller.getIsBatchSet());
     }
@@ -321,8 +334,8 @@ Window {
     function applySignedIn() {
         accountAreaId.userName = UserInfo.getUserName();
         accountAreaId.email = UserInfo.getEmail();
-        accountAreaId.ipBalance = String(UserInfo.getIpNums());
-        accountAreaId.flowBalance = (UserInfo.getFlowBalance() / 1000).toFixed(2);
+        billingBoxId.ipBalance = String(UserInfo.getIpNums());
+        billingBoxId.flowBalance = (UserInfo.getFlowBalance() / 1000).toFixed(2);
         accountAreaId.signedIn = true;
     }
 
@@ -330,8 +343,9 @@ Window {
         accountAreaId.signedIn = false;
         accountAreaId.userName = "--";
         accountAreaId.email = "";
-        accountAreaId.ipBalance = "******";
-        accountAreaId.flowBalance = "******";
+        accountAreaId.popup.close();
+        billingBoxId.ipBalance = "******";
+        billingBoxId.flowBalance = "******";
     }
 
     // ---- completion ---------------------------------------------------------------------
@@ -648,13 +662,13 @@ Window {
                     objectName: "documentationLink"
                     icon: mainWindow.themed("tab_document_n")
                     text: qsTr("Documentation") + Controller.emptyString
-                    onClicked: mainWindow.call("jumpUrl", Controller.getDocumentationUrl())
+                    onClicked: Controller.jumpUrl(Controller.getDocumentationUrl())
                 }
                 HelpLink {
                     objectName: "videoLink"
                     icon: mainWindow.themed("tab_video_n")
                     text: qsTr("Video tutorial") + Controller.emptyString
-                    onClicked: mainWindow.call("jumpUrl", Controller.getVideoTutorial())
+                    onClicked: Controller.jumpUrl(Controller.getVideoTutorial())
                 }
                 HelpLink {
                     objectName: "feedbackLink"
@@ -681,7 +695,7 @@ Window {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: mainWindow.call("jumpUrl", Controller.getOfficalWebSit())
+                        onClicked: Controller.jumpUrl(Controller.getOfficalWebSit())
                     }
                 }
                 Row {
@@ -769,12 +783,10 @@ Window {
                 anchors.right: parent.right
                 height: 60
 
-                Item {
-                    // The billing box of the account dialogs sits here.
+                BillingBox {
                     id: billingBoxId
                     objectName: "billingBox"
                     x: 20
-                    width: 300
                     height: parent.height
                 }
 
@@ -829,6 +841,8 @@ Window {
                         id: accountAreaId
                         objectName: "accountArea"
                         anchors.verticalCenter: parent.verticalCenter
+                        ipBalance: billingBoxId.ipBalance
+                        flowBalance: billingBoxId.flowBalance
                         onLoginClicked: mainWindow.openLogin()
                         onRegisterClicked: loader2Id.source = "qrc:/Register.qml"
                     }
@@ -1017,6 +1031,9 @@ Window {
     }
 
     // ---- the Controller's signals -------------------------------------------------------
+    IdentityRefresh {
+    }
+
     // The configuration answer. The configuration request is not in this build, nor is its
     // signal: this block alone ignores unknown signals, so that the main block still
     // warns about a handler whose name matches no signal.
@@ -1029,8 +1046,7 @@ Window {
                 return;
             if (UserInfo.getUserName() !== "" && Controller.hasStoredPassword() === true)
                 Controller.autoLogin();
-            accountAreaId.priceImage = Controller.getIsAuthByIp() === false
-                    ? Controller.getFlowPriceImageUrl() : Controller.getIpPriceImageUrl();
+            billingBoxId.updatePriceImage();
         }
     }
     Connections {

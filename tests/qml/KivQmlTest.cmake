@@ -15,29 +15,33 @@ add_executable(kiv_quicktest ${CMAKE_CURRENT_LIST_DIR}/support/quicktestmain.cpp
 target_link_libraries(kiv_quicktest PRIVATE kivqmltestsupport kivresources)
 set_target_properties(kiv_quicktest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-# The same runner with the Controller on an in-process stand-in backend (kivstandins is
-# built after this file is read: the link is resolved by name).
-add_executable(kiv_quicktest_standin ${CMAKE_CURRENT_LIST_DIR}/support/quicktestmain_standin.cpp)
-target_link_libraries(kiv_quicktest_standin PRIVATE kivqmltestsupport kivresources kivstandins)
-set_target_properties(kiv_quicktest_standin PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The same runner with the real Controller against the stand-in backend (the QML
+# singleton "Standin" of module "KivStandin 1.0", tests/qml/support/qmlstandin.h).
+add_executable(kiv_quicktest_standin
+    ${CMAKE_CURRENT_LIST_DIR}/support/standinquicktestmain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/support/qmlstandin.h
+    ${CMAKE_CURRENT_LIST_DIR}/support/qmlstandin.cpp)
+target_link_libraries(kiv_quicktest_standin PRIVATE kivqmltestsupport kivstandins kivresources)
+set_target_properties(kiv_quicktest_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 # kiv_add_qml_test(NAME DIR [GUI] [STANDIN] [TIMEOUT s] [ENV k=v ...])
 # Runs the Qt Quick tests (tst_*.qml) of DIR, a folder relative to the calling
 # CMakeLists.txt, with the harness; headless on the software scene graph by default,
-# GUI runs them on the Xvfb display (OpenGL through Mesa). STANDIN puts the Controller on
-# the stand-in backend (the demo account and catalogue).
+# GUI runs them on the Xvfb display (OpenGL through Mesa). STANDIN runs them with the
+# stand-in backend's runner.
 function(kiv_add_qml_test NAME DIR)
     cmake_parse_arguments(T "GUI;STANDIN" "TIMEOUT" "ENV" ${ARGN})
     get_filename_component(_dir ${DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set(_runner kiv_quicktest)
     if(T_STANDIN)
-        add_test(NAME ${NAME} COMMAND kiv_quicktest_standin -input ${_dir})
-        set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED standin_certs)
-        list(APPEND T_ENV KIV_TEST_CERT_DIR=${KIV_TEST_CERT_DIR})
-    else()
-        add_test(NAME ${NAME} COMMAND kiv_quicktest -input ${_dir})
+        set(_runner kiv_quicktest_standin)
     endif()
+    add_test(NAME ${NAME} COMMAND ${_runner} -input ${_dir})
     set(_env ${KIV_TEST_ENV} ${T_ENV})
+    if(T_STANDIN)
+        list(APPEND _env "KIV_TEST_CERT_DIR=${KIV_TEST_CERT_DIR}")
+        set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED standin_certs)
+    endif()
     if(T_GUI)
         list(FILTER _env EXCLUDE REGEX "^QT_(QPA_PLATFORM|QUICK_BACKEND)=")
         list(APPEND _env "QT_QPA_PLATFORM=xcb")

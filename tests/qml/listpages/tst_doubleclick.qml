@@ -45,7 +45,7 @@ MainWindowHarness {
         }
         function test_doubleClick(data) {
             if (!Controller.getIsLogin()) {
-                Controller.login("demo@kiv.test", "demo-pass-2024");
+                Standin.signIn();
                 tryVerify(function() { return Controller.getIsLogin(); }, 20000);
             }
             if (pages.proxyTable.lines.length === 0) {

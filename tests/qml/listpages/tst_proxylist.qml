@@ -53,7 +53,7 @@ MainWindowHarness {
             if (Controller.getIsLogin())
                 return;
             loginSpy.clear();
-            Controller.login("demo@kiv.test", "demo-pass-2024");
+            Standin.signIn();
             tryVerify(function() { return Controller.getIsLogin(); }, 20000);
         }
 
@@ -316,12 +316,12 @@ MainWindowHarness {
             bar.startIpInput.input.forceActiveFocus();
             keyClick(Qt.Key_Tab);
             verify(bar.endIpInput.input.activeFocus);
-            var before = Standin.count(linePath);
+            var before = Standin.requestCount(linePath);
             lineSpy.clear();
             keyClick(Qt.Key_Return);
             verify(win.loadingId.visible);
             lineSpy.wait(20000);
-            compare(Standin.count(linePath), before + 1);
+            compare(Standin.requestCount(linePath), before + 1);
         }
 
         // ---- buttons --------------------------------------------------------------------
@@ -506,7 +506,7 @@ MainWindowHarness {
                 signIn();
             else
                 signOut();
-            var before = Standin.count(linePath);
+            var before = Standin.requestCount(linePath);
             pages.refreshBusy = data.busy;
             if (data.batch)
                 win.loader4Id.source = "qrc:/BatchBindTips.qml";
@@ -520,7 +520,7 @@ MainWindowHarness {
             // One request of the test's own.
             signIn();
             fetchLines(5);
-            compare(Standin.count(linePath), before + (data.sends ? 2 : 1));
+            compare(Standin.requestCount(linePath), before + (data.sends ? 2 : 1));
         }
 
         // A line list that gave up lets the list refresh again, hides the overlay and says why.
@@ -533,11 +533,11 @@ MainWindowHarness {
             verify(!win.loadingId.visible);
             compare(win.tips, "the server cannot be reached");
             compare(String(win.loader2Id.source), "qrc:/Tips.qml");
-            var before = Standin.count(linePath);
+            var before = Standin.requestCount(linePath);
             lineSpy.clear();
             pages.refreshTimer.triggered();
             lineSpy.wait(20000);
-            compare(Standin.count(linePath), before + 1);
+            compare(Standin.requestCount(linePath), before + 1);
         }
 
         // ---- Show -----------------------------------------------------------------------

@@ -21,8 +21,10 @@ MainWindowHarness {
 
     function changeTheme(value) {
         Theme.apply(mainWindow, value);
-        if (value === 1 || value === 2)
+        if (value === 1 || value === 2) {
             theme = value;
+            currentTheme = value;
+        }
     }
 
     Flow {
@@ -368,6 +370,30 @@ MainWindowHarness {
                         source: "qrc:/image/" + modelData + ".png"
                     }
                 }
+            }
+        }
+        Cell {
+            name: "BillingBox"
+            width: 440
+            height: 90
+            BillingBox {
+                objectName: "galleryBilling"
+                ipBalance: "37"
+                flowBalance: "12.34"
+            }
+        }
+        Cell {
+            name: "AccountArea"
+            width: 300
+            height: 80
+            AccountArea {
+                objectName: "galleryAccount"
+                anchors.right: parent.right
+                signedIn: true
+                userName: "amy.lee@kiv.test"
+                email: "amy.lee@kiv.test"
+                ipBalance: "37"
+                flowBalance: "12.34"
             }
         }
         Cell {

@@ -106,6 +106,34 @@ int main(int argc, char **argv)
                 QMetaObject::invokeMethod(combo->property("popup").value<QObject *>(), "close");
             }
 
+            // The billing-mode popup and the user popup, open under their header parts.
+            const struct
+            {
+                const char *item;
+                const char *file;
+            } popups[] = {{"galleryBilling", "BillingBox_popup"}, {"galleryAccount", "UserPopup"}};
+            for (const auto &shot : popups) {
+                auto *owner = root->findChild<QQuickItem *>(QLatin1String(shot.item));
+                auto *popup = owner ? owner->property("popup").value<QObject *>() : nullptr;
+                if (!popup) {
+                    qWarning() << "no popup on" << shot.item;
+                    ++failures;
+                    continue;
+                }
+                QMetaObject::invokeMethod(popup, "open");
+                settle();
+                const QRectF area = owner->mapRectToScene(
+                    QRectF(popup->property("x").toReal(), popup->property("y").toReal(),
+                           popup->property("width").toReal(), popup->property("height").toReal()));
+                const QRectF rect = area.united(
+                    owner->mapRectToScene(QRectF(0, 0, owner->width(), owner->height())));
+                failures += !save(view.grabWindow().copy(rect.adjusted(-12, -12, 12, 12).toRect()),
+                                  dir + QLatin1Char('/') + QLatin1String(shot.file) +
+                                      QStringLiteral(".png"));
+                QMetaObject::invokeMethod(popup, "close");
+                settle();
+            }
+
             // The dialog frame, through the two tips dialogs.
             auto *loader = root->property("loader2Id").value<QObject *>();
             root->setProperty("tips", QStringLiteral("The network proxy is successfully used"));

@@ -35,22 +35,20 @@ void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     installServiceNetwork(*engine, Controller::getInstance()->environment().deployment.extraCaFile);
 }
 
-int runQuickTests(int argc, char **argv, const char *name, const QuickTestHooks &hooks)
+int runQuickTests(int argc, char **argv, const char *name, const QuickTestPrepare &prepare)
 {
     TestEnv env;
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    if (hooks.prepare && !hooks.prepare(env)) {
-        qCritical("%s: the test run could not be prepared", name);
-        return 1;
-    }
+    std::unique_ptr<QObject> prepared;
+    if (prepare)
+        prepared = prepare(env);
     QuickTestSetup setup;
     const int result = quick_test_main_with_setup(argc, argv, name, nullptr, &setup);
-    if (hooks.finish)
-        hooks.finish();
     delete Controller::getInstance();
     delete UserInfo::getInstance();
     delete UpdateInfo::getInstance();
+    prepared.reset();
     return result;
 }

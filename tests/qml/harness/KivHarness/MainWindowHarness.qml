@@ -153,8 +153,55 @@ Item {
     readonly property alias programProxyTabId: programProxyTabItem
     readonly property alias settingTabId: settingTabItem
 
+    property int currentTheme: 1
+
     function changeTheme(theme) {
-        Theme.apply(harnessId, theme);
+        if (Theme.apply(harnessId, theme))
+            currentTheme = theme;
+    }
+
+    function themed(name) {
+        return Theme.iconUrl(name, currentTheme);
+    }
+
+    // ---- the main window's functions that the header parts and dialogs call -------------
+    function showToast(type, text) {
+        tipsRectItem.tipType = type;
+        tipsRectItem.text = text;
+        tipsRectItem.opacityAnimator.start();
+    }
+
+    function openLogin() {
+        loader2Item.source = "qrc:/Login.qml";
+    }
+
+    function requireLogin() {
+        if (Controller.getIsLogin())
+            return true;
+        openLogin();
+        showToast(0, qsTr("Please log in first!"));
+        return false;
+    }
+
+    function proxyListFilters() {
+        return ["", "", "", "", "", "", ""];
+    }
+
+    // Seams of pages still to come (empty in the main window): here each appends its name
+    // to seamLog.
+    property var seamLog: []
+
+    function openPartner() {
+        seamLog.push("openPartner");
+    }
+    function openLanguage() {
+        seamLog.push("openLanguage");
+    }
+    function refreshApiLink() {
+        seamLog.push("refreshApiLink");
+    }
+    function assignTodayList(lines) {
+        seamLog.push("assignTodayList");
     }
 
     // ---- call(name, ...): the main window's way to operations of parts still to come ----

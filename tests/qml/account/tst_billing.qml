@@ -1,0 +1,318 @@
+import QtQuick 2.12
+import QtTest 1.2
+import Qt.Controller 1.0
+import Qt.UserInfo 1.0
+import KivHarness 1.0
+import KivStandin 1.0
+import "qrc:/"
+
+// The header's billing box with the real Controller against the stand-in backend.
+MainWindowHarness {
+    id: root
+
+    BillingBox {
+        id: box
+        x: 260
+        y: 10
+    }
+
+    SignalSpy {
+        id: modeSpy
+        target: Controller
+        signalName: "changeBillingMode"
+    }
+    SignalSpy {
+        id: ipStatusSpy
+        target: Controller
+        signalName: "getUserIpNumsStatus"
+    }
+    SignalSpy {
+        id: ipTimeoutSpy
+        target: Controller
+        signalName: "getUserIpNumsTimeout"
+    }
+    SignalSpy {
+        id: flowStatusSpy
+        target: Controller
+        signalName: "getUserFlowStatus"
+    }
+    SignalSpy {
+        id: loginSpy
+        target: Controller
+        signalName: "loginStatus"
+    }
+    SignalSpy {
+        id: logoutSpy
+        target: Controller
+        signalName: "loginOutStatus"
+    }
+
+    TestCase {
+        name: "BillingBox"
+        when: windowShown
+
+        readonly property int waitMs: 15000
+        readonly property string ipPath: "/api/get_ip_balance"
+        readonly property string flowPath: "/api/get_flow_balance"
+
+        function named(item, name) {
+            if (!item)
+                return null;
+            if (item.objectName === name)
+                return item;
+            var kids = item.children;
+            for (var i = 0; i < kids.length; ++i) {
+                var found = named(kids[i], name);
+                if (found)
+                    return found;
+            }
+            return null;
+        }
+
+        function text(name) {
+            return named(box, name).text;
+        }
+
+        function signIn() {
+            if (Controller.getIsLogin())
+                return;
+            loginSpy.clear();
+            Standin.signIn();
+            tryVerify(function () { return loginSpy.count > 0; }, waitMs);
+            verify(Controller.getIsLogin());
+        }
+
+        function signOut() {
+            if (!Controller.getIsLogin())
+                return;
+            logoutSpy.clear();
+            Controller.loginOut();
+            tryVerify(function () { return logoutSpy.count > 0; }, waitMs);
+            verify(!Controller.getIsLogin());
+        }
+
+        function setMode(mode) {
+            Controller.changeBillingMode(mode);
+            compare(box.isUseIp, mode === 0);
+        }
+
+        function initTestCase() {
+            // Time-outs and network errors end within a second.
+            Standin.setTimeoutPeriod(700);
+            signIn();
+        }
+
+        function init() {
+            signIn();
+            root.clearCalls();
+            root.seamLog = [];
+            root.loader2Id.source = "";
+            Standin.clearOpenedUrls();
+            modeSpy.clear();
+            ipStatusSpy.clear();
+            ipTimeoutSpy.clear();
+            flowStatusSpy.clear();
+        }
+
+        function test_mode_data() {
+            return [
+                { tag: "traffic", mode: 1, label: "Traffic Balance:", unit: "G", byIp: false,
+                  linePath: "/i/get_line_list", rechargeMode: 1 },
+                { tag: "IP count", mode: 0, label: "IP Balance:", unit: "IPs", byIp: true,
+                  linePath: "/v2/get_line_list", rechargeMode: 0 }
+            ];
+        }
+
+        // The mode's labels, the billing of new binds, the catalogue variant of the line
+        // list that is asked for again, and the lists of the pages.
+        function test_mode(row) {
+            // Start from the other mode, with the popup open.
+            setMode(1 - row.mode);
+            box.popup.open();
+            tryVerify(function () { return box.popup.opened; });
+            root.clearCalls();
+            root.seamLog = [];
+            var before = Standin.requestCount(row.linePath);
+
+            Controller.changeBillingMode(row.mode);
+
+            compare(box.isUseIp, row.byIp);
+            compare(text("balanceLabel"), row.label);
+            compare(text("balanceUnit"), row.unit);
+            compare(Controller.getIsAuthByIp(), row.byIp);
+            compare(root.rechargeMode, row.rechargeMode);
+            tryVerify(function () { return !box.popup.visible; });
+            tryVerify(function () { return Standin.requestCount(row.linePath) > before; }, waitMs);
+            var today = root.callsOf("getTodayProxyServerInfo");
+            compare(today.length, 1);
+            compare(today[0][0], Controller.getShowNumber());
+            compare(today[0][1], row.byIp);
+            compare(root.seamLog, ["refreshApiLink", "assignTodayList"]);
+        }
+
+        // Signed out, the mode still switches, but no line list is asked for.
+        function test_modeSignedOutAsksForNoLines() {
+            signOut();
+            var traffic = Standin.postedTo("/i/get_line_list");
+            var ip = Standin.postedTo("/v2/get_line_list");
+            setMode(1);
+            compare(text("balanceLabel"), "Traffic Balance:");
+            compare(Controller.getIsAuthByIp(), false);
+            setMode(0);
+            compare(Controller.getIsAuthByIp(), true);
+            compare(Standin.postedTo("/i/get_line_list"), traffic);
+            compare(Standin.postedTo("/v2/get_line_list"), ip);
+        }
+
+        // A row of the popup raises the mode signal; the handler then closes the popup.
+        function test_popupRowRaisesTheMode_data() {
+            return [
+                { tag: "traffic row", from: 0, row: "billingModeTraffic", mode: 1 },
+                { tag: "IP row", from: 1, row: "billingModeIp", mode: 0 }
+            ];
+        }
+
+        function test_popupRowRaisesTheMode(row) {
+            setMode(row.from);
+            modeSpy.clear();
+            mouseClick(named(box, "balanceField"));
+            tryVerify(function () { return box.popup.opened; });
+            var current = named(box.popup.contentItem, row.from === 0 ? "billingModeIp"
+                                                                      : "billingModeTraffic");
+            verify(named(current, "billingModeCheck").visible);
+            var target = named(box.popup.contentItem, row.row);
+            verify(!named(target, "billingModeCheck").visible);
+            mouseClick(target);
+            compare(modeSpy.count, 1);
+            compare(modeSpy.signalArguments[0][0], row.mode);
+            tryVerify(function () { return !box.popup.visible; });
+            compare(box.isUseIp, row.mode === 0);
+        }
+
+        function test_refresh_data() {
+            return [
+                { tag: "IP, answer", mode: 0, ipNums: 37, shows: "37", spy: "ipStatus" },
+                { tag: "IP, refused", mode: 0, refuse: true, spy: "ipStatus" },
+                { tag: "IP, no answer", mode: 0, silence: true, spy: "ipTimeout" },
+                { tag: "IP, network error", mode: 0, fail: 503, spy: "ipTimeout" },
+                { tag: "traffic, answer", mode: 1, flow: 12340, shows: "12.34", spy: "flow" },
+                { tag: "traffic, refused", mode: 1, refuse: true, spy: "flow" },
+                { tag: "traffic, no answer", mode: 1, silence: true, spy: "flow" },
+                { tag: "traffic, network error", mode: 1, fail: 503, spy: "flow" }
+            ];
+        }
+
+        // The icon turns from the click until the one signal that ends its request.
+        function test_refresh(row) {
+            setMode(row.mode);
+            var path = row.mode === 0 ? ipPath : flowPath;
+            if (row.ipNums !== undefined)
+                Standin.setIpNums(row.ipNums);
+            if (row.flow !== undefined)
+                Standin.setFlowBalance(row.flow);
+            if (row.refuse)
+                Standin.refuseNext(path, -1, "refused");
+            if (row.silence)
+                Standin.silenceNext(path);
+            if (row.fail)
+                Standin.failNext(path, row.fail);
+            var shownBefore = text("balanceValue");
+            var before = Standin.requestCount(path);
+            var icon = named(box, "billingRefresh");
+
+            mouseClick(icon);
+            verify(box.refreshing);
+
+            var spy = row.spy === "ipStatus" ? ipStatusSpy
+                    : (row.spy === "ipTimeout" ? ipTimeoutSpy : flowStatusSpy);
+            tryVerify(function () { return spy.count > 0; }, waitMs);
+            verify(!box.refreshing);
+            tryCompare(icon, "rotation", 0);
+            compare(Standin.requestCount(path), before + 1);
+            compare(text("balanceValue"), row.shows === undefined ? shownBefore : row.shows);
+            if (row.spy === "flow")
+                compare(flowStatusSpy.signalArguments[0][0], row.shows !== undefined);
+            if (row.spy === "ipStatus")
+                compare(ipStatusSpy.signalArguments[0][0], row.shows !== undefined);
+        }
+
+        // Without a user the icon does not turn: the Login dialog opens with the error
+        // toast and nothing is asked for.
+        function test_refreshSignedOut_data() {
+            return [ { tag: "IP", mode: 0 }, { tag: "traffic", mode: 1 } ];
+        }
+
+        function test_refreshSignedOut(row) {
+            signOut();
+            setMode(row.mode);
+            var ip = Standin.postedTo(ipPath);
+            var flow = Standin.postedTo(flowPath);
+            mouseClick(named(box, "billingRefresh"));
+            verify(!box.refreshing);
+            compare(root.loader2Id.source, "qrc:/Login.qml");
+            compare(root.tipsRectId.text, "Please log in first!");
+            compare(root.tipsRectId.tipType, 0);
+            compare(Standin.postedTo(ipPath), ip);
+            compare(Standin.postedTo(flowPath), flow);
+        }
+
+        // Price images come only from https or qrc:/; anything else shows the built-in
+        // image of the mode. An https image loads through the deployment's CA.
+        function test_priceImage_data() {
+            return [
+                { tag: "defaults", ip: "qrc:/image/adv.png", flow: "qrc:/image/adv_flow.png",
+                  showsIp: "qrc:/image/adv.png", showsFlow: "qrc:/image/adv_flow.png" },
+                { tag: "https from the service", ip: Standin.imageUrl, flow: Standin.imageUrl,
+                  showsIp: Standin.imageUrl, showsFlow: Standin.imageUrl },
+                { tag: "plain http", ip: Standin.imageUrl.replace("https:", "http:"),
+                  flow: "http://127.0.0.1:9/flow.png",
+                  showsIp: "qrc:/image/adv.png", showsFlow: "qrc:/image/adv_flow.png" },
+                { tag: "file", ip: "file:///etc/hostname", flow: "file:///etc/hostname",
+                  showsIp: "qrc:/image/adv.png", showsFlow: "qrc:/image/adv_flow.png" },
+                { tag: "data image", ip: "data:image/png;base64,iVBORw0KGgo=",
+                  flow: "data:image/png;base64,iVBORw0KGgo=",
+                  showsIp: "qrc:/image/adv.png", showsFlow: "qrc:/image/adv_flow.png" },
+                { tag: "https without a host", ip: "https:///x.png", flow: "https:x.png",
+                  showsIp: "qrc:/image/adv.png", showsFlow: "qrc:/image/adv_flow.png" },
+                { tag: "empty", ip: "", flow: "",
+                  showsIp: "qrc:/image/adv.png", showsFlow: "qrc:/image/adv_flow.png" }
+            ];
+        }
+
+        function test_priceImage(row) {
+            Standin.setPriceImages(row.ip, row.flow);
+            var image = named(box, "priceImage");
+            setMode(0);
+            box.updatePriceImage();
+            compare(String(image.source), row.showsIp);
+            tryCompare(image, "status", Image.Ready, waitMs);
+            verify(image.sourceSize.width > 0);
+            setMode(1);
+            compare(String(image.source), row.showsFlow);
+            tryCompare(image, "status", Image.Ready, waitMs);
+        }
+
+        function cleanupTestCase() {
+            Standin.setPriceImages("qrc:/image/adv.png", "qrc:/image/adv_flow.png");
+        }
+
+        // The price image and the cart open the recharge page of the sign-in answer.
+        function test_rechargeLinks_data() {
+            return [ { tag: "price image", name: "priceImage" }, { tag: "cart", name: "cartButton" } ];
+        }
+
+        function test_rechargeLinks(row) {
+            verify(Controller.getRechargeUrl() !== "");
+            mouseClick(named(box, row.name));
+            compare(Standin.openedUrls(), [Controller.getRechargeUrl()]);
+        }
+
+        // Static Residential IPs hides the box.
+        function test_hiddenOnTheStaticTab() {
+            root.staticTabId.checked = true;
+            verify(!box.visible);
+            root.rotatingTabId.checked = true;
+            verify(box.visible);
+        }
+    }
+}

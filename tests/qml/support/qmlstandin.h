@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+
+#include "platform/urlopener.h"
+
+class AccountStandin;
+class StandinBackend;
+class TestEnv;
+
+// The stand-in backend (with its account endpoints) for Qt Quick tests of the real
+// Controller, as the QML singleton "Standin" of module "KivStandin 1.0". Built before the
+// Controller: it points the Controller's deployment at the stand-in (its test CA as the
+// extra CA file) and puts a recording browser in place, so no test opens a page.
+class QmlStandin : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString baseUrl READ baseUrl CONSTANT)
+    // An https address of a small PNG that the stand-in serves.
+    Q_PROPERTY(QString imageUrl READ imageUrl CONSTANT)
+public:
+    explicit QmlStandin(const TestEnv &env);
+    ~QmlStandin() override;
+
+    bool isListening() const;
+    QString baseUrl() const;
+    QString imageUrl() const;
+
+    // Signs the stand-in account in (answered by loginStatus).
+    Q_INVOKABLE void signIn();
+    // The balances the stand-in reports from now on (traffic in the service's unit).
+    Q_INVOKABLE void setIpNums(int ipNums);
+    Q_INVOKABLE void setFlowBalance(double balance);
+    // The next request to path fails with this HTTP status / gets no answer in time.
+    Q_INVOKABLE void failNext(const QString &path, int httpStatus);
+    Q_INVOKABLE void silenceNext(const QString &path);
+    // The next request to path is refused by the service with this code and message.
+    Q_INVOKABLE void refuseNext(const QString &path, int code, const QString &message);
+    // Requests to path that the stand-in received.
+    Q_INVOKABLE int requestCount(const QString &path) const;
+    // Requests to path that the Controller's transport sent (counted as they leave, so
+    // a test can see at once that nothing was sent).
+    Q_INVOKABLE int postedTo(const QString &path) const;
+    // The Controller transport's deadline in ms.
+    Q_INVOKABLE void setTimeoutPeriod(int ms);
+    // What the static line-list answer would have set.
+    Q_INVOKABLE void setRealNameAuth(bool verified);
+    // The price image addresses a configuration answer would have set.
+    Q_INVOKABLE void setPriceImages(const QString &ipImage, const QString &flowImage);
+    Q_INVOKABLE QStringList openedUrls() const;
+    Q_INVOKABLE void clearOpenedUrls();
+
+    // The form fields of the last request to path that the stand-in received (name to
+    // text; a repeated name keeps its first value), and every value of one repeated name.
+    Q_INVOKABLE QVariantMap lastFields(const QString &path) const;
+    Q_INVOKABLE QStringList lastFieldValues(const QString &path, const QString &name) const;
+    // Controller flags the QML cannot set: the engine running, the program proxy offered,
+    // the client address refused.
+    Q_INVOKABLE void setIsStart(bool value);
+    Q_INVOKABLE void setIsOpenProgramFun(bool value);
+    Q_INVOKABLE void setIsDisableIp(bool value);
+
+private:
+    class Opener : public UrlOpener
+    {
+    public:
+        bool openUrl(const QUrl &url) const override;
+        mutable QStringList opened;
+    };
+
+    std::unique_ptr<StandinBackend> m_backend;
+    std::unique_ptr<AccountStandin> m_account;
+    Opener m_opener;
+    bool m_listening = false;
+    QStringList m_postedPaths;
+};
