@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QJsonArray>
@@ -53,6 +54,16 @@ int main(int argc, char *argv[])
         QFont font = QApplication::font();
         font.setFamily(QStringLiteral("Microsoft YaHei"));
         QApplication::setFont(font);
+        // The built flags beside the program, as the flag addresses expect.
+        const QString built =
+            TestEnv::builtProgramDir().isEmpty()
+                ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")
+                : TestEnv::builtProgramDir();
+        const QDir flags(built + QStringLiteral("/country_image"));
+        QDir().mkpath(env.programDir() + QStringLiteral("/country_image"));
+        for (const QString &file : flags.entryList({QStringLiteral("*.png")}, QDir::Files))
+            QFile::copy(flags.filePath(file),
+                        env.programDir() + QStringLiteral("/country_image/") + file);
         AppEnvironment app = env.appEnvironment();
         app.deployment.localIp = QStringLiteral("127.0.0.1");
         Controller::setEnvironment(app);
