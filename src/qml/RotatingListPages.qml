@@ -15,8 +15,7 @@ Item {
     readonly property alias refreshTimer: timerToGetLineList
     readonly property alias rowMenu: popupId
     readonly property alias subTabGroup: subTabGroupId
-    // The today lines of the "Show" count (their page draws them).
-    property var todayLines: []
+    // The favourite lines (their page draws them).
     property var favoriteLines: []
     // Set while a Proxy List request is on its way: a refresh tick then sends nothing.
     property bool refreshBusy: false
@@ -36,9 +35,10 @@ Item {
             isPortAutoProxy = portAutoProxy;
     }
 
-    function assignTodayLines() {
-        var list = mainWindow.call("getTodayProxyServerInfo", getLineNum, Controller.getIsAuthByIp());
-        todayLines = list === undefined ? [] : list;
+    // The Today page's lines for the "Show" count.
+    function assignTodayLines(num) {
+        var list = mainWindow.call("getTodayProxyServerInfo", num, Controller.getIsAuthByIp());
+        mainWindow.assignTodayList(list === undefined ? [] : list);
     }
 
     function assignFavoriteLines() {
@@ -53,7 +53,7 @@ Item {
             setFlags(true, false, false, false, false);
         } else if (tab === todayListTabId) {
             setFlags(false, true, false, false, false);
-            assignTodayLines();
+            assignTodayLines(getLineNum);
         } else if (tab === favoriteListTabId) {
             setFlags(false, false, true, false, false);
             assignFavoriteLines();
@@ -62,6 +62,7 @@ Item {
             assignFavoriteLines();
         } else if (tab === apiProxyTabId) {
             setFlags(undefined, undefined, false, false, undefined);
+            mainWindow.refreshApiLink();
         }
     }
 
@@ -218,8 +219,7 @@ Item {
     function setShowNumber(num) {
         getLineNum = num;
         Controller.setShowNumber(num);
-        var list = mainWindow.call("getTodayProxyServerInfo", num, Controller.getIsAuthByIp());
-        todayLines = list === undefined ? [] : list;
+        assignTodayLines(num);
         if (Controller.getIsLogin())
             sendLineList(num);
     }

@@ -142,13 +142,14 @@ MainWindowHarness {
                 { tag: "sub-tab Proxy List", before: "apiProxyTab", event: "proxyListTab",
                   flags: [true, false, false, false, false], call: "" },
                 { tag: "sub-tab Today List", before: "proxyListTab", event: "todayListTab",
-                  flags: [false, true, false, false, false], call: "getTodayProxyServerInfo" },
+                  flags: [false, true, false, false, false], call: "getTodayProxyServerInfo",
+                  seam: "assignTodayList" },
                 { tag: "sub-tab Favorite List", before: "proxyListTab", event: "favoriteListTab",
                   flags: [false, false, true, false, false], call: "getFavoriteProxyServerInfo" },
                 { tag: "sub-tab Auto Proxy", before: "proxyListTab", event: "autoProxyTab",
                   flags: [false, false, false, false, true], call: "getFavoriteProxyServerInfo" },
                 { tag: "sub-tab API Proxy", before: "proxyListTab", event: "apiProxyTab",
-                  flags: [true, true, false, false, true], call: "" },
+                  flags: [true, true, false, false, true], call: "", seam: "refreshApiLink" },
                 { tag: "navigation Static", before: "rotatingTabId", event: "staticTabId",
                   flags: [true, false, false, true, true], call: "" },
                 { tag: "navigation Program Proxy", before: "rotatingTabId",
@@ -168,6 +169,7 @@ MainWindowHarness {
             win.isStatic = true;
             win.isPortAutoProxy = true;
             win.clearCalls();
+            win.seamLog = [];
             tab(data.event).checked = true;
             compare([win.isAllList, win.isToday, win.isFavorite, win.isStatic, win.isPortAutoProxy],
                     data.flags);
@@ -175,6 +177,7 @@ MainWindowHarness {
                     data.call === "getTodayProxyServerInfo" ? 1 : 0);
             compare(win.callCount("getFavoriteProxyServerInfo"),
                     data.call === "getFavoriteProxyServerInfo" ? 1 : 0);
+            compare(win.seamLog, data.seam === undefined ? [] : [data.seam]);
         }
 
         // Back from the static page the flags follow the sub-tab that is checked.
@@ -549,6 +552,7 @@ MainWindowHarness {
             compare(win.getLineNum, 500);
             compare(Controller.getShowNumber(), 500);
             compare(win.callsOf("getTodayProxyServerInfo"), [[500, Controller.getIsAuthByIp()]]);
+            verify(win.seamLog.indexOf("assignTodayList") >= 0);
             lineSpy.wait(20000);
             compare(Standin.lastFields(linePath).num, "500");
             compare(table.lines.length, 500);
