@@ -7,13 +7,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
-#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "core/controller.h"
@@ -62,17 +65,16 @@ private:
     QList<QObject *> m_collapsed;
 };
 
+// The harness is the scene's root, so the table finds the main window's theme by name.
 const char kScene[] = R"(
 import QtQuick 2.12
-import QtQuick.Window 2.12
 import KivHarness 1.0
 import "qrc:/"
 
-Window {
-    id: windowId
+MainWindowHarness {
+    id: rootId
     width: 1400
     height: 900
-    visible: true
 
     property Item flickable: tableId.view
 
@@ -99,21 +101,18 @@ Window {
         floorId.forceLayout();
     }
 
-    MainWindowHarness {
+    ProxyListView {
+        id: tableId
         anchors.fill: parent
-        ProxyListView {
-            id: tableId
-            anchors.fill: parent
-        }
-        ListView {
-            id: floorId
-            anchors.fill: parent
-            visible: false
-            clip: true
-            delegate: Text {
-                height: 36
-                text: modelData.qIp
-            }
+    }
+    ListView {
+        id: floorId
+        anchors.fill: parent
+        visible: false
+        clip: true
+        delegate: Text {
+            height: 36
+            text: modelData.qIp
         }
     }
 }
@@ -148,9 +147,8 @@ void waitForFrame(QQuickWindow &window)
     loop.exec();
 }
 
-Result measure(QQuickWindow &window, bool useFloor, int kind)
+Result measure(QQuickWindow &window, QObject *root, bool useFloor, int kind)
 {
-    QObject *root = &window;
     QMetaObject::invokeMethod(root, "show", Q_ARG(QVariant, useFloor));
     const char *assign = useFloor ? "assignFloor" : "assignTable";
     std::vector<double> assignMs;
@@ -205,26 +203,34 @@ int main(int argc, char **argv)
     registerQmlTypes();
 
     BenchLines lines;
-    QQmlApplicationEngine engine;
+    QQmlEngine engine;
     engine.addImportPath(QStringLiteral(KIV_BENCH_HARNESS_DIR));
     engine.rootContext()->setContextProperty(QStringLiteral("BenchLines"), &lines);
-    engine.loadData(QByteArray(kScene));
-    if (engine.rootObjects().isEmpty())
+    QQmlComponent component(&engine);
+    component.setData(QByteArray(kScene), QUrl(QStringLiteral("qrc:/benchscene.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    auto *item = qobject_cast<QQuickItem *>(root.get());
+    if (!item) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!window)
-        return 1;
+    }
+    QQuickWindow windowObject;
+    QQuickWindow *window = &windowObject;
+    window->resize(1400, 900);
+    item->setParentItem(window->contentItem());
+    window->show();
     waitForFrame(*window);
 
     std::printf("scene graph: %s\n", qPrintable(QQuickWindow::sceneGraphBackend().isEmpty()
                                                     ? QStringLiteral("default")
                                                     : QQuickWindow::sceneGraphBackend()));
-    const Result floor1000 = measure(*window, true, 0);
-    const Result table1000 = measure(*window, false, 0);
+    const Result floor1000 = measure(*window, root.get(), true, 0);
+    const Result table1000 = measure(*window, root.get(), false, 0);
     report("1,000 lines", table1000, floor1000);
-    const Result floorCollapsed = measure(*window, true, 1);
-    const Result tableCollapsed = measure(*window, false, 1);
+    const Result floorCollapsed = measure(*window, root.get(), true, 1);
+    const Result tableCollapsed = measure(*window, root.get(), false, 1);
     report("10,000 lines, 9,900 collapsed", tableCollapsed, floorCollapsed);
+    root.reset();
     delete Controller::getInstance();
     return 0;
 }

@@ -152,112 +152,122 @@ Item {
             color: highlighted ? listviewRectEnterColor
                                : (index % 2 === 0 ? listviewRectBgColor1 : listviewRectBgColor2)
 
-            Row {
-                anchors.fill: parent
-                Text {
-                    objectName: "number"
-                    width: tableId.columnWidth(0)
-                    height: parent.height
-                    leftPadding: 12
-                    verticalAlignment: Text.AlignVCenter
-                    text: rowId.fullIndex + 1
-                    color: themeFontColor
-                    font.pixelSize: 12
-                }
-                Text {
-                    objectName: "ip"
-                    width: tableId.columnWidth(1)
-                    height: parent.height
-                    verticalAlignment: Text.AlignVCenter
-                    text: tableId.cellText(tableId.showsRealIp ? rowId.line.qIp : rowId.line.qHideIp)
-                    color: themeFontColor
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                }
-                Text {
-                    objectName: "ping"
-                    width: tableId.columnWidth(2)
-                    height: parent.height
-                    verticalAlignment: Text.AlignVCenter
-                    text: tableId.cellText(rowId.line.qPing)
-                    color: themeFontColor
-                    font.pixelSize: 12
-                }
-                Item {
-                    width: tableId.columnWidth(3)
-                    height: parent.height
-                    Image {
-                        id: flagId
-                        objectName: "flag"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 16
-                        height: 16
-                        sourceSize: Qt.size(16, 16)
-                        asynchronous: true
-                        cache: true
-                        fillMode: Image.PreserveAspectCrop
-                        source: tableId.cellText(rowId.line.qCountry) === ""
-                                ? "" : Controller.getCountryImageUrl(rowId.line.qCountry)
-                        // An unknown code has no file: nothing is drawn.
-                        visible: status === Image.Ready
+            Text {
+                objectName: "number"
+                width: tableId.columnWidth(0)
+                height: parent.height
+                leftPadding: 12
+                verticalAlignment: Text.AlignVCenter
+                text: rowId.fullIndex + 1
+                color: themeFontColor
+                font.pixelSize: 12
+            }
+            // The other cells are made after the row, so that assigning a long list
+            // and scrolling stay quick; they follow within a frame or two.
+            Loader {
+                objectName: "cells"
+                x: tableId.columnWidth(0)
+                width: parent.width - x
+                height: parent.height
+                asynchronous: true
+                sourceComponent: Component {
+                    Row {
+                        Text {
+                            objectName: "ip"
+                            width: tableId.columnWidth(1)
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: tableId.cellText(tableId.showsRealIp ? rowId.line.qIp : rowId.line.qHideIp)
+                            color: themeFontColor
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            objectName: "ping"
+                            width: tableId.columnWidth(2)
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: tableId.cellText(rowId.line.qPing)
+                            color: themeFontColor
+                            font.pixelSize: 12
+                        }
+                        Item {
+                            width: tableId.columnWidth(3)
+                            height: parent.height
+                            Image {
+                                id: flagId
+                                objectName: "flag"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                sourceSize: Qt.size(16, 16)
+                                asynchronous: true
+                                cache: true
+                                fillMode: Image.PreserveAspectCrop
+                                source: tableId.cellText(rowId.line.qCountry) === ""
+                                        ? "" : Controller.getCountryImageUrl(rowId.line.qCountry)
+                                // An unknown code has no file: nothing is drawn.
+                                visible: status === Image.Ready
+                            }
+                            Text {
+                                objectName: "country"
+                                anchors.left: flagId.right
+                                anchors.leftMargin: 6
+                                anchors.right: parent.right
+                                height: parent.height
+                                verticalAlignment: Text.AlignVCenter
+                                text: tableId.cellText(rowId.line.qCountry)
+                                color: themeFontColor
+                                font.pixelSize: 12
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Text {
+                            objectName: "state"
+                            width: tableId.columnWidth(4)
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: tableId.cellText(rowId.line.qState)
+                            color: themeFontColor
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            objectName: "city"
+                            width: tableId.columnWidth(5)
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: tableId.cellText(rowId.line.qCity)
+                            color: themeFontColor
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            objectName: "zip"
+                            width: tableId.columnWidth(6)
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: tableId.cellText(rowId.line.qZip)
+                            color: themeFontColor
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            objectName: "isp"
+                            width: tableId.columnWidth(7)
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: tableId.cellText(rowId.line.qIsp)
+                            color: themeFontColor
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            objectName: "iso"
+                            visible: false
+                            text: tableId.cellText(rowId.line.qIso)
+                        }
                     }
-                    Text {
-                        objectName: "country"
-                        anchors.left: flagId.right
-                        anchors.leftMargin: 6
-                        anchors.right: parent.right
-                        height: parent.height
-                        verticalAlignment: Text.AlignVCenter
-                        text: tableId.cellText(rowId.line.qCountry)
-                        color: themeFontColor
-                        font.pixelSize: 12
-                        elide: Text.ElideRight
-                    }
-                }
-                Text {
-                    objectName: "state"
-                    width: tableId.columnWidth(4)
-                    height: parent.height
-                    verticalAlignment: Text.AlignVCenter
-                    text: tableId.cellText(rowId.line.qState)
-                    color: themeFontColor
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                }
-                Text {
-                    objectName: "city"
-                    width: tableId.columnWidth(5)
-                    height: parent.height
-                    verticalAlignment: Text.AlignVCenter
-                    text: tableId.cellText(rowId.line.qCity)
-                    color: themeFontColor
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                }
-                Text {
-                    objectName: "zip"
-                    width: tableId.columnWidth(6)
-                    height: parent.height
-                    verticalAlignment: Text.AlignVCenter
-                    text: tableId.cellText(rowId.line.qZip)
-                    color: themeFontColor
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                }
-                Text {
-                    objectName: "isp"
-                    width: tableId.columnWidth(7)
-                    height: parent.height
-                    verticalAlignment: Text.AlignVCenter
-                    text: tableId.cellText(rowId.line.qIsp)
-                    color: themeFontColor
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                }
-                Text {
-                    objectName: "iso"
-                    visible: false
-                    text: tableId.cellText(rowId.line.qIso)
                 }
             }
 

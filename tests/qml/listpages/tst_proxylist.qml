@@ -95,6 +95,17 @@ MainWindowHarness {
             return null;
         }
 
+        // A cell of a shown row, once the row has made its cells.
+        function cell(fullIndex, name) {
+            var found = null;
+            tryVerify(function() {
+                var row = rowItem(fullIndex);
+                found = row === null ? null : findChild(row, name);
+                return found !== null;
+            });
+            return found;
+        }
+
         // The box label of a country code, as the area list gives it.
         function labelOf(code) {
             var labels = Controller.getCountryNameList();
@@ -571,14 +582,14 @@ MainWindowHarness {
             // The demo's second line has no city and "-" for its state, the third "-" for
             // its city and ISP and no ZIP: empty cells.
             compare(child(rowItem(1), "number").text, "2");
-            compare(child(rowItem(1), "city").text, "");
-            compare(child(rowItem(1), "state").text, "");
-            compare(child(rowItem(2), "city").text, "");
-            compare(child(rowItem(2), "isp").text, "");
-            compare(child(rowItem(2), "zip").text, "");
-            compare(child(rowItem(0), "isp").text, "Demo Broadband");
-            compare(child(rowItem(0), "country").text, "US");
-            compare(child(rowItem(0), "ip").text, Controller.getProxyServerInfo()[0].qHideIp);
+            compare(cell(1, "city").text, "");
+            compare(cell(1, "state").text, "");
+            compare(cell(2, "city").text, "");
+            compare(cell(2, "isp").text, "");
+            compare(cell(2, "zip").text, "");
+            compare(cell(0, "isp").text, "Demo Broadband");
+            compare(cell(0, "country").text, "US");
+            compare(cell(0, "ip").text, Controller.getProxyServerInfo()[0].qHideIp);
             compare(win.tipsRectId.text, "Get proxy list success!");
             // Follows the area rule.
             mouseClick(rowItem(1), 20, 10, Qt.LeftButton);
