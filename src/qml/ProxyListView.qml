@@ -40,7 +40,9 @@ Item {
         }
         lines = all;
         fullIndexes = indexes;
-        shownLines = shown;
+        // Nothing collapsed: the view takes the list as it came (a list of objects is a
+        // cheaper model than an array built here).
+        shownLines = shown.length === all.length ? all : shown;
     }
 
     // The view's row of a full-list index: the first shown row at or after it (the last row
