@@ -67,7 +67,7 @@ struct Controller::Owners : public TimeoutTargets,
     void dealCheckIpNetworkError() override;
     void dealLineListTimeout(const QString &requestTag) override;
     void dealSetPortSessionTimeout(const QString &requestTag) override;
-    void dealRequestGaveUp(TimeoutAction action) override;
+    void dealRequestGaveUp(TimeoutAction action, const QString &requestTag) override;
     void dealDialogRequestFailed(TimeoutAction action) override;
 
     AppState state;

@@ -16,6 +16,10 @@ Rectangle {
 
     // The direction shown, taken after `clicked` so that a handler flipping isDesc shows.
     property bool highlightDown: true
+    // A handler that knows the order its sort gave sets followsOrder and, in `clicked`,
+    // sortedDown; the arrow then shows that order instead of isDesc.
+    property bool followsOrder: false
+    property bool sortedDown: true
 
     signal clicked
 
@@ -54,7 +58,7 @@ Rectangle {
         onClicked: {
             headerId.checked = true;
             headerId.clicked();
-            headerId.highlightDown = headerId.isDesc;
+            headerId.highlightDown = headerId.followsOrder ? headerId.sortedDown : headerId.isDesc;
         }
     }
 }

@@ -61,6 +61,8 @@ Window {
     property int selectPort: 0
     property bool selectOnline: false
     property int selectIndex: 0
+    // The list page of the last clicked row: "all", "today", "favorite" or "static".
+    property string selectListPage: ""
     property string selectIpForReturn: ""
     property string selectSnForReturn: ""
     property bool onLineForReturn: false
@@ -313,19 +315,20 @@ Window {
         Qt.quit();
     }
 
-    // The Proxy List page's filters (country, state, city, ZIP, ISP, start IP, end IP);
-    // the page fills them when it exists.
+    // The Proxy List page's filters (country, state, city, ZIP, ISP, start IP, end IP).
     function proxyListFilters() {
-        return ["", "", "", "", "", "", ""];
+        return rotatingListPagesId.proxyListFilters();
     }
 
     // The list pages assign their models again here (today, favourite, static, Proxy List
-    // and the program grid); the pages replace this when they exist.
+    // and the program grid).
     function reloadListModels() {
+        rotatingListPagesId.reloadProxyList();
     }
 
-    // The Proxy List page lets its refresh run again here.
+    // The Proxy List page lets its automatic refresh send again.
     function allowProxyListRefresh() {
+        rotatingListPagesId.allowProxyListRefresh();
     }
 
     // The first-run guide.
@@ -346,9 +349,7 @@ Window {
     }
 
     function getLineListWithFilters(isAppend) {
-        var f = proxyListFilters();
-        Controller.getLineList(f[0], f[1], f[2], f[3], f[4], f[5], f[6], getLineNum, isAppend,
-                               Controller.getIsBatchSet());
+        rotatingListPagesId.sendLineList(getLineNum, isAppend, Controller.getIsBatchSet());
     }
 
     function applySignedIn() {
@@ -463,9 +464,7 @@ Window {
                 mainWindow.call("getZipList");
                 if (Controller.getProxyServerInfo().length === 0) {
                     loadingId.visible = true;
-                    var f = mainWindow.proxyListFilters();
-                    Controller.getLineList(f[0], f[1], f[2], f[3], f[4], f[5], f[6],
-                                           mainWindow.getLineNum);
+                    rotatingListPagesId.sendLineList(mainWindow.getLineNum);
                 }
                 if (Controller.getIsAutoRefresh())
                     timerToGetLineList.start();
@@ -481,13 +480,9 @@ Window {
         }
     }
 
-    // The Proxy List's refresh (its page sets what a tick does) and the ten-minute
+    // The Proxy List's automatic refresh (its page owns the timer) and the ten-minute
     // check-and-return of dead bound lines (of the binding pages).
-    Timer {
-        id: timerToGetLineList
-        interval: Math.max(1, Controller.getAutoRefreshTime()) * 60 * 1000
-        repeat: true
-    }
+    readonly property alias timerToGetLineList: rotatingListPagesId.refreshTimer
     Timer {
         id: timerToGetTodayList
         interval: 10 * 60 * 1000
@@ -887,8 +882,15 @@ Window {
                 Item {
                     id: rotatingPageId
                     objectName: "rotatingPage"
-                    // The Proxy List, Today List and Favorite List sub-pages go here,
-                    // above the IP-check row.
+                    RotatingListPages {
+                        id: rotatingListPagesId
+                        objectName: "rotatingListPages"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.bottom: ipCheckRowId.top
+                        anchors.bottomMargin: 6
+                    }
                     IpCheckRow {
                         id: ipCheckRowId
                         anchors.left: parent.left

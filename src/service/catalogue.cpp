@@ -17,6 +17,7 @@
 #include "service/linelistrequest.h"
 #include "service/replyrouter.h"
 #include "service/servicedata.h"
+#include "service/sessiontexts.h"
 #include "service/transport.h"
 #include "storage/listfiles.h"
 
@@ -280,4 +281,17 @@ void Catalogue::dealLineListTimeout(const QString &requestTag)
     // batch only if the request that failed was one (a rotation request never is).
     m_state.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
     emit getLineListTimeout(isAppend);
+}
+
+void Catalogue::dealLineListGaveUp(const QString &requestTag)
+{
+    const QString text =
+        SessionTexts::text(SessionTexts::Text::LineListNoConnection, m_state.currentLanguage);
+    if (requestTag != QLatin1String("all")) {
+        emit getLineListForAutoStatus(false, text);
+        return;
+    }
+    // The batch that was asked for is over: a later plain request must not bind a batch.
+    m_state.isBatchSet = false;
+    emit getLineListStatus(false, isAppend, text);
 }

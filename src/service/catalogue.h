@@ -94,6 +94,9 @@ public:
     void dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag);
     // A line-list request (tagged requestTag) got no answer in time or failed.
     void dealLineListTimeout(const QString &requestTag);
+    // A line-list request (tagged requestTag) failed too often in a row and is not sent
+    // again: its status reports false with the no-connection text.
+    void dealLineListGaveUp(const QString &requestTag);
 
     QList<QObject *> getProxyServerInfo() const { return proxyServerInfoList; }
     QList<QObject *> getProxyAllServerInfoListForBatch() const

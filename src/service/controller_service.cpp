@@ -144,8 +144,12 @@ void Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag)
     portSessions->dealSetPortSessionTimeout(requestTag);
 }
 
-void Controller::Owners::dealRequestGaveUp(TimeoutAction action)
+void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &requestTag)
 {
+    if (action == TimeoutAction::LineListTimeout) {
+        catalogue->dealLineListGaveUp(requestTag);
+        return;
+    }
     account->dealRequestGaveUp(action);
 }
 

@@ -38,6 +38,14 @@ bool isResentByRouter(TimeoutAction action)
     return action == TimeoutAction::AutoLoginAgain || action == TimeoutAction::CheckIpAgain;
 }
 
+// Requests whose time-out counts as a failure of the run like a network error: those the
+// router sends again, and the line list, which the window sends again on every time-out
+// and whose give-up ends the Proxy List's wait with a status.
+bool timeoutIsFailure(TimeoutAction action)
+{
+    return isResentByRouter(action) || action == TimeoutAction::LineListTimeout;
+}
+
 bool isCheckIp(const TimeoutRoute *route)
 {
     return route && route->action == TimeoutAction::CheckIpAgain;
@@ -125,7 +133,7 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
         qCInfo(lcService) << "dealReplyTimeOut api invailed";
         return;
     }
-    const bool failure = afterNetworkError || isResentByRouter(route->action);
+    const bool failure = afterNetworkError || timeoutIsFailure(route->action);
     if (failure && isResentOnTimeout(route->action)) {
         // Without an answer a request would be sent again for ever; after a few failures
         // in a row it stops until a user action or a timer asks again. Requests of one key
@@ -135,7 +143,7 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
         if (++run > kMaxNetworkErrorResends) {
             qCWarning(lcService).noquote()
                 << "giving up after" << kMaxNetworkErrorResends << "network errors:" << replyKey;
-            m_targets.dealRequestGaveUp(route->action);
+            m_targets.dealRequestGaveUp(route->action, replyKeyTag(replyKey));
             if (!m_outstanding.contains(replyKey))
                 m_networkErrorRuns.remove(replyKey);
             return;

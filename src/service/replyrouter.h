@@ -25,8 +25,9 @@ public:
     virtual void dealCheckIpNetworkError() = 0;
     virtual void dealLineListTimeout(const QString &requestTag) = 0;
     virtual void dealSetPortSessionTimeout(const QString &requestTag) = 0;
-    // A request the user waits for gave up after repeated failures.
-    virtual void dealRequestGaveUp(TimeoutAction action) = 0;
+    // A request the user waits for gave up after repeated failures (requestTag: the tag
+    // of its reply key, as with the time-outs).
+    virtual void dealRequestGaveUp(TimeoutAction action, const QString &requestTag) = 0;
     // A request a dialog waits for got no answer: the dialog hears a failure.
     virtual void dealDialogRequestFailed(TimeoutAction action) = 0;
 };

@@ -22,6 +22,10 @@ QString text(Text which, int currentLanguage)
     case Text::GoogleSignInGaveUp:
         return en ? QStringLiteral("Google sign-in was not completed. Please try again.")
                   : QStringLiteral("Google 登錄未完成，請重試。");
+    case Text::LineListNoConnection:
+        return en ? QStringLiteral("Failed to get the proxy list: the server cannot be reached. "
+                                   "Please check your network and try again.")
+                  : QStringLiteral("獲取代理列表失敗：無法連接伺服器，請檢查網絡後重試。");
     }
     return QString();
 }

@@ -8,11 +8,12 @@ namespace SessionTexts {
 
 enum class Text
 {
-    SignInNoConnection,  // a sign-in gave up after repeated network errors
-    SignInNeedsPassword, // a sign-in with the stored account, but none is stored
-    RegisterNoAnswer,    // the registration got no answer
-    CheckIpNoConnection, // the client-IP check could not reach the server
-    GoogleSignInGaveUp,  // the Google sign-in poll ended without a sign-in
+    SignInNoConnection,   // a sign-in gave up after repeated network errors
+    SignInNeedsPassword,  // a sign-in with the stored account, but none is stored
+    RegisterNoAnswer,     // the registration got no answer
+    CheckIpNoConnection,  // the client-IP check could not reach the server
+    GoogleSignInGaveUp,   // the Google sign-in poll ended without a sign-in
+    LineListNoConnection, // a line-list request gave up after repeated failures
 };
 
 QString text(Text which, int currentLanguage);

@@ -38,7 +38,7 @@ public:
     void resendCheckIp() override {}
     void dealCheckIpNetworkError() override {}
     void dealLineListTimeout(const QString &) override {}
-    void dealRequestGaveUp(TimeoutAction) override {}
+    void dealRequestGaveUp(TimeoutAction, const QString &) override {}
     void dealDialogRequestFailed(TimeoutAction) override {}
 };
 

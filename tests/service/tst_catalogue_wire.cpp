@@ -12,6 +12,7 @@
 #include "recordingparts.h"
 #include "service/httptransport.h"
 #include "service/linesessionid.h"
+#include "service/sessiontexts.h"
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
@@ -342,6 +343,61 @@ private slots:
         QVERIFY(timeout.wait(kWaitMs));
         QCOMPARE(timeout.at(0).at(0).toBool(), append);
         QCOMPARE(f.c->getIsBatchSet(), rotation ? false : batch);
+    }
+
+    // The window sends the Proxy List request again on each time-out; failures in a row
+    // (network errors and time-outs alike) end after the request and three re-sends with
+    // a false status, so that nothing waits for good; the next request starts afresh.
+    void lineListGivesUpAfterRepeatedFailures_data()
+    {
+        QTest::addColumn<QList<bool>>("timeouts"); // per failure: time-out, else network error
+        QTest::newRow("network errors") << QList<bool>{false, false, false, false};
+        QTest::newRow("time-outs") << QList<bool>{true, true, true, true};
+        QTest::newRow("mixed") << QList<bool>{true, false, true, false};
+    }
+    void lineListGivesUpAfterRepeatedFailures()
+    {
+        QFETCH(QList<bool>, timeouts);
+        Fixture f;
+        QVERIFY(f.ok);
+        const QString path = QStringLiteral("/s5/v2/get_line_list");
+        for (bool late : timeouts)
+            f.backend.queueAnswer(
+                path, late ? StandinAnswer::envelope(0, {}, QStringLiteral("data"), QJsonArray())
+                                 .delayed(3 * kDeadlineMs)
+                           : StandinAnswer::raw("busy", 503));
+        f.c->transport()->setTimeoutPeriod(kDeadlineMs);
+        QSignalSpy status(f.c.get(), &Controller::getLineListStatus);
+        QSignalSpy timeout(f.c.get(), &Controller::getLineListTimeout);
+        // The client's own sends (the stand-in may not see a request cut off by a time-out).
+        int sent = 0;
+        QObject::connect(f.c->transport(), &HttpTransport::requestPosted,
+                         [&sent](const QString &key) {
+                             if (key.contains(QLatin1String("/get_line_list")))
+                                 ++sent;
+                         });
+        auto window = std::make_unique<QObject>();
+        QObject::connect(
+            f.c.get(), &Controller::getLineListTimeout, window.get(), [&f](bool append) {
+                f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, append, f.c->getIsBatchSet());
+            });
+        f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, true, true);
+        QVERIFY(status.wait(kWaitMs));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.at(0).at(0).toBool(), false);
+        QCOMPARE(status.at(0).at(1).toBool(), true);
+        QCOMPARE(status.at(0).at(2).toString(),
+                 SessionTexts::text(SessionTexts::Text::LineListNoConnection, 0));
+        QCOMPARE(timeout.size(), 3);
+        QCOMPARE(sent, 4);
+        // The batch that was asked for is over.
+        QVERIFY(!f.c->getIsBatchSet());
+
+        // Nothing waits any more, and the next request goes out again.
+        window.reset();
+        f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2);
+        QCOMPARE(sent, 5);
+        QTRY_VERIFY_WITH_TIMEOUT(status.size() == 2 || timeout.size() == 4, kWaitMs);
     }
 };
 

@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -51,6 +54,16 @@ int main(int argc, char *argv[])
         QFont font = QApplication::font();
         font.setFamily(QStringLiteral("Microsoft YaHei"));
         QApplication::setFont(font);
+        // The built flags beside the program, as the flag addresses expect.
+        const QString built =
+            TestEnv::builtProgramDir().isEmpty()
+                ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")
+                : TestEnv::builtProgramDir();
+        const QDir flags(built + QStringLiteral("/country_image"));
+        QDir().mkpath(env.programDir() + QStringLiteral("/country_image"));
+        for (const QString &file : flags.entryList({QStringLiteral("*.png")}, QDir::Files))
+            QFile::copy(flags.filePath(file),
+                        env.programDir() + QStringLiteral("/country_image/") + file);
         AppEnvironment app = env.appEnvironment();
         app.deployment.localIp = QStringLiteral("127.0.0.1");
         Controller::setEnvironment(app);
@@ -105,6 +118,39 @@ int main(int argc, char *argv[])
         QMetaObject::invokeMethod(main, "applySignedIn");
         emit controller->localTranStatus(true);
         shoot(QStringLiteral("_signedin"), {QSize(1200, 720)});
+
+        // The Proxy List with lines (some knowing little of their place, one flag missing)
+        // and the filter bar's second row, at the screen's size.
+        QJsonArray lines;
+        const QStringList countries{QStringLiteral("US"), QStringLiteral("DE"),
+                                    QStringLiteral("JP"), QStringLiteral("GB"),
+                                    QStringLiteral("ZZ")};
+        for (int i = 1; i <= 40; ++i) {
+            const QString country = countries.at(i % countries.size());
+            lines.append(QJsonObject{
+                {QStringLiteral("country"), country},
+                {QStringLiteral("state"),
+                 i % 4 == 2 ? QStringLiteral("-") : QStringLiteral("Texas")},
+                {QStringLiteral("city"), i % 4 == 2 ? QString() : QStringLiteral("Dallas")},
+                {QStringLiteral("postal"), i % 4 == 3 ? QString() : QStringLiteral("75201")},
+                {QStringLiteral("isp"), QStringLiteral("Demo Broadband")},
+                {QStringLiteral("iso"), country},
+                {QStringLiteral("server"), QString::fromLatin1(controller->getTextCipher().encrypt(
+                                               QByteArrayLiteral("gw.demo.test:7000")))},
+                {QStringLiteral("sn"), QString::fromLatin1(controller->getTextCipher().encrypt(
+                                           "demo-sn-" + QByteArray::number(i)))},
+                {QStringLiteral("ip"), QStringLiteral("10.7.0.%1").arg(i)},
+                {QStringLiteral("server_region"), QStringLiteral("1")},
+            });
+        }
+        controller->setIsLogin(true);
+        controller->dealProxyServerInfoV2(
+            QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), lines}},
+            QStringLiteral("all"));
+        if (QObject *bar = main->findChild<QObject *>(QStringLiteral("proxyListBar")))
+            bar->setProperty("expanded", true);
+        shoot(QStringLiteral("_proxylist"), {large});
+        controller->setIsLogin(false);
     }
     delete Controller::getInstance();
     delete UserInfo::getInstance();

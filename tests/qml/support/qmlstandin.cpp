@@ -4,6 +4,7 @@
 #include "core/controller.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
+#include "democatalogue.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
@@ -38,6 +39,8 @@ QmlStandin::QmlStandin(const TestEnv &env) : m_backend(std::make_unique<StandinB
     m_listening = m_backend->setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
                   m_backend->listen();
     m_account = std::make_unique<AccountStandin>(m_backend.get());
+    // The demo area tree and line list (some lines with empty and "-" fields).
+    installDemoCatalogue(*m_backend);
     m_backend->setAnswer(kImagePath, StandinAnswer::raw(planPng(), 200, "image/png"));
     app.deployment.accountHost = baseUrl();
     app.deployment.catalogueHostSocks = baseUrl();
@@ -50,6 +53,8 @@ QmlStandin::QmlStandin(const TestEnv &env) : m_backend(std::make_unique<StandinB
     UrlOpener::setInstance(&m_opener);
     Controller *controller = Controller::getInstance();
     controller->initTimer();
+    controller->initCountryNameMapEn();
+    controller->initCountryNameMapCn();
     connect(controller->transport(), &HttpTransport::requestPosted, this,
             [this](const QString &replyKey) {
                 m_postedPaths << QUrl(replyKey.section(QLatin1Char('|'), 0, 0)).path();
@@ -277,4 +282,45 @@ bool QmlStandin::Opener::openUrl(const QUrl &url) const
 {
     opened.append(url.toString());
     return true;
+}
+
+QVariantMap QmlStandin::lastFields(const QString &path) const
+{
+    const QList<RecordedRequest> requests = m_backend->requestsTo(path);
+    QVariantMap fields;
+    if (requests.isEmpty())
+        return fields;
+    for (const auto &field : requests.last().fields) {
+        if (!fields.contains(field.first))
+            fields.insert(field.first, QString::fromUtf8(field.second));
+    }
+    return fields;
+}
+
+QStringList QmlStandin::lastFieldValues(const QString &path, const QString &name) const
+{
+    const QList<RecordedRequest> requests = m_backend->requestsTo(path);
+    QStringList values;
+    if (requests.isEmpty())
+        return values;
+    for (const auto &field : requests.last().fields) {
+        if (field.first == name)
+            values << QString::fromUtf8(field.second);
+    }
+    return values;
+}
+
+void QmlStandin::setIsStart(bool value)
+{
+    Controller::getInstance()->setIsStart(value);
+}
+
+void QmlStandin::setIsOpenProgramFun(bool value)
+{
+    Controller::getInstance()->setIsOpenProgramFun(value);
+}
+
+void QmlStandin::setIsDisableIp(bool value)
+{
+    Controller::getInstance()->setIsDisableIp(value);
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -88,6 +89,15 @@ public:
     // The log since the last clearLog().
     Q_INVOKABLE bool logContains(const QString &text) const;
     Q_INVOKABLE void clearLog();
+    // The form fields of the last request to path that the stand-in received (name to
+    // text; a repeated name keeps its first value), and every value of one repeated name.
+    Q_INVOKABLE QVariantMap lastFields(const QString &path) const;
+    Q_INVOKABLE QStringList lastFieldValues(const QString &path, const QString &name) const;
+    // Controller flags the QML cannot set: the engine running, the program proxy offered,
+    // the client address refused.
+    Q_INVOKABLE void setIsStart(bool value);
+    Q_INVOKABLE void setIsOpenProgramFun(bool value);
+    Q_INVOKABLE void setIsDisableIp(bool value);
 
 private:
     class Opener : public UrlOpener

@@ -55,12 +55,13 @@ void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes)
         QString country = QString::fromUtf8(r.field(QStringLiteral("country"))).left(2).toUpper();
         if (country.isEmpty())
             country = QStringLiteral("US");
+        const QString city = QString::fromUtf8(r.field(QStringLiteral("city")));
+        const QString state = QString::fromUtf8(r.field(QStringLiteral("state")));
+        const QString postal = QString::fromUtf8(r.field(QStringLiteral("postal")));
         QJsonArray data;
         for (int i = 1; i <= num; ++i) {
-            data.append(QJsonObject{
+            QJsonObject line{
                 {QStringLiteral("country"), country},
-                {QStringLiteral("city"), QString::fromUtf8(r.field(QStringLiteral("city")))},
-                {QStringLiteral("postal"), QString::fromUtf8(r.field(QStringLiteral("postal")))},
                 {QStringLiteral("isp"), QStringLiteral("Demo Broadband")},
                 {QStringLiteral("iso"), country},
                 {QStringLiteral("server"),
@@ -69,10 +70,26 @@ void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes)
                                            QByteArrayLiteral("demo-sn-") + QByteArray::number(i)))},
                 {QStringLiteral("ip"), QStringLiteral("10.7.%1.%2").arg(i / 256).arg(i % 256)},
                 {QStringLiteral("server_region"), QStringLiteral("1")},
-                {QStringLiteral("state"), QString::fromUtf8(r.field(QStringLiteral("state")))},
                 {QStringLiteral("pool_tag"), QStringLiteral("residential")},
                 {QStringLiteral("operator"), QStringLiteral("demo")},
-            });
+            };
+            // Unfiltered, the catalogue also has lines that know little of their place:
+            // every fourth line has no city and "-" for its state, and the line after it
+            // "-" for its city and its ISP and no ZIP.
+            if (city.isEmpty() && state.isEmpty() && i % 4 == 2) {
+                line.insert(QStringLiteral("city"), QString());
+                line.insert(QStringLiteral("state"), QStringLiteral("-"));
+            } else if (city.isEmpty() && postal.isEmpty() && i % 4 == 3) {
+                line.insert(QStringLiteral("city"), QStringLiteral("-"));
+                line.insert(QStringLiteral("isp"), QStringLiteral("-"));
+                line.insert(QStringLiteral("postal"), QString());
+                line.insert(QStringLiteral("state"), state);
+            } else {
+                line.insert(QStringLiteral("city"), city);
+                line.insert(QStringLiteral("state"), state);
+                line.insert(QStringLiteral("postal"), postal);
+            }
+            data.append(line);
         }
         return StandinAnswer::envelope(0, QString(), QStringLiteral("data"), data);
     };

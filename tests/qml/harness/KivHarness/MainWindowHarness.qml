@@ -58,6 +58,7 @@ Item {
     property int selectPort: 0
     property bool selectOnline: false
     property int selectIndex: 0
+    property string selectListPage: ""
     property string selectIpForReturn: ""
     property string selectSnForReturn: ""
     property bool onLineForReturn: false

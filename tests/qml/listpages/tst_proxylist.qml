@@ -1,0 +1,716 @@
+import QtQuick 2.12
+import QtTest 1.2
+import Qt.Controller 1.0
+import KivHarness 1.0
+import KivStandin 1.0
+import "qrc:/"
+
+// The rotating list pages in the main window's place, over the real Controller on the
+// stand-in backend (demo account and catalogue), with the recording call().
+MainWindowHarness {
+    id: win
+    width: 1400
+    height: 900
+
+    RotatingListPages {
+        id: pages
+        parent: win.rightRectId
+        anchors.fill: parent
+        anchors.topMargin: 60
+    }
+
+    SignalSpy {
+        id: loginSpy
+        target: Controller
+        signalName: "loginStatus"
+    }
+    SignalSpy {
+        id: logoutSpy
+        target: Controller
+        signalName: "loginOutStatus"
+    }
+    SignalSpy {
+        id: lineSpy
+        target: Controller
+        signalName: "getLineListStatus"
+    }
+    SignalSpy {
+        id: areaSpy
+        target: Controller
+        signalName: "getAreaListStatus"
+    }
+
+    TestCase {
+        id: test
+        name: "ProxyList"
+        when: windowShown
+
+        readonly property string linePath: "/v2/get_line_list"
+        readonly property var bar: pages.proxyListBar
+        readonly property var table: pages.proxyTable
+
+        function signIn() {
+            if (Controller.getIsLogin())
+                return;
+            loginSpy.clear();
+            Standin.signIn();
+            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+        }
+
+        function signOut() {
+            if (!Controller.getIsLogin())
+                return;
+            logoutSpy.clear();
+            Controller.loginOut();
+            tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+        }
+
+        function loadAreaTree() {
+            if (Controller.getCountryNameList().length > 0)
+                return;
+            areaSpy.clear();
+            Controller.getAreaList();
+            areaSpy.wait(20000);
+        }
+
+        // A Proxy List request answered: the lines are in the table.
+        function fetchLines(num) {
+            lineSpy.clear();
+            pages.sendLineList(num);
+            lineSpy.wait(20000);
+            compare(lineSpy.signalArguments[0][0], true);
+        }
+
+        function child(item, name) {
+            return findChild(item, name);
+        }
+
+        // The shown row of a full-list index (a row kept for reuse is hidden).
+        function rowItem(fullIndex) {
+            var rows = table.view.contentItem.children;
+            for (var i = 0; i < rows.length; ++i) {
+                if (rows[i].objectName === "row_" + fullIndex && rows[i].visible)
+                    return rows[i];
+            }
+            return null;
+        }
+
+        // A cell of a shown row, once the row has made its cells.
+        function cell(fullIndex, name) {
+            var found = null;
+            tryVerify(function() {
+                var row = rowItem(fullIndex);
+                found = row === null ? null : findChild(row, name);
+                return found !== null;
+            });
+            return found;
+        }
+
+        // The box label of a country code, as the area list gives it.
+        function labelOf(code) {
+            var labels = Controller.getCountryNameList();
+            for (var i = 0; i < labels.length; ++i) {
+                if (labels[i].indexOf("[" + code + "]") === 0)
+                    return labels[i];
+            }
+            return "";
+        }
+
+        function init() {
+            win.clearCalls();
+            win.loader2Id.source = "";
+            win.loader4Id.source = "";
+            win.loadingId.visible = false;
+            win.tipsRectId.text = "";
+            win.isAllList = true;
+            win.isToday = false;
+            win.isFavorite = false;
+            win.isStatic = false;
+            win.isPortAutoProxy = false;
+            win.getLineNum = 100;
+            bar.expanded = false;
+            bar.clear();
+            pages.refreshBusy = false;
+            pages.refreshTimer.stop();
+            Standin.setIsStart(false);
+            Standin.setIsOpenProgramFun(false);
+            Standin.setIsDisableIp(false);
+            win.rotatingTabId.checked = true;
+            child(pages, "proxyListTab").checked = true;
+        }
+
+        // ---- page flags -----------------------------------------------------------------
+
+        function tab(name) {
+            var item = child(pages, name);
+            return item !== null ? item : win[name];
+        }
+
+        // Each event from flags all true (so that "unchanged" shows): the five flags as
+        // (isAllList, isToday, isFavorite, isStatic, isPortAutoProxy) and the list call.
+        function test_flags_data() {
+            return [
+                { tag: "sub-tab Proxy List", before: "apiProxyTab", event: "proxyListTab",
+                  flags: [true, false, false, false, false], call: "" },
+                { tag: "sub-tab Today List", before: "proxyListTab", event: "todayListTab",
+                  flags: [false, true, false, false, false], call: "getTodayProxyServerInfo",
+                  seam: "assignTodayList" },
+                { tag: "sub-tab Favorite List", before: "proxyListTab", event: "favoriteListTab",
+                  flags: [false, false, true, false, false], call: "getFavoriteProxyServerInfo" },
+                { tag: "sub-tab Auto Proxy", before: "proxyListTab", event: "autoProxyTab",
+                  flags: [false, false, false, false, true], call: "getFavoriteProxyServerInfo" },
+                { tag: "sub-tab API Proxy", before: "proxyListTab", event: "apiProxyTab",
+                  flags: [true, true, false, false, true], call: "", seam: "refreshApiLink" },
+                { tag: "navigation Static", before: "rotatingTabId", event: "staticTabId",
+                  flags: [true, false, false, true, true], call: "" },
+                { tag: "navigation Program Proxy", before: "rotatingTabId",
+                  event: "programProxyTabId", flags: [true, true, false, false, true], call: "" },
+                { tag: "navigation Setting", before: "rotatingTabId", event: "settingTabId",
+                  flags: [true, true, true, false, true], call: "" },
+                // Back on the rotating area with the Proxy List sub-tab checked.
+                { tag: "navigation Rotating", before: "settingTabId", event: "rotatingTabId",
+                  flags: [true, false, false, false, false], call: "" }
+            ];
+        }
+        function test_flags(data) {
+            tab(data.before).checked = true;
+            win.isAllList = true;
+            win.isToday = true;
+            win.isFavorite = true;
+            win.isStatic = true;
+            win.isPortAutoProxy = true;
+            win.clearCalls();
+            win.seamLog = [];
+            tab(data.event).checked = true;
+            compare([win.isAllList, win.isToday, win.isFavorite, win.isStatic, win.isPortAutoProxy],
+                    data.flags);
+            compare(win.callCount("getTodayProxyServerInfo"),
+                    data.call === "getTodayProxyServerInfo" ? 1 : 0);
+            compare(win.callCount("getFavoriteProxyServerInfo"),
+                    data.call === "getFavoriteProxyServerInfo" ? 1 : 0);
+            compare(win.seamLog, data.seam === undefined ? [] : [data.seam]);
+        }
+
+        // Back from the static page the flags follow the sub-tab that is checked.
+        function test_returnFromStaticPage_data() {
+            return [
+                { tag: "Proxy List", subTab: "proxyListTab", flags: [true, false, false, false, false] },
+                { tag: "Today List", subTab: "todayListTab", flags: [false, true, false, false, false] },
+                { tag: "Favorite List", subTab: "favoriteListTab",
+                  flags: [false, false, true, false, false] },
+                { tag: "Auto Proxy", subTab: "autoProxyTab", flags: [false, false, false, false, true] }
+            ];
+        }
+        function test_returnFromStaticPage(data) {
+            child(pages, data.subTab).checked = true;
+            win.staticTabId.checked = true;
+            compare([win.isToday, win.isFavorite, win.isStatic], [false, false, true]);
+            win.rotatingTabId.checked = true;
+            compare([win.isAllList, win.isToday, win.isFavorite, win.isStatic, win.isPortAutoProxy],
+                    data.flags);
+        }
+
+        // ---- selection ------------------------------------------------------------------
+
+        function test_areaText_data() {
+            return [
+                { tag: "full", country: "US", city: "Dallas", state: "Texas", area: "US-Dallas-Texas" },
+                { tag: "empty", country: "US", city: "", state: "", area: "US-random-random" },
+                { tag: "dashes", country: "US", city: "-", state: "-", area: "US-random-random" },
+                { tag: "no state", country: "DE", city: "Berlin", state: "-", area: "DE-Berlin-random" },
+                { tag: "no city", country: "US", city: "", state: "Texas", area: "US-random-Texas" }
+            ];
+        }
+        function test_areaText(data) {
+            var line = { qCountry: data.country, qCity: data.city, qState: data.state, qIp: "10.1.1.1",
+                         qProxyIp: "gw:1", qSn: "sn", qSessionId: "sid", qRegion: "1",
+                         qPoolType: "residential", qOperatorType: "demo" };
+            signOut();
+            pages.rowClicked(7, line, Qt.LeftButton, 0, 0);
+            compare(win.selectArea, data.area);
+            compare(win.selectIndex, 7);
+            compare(win.selectListPage, "all");
+            compare(win.selectPoolType, "residential");
+            verify(win.selectOnline);
+        }
+
+        // ---- filter bar -----------------------------------------------------------------
+
+        function test_chooseCountry() {
+            loadAreaTree();
+            var label = "[DE] Germany";
+            verify(Controller.getCountryNameList().indexOf(label) >= 0);
+            bar.expanded = true;
+            bar.stateCombox.currentText = "Bav";
+            bar.cityCombox.currentText = "Mun";
+            bar.ispCombox.currentText = "Tel";
+            bar.zipCombox.currentText = "80";
+            win.clearCalls();
+            bar.countryCombox.choose(0, label);
+            compare(bar.countryCombox.currentText, label);
+            compare(bar.stateCombox.model, Controller.getStateNameList(label));
+            verify(bar.stateCombox.model.length > 0);
+            compare(bar.cityCombox.model, Controller.getCityNameList(label, ""));
+            // The four lists from the label, and no search of the emptied boxes' own.
+            compare(win.callsOf("searchIspListV2"), [[label, ""]]);
+            compare(win.callsOf("searchZipList"), [[label, ""]]);
+            compare([bar.stateCombox.currentText, bar.cityCombox.currentText,
+                     bar.ispCombox.currentText, bar.zipCombox.currentText], ["", "", "", ""]);
+            verify(!bar.stateCombox.popup.opened);
+            verify(!bar.countryCombox.popup.opened);
+        }
+
+        function test_typeCountry() {
+            loadAreaTree();
+            win.clearCalls();
+            bar.countryCombox.currentText = "ger";
+            compare(bar.countryCombox.model, Controller.searchCountryNameList("ger"));
+            verify(bar.countryCombox.model.indexOf("[DE] Germany") >= 0);
+            compare(bar.stateCombox.model, []);
+            compare(bar.cityCombox.model, Controller.getCityNameList("ger", ""));
+            compare(win.callsOf("searchIspListV2"), [["ger", ""]]);
+            compare(win.callsOf("searchZipList"), [["ger", ""]]);
+            verify(bar.countryCombox.popup.opened);
+            bar.countryCombox.popup.close();
+        }
+
+        function test_typeAndChooseState() {
+            loadAreaTree();
+            var us = labelOf("US");
+            verify(us !== "");
+            bar.countryCombox.choose(0, us);
+            bar.stateCombox.currentText = "Cal";
+            compare(bar.stateCombox.model, Controller.searchStateNameList(us, "Cal"));
+            compare(bar.cityCombox.model, Controller.getCityNameList(us, "Cal"));
+            bar.cityCombox.currentText = "Los";
+            bar.stateCombox.choose(0, "California");
+            compare(bar.cityCombox.currentText, "");
+            compare(bar.cityCombox.model, Controller.getCityNameList(us, "California"));
+            bar.cityCombox.currentText = "San";
+            compare(bar.cityCombox.model,
+                    Controller.searchCityNameList(us, "California", "San"));
+            win.clearCalls();
+            bar.ispCombox.currentText = "Demo";
+            compare(win.callsOf("searchIspListV2"), [[us, "Demo"]]);
+        }
+
+        function test_addressColour_data() {
+            return [
+                { tag: "300", text: "10.0.0.300", wrong: true },
+                { tag: "complete", text: "10.0.0.3", wrong: false },
+                { tag: "empty", text: "", wrong: false },
+                { tag: "three parts", text: "10.0.0", wrong: true },
+                { tag: "256 first", text: "256.1.1.1", wrong: true },
+                { tag: "edges", text: "0.255.249.200", wrong: false }
+            ];
+        }
+        function test_addressColour(data) {
+            bar.expanded = true;
+            bar.startIpInput.text = data.text;
+            bar.endIpInput.text = data.text;
+            compare(Qt.colorEqual(bar.startIpInput.color, "#ff5764"), data.wrong);
+            compare(Qt.colorEqual(bar.endIpInput.color, "#ff5764"), data.wrong);
+        }
+
+        function test_expandAndHide() {
+            var secondRow = child(bar, "secondRow");
+            var link = child(bar, "expandLink");
+            verify(!secondRow.visible);
+            compare(link.text, "Expand");
+            mouseClick(link);
+            verify(secondRow.visible);
+            compare(link.text, "Hide");
+            mouseClick(link);
+            verify(!secondRow.visible);
+        }
+
+        function test_tabAndReturnKeys() {
+            signIn();
+            bar.expanded = true;
+            bar.startIpInput.input.forceActiveFocus();
+            keyClick(Qt.Key_Tab);
+            verify(bar.endIpInput.input.activeFocus);
+            var before = Standin.requestCount(linePath);
+            lineSpy.clear();
+            keyClick(Qt.Key_Return);
+            verify(win.loadingId.visible);
+            lineSpy.wait(20000);
+            compare(Standin.requestCount(linePath), before + 1);
+        }
+
+        // ---- buttons --------------------------------------------------------------------
+
+        function test_signedOutButtons_data() {
+            return [{ tag: "Search", button: "searchButton" },
+                    { tag: "Refresh", button: "refreshButton" }];
+        }
+        function test_signedOutButtons(data) {
+            signOut();
+            mouseClick(child(bar, data.button));
+            compare(String(win.loader2Id.source), "qrc:/Login.qml");
+            compare(win.tipsRectId.text, "Please log in first!");
+            compare(win.tipsRectId.tipType, 0);
+            compare(win.callLog.length, 0);
+            verify(!win.loadingId.visible);
+            verify(!pages.refreshBusy);
+        }
+
+        // The filters as the request carries them.
+        function test_searchFields_data() {
+            return [
+                { tag: "none", country: "", state: "", city: "", zip: "", isp: "", start: "", end: "",
+                  num: 100, fields: { city: "", state: "", postal: "", isp: "", startip: "", endip: "",
+                                      num: "100" }, countries: [""] },
+                { tag: "country label", country: "JP", state: "Tokyo", city: "Shinjuku",
+                  zip: "", isp: "", start: "", end: "", num: 200,
+                  fields: { city: "Shinjuku", state: "Tokyo", postal: "", isp: "", startip: "",
+                            endip: "", num: "200" }, countries: ["JP"] },
+                { tag: "everything", country: "GB", state: "England", city: "London",
+                  zip: "E1", isp: "Demo Broadband", start: "10.0.0.1", end: "10.0.0.9", num: 100,
+                  fields: { city: "London", state: "England", postal: "E1", isp: "Demo Broadband",
+                            startip: "10.0.0.1", endip: "10.0.0.9", num: "100" },
+                  countries: ["GB"] },
+                { tag: "wrong address as typed", country: "", state: "", city: "", zip: "", isp: "",
+                  start: "10.0.0.300", end: "10.0.0.301", num: 100,
+                  fields: { startip: "10.0.0.300", endip: "10.0.0.301" }, countries: [""] },
+                { tag: "start address only", country: "", state: "", city: "", zip: "", isp: "",
+                  start: "10.0.0.1", end: "", num: 100,
+                  fields: { startip: "10.0.0.1", endip: "255.255.255.255" }, countries: [""] },
+                { tag: "two gateways", country: "US", state: "", city: "", zip: "", isp: "",
+                  start: "", end: "", num: 100, fields: { num: "100" }, countries: ["US", "us-west"] }
+            ];
+        }
+        function test_searchFields(data) {
+            signIn();
+            loadAreaTree();
+            win.getLineNum = data.num;
+            bar.expanded = true;
+            if (data.country !== "")
+                bar.countryCombox.choose(0, labelOf(data.country));
+            bar.stateCombox.currentText = data.state;
+            bar.cityCombox.currentText = data.city;
+            bar.zipCombox.currentText = data.zip;
+            bar.ispCombox.currentText = data.isp;
+            bar.startIpInput.text = data.start;
+            bar.endIpInput.text = data.end;
+            lineSpy.clear();
+            mouseClick(child(bar, "searchButton"));
+            verify(win.loadingId.visible);
+            verify(pages.refreshBusy);
+            lineSpy.wait(20000);
+            verify(!win.loadingId.visible);
+            verify(!pages.refreshBusy);
+            var sent = Standin.lastFields(linePath);
+            for (var key in data.fields)
+                compare(sent[key], data.fields[key], key);
+            compare(Standin.lastFieldValues(linePath, "country"), data.countries);
+        }
+
+        function test_clearWithToday() {
+            signIn();
+            bar.countryCombox.currentText = "ger";
+            bar.startIpInput.text = "10.0.0.1";
+            win.isToday = true;
+            win.clearCalls();
+            mouseClick(child(bar, "clearButton"));
+            compare(bar.filters(), ["", "", "", "", "", "", ""]);
+            compare(win.callLog.map(function(c) { return [c.name].concat(c.args); }),
+                    [["getTodayList", "0"], ["getTodayList", "1"], ["getTodayList", "3"],
+                     ["getTodayList", "4"]]);
+            verify(win.loadingId.visible);
+        }
+
+        function test_reloadByFlags_data() {
+            return [
+                { tag: "favourite", favorite: true, isStaticPage: false, call: "getFavoriteList" },
+                { tag: "static", favorite: false, isStaticPage: true, call: "getUserStaticIpInfo" }
+            ];
+        }
+        function test_reloadByFlags(data) {
+            signIn();
+            win.isFavorite = data.favorite;
+            win.isStatic = data.isStaticPage;
+            win.clearCalls();
+            mouseClick(child(bar, "refreshButton"));
+            compare(win.callLog.length, 1);
+            compare(win.callLog[0].name, data.call);
+            verify(win.loadingId.visible);
+            verify(!pages.refreshBusy);
+        }
+
+        function test_clearSignedOut() {
+            signOut();
+            bar.cityCombox.currentText = "x";
+            mouseClick(child(bar, "clearButton"));
+            compare(bar.cityCombox.currentText, "");
+            compare(win.callLog.length, 0);
+            verify(!win.loadingId.visible);
+            compare(String(win.loader2Id.source), "");
+        }
+
+        // ---- sorting --------------------------------------------------------------------
+
+        // Two clicks on a header: the recorded sorts and the arrow after each (down when the
+        // list is in descending order: "ip" sorts descending on true, the others ascending).
+        function test_sortHeaders_data() {
+            return [
+                { tag: "ProxyIP", key: "ip", arrows: [true, false] },
+                { tag: "Country", key: "country", arrows: [false, true] },
+                { tag: "Ping", key: "ping", arrows: [false, true] }
+            ];
+        }
+        function test_sortHeaders(data) {
+            var header = findChild(table.view.headerItem, "header_" + data.key);
+            verify(header !== null);
+            mouseClick(header);
+            compare(header.highlightDown, data.arrows[0]);
+            mouseClick(header);
+            compare(header.highlightDown, data.arrows[1]);
+            compare(win.callsOf("sortAllProxyList"), [[true, data.key], [false, data.key]]);
+            verify(header.checked);
+            header.isDesc = true;
+        }
+
+        // ---- automatic refresh ----------------------------------------------------------
+
+        function test_refreshMinutes() {
+            var box = child(pages, "autoRefreshBox");
+            var minutes = child(pages, "refreshMinutes");
+            var controls = child(pages, "autoRefreshControls");
+            if (!controls.visible)
+                mouseClick(child(pages, "autoRefreshClock"));
+            verify(controls.visible);
+            // The box starts from the setting; a click off stops the timer.
+            compare(box.checked, Controller.getIsAutoRefresh());
+            if (box.checked) {
+                pages.refreshTimer.start();
+                mouseClick(box);
+                verify(!Controller.getIsAutoRefresh());
+                verify(!pages.refreshTimer.running);
+            }
+            mouseClick(box);
+            verify(box.checked);
+            verify(Controller.getIsAutoRefresh());
+            verify(pages.refreshTimer.running);
+            minutes.choose(2, "15");
+            compare(Controller.getAutoRefreshTime(), 15);
+            compare(pages.refreshTimer.interval, 900000);
+            verify(pages.refreshTimer.running);
+            mouseClick(box);
+            verify(!box.checked);
+            verify(!Controller.getIsAutoRefresh());
+            verify(!pages.refreshTimer.running);
+            minutes.choose(0, "5");
+            compare(pages.refreshTimer.interval, 300000);
+            verify(!pages.refreshTimer.running);
+        }
+
+        // A tick sends only while signed in, with nothing on its way and no batch waiting.
+        // What a tick did not send shows at the next request that is sent.
+        function test_refreshTick_data() {
+            return [
+                { tag: "signed in", signedIn: true, busy: false, batch: false, sends: true },
+                { tag: "signed out", signedIn: false, busy: false, batch: false, sends: false },
+                { tag: "request on its way", signedIn: true, busy: true, batch: false, sends: false },
+                { tag: "batch overlay", signedIn: true, busy: false, batch: true, sends: false }
+            ];
+        }
+        function test_refreshTick(data) {
+            if (data.signedIn)
+                signIn();
+            else
+                signOut();
+            var before = Standin.requestCount(linePath);
+            pages.refreshBusy = data.busy;
+            if (data.batch)
+                win.loader4Id.source = "qrc:/BatchBindTips.qml";
+            lineSpy.clear();
+            pages.refreshTimer.triggered();
+            verify(!win.loadingId.visible);
+            compare(pages.refreshBusy, data.busy || data.sends);
+            if (data.sends)
+                lineSpy.wait(20000);
+            win.loader4Id.source = "";
+            // One request of the test's own.
+            signIn();
+            fetchLines(5);
+            compare(Standin.requestCount(linePath), before + (data.sends ? 2 : 1));
+        }
+
+        // A line list that gave up lets the list refresh again, hides the overlay and says why.
+        function test_failedStatusAllowsTheNextTick() {
+            signIn();
+            pages.refreshBusy = true;
+            win.loadingId.visible = true;
+            Controller.getLineListStatus(false, false, "the server cannot be reached");
+            verify(!pages.refreshBusy);
+            verify(!win.loadingId.visible);
+            compare(win.tips, "the server cannot be reached");
+            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            var before = Standin.requestCount(linePath);
+            lineSpy.clear();
+            pages.refreshTimer.triggered();
+            lineSpy.wait(20000);
+            compare(Standin.requestCount(linePath), before + 1);
+        }
+
+        // ---- Show -----------------------------------------------------------------------
+
+        function test_show500() {
+            signIn();
+            lineSpy.clear();
+            child(pages, "showNumber").choose(2, "500");
+            compare(win.getLineNum, 500);
+            compare(Controller.getShowNumber(), 500);
+            compare(win.callsOf("getTodayProxyServerInfo"), [[500, Controller.getIsAuthByIp()]]);
+            verify(win.seamLog.indexOf("assignTodayList") >= 0);
+            lineSpy.wait(20000);
+            compare(Standin.lastFields(linePath).num, "500");
+            compare(table.lines.length, 500);
+            lineSpy.clear();
+            child(pages, "showNumber").choose(0, "100");
+            lineSpy.wait(20000);
+        }
+
+        // ---- the table ------------------------------------------------------------------
+
+        function test_linesAndCells() {
+            signIn();
+            fetchLines(8);
+            compare(table.view.count, 8);
+            tryVerify(function() { return rowItem(1) !== null; });
+            // The demo's second line has no city and "-" for its state, the third "-" for
+            // its city and ISP and no ZIP: empty cells.
+            compare(child(rowItem(1), "number").text, "2");
+            compare(cell(1, "city").text, "");
+            compare(cell(1, "state").text, "");
+            compare(cell(2, "city").text, "");
+            compare(cell(2, "isp").text, "");
+            compare(cell(2, "zip").text, "");
+            compare(cell(0, "isp").text, "Demo Broadband");
+            compare(cell(0, "country").text, "US");
+            compare(cell(0, "ip").text, Controller.getProxyServerInfo()[0].qHideIp);
+            compare(win.tipsRectId.text, "Get proxy list success!");
+            // Follows the area rule.
+            mouseClick(rowItem(1), 20, 10, Qt.LeftButton);
+            compare(win.selectArea, "US-random-random");
+            compare(win.selectIp, Controller.getProxyServerInfo()[1].qIp);
+            compare(win.selectIndex, 1);
+            mouseClick(rowItem(2), 20, 10, Qt.LeftButton);
+            compare(win.selectArea, "US-random-random");
+        }
+
+        function test_rowClickToasts_data() {
+            return [
+                { tag: "engine stopped", signedIn: true, started: false, disabled: false,
+                  toast: "Please start the proxy first!" },
+                { tag: "signed out", signedIn: false, started: true, disabled: false,
+                  toast: "Please login first!" },
+                { tag: "disabled address", signedIn: true, started: true, disabled: true,
+                  toast: "Prohibited in China's network environment!" }
+            ];
+        }
+        function test_rowClickToasts(data) {
+            signIn();
+            fetchLines(4);
+            tryVerify(function() { return rowItem(3) !== null; });
+            if (!data.signedIn)
+                signOut();
+            Standin.setIsStart(data.started);
+            Standin.setIsDisableIp(data.disabled);
+            win.selectIndex = 0;
+            win.tipsRectId.text = "";
+            mouseClick(rowItem(3), 20, 10, Qt.RightButton);
+            compare(win.tipsRectId.text, data.toast);
+            compare(win.tipsRectId.tipType, 0);
+            compare(win.selectIndex, 3);
+            compare(table.view.currentIndex, 3);
+            verify(!pages.rowMenu.opened);
+        }
+
+        function test_rightClickOpensMenuInside() {
+            signIn();
+            fetchLines(4);
+            tryVerify(function() { return rowItem(0) !== null; });
+            Standin.setIsStart(true);
+            var row = rowItem(0);
+            mouseClick(row, row.width - 5, 10, Qt.LeftButton);
+            verify(!pages.rowMenu.opened);
+            mouseClick(row, row.width - 5, 10, Qt.RightButton);
+            verify(pages.rowMenu.opened);
+            verify(pages.rowMenu.x + pages.rowMenu.width <= win.rightRectId.width - 10);
+            pages.rowMenu.close();
+            Standin.setIsStart(false);
+        }
+
+        function test_doubleClickWithoutProgramFunction() {
+            signIn();
+            fetchLines(3);
+            tryVerify(function() { return rowItem(2) !== null; });
+            Standin.setIsStart(true);
+            // The program proxy is off: nothing at all.
+            win.selectIndex = 0;
+            pages.rowDoubleClicked(2, Controller.getProxyServerInfo()[2]);
+            compare(win.selectIndex, 0);
+            // On, with no connect function in this window: the selection, and no error.
+            Standin.setIsOpenProgramFun(true);
+            pages.rowDoubleClicked(2, Controller.getProxyServerInfo()[2]);
+            compare(win.selectIndex, 2);
+        }
+
+        // Collapsed lines are left out of the view; numbers, the selection and the append
+        // jump count in the full list.
+        function test_collapsedLines() {
+            var lines = [];
+            for (var i = 0; i < 301; ++i)
+                lines.push({ qIsHideForAll: i % 3 === 0, qIp: "10.0.0." + i, qHideIp: "10.0.*." + i,
+                             qCountry: "US", qCity: "", qState: "", qPing: i, qZip: "", qIsp: "",
+                             qIso: "US", qSn: "sn" + i, qProxyIp: "gw", qSessionId: "s", qRegion: "1",
+                             qPoolType: "p", qOperatorType: "o" });
+            table.setLines(lines);
+            compare(table.view.count, 200);
+            tryVerify(function() { return rowItem(1) !== null; });
+            compare(child(rowItem(1), "number").text, "2");
+            compare(child(rowItem(2), "number").text, "3");
+            verify(rowItem(0) === null);
+            signOut();
+            mouseClick(rowItem(2), 20, 10, Qt.LeftButton);
+            compare(win.selectIndex, 2);
+            compare(win.selectIp, "10.0.0.2");
+            // The append jump to length - 100 = 201, a collapsed line: the next shown one.
+            table.setCurrentFullIndex(lines.length - 100);
+            compare(table.fullIndexes[table.view.currentIndex], 202);
+            table.setCurrentFullIndex(-5);
+            compare(table.view.currentIndex, 0);
+            table.setLines([]);
+            compare(table.view.count, 0);
+            table.setCurrentFullIndex(10);
+            compare(table.view.currentIndex, -1);
+        }
+
+        function test_appendJump() {
+            signIn();
+            fetchLines(150);
+            lineSpy.clear();
+            Controller.getLineListStatus(true, true, "");
+            compare(table.fullIndexes[table.view.currentIndex], 50);
+        }
+
+        // ---- catalogue handlers ---------------------------------------------------------
+
+        function test_areaListStatus() {
+            loadAreaTree();
+            bar.countryCombox.model = [];
+            bar.stateCombox.model = [];
+            bar.cityCombox.model = [];
+            Controller.getAreaListStatus(true, "");
+            compare(bar.countryCombox.model, Controller.getCountryNameList());
+            verify(bar.countryCombox.model.length > 0);
+            compare(bar.stateCombox.model, Controller.searchStateNameList("", ""));
+            compare(bar.cityCombox.model, Controller.searchCityNameList("", "", ""));
+            Controller.getAreaListStatus(false, "");
+            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            compare(win.tips, "");
+        }
+    }
+}
