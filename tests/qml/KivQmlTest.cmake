@@ -18,11 +18,16 @@ set_target_properties(kiv_quicktest PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_
 # kiv_add_qml_test(NAME DIR [GUI] [TIMEOUT s] [ENV k=v ...])
 # Runs the Qt Quick tests (tst_*.qml) of DIR, a folder relative to the calling
 # CMakeLists.txt, with the harness; headless on the software scene graph by default,
-# GUI runs them on the Xvfb display (OpenGL through Mesa).
+# GUI runs them on an Xvfb display of their own (OpenGL through Mesa).
 function(kiv_add_qml_test NAME DIR)
     cmake_parse_arguments(T "GUI" "TIMEOUT" "ENV" ${ARGN})
     get_filename_component(_dir ${DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    add_test(NAME ${NAME} COMMAND kiv_quicktest -input ${_dir})
+    if(T_GUI)
+        add_test(NAME ${NAME} COMMAND bash ${KIV_OWN_DISPLAY} $<TARGET_FILE:kiv_quicktest>
+            -input ${_dir})
+    else()
+        add_test(NAME ${NAME} COMMAND kiv_quicktest -input ${_dir})
+    endif()
     set(_env ${KIV_TEST_ENV} ${T_ENV})
     if(T_GUI)
         list(FILTER _env EXCLUDE REGEX "^QT_(QPA_PLATFORM|QUICK_BACKEND)=")
