@@ -21,6 +21,7 @@
 #include "service/endpoints.h"
 #include "service/httptransport.h"
 #include "testenv.h"
+#include "testports.h"
 
 namespace {
 
@@ -249,6 +250,16 @@ void TstControllerEngine::readyByThePoll()
     QVERIFY(EngineStandin::install(f.env.programDir(), forms));
     f.c.loadS5Dll();
     QSignalSpy status(&f.c, &Controller::sendServerStatus);
+    // The polls that have ended on the client's side (answered or timed out).
+    int pollsEnded = 0;
+    HttpTransport *transport = f.c.transport();
+    const auto isPoll = [](const QString &key) {
+        return key.contains(QLatin1String("/api/get_server_status"));
+    };
+    connect(transport, &HttpTransport::replyArrived, this,
+            [&](const QString &key) { pollsEnded += isPoll(key) ? 1 : 0; });
+    connect(transport, &HttpTransport::requestTimedOut, this,
+            [&](const QString &key) { pollsEnded += isPoll(key) ? 1 : 0; });
     qputenv("KIV_STANDIN_FAIL_POLLS", "2");
     qputenv("KIV_STANDIN_POLL_DELAY_MS", "200");
     const bool started = f.c.startProxyV2();
@@ -266,8 +277,9 @@ void TstControllerEngine::readyByThePoll()
     QVERIFY(!timerNamed(f.c, "serverStatusTimer")->isActive());
     const int polls = f.standin.requests(QStringLiteral("/api/get_server_status")).size();
     QVERIFY2(polls >= 4, qPrintable(QString::number(polls)));
-    // Let the answers still under way arrive.
-    QTest::qWait(600);
+    // The answers still under way arrive; the poll has stopped, so no new one is sent.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        pollsEnded >= f.standin.requests(QStringLiteral("/api/get_server_status")).size(), 30000);
     QCOMPARE(callsNamed(f.parts.log,
                         {QStringLiteral("resendBindings"), QStringLiteral("createUserAgent")}),
              QStringList({QStringLiteral("resendBindings"),
@@ -526,9 +538,10 @@ void TstControllerEngine::portRangeReport()
     // Three consecutive ports, the middle one held by this test.
     int start = 0;
     for (int tries = 0; tries < 20 && start == 0; ++tries) {
-        const int candidate = EngineStandin::freeTcpPort();
+        const int candidate = TestPorts::take(3);
         QTcpServer a, c;
-        if (candidate < 65000 && a.listen(QHostAddress::LocalHost, quint16(candidate)) &&
+        if (candidate > 0 && candidate < 65000 &&
+            a.listen(QHostAddress::LocalHost, quint16(candidate)) &&
             c.listen(QHostAddress::LocalHost, quint16(candidate + 2)) &&
             busy.listen(QHostAddress::LocalHost, quint16(candidate + 1)))
             start = candidate;
