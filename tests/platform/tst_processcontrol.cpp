@@ -83,6 +83,8 @@ private slots:
         QVERIFY(p.waitForFinished(5000));
     }
 
+    // Without a scope a kill by this image name would end this test's twins in other
+    // builds running at the same time (same user): there only the look-up is checked.
     void neverTheCurrentProcess()
     {
         const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -90,7 +92,8 @@ private slots:
             !ProcessControl::pidsByImageName(self).contains(QCoreApplication::applicationPid()));
         QCOMPARE(ProcessControl::killByImageName(self), 0);
         ProcessControl::setScopePid(0);
-        QCOMPARE(ProcessControl::killByImageName(self), 0);
+        QVERIFY(
+            !ProcessControl::pidsByImageName(self).contains(QCoreApplication::applicationPid()));
         ProcessControl::setScopePid(-1);
         QCOMPARE(ProcessControl::killByImageName(QString()), 0);
     }

@@ -48,28 +48,26 @@ private:
     // Check-IP requests the program sent (not what reached the stand-in: Qt sends a
     // request again by itself when a server drops the link early).
     int m_checks = 0;
-    // Every request the program sent, and those that ended (answered or timed out).
+    // Every request the program sent, those that ended (answered or timed out), and those
+    // that failed and wait for their deadline (the pages' other requests get 404).
     int m_posted = 0;
     int m_ended = 0;
+    int m_failedWaiting = 0;
 
     int inFlight() const { return m_posted - m_ended; }
-    // Once the stand-in holds every request still on its way, lets the deadlines pass: the
-    // number of requests that were on their way then; 0 when none was left, -1 when the
-    // wait ran out.
+    // Once every request still on its way is held by the stand-in or failed, lets the
+    // deadlines pass: the number of requests that were on their way then; 0 when none was
+    // left, -1 when the wait ran out.
     int expireWhenAllHeld()
     {
-        int held = 0;
         const bool settled = QTest::qWaitFor(
-            [&] {
-                held = m_backend.heldAnswers();
-                return inFlight() == held;
-            },
-            kWaitMs);
+            [this] { return inFlight() - m_failedWaiting == m_backend.heldAnswers(); }, kWaitMs);
         if (!settled)
             return -1;
-        if (held > 0)
+        const int waiting = inFlight();
+        if (waiting > 0)
             Controller::getInstance()->transport()->expireDeadlines();
-        return held;
+        return waiting;
     }
 
 private slots:
@@ -112,8 +110,14 @@ private slots:
                         ++m_checks;
                 });
         connect(controller->transport(), &HttpTransport::replyArrived, this, [this] { ++m_ended; });
+        connect(controller->transport(), &HttpTransport::requestFailed, this,
+                [this] { ++m_failedWaiting; });
         connect(controller->transport(), &HttpTransport::requestTimedOut, this,
-                [this] { ++m_ended; });
+                [this](const QString &, bool afterNetworkError) {
+                    ++m_ended;
+                    if (afterNetworkError)
+                        --m_failedWaiting;
+                });
         registerQmlTypes();
     }
 
@@ -160,8 +164,12 @@ private slots:
         // re-sends in a row; then nothing more: once nothing is on its way, no deadline
         // is left to pass and no re-send can follow.
         QTRY_VERIFY_WITH_TIMEOUT(m_checks >= 3, kWaitMs);
-        for (int pass = 0; pass < 10 && inFlight() > 0; ++pass)
+        for (int pass = 0; pass < 20 && inFlight() > 0; ++pass) {
+            const int endedBefore = m_ended;
             QVERIFY(expireWhenAllHeld() >= 0);
+            // The passed deadlines end their requests (and may send new ones) first.
+            QTRY_VERIFY_WITH_TIMEOUT(m_ended > endedBefore || inFlight() == 0, kWaitMs);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(inFlight(), 0, kWaitMs);
         const int sent = m_checks;
         QVERIFY2(sent >= 3 && sent <= 6, qPrintable(QString::number(sent)));

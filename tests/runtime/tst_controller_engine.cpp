@@ -250,16 +250,24 @@ void TstControllerEngine::readyByThePoll()
     QVERIFY(EngineStandin::install(f.env.programDir(), forms));
     f.c.loadS5Dll();
     QSignalSpy status(&f.c, &Controller::sendServerStatus);
-    // The polls that have ended on the client's side (answered or timed out).
-    int pollsEnded = 0;
+    // The polls sent, and those that are no longer under way: answered, failed on the
+    // network (their later time-out does not count again) or timed out without an answer.
+    int pollsSent = 0;
+    int pollsDone = 0;
     HttpTransport *transport = f.c.transport();
     const auto isPoll = [](const QString &key) {
         return key.contains(QLatin1String("/api/get_server_status"));
     };
+    connect(transport, &HttpTransport::requestPosted, this,
+            [&](const QString &key) { pollsSent += isPoll(key) ? 1 : 0; });
     connect(transport, &HttpTransport::replyArrived, this,
-            [&](const QString &key) { pollsEnded += isPoll(key) ? 1 : 0; });
+            [&](const QString &key) { pollsDone += isPoll(key) ? 1 : 0; });
+    connect(transport, &HttpTransport::requestFailed, this,
+            [&](const QString &key) { pollsDone += isPoll(key) ? 1 : 0; });
     connect(transport, &HttpTransport::requestTimedOut, this,
-            [&](const QString &key) { pollsEnded += isPoll(key) ? 1 : 0; });
+            [&](const QString &key, bool afterNetworkError) {
+                pollsDone += isPoll(key) && !afterNetworkError ? 1 : 0;
+            });
     qputenv("KIV_STANDIN_FAIL_POLLS", "2");
     qputenv("KIV_STANDIN_POLL_DELAY_MS", "200");
     const bool started = f.c.startProxyV2();
@@ -268,9 +276,17 @@ void TstControllerEngine::readyByThePoll()
     QVERIFY(started);
 
     // The executable form starts a process of its own first: on a loaded machine that alone
-    // can take seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.constLast().at(0).toBool(), 30000);
-    const QList<QVariant> ready = status.constLast();
+    // can take seconds. Answers arrive in any order, so a "starting" answer may still come
+    // after the ready one.
+    const auto readyAnswer = [&status] {
+        for (const QList<QVariant> &s : qAsConst(status)) {
+            if (s.at(0).toBool())
+                return s;
+        }
+        return QList<QVariant>();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!readyAnswer().isEmpty(), 30000);
+    const QList<QVariant> ready = readyAnswer();
     QCOMPARE(ready.at(1).toString(), QStringLiteral("gate.standin.test:7000"));
     QCOMPARE(f.c.getProxyServerAddress(), QStringLiteral("gate.standin.test:7000"));
     QCOMPARE(status.at(0), QVariantList({false, QString()}));
@@ -278,8 +294,7 @@ void TstControllerEngine::readyByThePoll()
     const int polls = f.standin.requests(QStringLiteral("/api/get_server_status")).size();
     QVERIFY2(polls >= 4, qPrintable(QString::number(polls)));
     // The answers still under way arrive; the poll has stopped, so no new one is sent.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        pollsEnded >= f.standin.requests(QStringLiteral("/api/get_server_status")).size(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(pollsDone, pollsSent, 30000);
     QCOMPARE(callsNamed(f.parts.log,
                         {QStringLiteral("resendBindings"), QStringLiteral("createUserAgent")}),
              QStringList({QStringLiteral("resendBindings"),

@@ -167,12 +167,15 @@ struct SignInFixture
 
     // See kNoDeadlineMs. The stand-in serves from this thread, so a request it has not
     // read yet is neither held nor failed, and keeps the deadlines as they are.
+    // A pass makes the deadlines due in the event loop; until one of them has ended its
+    // request (or another request was sent), a second pass would be the same one.
     void expireWhenQuiet()
     {
-        if (!c || inFlight() == 0)
+        if (!c || inFlight() == 0 || posted + ended == passedAt)
             return;
         if (inFlight() - failedWaiting == backend.heldAnswers()) {
             ++expiries;
+            passedAt = posted + ended;
             c->transport()->expireDeadlines();
         }
     }
@@ -217,6 +220,7 @@ struct SignInFixture
     int ended = 0;
     int failedWaiting = 0; // failed requests whose deadline has not passed yet
     int expiries = 0;      // times the fixture let the deadlines pass
+    int passedAt = -1;     // posted + ended at the last pass
     QTimer deadlineClock;
     bool ok = false;
 };
