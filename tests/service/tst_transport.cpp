@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include "core/controller.h"
 #include "logcapture.h"
@@ -25,11 +27,22 @@ constexpr int kReplyDeadlineMs = 10 * 60 * 1000;
 // How long a test waits for what must come (on a loaded machine under the sanitizers).
 constexpr int kWaitMs = 60000;
 
-// A Controller whose account host is a TLS stand-in trusted through the deployment's
-// extra CA file, with a short request deadline.
+// Where the stand-in's CA is trusted from: the deployment's extra CA file (the transport
+// then reads the whole system store as well, most of a case's time under the sanitizers
+// on a loaded machine) or the default TLS configuration of the process.
+enum class TrustedCa
+{
+    DefaultConfiguration,
+    ExtraCaFile
+};
+
+// A Controller whose account host is a TLS stand-in with the test CA trusted, and a
+// request deadline.
 struct Fixture
 {
-    explicit Fixture(int deadlineMs = kReplyDeadlineMs)
+    explicit Fixture(int deadlineMs = kReplyDeadlineMs,
+                     TrustedCa trusted = TrustedCa::DefaultConfiguration)
+        : tlsBefore(QSslConfiguration::defaultConfiguration())
     {
         backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
         ok = backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
@@ -38,7 +51,13 @@ struct Fixture
         d.accountHost = backend.baseUrl();
         d.catalogueHostSocks = backend.baseUrl();
         d.catalogueHostHttp = backend.baseUrl();
-        d.extraCaFile = TestCerts::caFile();
+        if (trusted == TrustedCa::ExtraCaFile) {
+            d.extraCaFile = TestCerts::caFile();
+        } else {
+            QSslConfiguration tls = tlsBefore;
+            tls.setCaCertificates(QSslCertificate::fromPath(TestCerts::caFile()));
+            QSslConfiguration::setDefaultConfiguration(tls);
+        }
         controller =
             std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
         controller->transport()->setTimeoutPeriod(deadlineMs);
@@ -46,8 +65,10 @@ struct Fixture
     }
     ~Fixture()
     {
+        controller.reset();
         UserInfo::getInstance()->setSessionId(QString());
         UserInfo::getInstance()->setUserName(QString());
+        QSslConfiguration::setDefaultConfiguration(tlsBefore);
     }
 
     void post(const QString &path, const QList<QPair<QString, QString>> &fields = {},
@@ -59,6 +80,7 @@ struct Fixture
         controller->httpRequestPost((base.isEmpty() ? backend.baseUrl() : base) + path, form, tag);
     }
 
+    const QSslConfiguration tlsBefore;
     TestEnv env;
     StandinBackend backend;
     bool ok = false;
@@ -138,7 +160,7 @@ void TestTransport::replyTimeoutFiresOnceWhileRunning()
 
 void TestTransport::commonHeadersAndFieldsInOrder()
 {
-    Fixture f;
+    Fixture f(kReplyDeadlineMs, TrustedCa::ExtraCaFile);
     QVERIFY(f.ok);
     UserInfo::getInstance()->setSessionId(QStringLiteral("sess-42"));
     UserInfo::getInstance()->setUserName(QStringLiteral("ana@example.com"));
@@ -310,7 +332,7 @@ void TestTransport::answerAfterTheDeadlineIsIgnored()
 
 void TestTransport::untrustedCertificateFails()
 {
-    Fixture f;
+    Fixture f(kReplyDeadlineMs, TrustedCa::ExtraCaFile);
     QVERIFY(f.ok);
     StandinBackend rogue;
     QVERIFY(rogue.setCertificate(TestCerts::untrustedCert(), TestCerts::untrustedKey()));
@@ -347,7 +369,7 @@ void TestTransport::certificateFailuresAreLoggedByName()
     QFETCH(QString, cert);
     QFETCH(QString, key);
     QFETCH(QString, name);
-    Fixture f;
+    Fixture f(kReplyDeadlineMs, TrustedCa::ExtraCaFile);
     QVERIFY(f.ok);
     StandinBackend peer;
     QVERIFY(peer.setCertificate(cert, key));
