@@ -20,7 +20,6 @@ namespace {
 
 const QByteArray kAck = QByteArrayLiteral("ack");
 constexpr int kConnectBudgetMs = 1000; // connecting when the caller does not wait
-constexpr int kStalledClientMs = 5000; // a client that never completes its message
 constexpr int kLogFlushMs = 1000;      // the count of the lines left out follows this late
 
 bool peerIsThisUser(QLocalSocket *socket)
@@ -146,7 +145,7 @@ void LocalPeer::acceptConnections()
             continue;
         }
         if (m_pending.size() >= kMaxPendingConnections) {
-            // Each one holds a socket for up to kStalledClientMs: a flood of them would use
+            // Each one holds a socket for up to m_stalledClientMs: a flood of them would use
             // up the process's files.
             m_handover.countDropped();
             socket->abort();
@@ -159,7 +158,7 @@ void LocalPeer::acceptConnections()
             readFrom(socket); // a sender that does not wait closes right after writing
             drop(socket);
         });
-        QTimer::singleShot(kStalledClientMs, socket, [this, socket] { drop(socket); });
+        QTimer::singleShot(m_stalledClientMs, socket, [this, socket] { drop(socket); });
         readFrom(socket);
     }
 }

@@ -36,6 +36,10 @@ public:
     // time. timeoutMs == 0: connect, write and flush, never wait for the answer.
     bool sendMessage(const QString &message, int timeoutMs);
 
+    // How long a connected client may take to complete its message (5 s); tests that
+    // must not see stalled clients dropped meanwhile set a longer one.
+    void setStalledClientTimeout(int ms) { m_stalledClientMs = ms; }
+
     QString socketPath() const { return m_socketPath; }
     QString lockPath() const { return m_lockPath; }
 
@@ -59,6 +63,7 @@ private:
     QLockFile *m_lock = nullptr;
     QLocalServer *m_server = nullptr;
     QHash<QLocalSocket *, QByteArray> m_pending;
+    int m_stalledClientMs = 5000; // a client that never completes its message
     RateLimitedLog m_log;
     QTimer m_logFlush;
     BoundedHandover m_handover{m_log};

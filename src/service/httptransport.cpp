@@ -25,6 +25,8 @@ constexpr char kDeadlineProperty[] = "kivDeadline";
 // and whether it was cut off for its size.
 constexpr char kCertificateErrorsProperty[] = "kivCertificateErrors";
 constexpr char kTooLargeProperty[] = "kivTooLarge";
+// The deadline of a request that failed, which then takes the time-out's way.
+constexpr char kFailedDeadlineName[] = "kivFailedRequestDeadline";
 
 // A certificate error as the log names it: a short name where one tells the usual
 // causes apart (a missing CA file, a wrong host, an old certificate), and Qt's text.
@@ -230,6 +232,18 @@ void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipar
     emit requestPosted(replyKey);
 }
 
+void HttpTransport::expireDeadlines()
+{
+    // Replies (with their deadlines) are children of their managers, which are ours.
+    for (QReplyTimeout *deadline : findChildren<QReplyTimeout *>())
+        deadline->expire();
+    for (QTimer *timer :
+         findChildren<QTimer *>(QLatin1String(kFailedDeadlineName), Qt::FindDirectChildrenOnly)) {
+        if (timer->isActive())
+            timer->start(0);
+    }
+}
+
 void HttpTransport::postForm(const QString &url, const Fields &fields, const QString &requestTag)
 {
     QHttpMultiPart *form = newForm();
@@ -288,8 +302,15 @@ void HttpTransport::replyReadyRead(QNetworkReply *reply)
             QDeadlineTimer deadline;
             deadline.setDeadline(reply->property(kDeadlineProperty).toLongLong());
             const qint64 wait = qMax<qint64>(0, deadline.remainingTime());
-            QTimer::singleShot(int(wait), this,
-                               [this, replyKey] { emit requestTimedOut(replyKey, true); });
+            auto *timer = new QTimer(this);
+            timer->setObjectName(QLatin1String(kFailedDeadlineName));
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, [this, timer, replyKey] {
+                timer->deleteLater();
+                emit requestTimedOut(replyKey, true);
+            });
+            timer->start(int(wait));
+            emit requestFailed(replyKey);
         }
     } else {
         const QByteArray body = reply->readAll();

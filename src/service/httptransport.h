@@ -52,6 +52,10 @@ public:
     int timeoutPeriod() const { return m_timeoutMs; }
     // Deadline of the extraction-link GET (3 s by default); it only aborts.
     void setGetTimeoutPeriod(int ms) { m_getTimeoutMs = ms; }
+    // Lets every pending request deadline pass now, in the event loop: a request still
+    // running times out, a failed one takes the time-out's way at once. Tests that give
+    // the transport a deadline it never reaches by itself end their requests with this.
+    void expireDeadlines();
     // A reply body larger than this is cut off and handled as a network error.
     void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
@@ -87,6 +91,9 @@ signals:
     void replyArrived(const QString &replyKey, const QByteArray &body);
     // A POST got no answer in time, or (afterNetworkError) failed and its deadline passed.
     void requestTimedOut(const QString &replyKey, bool afterNetworkError);
+    // A POST failed (a network error, also a body too large); requestTimedOut follows
+    // once its deadline has passed.
+    void requestFailed(const QString &replyKey);
     // The extraction link answered that the engine had no line to hand out.
     void autoProxyPortNoIP();
 

@@ -11,6 +11,12 @@ QReplyTimeout::QReplyTimeout(QNetworkReply *reply, int timeoutMs) : QObject(repl
 
 QReplyTimeout::~QReplyTimeout() = default;
 
+void QReplyTimeout::expire()
+{
+    if (m_timer.isActive())
+        m_timer.start(0, this);
+}
+
 void QReplyTimeout::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timer.timerId()) {

@@ -15,6 +15,10 @@ public:
     QReplyTimeout(QNetworkReply *reply, int timeoutMs);
     ~QReplyTimeout() override;
 
+    // Lets the deadline pass now (from the event loop): a deadline that already fired or
+    // never started stays as it is.
+    void expire();
+
 signals:
     void timeout();
 

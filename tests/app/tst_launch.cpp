@@ -302,11 +302,17 @@ private slots:
         old.stop();
         QVERIFY(m_first.output.contains("check param: " + program().toUtf8()));
         QVERIFY(m_first.output.contains("load dll failed!"));
-        // Its backend never answers, so after its failed checks the splash hands over to
-        // the main window, which writes the window flags. Let that happen now: the later
-        // cases write the flags file themselves and compare the files around a launch.
-        QTRY_VERIFY_WITH_TIMEOUT(WindowsFlagFile::read(m_flagsPath).startFlag, 90000);
-        QTest::qWait(2000);
+        // Its backend never answers, so after its failed checks the splash hands over
+        // (writing "startFlag") to the main window, which writes both flags: the last write
+        // of the run, since once the splash has handed over no failed check is reported
+        // again. Let that happen now: the later cases write the flags file themselves and
+        // compare the files around a launch.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                const WindowsFlags written = WindowsFlagFile::read(m_flagsPath);
+                return written.flag && written.startFlag;
+            }(),
+            90000);
     }
 
     void secondLaunch_data()

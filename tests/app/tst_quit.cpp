@@ -37,7 +37,8 @@ using ProcTree::alive;
 using ProcTree::childrenOf;
 
 constexpr int kStartMs = 30000; // start-up, sign-in and engine under the sanitizers
-constexpr int kExitMs = 15000;  // from the menu entry to the process's end
+constexpr int kExitMs =
+    60000; // from the menu entry to the process's end (the leak check at exit included)
 constexpr int kToolMs = 5000;
 
 QString program()

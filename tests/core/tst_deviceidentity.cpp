@@ -12,16 +12,21 @@
 
 namespace {
 
+// How long a reference tool (md5sum, python3) may take: its start alone can take seconds
+// on a machine busy with builds and other tests.
+constexpr int kToolMs = 60000;
+
 // md5sum of the bytes, as coreutils prints it.
 QString md5sum(const QByteArray &bytes)
 {
     QProcess p;
     p.start(QStringLiteral("md5sum"), {QStringLiteral("-")});
-    if (!p.waitForStarted(5000))
+    if (!p.waitForStarted(kToolMs))
         return QStringLiteral("md5sum did not start");
     p.write(bytes);
     p.closeWriteChannel();
-    p.waitForFinished(5000);
+    if (!p.waitForFinished(kToolMs))
+        return QStringLiteral("md5sum did not finish");
     return QString::fromLatin1(p.readAllStandardOutput().left(32));
 }
 
@@ -36,11 +41,12 @@ QList<QPair<QString, qulonglong>> scriptDeviceCodes(const QString &script,
     QProcess p;
     p.start(python, {script});
     QList<QPair<QString, qulonglong>> out;
-    if (python.isEmpty() || !p.waitForStarted(5000))
+    if (python.isEmpty() || !p.waitForStarted(kToolMs))
         return out;
     p.write(QJsonDocument(pairs).toJson(QJsonDocument::Compact));
     p.closeWriteChannel();
-    p.waitForFinished(10000);
+    if (!p.waitForFinished(kToolMs))
+        return out;
     const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
     for (const QByteArray &line : lines) {
         const QList<QByteArray> f = line.split(' ');

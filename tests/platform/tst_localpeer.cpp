@@ -236,6 +236,9 @@ private slots:
     void stalledConnectionsAreBounded()
     {
         LocalPeer owner(m_id, nullptr, m_dir->path());
+        // No stalled client is dropped by its deadline until the test lets them go, so
+        // every refusal below is the limit's, however slowly the connections come.
+        owner.setStalledClientTimeout(10 * 60 * 1000);
         QSignalSpy spy(&owner, &LocalPeer::messageReceived);
         LogCapture log;
         const int opened = 300;
@@ -251,8 +254,7 @@ private slots:
                 return socket->state() == QLocalSocket::UnconnectedState;
             }));
         };
-        // Well before the 5 s a stalled client is given.
-        QTRY_COMPARE_WITH_TIMEOUT(refused(), opened - LocalPeer::kMaxPendingConnections, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(refused(), opened - LocalPeer::kMaxPendingConnections, 60000);
         QTest::qWait(200);
         QCOMPARE(refused(), opened - LocalPeer::kMaxPendingConnections);
         // Reported at most once a second.
@@ -273,7 +275,7 @@ private slots:
                 n += c;
             return n;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(sum(), qint64(opened - LocalPeer::kMaxPendingConnections), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(sum(), qint64(opened - LocalPeer::kMaxPendingConnections), 60000);
         QVERIFY(reports().size() <= 3);
         QCOMPARE(spy.count(), 0);
 

@@ -63,24 +63,28 @@ private slots:
     }
 
     // A name longer than the kernel's 15-byte command name still matches. The name is
-    // this test's own: the engine's image name is also used by other tests running beside
-    // it, and the count is of every process of this user.
+    // this run's own (with its process id): the engine's image name is also used by other
+    // tests running beside it, the same test may run in another build at the same time,
+    // and the count is of every process of this user.
     void longName()
     {
-        const QString image = m_bin + QStringLiteral("/KivLongImageProbe.exe");
+        const QString stem = QStringLiteral("KivLongImageProbe%1").arg(getpid());
+        const QString name = stem + QStringLiteral(".exe");
+        const QString image = m_bin + QLatin1Char('/') + name;
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), image));
         QVERIFY(
             QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcess p;
         p.start(image, {QStringLiteral("60")});
         QVERIFY(p.waitForStarted());
-        QTRY_COMPARE(
-            ProcessControl::pidsByImageName(QStringLiteral("KivLongImageProbe.exe")).size(), 1);
-        QCOMPARE(ProcessControl::pidsByImageName(QStringLiteral("KivLongImageProbe")).size(), 0);
-        QCOMPARE(ProcessControl::killByImageName(QStringLiteral("KivLongImageProbe.exe")), 1);
+        QTRY_COMPARE(ProcessControl::pidsByImageName(name), QList<qint64>{p.processId()});
+        QCOMPARE(ProcessControl::pidsByImageName(stem).size(), 0);
+        QCOMPARE(ProcessControl::killByImageName(name), 1);
         QVERIFY(p.waitForFinished(5000));
     }
 
+    // Without a scope a kill by this image name would end this test's twins in other
+    // builds running at the same time (same user): there only the look-up is checked.
     void neverTheCurrentProcess()
     {
         const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -88,24 +92,25 @@ private slots:
             !ProcessControl::pidsByImageName(self).contains(QCoreApplication::applicationPid()));
         QCOMPARE(ProcessControl::killByImageName(self), 0);
         ProcessControl::setScopePid(0);
-        QCOMPARE(ProcessControl::killByImageName(self), 0);
+        QVERIFY(
+            !ProcessControl::pidsByImageName(self).contains(QCoreApplication::applicationPid()));
         ProcessControl::setScopePid(-1);
         QCOMPARE(ProcessControl::killByImageName(QString()), 0);
     }
 
     // Outside the scope (here: a detached process, which is not a descendant of the
-    // test) nothing is ended.
+    // test) nothing is ended. The name is this run's own, as above.
     void scopeConfinesKills()
     {
-        const QString image = m_bin + QStringLiteral("/scoped-sleeper");
+        const QString name = QStringLiteral("scoped-sleeper-%1").arg(getpid());
+        const QString image = m_bin + QLatin1Char('/') + name;
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), image));
         QVERIFY(
             QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qint64 detached = 0;
         QVERIFY(QProcess::startDetached(image, {QStringLiteral("60")}, QString(), &detached));
-        QTRY_COMPARE(ProcessControl::pidsByImageName(QStringLiteral("scoped-sleeper")),
-                     QList<qint64>{detached});
-        QCOMPARE(ProcessControl::killByImageName(QStringLiteral("scoped-sleeper")), 0);
+        QTRY_COMPARE(ProcessControl::pidsByImageName(name), QList<qint64>{detached});
+        QCOMPARE(ProcessControl::killByImageName(name), 0);
         QVERIFY(alive(detached));
         ::kill(pid_t(detached), SIGKILL);
         QTRY_VERIFY(!alive(detached));

@@ -27,16 +27,20 @@ set_target_properties(kiv_quicktest_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY 
 # kiv_add_qml_test(NAME DIR [GUI] [STANDIN] [TIMEOUT s] [ENV k=v ...])
 # Runs the Qt Quick tests (tst_*.qml) of DIR, a folder relative to the calling
 # CMakeLists.txt, with the harness; headless on the software scene graph by default,
-# GUI runs them on the Xvfb display (OpenGL through Mesa). STANDIN runs them with the
-# stand-in backend's runner.
+# GUI runs them on an Xvfb display of their own (OpenGL through Mesa). STANDIN runs them
+# with the stand-in backend's runner.
 function(kiv_add_qml_test NAME DIR)
     cmake_parse_arguments(T "GUI;STANDIN" "TIMEOUT" "ENV" ${ARGN})
     get_filename_component(_dir ${DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    set(_runner kiv_quicktest)
+    set(_runner $<TARGET_FILE:kiv_quicktest>)
     if(T_STANDIN)
-        set(_runner kiv_quicktest_standin)
+        set(_runner $<TARGET_FILE:kiv_quicktest_standin>)
     endif()
-    add_test(NAME ${NAME} COMMAND ${_runner} -input ${_dir})
+    if(T_GUI)
+        add_test(NAME ${NAME} COMMAND bash ${KIV_OWN_DISPLAY} ${_runner} -input ${_dir})
+    else()
+        add_test(NAME ${NAME} COMMAND ${_runner} -input ${_dir})
+    endif()
     set(_env ${KIV_TEST_ENV} ${T_ENV})
     if(T_STANDIN)
         list(APPEND _env "KIV_TEST_CERT_DIR=${KIV_TEST_CERT_DIR}")

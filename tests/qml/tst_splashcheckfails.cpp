@@ -23,9 +23,13 @@
 
 namespace {
 
-// The check's deadline in this test; the program's own is 10 s.
-constexpr int kDeadlineMs = 1500;
-constexpr int kWaitMs = 15000;
+// The transport's deadline never passes by itself here: the test lets the deadlines pass
+// (HttpTransport::expireDeadlines) once every request on its way is one the stand-in
+// holds, which is when a real deadline would end them.
+constexpr int kNoDeadlineMs = 10 * 60 * 1000;
+// An answer held past every deadline.
+constexpr int kHeldMs = 10 * 60 * 1000;
+constexpr int kWaitMs = 60000;
 
 } // namespace
 
@@ -44,6 +48,27 @@ private:
     // Check-IP requests the program sent (not what reached the stand-in: Qt sends a
     // request again by itself when a server drops the link early).
     int m_checks = 0;
+    // Every request the program sent, those that ended (answered or timed out), and those
+    // that failed and wait for their deadline (the pages' other requests get 404).
+    int m_posted = 0;
+    int m_ended = 0;
+    int m_failedWaiting = 0;
+
+    int inFlight() const { return m_posted - m_ended; }
+    // Once every request still on its way is held by the stand-in or failed, lets the
+    // deadlines pass: the number of requests that were on their way then; 0 when none was
+    // left, -1 when the wait ran out.
+    int expireWhenAllHeld()
+    {
+        const bool settled = QTest::qWaitFor(
+            [this] { return inFlight() - m_failedWaiting == m_backend.heldAnswers(); }, kWaitMs);
+        if (!settled)
+            return -1;
+        const int waiting = inFlight();
+        if (waiting > 0)
+            Controller::getInstance()->transport()->expireDeadlines();
+        return waiting;
+    }
 
 private slots:
     void initTestCase()
@@ -59,7 +84,7 @@ private slots:
         m_backend.installDemoAccount();
         // Accepted and never answered within any deadline.
         m_backend.setAnswer(QStringLiteral("/api/check_ip"),
-                            StandinAnswer::envelope(0).delayed(kDeadlineMs * 40));
+                            StandinAnswer::envelope(0).delayed(kHeldMs));
         m_backendThread.start();
         m_backend.moveToThread(&m_backendThread);
         bool listening = false;
@@ -77,11 +102,21 @@ private slots:
         Controller::setEnvironment(app, parts);
         Controller *controller = Controller::getInstance();
         controller->initAppData();
-        controller->transport()->setTimeoutPeriod(kDeadlineMs);
+        controller->transport()->setTimeoutPeriod(kNoDeadlineMs);
         connect(controller->transport(), &HttpTransport::requestPosted, this,
                 [this](const QString &key) {
+                    ++m_posted;
                     if (key.contains(QLatin1String("/api/check_ip")))
                         ++m_checks;
+                });
+        connect(controller->transport(), &HttpTransport::replyArrived, this, [this] { ++m_ended; });
+        connect(controller->transport(), &HttpTransport::requestFailed, this,
+                [this] { ++m_failedWaiting; });
+        connect(controller->transport(), &HttpTransport::requestTimedOut, this,
+                [this](const QString &, bool afterNetworkError) {
+                    ++m_ended;
+                    if (afterNetworkError)
+                        --m_failedWaiting;
                 });
         registerQmlTypes();
     }
@@ -108,18 +143,15 @@ private slots:
         QSignalSpy status(controller, &Controller::checkIpStatus);
         // The program's own first check, sent before the splash exists.
         controller->checkIp();
-        QElapsedTimer sinceSplash;
-        sinceSplash.start();
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->load(QUrl(QStringLiteral("qrc:/mainStart.qml")));
         QCOMPARE(m_engine->rootObjects().size(), 1);
         auto *splash = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(splash);
 
+        // Both checks wait for their deadline; when it passes the splash hands over.
+        QCOMPARE(expireWhenAllHeld(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(splash->property("mainWindowIsCreate").toBool(), kWaitMs);
-        // One time-out of the splash's request, and a loaded machine's slack.
-        QVERIFY2(sinceSplash.elapsed() < 2 * kDeadlineMs,
-                 qPrintable(QString::number(sinceSplash.elapsed())));
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.first().at(0).toBool(), false);
         QVERIFY(controller->getIsStartCreateOver());
@@ -129,13 +161,22 @@ private slots:
         QVERIFY(!splash->isVisible());
 
         // The program's check, the splash's and the main window's, and at most three
-        // re-sends in a row; then nothing more.
+        // re-sends in a row; then nothing more: once nothing is on its way, no deadline
+        // is left to pass and no re-send can follow.
         QTRY_VERIFY_WITH_TIMEOUT(m_checks >= 3, kWaitMs);
-        QTest::qWait(6 * kDeadlineMs);
+        for (int pass = 0; pass < 20 && inFlight() > 0; ++pass) {
+            const int endedBefore = m_ended;
+            QVERIFY(expireWhenAllHeld() >= 0);
+            // The passed deadlines end their requests (and may send new ones) first.
+            QTRY_VERIFY_WITH_TIMEOUT(m_ended > endedBefore || inFlight() == 0, kWaitMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(inFlight(), 0, kWaitMs);
         const int sent = m_checks;
-        QVERIFY2(sent <= 6, qPrintable(QString::number(sent)));
-        QTest::qWait(3 * kDeadlineMs);
+        QVERIFY2(sent >= 3 && sent <= 6, qPrintable(QString::number(sent)));
+        controller->transport()->expireDeadlines();
+        QTRY_COMPARE_WITH_TIMEOUT(m_backend.heldAnswers(), 0, kWaitMs);
         QCOMPARE(m_checks, sent);
+        QCOMPARE(inFlight(), 0);
     }
 };
 

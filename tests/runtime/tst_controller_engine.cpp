@@ -21,6 +21,7 @@
 #include "service/endpoints.h"
 #include "service/httptransport.h"
 #include "testenv.h"
+#include "testports.h"
 
 namespace {
 
@@ -249,6 +250,24 @@ void TstControllerEngine::readyByThePoll()
     QVERIFY(EngineStandin::install(f.env.programDir(), forms));
     f.c.loadS5Dll();
     QSignalSpy status(&f.c, &Controller::sendServerStatus);
+    // The polls sent, and those that are no longer under way: answered, failed on the
+    // network (their later time-out does not count again) or timed out without an answer.
+    int pollsSent = 0;
+    int pollsDone = 0;
+    HttpTransport *transport = f.c.transport();
+    const auto isPoll = [](const QString &key) {
+        return key.contains(QLatin1String("/api/get_server_status"));
+    };
+    connect(transport, &HttpTransport::requestPosted, this,
+            [&](const QString &key) { pollsSent += isPoll(key) ? 1 : 0; });
+    connect(transport, &HttpTransport::replyArrived, this,
+            [&](const QString &key) { pollsDone += isPoll(key) ? 1 : 0; });
+    connect(transport, &HttpTransport::requestFailed, this,
+            [&](const QString &key) { pollsDone += isPoll(key) ? 1 : 0; });
+    connect(transport, &HttpTransport::requestTimedOut, this,
+            [&](const QString &key, bool afterNetworkError) {
+                pollsDone += isPoll(key) && !afterNetworkError ? 1 : 0;
+            });
     qputenv("KIV_STANDIN_FAIL_POLLS", "2");
     qputenv("KIV_STANDIN_POLL_DELAY_MS", "200");
     const bool started = f.c.startProxyV2();
@@ -257,17 +276,25 @@ void TstControllerEngine::readyByThePoll()
     QVERIFY(started);
 
     // The executable form starts a process of its own first: on a loaded machine that alone
-    // can take seconds.
-    QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty() && status.constLast().at(0).toBool(), 30000);
-    const QList<QVariant> ready = status.constLast();
+    // can take seconds. Answers arrive in any order, so a "starting" answer may still come
+    // after the ready one.
+    const auto readyAnswer = [&status] {
+        for (const QList<QVariant> &s : qAsConst(status)) {
+            if (s.at(0).toBool())
+                return s;
+        }
+        return QList<QVariant>();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!readyAnswer().isEmpty(), 30000);
+    const QList<QVariant> ready = readyAnswer();
     QCOMPARE(ready.at(1).toString(), QStringLiteral("gate.standin.test:7000"));
     QCOMPARE(f.c.getProxyServerAddress(), QStringLiteral("gate.standin.test:7000"));
     QCOMPARE(status.at(0), QVariantList({false, QString()}));
     QVERIFY(!timerNamed(f.c, "serverStatusTimer")->isActive());
     const int polls = f.standin.requests(QStringLiteral("/api/get_server_status")).size();
     QVERIFY2(polls >= 4, qPrintable(QString::number(polls)));
-    // Let the answers still under way arrive.
-    QTest::qWait(600);
+    // The answers still under way arrive; the poll has stopped, so no new one is sent.
+    QTRY_COMPARE_WITH_TIMEOUT(pollsDone, pollsSent, 30000);
     QCOMPARE(callsNamed(f.parts.log,
                         {QStringLiteral("resendBindings"), QStringLiteral("createUserAgent")}),
              QStringList({QStringLiteral("resendBindings"),
@@ -526,9 +553,10 @@ void TstControllerEngine::portRangeReport()
     // Three consecutive ports, the middle one held by this test.
     int start = 0;
     for (int tries = 0; tries < 20 && start == 0; ++tries) {
-        const int candidate = EngineStandin::freeTcpPort();
+        const int candidate = TestPorts::take(3);
         QTcpServer a, c;
-        if (candidate < 65000 && a.listen(QHostAddress::LocalHost, quint16(candidate)) &&
+        if (candidate > 0 && candidate < 65000 &&
+            a.listen(QHostAddress::LocalHost, quint16(candidate)) &&
             c.listen(QHostAddress::LocalHost, quint16(candidate + 2)) &&
             busy.listen(QHostAddress::LocalHost, quint16(candidate + 1)))
             start = candidate;

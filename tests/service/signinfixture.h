@@ -18,19 +18,18 @@
 #include "testcerts.h"
 #include "testenv.h"
 
-// The transport's deadlines the tests set (setTimeoutPeriod); the program's own is longer.
-// The request deadline: long enough for a loaded machine, so that only the answers
-// meant to come late time out. Answers that do come cost no time of it.
-constexpr int kDeadlineMs = 5000;
-// For requests that are meant to time out or fail: their handling waits for it, so a
-// test sets it before sending them. Still well above a stand-in's error answer, which
-// must come before it.
-constexpr int kShortDeadlineMs = 800;
-// An answer that misses either deadline.
-constexpr int kLateMs = kDeadlineMs + 1000;
+// Deadlines: the transport's own never passes during a test. The fixture lets every
+// pending deadline pass (HttpTransport::expireDeadlines) at the moment nothing else can
+// happen without time passing: each request still on its way is either held by the
+// stand-in (an answer meant to come late) or failed and waiting for its deadline. So an
+// answer that does come is never a time-out however loaded the machine is, and what must
+// time out does so at once.
+constexpr int kNoDeadlineMs = 10 * 60 * 1000;
+// An answer held past its request's deadline (the request has timed out before it).
+constexpr int kLateMs = 60000;
 constexpr int kGooglePollMs = 15;
-// How long a test waits for a signal.
-constexpr int kWaitMs = 20000;
+// How long a test waits for a signal (on a loaded machine under the sanitizers).
+constexpr int kWaitMs = 60000;
 // Once no request is on its way, how long nothing else may happen before a test takes
 // the run as over (timers of zero delay, queued signals).
 constexpr int kQuietMs = 100;
@@ -73,14 +72,17 @@ struct SignInFixture
         c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d},
                                          parts.parts());
         c->initTimer();
-        c->transport()->setTimeoutPeriod(kDeadlineMs);
+        c->transport()->setTimeoutPeriod(kNoDeadlineMs);
         c->setGoogleLoginInterval(kGooglePollMs);
         UrlOpener::setInstance(&opener);
         recordSteps();
         countRequests();
+        QObject::connect(&deadlineClock, &QTimer::timeout, [this] { expireWhenQuiet(); });
+        deadlineClock.start(5);
     }
     ~SignInFixture()
     {
+        deadlineClock.stop();
         c.reset();
         UrlOpener::setInstance(nullptr);
         resetUser();
@@ -146,8 +148,6 @@ struct SignInFixture
         });
     }
 
-    void setDeadline(int ms) { c->transport()->setTimeoutPeriod(ms); }
-
     // Every request the transport posted ends once: answered, timed out, or failed (the
     // failure once its deadline passed).
     void countRequests()
@@ -155,9 +155,30 @@ struct SignInFixture
         HttpTransport *t = c->transport();
         QObject::connect(t, &HttpTransport::requestPosted, [this] { ++posted; });
         QObject::connect(t, &HttpTransport::replyArrived, [this] { ++ended; });
-        QObject::connect(t, &HttpTransport::requestTimedOut, [this] { ++ended; });
+        QObject::connect(t, &HttpTransport::requestFailed, [this] { ++failedWaiting; });
+        QObject::connect(t, &HttpTransport::requestTimedOut,
+                         [this](const QString &, bool afterNetworkError) {
+                             ++ended;
+                             if (afterNetworkError)
+                                 --failedWaiting;
+                         });
     }
     int inFlight() const { return posted - ended; }
+
+    // See kNoDeadlineMs. The stand-in serves from this thread, so a request it has not
+    // read yet is neither held nor failed, and keeps the deadlines as they are.
+    // A pass makes the deadlines due in the event loop; until one of them has ended its
+    // request (or another request was sent), a second pass would be the same one.
+    void expireWhenQuiet()
+    {
+        if (!c || inFlight() == 0 || posted + ended == passedAt)
+            return;
+        if (inFlight() - failedWaiting == backend.heldAnswers()) {
+            ++expiries;
+            passedAt = posted + ended;
+            c->transport()->expireDeadlines();
+        }
+    }
 
     // Runs the event loop until no request is on its way and none was posted for
     // kQuietMs: whatever a test must not see (a second status, another request) would
@@ -197,6 +218,10 @@ struct SignInFixture
     QStringList steps;
     int posted = 0;
     int ended = 0;
+    int failedWaiting = 0; // failed requests whose deadline has not passed yet
+    int expiries = 0;      // times the fixture let the deadlines pass
+    int passedAt = -1;     // posted + ended at the last pass
+    QTimer deadlineClock;
     bool ok = false;
 };
 

@@ -127,7 +127,6 @@ void TestAccountServices::checkIpNetworkErrors()
     f.c->setIsDisableIp(true);
     f.backend.setResponder(QStringLiteral("/api/check_ip"),
                            [](const RecordedRequest &) { return StandinAnswer::raw("down", 502); });
-    f.setDeadline(kShortDeadlineMs);
     QSignalSpy spy(f.c.get(), &Controller::checkIpStatus);
     f.c->checkIp();
     QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo("/api/check_ip"), 4, kWaitMs);
@@ -152,9 +151,7 @@ void TestAccountServices::checkIpResentAfterTimeout()
                           StandinAnswer::envelope(0).delayed(kLateMs));
     QSignalSpy spy(f.c.get(), &Controller::checkIpStatus);
     // The first request is meant to time out; the re-send must be answered.
-    f.setDeadline(kShortDeadlineMs);
     f.c->checkIp();
-    f.setDeadline(kDeadlineMs);
     QTRY_VERIFY_WITH_TIMEOUT(f.c->getCheckIpReplied(), kWaitMs);
     // The time-out was the run's first outcome, so the re-send's answer is the one heard.
     QVERIFY(waitFor(spy));
@@ -185,7 +182,6 @@ void TestAccountServices::splashHearsEveryFailedCheck()
     QVERIFY(f.ok);
     const QString path = QStringLiteral("/api/check_ip");
     f.backend.setResponder(path, [answer](const RecordedRequest &) { return answer; });
-    f.setDeadline(kShortDeadlineMs);
     // The client's own sends: Qt posts a request again on its own when a server closes the
     // link early, which the stand-in sees as one more request.
     int sent = 0;
@@ -195,36 +191,36 @@ void TestAccountServices::splashHearsEveryFailedCheck()
     });
 
     // The splash's handler: the first answer hands over and the main window checks again.
-    QElapsedTimer sinceSplashAsked;
-    qint64 handedOverAfterMs = -1;
+    // The fixture lets the deadlines pass (all at once) whenever nothing else is under way,
+    // so "within one time-out of the splash's request" is: before a second pass.
+    int handedOverAfterExpiries = -1;
     QList<QVariant> handedOverWith;
     QObject splash;
     QObject::connect(f.c.get(), &Controller::checkIpStatus, &splash,
                      [&](bool status, const QString &ip, const QString &message) {
-                         if (handedOverAfterMs >= 0)
+                         if (handedOverAfterExpiries >= 0)
                              return;
-                         handedOverAfterMs = sinceSplashAsked.elapsed();
+                         handedOverAfterExpiries = f.expiries;
                          handedOverWith = {status, ip, message};
                          f.c->setIsStartCreateOver(true);
                          f.c->checkIp();
                      });
 
     f.c->checkIp();
-    sinceSplashAsked.start();
     f.c->checkIp();
-    QTRY_VERIFY_WITH_TIMEOUT(handedOverAfterMs >= 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(handedOverAfterExpiries >= 0, kWaitMs);
     QCOMPARE(handedOverWith,
              (QList<QVariant>{false, QString(),
                               SessionTexts::text(SessionTexts::Text::CheckIpNoConnection, 0)}));
-    // Within one time-out of the splash's request (and a loaded machine's slack).
-    QVERIFY2(handedOverAfterMs < 2 * kShortDeadlineMs,
-             qPrintable(QString::number(handedOverAfterMs)));
+    QVERIFY2(handedOverAfterExpiries <= 1, qPrintable(QString::number(handedOverAfterExpiries)));
 
     f.settleQuiet();
     QVERIFY2(sent >= 3 && sent <= 6, qPrintable(QString::number(sent)));
-    // Nothing more once the re-sends have ended, however long the program runs.
+    // Nothing more once the re-sends have ended, however long the program runs: no deadline
+    // is left to pass.
     const int atEnd = sent;
-    QTest::qWait(3 * kShortDeadlineMs);
+    f.c->transport()->expireDeadlines();
+    f.settleQuiet();
     QCOMPARE(sent, atEnd);
     QCOMPARE(f.inFlight(), 0);
 }
@@ -260,8 +256,6 @@ void TestAccountServices::ipBalance()
     QVERIFY(f.ok);
     UserInfo::getInstance()->setIpNums(3);
     f.backend.queueAnswer(QStringLiteral("/api/get_ip_balance"), answerOf(answer, payload));
-    if (failsOnPurpose(answer))
-        f.setDeadline(kShortDeadlineMs);
     QSignalSpy status(f.c.get(), &Controller::getUserIpNumsStatus);
     QSignalSpy json(f.c.get(), &Controller::jsonError);
     QSignalSpy timeout(f.c.get(), &Controller::getUserIpNumsTimeout);
@@ -319,8 +313,6 @@ void TestAccountServices::flowBalance()
     u->setFlowBalance(11);
     u->setUserFlow(12);
     f.backend.queueAnswer(QStringLiteral("/api/get_flow_balance"), answerOf(answer, payload));
-    if (failsOnPurpose(answer))
-        f.setDeadline(kShortDeadlineMs);
     QSignalSpy status(f.c.get(), &Controller::getUserFlowStatus);
     QSignalSpy json(f.c.get(), &Controller::jsonError);
     f.c->getUesrFlow();
@@ -448,8 +440,6 @@ void TestAccountServices::voucher()
                                                       QStringLiteral("50")));
     else if (!answer.isEmpty())
         f.backend.queueAnswer(path, answerOf(answer, 50, 1));
-    if (failsOnPurpose(answer))
-        f.setDeadline(kShortDeadlineMs);
     QSignalSpy spy(f.c.get(), &Controller::exchangeCdkStatus);
     f.c->exchangeCDK(code);
     QVERIFY(waitFor(spy));

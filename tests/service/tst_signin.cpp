@@ -502,14 +502,12 @@ void TestSignIn::autoLoginResentAfterTimeout()
     SignInFixture f;
     QVERIFY(f.ok);
     f.storeAccount(f.account->userName, f.account->password, f.account->sessionId);
-    f.backend.queueAnswer(QStringLiteral("/api/auto_login"),
-                          f.account->signInAnswer(f.account->userName, f.account->password)
-                              .delayed(kDeadlineMs + 1500));
+    f.backend.queueAnswer(
+        QStringLiteral("/api/auto_login"),
+        f.account->signInAnswer(f.account->userName, f.account->password).delayed(kLateMs));
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     // The first request is meant to time out; the re-send must be answered.
-    f.setDeadline(kShortDeadlineMs);
     f.c->autoLogin();
-    f.setDeadline(kDeadlineMs);
     QVERIFY(waitFor(spy));
     f.settleQuiet();
     QCOMPARE(spy.size(), 1);
@@ -533,7 +531,6 @@ void TestSignIn::autoLoginGivesUpAfterNetworkErrors()
     f.storeAccount(f.account->userName, f.account->password, f.account->sessionId);
     f.backend.setResponder(QStringLiteral("/api/auto_login"),
                            [answer](const RecordedRequest &) { return answer; });
-    f.setDeadline(kShortDeadlineMs);
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->autoLogin();
     QVERIFY(waitFor(spy));
@@ -553,7 +550,6 @@ void TestSignIn::loginTimeout()
     f.backend.queueAnswer(
         QStringLiteral("/api/login"),
         f.account->signInAnswer(f.account->userName, f.account->password).delayed(kLateMs));
-    f.setDeadline(kShortDeadlineMs);
     QSignalSpy status(f.c.get(), &Controller::loginStatus);
     QSignalSpy timeout(f.c.get(), &Controller::loginTimeout);
     f.c->login(f.account->userName, f.account->password);
@@ -685,7 +681,6 @@ void TestSignIn::googlePollCountsOnlyStatusReplies()
     f.backend.queueAnswer(path, StandinAnswer::raw("down", 502));
     f.backend.queueAnswer(path,
                           AccountStandin::refused(0, QStringLiteral("late")).delayed(kLateMs));
-    f.setDeadline(kShortDeadlineMs);
     QSignalSpy failed(f.c->transport(), &HttpTransport::requestTimedOut);
     for (int i = 1; i <= 3; ++i) {
         f.c->checkGoogleStatus();
@@ -694,7 +689,6 @@ void TestSignIn::googlePollCountsOnlyStatusReplies()
     QVERIFY(waitFor(failed, 3));
     QCOMPARE(f.c->getGoogleLoginCount(), 0);
 
-    f.setDeadline(kDeadlineMs);
     f.account->googleWaitReplies = 2;
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     for (int counted = 1; counted <= 2; ++counted) {
@@ -877,8 +871,6 @@ void TestSignIn::registrationFailures()
         f.backend.queueAnswer(path, AccountStandin::refused(0, QString()).delayed(kLateMs));
     else if (answer == QLatin1String("network"))
         f.backend.queueAnswer(path, StandinAnswer::raw("down", 500));
-    if (answer != QLatin1String("captcha"))
-        f.setDeadline(kShortDeadlineMs);
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->register4ClientV2(QStringLiteral("new.user@kiv.test"), QStringLiteral("p"),
                            QStringLiteral("WRONG"));
@@ -915,7 +907,6 @@ void TestSignIn::signOut()
     QSignalSpy out(f.c.get(), &Controller::loginOutStatus);
     QSignalSpy timeout(f.c.get(), &Controller::loginOutTimeout);
     if (answer == QLatin1String("timeout")) {
-        f.setDeadline(kShortDeadlineMs);
         f.c->loginOut();
         QVERIFY(waitFor(timeout));
         f.settleQuiet();

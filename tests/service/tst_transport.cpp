@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include "core/controller.h"
 #include "logcapture.h"
@@ -17,17 +19,30 @@
 
 namespace {
 
-// Short deadline for the cases about time-outs; the others keep the product's 10 s, so
-// a slow TLS handshake on a loaded machine never turns an expected answer into a time-out.
+// Short deadline for the cases that measure one; the others get one that no run reaches,
+// so a slow TLS handshake on a loaded machine never turns an expected answer into a
+// time-out, and end what must time out with HttpTransport::expireDeadlines.
 constexpr int kDeadlineMs = 800;
-constexpr int kReplyDeadlineMs = 10000;
-constexpr int kWaitMs = 15000;
+constexpr int kReplyDeadlineMs = 10 * 60 * 1000;
+// How long a test waits for what must come (on a loaded machine under the sanitizers).
+constexpr int kWaitMs = 60000;
 
-// A Controller whose account host is a TLS stand-in trusted through the deployment's
-// extra CA file, with a short request deadline.
+// Where the stand-in's CA is trusted from: the deployment's extra CA file (the transport
+// then reads the whole system store as well, most of a case's time under the sanitizers
+// on a loaded machine) or the default TLS configuration of the process.
+enum class TrustedCa
+{
+    DefaultConfiguration,
+    ExtraCaFile
+};
+
+// A Controller whose account host is a TLS stand-in with the test CA trusted, and a
+// request deadline.
 struct Fixture
 {
-    explicit Fixture(int deadlineMs = kReplyDeadlineMs)
+    explicit Fixture(int deadlineMs = kReplyDeadlineMs,
+                     TrustedCa trusted = TrustedCa::DefaultConfiguration)
+        : tlsBefore(QSslConfiguration::defaultConfiguration())
     {
         backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
         ok = backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
@@ -36,7 +51,13 @@ struct Fixture
         d.accountHost = backend.baseUrl();
         d.catalogueHostSocks = backend.baseUrl();
         d.catalogueHostHttp = backend.baseUrl();
-        d.extraCaFile = TestCerts::caFile();
+        if (trusted == TrustedCa::ExtraCaFile) {
+            d.extraCaFile = TestCerts::caFile();
+        } else {
+            QSslConfiguration tls = tlsBefore;
+            tls.setCaCertificates(QSslCertificate::fromPath(TestCerts::caFile()));
+            QSslConfiguration::setDefaultConfiguration(tls);
+        }
         controller =
             std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d});
         controller->transport()->setTimeoutPeriod(deadlineMs);
@@ -44,8 +65,10 @@ struct Fixture
     }
     ~Fixture()
     {
+        controller.reset();
         UserInfo::getInstance()->setSessionId(QString());
         UserInfo::getInstance()->setUserName(QString());
+        QSslConfiguration::setDefaultConfiguration(tlsBefore);
     }
 
     void post(const QString &path, const QList<QPair<QString, QString>> &fields = {},
@@ -57,6 +80,7 @@ struct Fixture
         controller->httpRequestPost((base.isEmpty() ? backend.baseUrl() : base) + path, form, tag);
     }
 
+    const QSslConfiguration tlsBefore;
     TestEnv env;
     StandinBackend backend;
     bool ok = false;
@@ -136,7 +160,7 @@ void TestTransport::replyTimeoutFiresOnceWhileRunning()
 
 void TestTransport::commonHeadersAndFieldsInOrder()
 {
-    Fixture f;
+    Fixture f(kReplyDeadlineMs, TrustedCa::ExtraCaFile);
     QVERIFY(f.ok);
     UserInfo::getInstance()->setSessionId(QStringLiteral("sess-42"));
     UserInfo::getInstance()->setUserName(QStringLiteral("ana@example.com"));
@@ -224,12 +248,13 @@ void TestTransport::repliesReachTheRouter()
     f.post(QStringLiteral("/api/feedback"));
     QTRY_COMPARE_WITH_TIMEOUT(jsonError.count(), 1, kWaitMs);
 
+    // Routed once they arrived (the router handles a reply in the same emission).
+    QSignalSpy arrived(f.controller->transport(), &HttpTransport::replyArrived);
     f.backend.setAnswer(QStringLiteral("/api/bulletin"), StandinAnswer::raw("{}"));
     f.backend.setAnswer(QStringLiteral("/api/advert"), StandinAnswer::raw("[]"));
     f.post(QStringLiteral("/api/bulletin"));
     f.post(QStringLiteral("/api/advert"), {}, QStringLiteral("2"));
-    QVERIFY(f.backend.waitForRequests(5));
-    settle(200);
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 2, kWaitMs);
     QCOMPARE(jsonError.count(), 1);
     QVERIFY(!log.contains(QStringLiteral("api is invailed")));
 
@@ -237,34 +262,51 @@ void TestTransport::repliesReachTheRouter()
     f.backend.setAnswer(QStringLiteral("/api/set_port_session"),
                         f.backend.ciphered(QJsonObject{{QStringLiteral("code"), 0}}));
     f.post(QStringLiteral("/api/set_port_session"), {}, QStringLiteral("40001:0:1.2.3.4"));
-    QVERIFY(f.backend.waitForRequests(6));
-    settle(200);
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 3, kWaitMs);
     QCOMPARE(jsonError.count(), 1);
 }
 
 void TestTransport::httpErrorIsLoggedThenTimesOut()
 {
-    Fixture f(kDeadlineMs);
-    QVERIFY(f.ok);
-    LogCapture log;
-    QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
-    QSignalSpy timeout(f.controller.get(), &Controller::getConfigTimeout);
     StandinAnswer error = StandinAnswer::envelope(0);
     error.status = 500;
-    f.backend.setAnswer(QStringLiteral("/api/config"), error);
-
-    QElapsedTimer clock;
-    clock.start();
-    f.post(QStringLiteral("/api/config"));
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("NetError:")), kWaitMs);
-    QVERIFY(log.contains(QStringLiteral(":reply err:")));
-    QCOMPARE(timeout.count(), 0);
-    // Handled like its time-out, but not before the deadline.
-    QVERIFY(timeout.wait(kDeadlineMs * 5));
-    QVERIFY(clock.elapsed() >= kDeadlineMs - 20);
-    settle(kDeadlineMs);
-    QCOMPARE(timeout.count(), 1);
-    QCOMPARE(jsonError.count(), 0);
+    {
+        // Handled like its time-out once the deadline passes, and only then.
+        Fixture f;
+        QVERIFY(f.ok);
+        LogCapture log;
+        QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
+        QSignalSpy timeout(f.controller.get(), &Controller::getConfigTimeout);
+        QSignalSpy failed(f.controller->transport(), &HttpTransport::requestFailed);
+        QSignalSpy timedOut(f.controller->transport(), &HttpTransport::requestTimedOut);
+        f.backend.setAnswer(QStringLiteral("/api/config"), error);
+        f.post(QStringLiteral("/api/config"));
+        QVERIFY(failed.wait(kWaitMs));
+        QVERIFY(log.contains(QStringLiteral("NetError:")));
+        QVERIFY(log.contains(QStringLiteral(":reply err:")));
+        QCOMPARE(timeout.count(), 0);
+        f.controller->transport()->expireDeadlines();
+        QVERIFY(timeout.wait(kWaitMs));
+        QCOMPARE(timedOut.count(), 1);
+        QCOMPARE(timedOut.at(0).at(1).toBool(), true); // after the network error
+        // Another pass of every deadline finds nothing left.
+        f.controller->transport()->expireDeadlines();
+        QCoreApplication::processEvents();
+        QCOMPARE(timeout.count(), 1);
+        QCOMPARE(jsonError.count(), 0);
+    }
+    {
+        // Never before the deadline, measured on the clock.
+        Fixture f(kDeadlineMs);
+        QVERIFY(f.ok);
+        QSignalSpy timeout(f.controller.get(), &Controller::getConfigTimeout);
+        f.backend.setAnswer(QStringLiteral("/api/config"), error);
+        QElapsedTimer clock;
+        clock.start();
+        f.post(QStringLiteral("/api/config"));
+        QVERIFY(timeout.wait(kWaitMs));
+        QVERIFY(clock.elapsed() >= kDeadlineMs - 20);
+    }
 }
 
 void TestTransport::answerAfterTheDeadlineIsIgnored()
@@ -281,14 +323,16 @@ void TestTransport::answerAfterTheDeadlineIsIgnored()
     // The transfer is cancelled and the reply released at once.
     QTRY_COMPARE_WITH_TIMEOUT(f.controller->transport()->findChildren<QNetworkReply *>().size(), 0,
                               kWaitMs);
-    settle(kDeadlineMs * 3);
+    // No deadline is left to fire a second time.
+    f.controller->transport()->expireDeadlines();
+    QCoreApplication::processEvents();
     QCOMPARE(timeout.count(), 1);
     QCOMPARE(jsonError.count(), 0);
 }
 
 void TestTransport::untrustedCertificateFails()
 {
-    Fixture f;
+    Fixture f(kReplyDeadlineMs, TrustedCa::ExtraCaFile);
     QVERIFY(f.ok);
     StandinBackend rogue;
     QVERIFY(rogue.setCertificate(TestCerts::untrustedCert(), TestCerts::untrustedKey()));
@@ -325,7 +369,7 @@ void TestTransport::certificateFailuresAreLoggedByName()
     QFETCH(QString, cert);
     QFETCH(QString, key);
     QFETCH(QString, name);
-    Fixture f;
+    Fixture f(kReplyDeadlineMs, TrustedCa::ExtraCaFile);
     QVERIFY(f.ok);
     StandinBackend peer;
     QVERIFY(peer.setCertificate(cert, key));
@@ -364,7 +408,7 @@ void TestTransport::engineApiIsPlainHttp()
 
 void TestTransport::extractionLinkIsCheckedNotRouted()
 {
-    Fixture f(kDeadlineMs);
+    Fixture f;
     QVERIFY(f.ok);
     StandinBackend engine;
     QVERIFY(engine.listen());
@@ -376,7 +420,7 @@ void TestTransport::extractionLinkIsCheckedNotRouted()
                        StandinAnswer::raw("No usable IP was obtained"));
     const QString link = engine.baseUrl() + QStringLiteral("/api/batch_get_ip");
     f.controller->httpRequestByGet(link, QStringLiteral("num=1&country=US&t=txt"));
-    QVERIFY(noIp.wait(3000));
+    QVERIFY(noIp.wait(kWaitMs));
     QVERIFY(log.contains(QStringLiteral("httpRequestByGet:")));
     const RecordedRequest r = engine.requests().at(0);
     QCOMPARE(r.method, QByteArray("GET"));
@@ -388,11 +432,17 @@ void TestTransport::extractionLinkIsCheckedNotRouted()
     engine.queueAnswer(QStringLiteral("/api/batch_get_ip"),
                        StandinAnswer::raw(R"({"code":0,"data":[]})"));
     engine.queueAnswer(QStringLiteral("/api/batch_get_ip"),
-                       StandinAnswer::raw("No usable IP was obtained").delayed(kDeadlineMs * 2));
+                       StandinAnswer::raw("No usable IP was obtained").delayed(kWaitMs));
+    const auto running = [&f] {
+        return f.controller->transport()->findChildren<QNetworkReply *>().size();
+    };
     for (int i = 0; i < 3; ++i)
         f.controller->httpRequestByGet(link, QStringLiteral("num=1"));
-    QVERIFY(engine.waitForRequests(4));
-    settle(kDeadlineMs * 3);
+    QVERIFY(engine.waitForRequests(4, kWaitMs));
+    // The two prompt answers are in; the late one's deadline passes and it is dropped.
+    QTRY_COMPARE_WITH_TIMEOUT(running(), 1, kWaitMs);
+    f.controller->transport()->expireDeadlines();
+    QTRY_COMPARE_WITH_TIMEOUT(running(), 0, kWaitMs);
     QCOMPARE(noIp.count(), 1);
     QCOMPARE(jsonError.count(), 0);
     QVERIFY(!log.contains(QStringLiteral("api is invailed")));
@@ -400,15 +450,16 @@ void TestTransport::extractionLinkIsCheckedNotRouted()
 
 void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
 {
-    // A deadline long enough that a loaded machine still gets the big body and the cut one
-    // back before it: either arriving late would be a plain time-out, not a network error.
-    constexpr int deadlineMs = 4000;
-    Fixture f(deadlineMs);
+    // The deadline never passes by itself: both failures are network errors however long
+    // the big body and the cut one take on a loaded machine, and then take the time-out's
+    // way when the deadlines pass.
+    Fixture f;
     QVERIFY(f.ok);
     f.controller->transport()->setMaxReplyBytes(64 * 1024);
     QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
     QSignalSpy area(f.controller.get(), &Controller::getAreaListTimeout);
     QSignalSpy asn(f.controller.get(), &Controller::getAsnListTimeout);
+    QSignalSpy failed(f.controller->transport(), &HttpTransport::requestFailed);
     LogCapture log;
 
     f.backend.setAnswer(QStringLiteral("/v2/get_area_list"),
@@ -417,7 +468,10 @@ void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
                         StandinAnswer::cut(10, R"({"code":0,"data":{"US":[]}})"));
     f.post(QStringLiteral("/v2/get_area_list"));
     f.post(QStringLiteral("/v2/get_asn_list"));
-    QTRY_COMPARE_WITH_TIMEOUT(area.count() + asn.count(), 2, deadlineMs * 3);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, kWaitMs);
+    QCOMPARE(area.count() + asn.count(), 0);
+    f.controller->transport()->expireDeadlines();
+    QTRY_COMPARE_WITH_TIMEOUT(area.count() + asn.count(), 2, kWaitMs);
     QCOMPARE(area.count(), 1);
     QCOMPARE(asn.count(), 1);
     QCOMPARE(log.count(QStringLiteral("NetError:")), 2);
@@ -432,17 +486,19 @@ void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
 // canceled".
 void TestTransport::runawayReplyIsStoppedAsTooLarge()
 {
-    constexpr int deadlineMs = 4000;
-    Fixture f(deadlineMs);
+    Fixture f;
     QVERIFY(f.ok);
     f.controller->transport()->setMaxReplyBytes(64 * 1024);
     QSignalSpy partner(f.controller.get(), &Controller::getPartnerInfoTimeout);
+    QSignalSpy failed(f.controller->transport(), &HttpTransport::requestFailed);
     LogCapture log;
     // Announces 4 MiB and sends a quarter of a MiB of it before it stops.
     f.backend.setAnswer(QStringLiteral("/api/get_partner_info"),
                         StandinAnswer::cut(256 * 1024, QByteArray(4 * 1024 * 1024, 'x')));
     f.post(QStringLiteral("/api/get_partner_info"));
-    QVERIFY(partner.wait(deadlineMs * 3));
+    QVERIFY(failed.wait(kWaitMs));
+    f.controller->transport()->expireDeadlines();
+    QVERIFY(partner.wait(kWaitMs));
     QCOMPARE(log.count(QStringLiteral("NetError:")), 1);
     QCOMPARE(log.count(QStringLiteral("reply too large")), 1);
     QVERIFY(!log.contains(QStringLiteral("Operation canceled")));

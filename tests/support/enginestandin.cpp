@@ -1,6 +1,7 @@
 #include "enginestandin.h"
 
 #include "core/controller.h"
+#include "testports.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -51,9 +52,7 @@ void EngineStandin::adoptOrphans()
 
 int EngineStandin::freeTcpPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
+    return TestPorts::take();
 }
 
 void EngineStandin::useOwnPorts(Controller &controller, int portNum)
@@ -61,7 +60,7 @@ void EngineStandin::useOwnPorts(Controller &controller, int portNum)
     controller.setServerStatusInterval(50);
     const int api = freeTcpPort();
     controller.setEngineApiRanges({api, api + 1}, {api, api + 1});
-    controller.setStartPort(freeTcpPort());
+    controller.setStartPort(TestPorts::take(qMax(portNum, 1)));
     controller.setPortNum(portNum);
     controller.setPortForProgrameProxy(freeTcpPort());
 }

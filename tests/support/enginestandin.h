@@ -27,12 +27,12 @@ public:
     // process layer's kill scope (this test's descendants) reaches them.
     static void adoptOrphans();
 
-    // A TCP port on 127.0.0.1 that was free a moment ago, and whether one accepts.
+    // A TCP port on 127.0.0.1 of this test's own (TestPorts), and whether one accepts.
     static int freeTcpPort();
     static bool canConnect(int port);
-    // Gives the Controller ports of this test's own (engine API, the bound ports from a
-    // free start, the program port) and a quick readiness poll, so tests running side by
-    // side never share a port.
+    // Gives the Controller ports of this test's own (engine API, the portNum consecutive
+    // bound ports from its start port, the program port) and a quick readiness poll, so tests
+    // running side by side never share a port.
     static void useOwnPorts(Controller &controller, int portNum);
 
     explicit EngineStandin(const QString &programDir) : m_dir(programDir) {}

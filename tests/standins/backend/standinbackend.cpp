@@ -14,6 +14,9 @@
 
 #include "storage/textcipher.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace {
 
 constexpr int kMaxHeaderBytes = 64 * 1024;
@@ -175,6 +178,7 @@ public:
         connect(socket, &QSslSocket::readyRead, this, [this] { onReadyRead(); });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     }
+    ~StandinConnection() override { m_backend->releaseHeld(this); }
 
 private:
     void onReadyRead()
@@ -208,6 +212,7 @@ private:
         const StandinAnswer answer = m_backend->answerFor(m_request);
         QPointer<QSslSocket> socket(m_socket);
         if (answer.delayMs > 0) {
+            m_backend->noteHeld(this, m_socket->socketDescriptor());
             QTimer::singleShot(answer.delayMs, this, [this, answer] { send(answer); });
         } else {
             send(answer);
@@ -239,6 +244,7 @@ private:
 
     void send(const StandinAnswer &answer)
     {
+        m_backend->releaseHeld(this);
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
@@ -323,7 +329,12 @@ StandinBackend::StandinBackend(QObject *parent) : QObject(parent)
     m_server = new StandinServer(this);
 }
 
-StandinBackend::~StandinBackend() = default;
+StandinBackend::~StandinBackend()
+{
+    // The connections (the server's grandchildren) still report to this object as they go.
+    delete m_server;
+    m_server = nullptr;
+}
 
 bool StandinBackend::setCertificate(const QString &certPath, const QString &keyPath)
 {
@@ -415,6 +426,33 @@ StandinAnswer StandinBackend::answerFor(const RecordedRequest &request)
     StandinAnswer notFound = StandinAnswer::envelope(-1, QStringLiteral("no such endpoint"));
     notFound.status = 404;
     return notFound;
+}
+
+void StandinBackend::noteHeld(const void *connection, qintptr descriptor)
+{
+    QMutexLocker lock(&m_recordLock);
+    m_held.insert(connection, descriptor);
+}
+
+void StandinBackend::releaseHeld(const void *connection)
+{
+    QMutexLocker lock(&m_recordLock);
+    m_held.remove(connection);
+}
+
+int StandinBackend::heldAnswers() const
+{
+    QMutexLocker lock(&m_recordLock);
+    int open = 0;
+    for (const qintptr descriptor : m_held) {
+        // The client sends nothing more on a link that waits for its answer: an end of
+        // stream, a reset or any bytes (a TLS close) mean it has given up.
+        char byte = 0;
+        const ssize_t n = ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            ++open;
+    }
+    return open;
 }
 
 void StandinBackend::record(const RecordedRequest &request)

@@ -107,6 +107,9 @@ public:
     bool waitForRequests(int count, int timeoutMs = 15000);
     // Connections whose TLS handshake failed.
     int handshakeFailures() const { return m_handshakeFailures.loadRelaxed(); }
+    // Requests whose delayed answer has not gone out yet, on links the client still holds
+    // open: a client that gave up has closed its end, even before this side saw it.
+    int heldAnswers() const;
 
 signals:
     void requestReceived(const RecordedRequest &request);
@@ -117,6 +120,8 @@ private:
     StandinAnswer answerFor(const RecordedRequest &request);
     void record(const RecordedRequest &request);
     void noteHandshakeFailure() { m_handshakeFailures.fetchAndAddRelaxed(1); }
+    void noteHeld(const void *connection, qintptr descriptor);
+    void releaseHeld(const void *connection);
 
     QTcpServer *m_server = nullptr;
     QSslCertificate m_certificate;
@@ -131,5 +136,6 @@ private:
     mutable QRecursiveMutex m_scriptLock;
     mutable QMutex m_recordLock;
     QList<RecordedRequest> m_requests;
+    QHash<const void *, qintptr> m_held; // connections with a delayed answer, and their links
     QAtomicInt m_handshakeFailures = 0;
 };
