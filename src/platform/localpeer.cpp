@@ -169,18 +169,18 @@ void LocalPeer::readFrom(QLocalSocket *socket)
     if (it == m_pending.end())
         return;
     it->append(socket->readAll());
-    if (it->size() < 4)
+    QString message;
+    switch (readFrame(*it, &message)) {
+    case Frame::Incomplete:
         return;
-    const quint32 length = qFromBigEndian<quint32>(it->constData());
-    if (length > kMaxMessageBytes) {
+    case Frame::Oversized:
         if (mayLog())
             qCWarning(lcPlatform) << "instance channel: oversized message dropped";
         drop(socket);
         return;
+    case Frame::Whole:
+        break;
     }
-    if (quint32(it->size()) < 4 + length)
-        return;
-    const QString message = QString::fromUtf8(it->constData() + 4, int(length));
     m_pending.erase(it);
     if (socket->state() == QLocalSocket::ConnectedState) {
         socket->write(kAck);
@@ -193,6 +193,20 @@ void LocalPeer::readFrom(QLocalSocket *socket)
             << "instance channel: received"
             << (message.size() > 200 ? message.left(200) + QStringLiteral("...") : message);
     m_handover.offer(message);
+}
+
+LocalPeer::Frame LocalPeer::readFrame(const QByteArray &received, QString *message)
+{
+    if (received.size() < 4)
+        return Frame::Incomplete;
+    const quint32 length = qFromBigEndian<quint32>(received.constData());
+    if (length > kMaxMessageBytes)
+        return Frame::Oversized;
+    if (quint32(received.size()) - 4 < length)
+        return Frame::Incomplete;
+    if (message)
+        *message = QString::fromUtf8(received.constData() + 4, int(length));
+    return Frame::Whole;
 }
 
 bool LocalPeer::mayLog()

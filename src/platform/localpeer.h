@@ -45,6 +45,17 @@ public:
 
     static QString defaultFolder();
     static constexpr quint32 kMaxMessageBytes = 64 * 1024;
+
+    // What the bytes a client has sent so far hold. Whole: `message` gets the text of the
+    // first frame (bytes after it are never read); Oversized: the length is above
+    // kMaxMessageBytes, and the connection is dropped.
+    enum class Frame
+    {
+        Incomplete,
+        Whole,
+        Oversized,
+    };
+    static Frame readFrame(const QByteArray &received, QString *message);
     static constexpr int kMaxPendingConnections = BoundedHandover::kCapacity;
 
 signals:

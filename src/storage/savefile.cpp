@@ -87,7 +87,12 @@ ReadStatus readFile(const QString &path, qint64 maxBytes, QByteArray *data)
     }
     if (st.st_size > maxBytes)
         return ReadStatus::TooLarge;
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Room for what the stat saw and one byte more, never a buffer of the cap for a small
+    // file (that was a megabyte per read); only a file that grew since the stat is read on,
+    // up to one byte over the cap.
+    QByteArray bytes = file.read(st.st_size + 1);
+    if (bytes.size() > st.st_size)
+        bytes += file.read(maxBytes + 1 - bytes.size());
     if (bytes.size() > maxBytes)
         return ReadStatus::TooLarge; // it grew since the stat
     *data = bytes;

@@ -114,6 +114,46 @@ private slots:
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("after"));
     }
 
+    // What the owner makes of the bytes a client has sent so far, without a socket.
+    void frames_data()
+    {
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QString>("message");
+        const int incomplete = int(LocalPeer::Frame::Incomplete);
+        const int whole = int(LocalPeer::Frame::Whole);
+        const int oversized = int(LocalPeer::Frame::Oversized);
+        const quint32 max = LocalPeer::kMaxMessageBytes;
+        QTest::newRow("nothing") << QByteArray() << incomplete << QString();
+        QTest::newRow("part of the length") << QByteArray(3, '\0') << incomplete << QString();
+        QTest::newRow("empty text") << frame("", 0) << whole << QString();
+        QTest::newRow("part of the text") << frame("hel", 5) << incomplete << QString();
+        QTest::newRow("whole") << frame("hello", 5) << whole << QStringLiteral("hello");
+        QTest::newRow("bytes after the frame")
+            << frame("hello, more", 5) << whole << QStringLiteral("hello");
+        QTest::newRow("largest allowed") << frame(QByteArray(int(max), 'a'), max) << whole
+                                         << QString(int(max), QLatin1Char('a'));
+        QTest::newRow("largest allowed, cut")
+            << frame(QByteArray(10, 'a'), max) << incomplete << QString();
+        QTest::newRow("one byte too many, before any text")
+            << frame(QByteArray(), max + 1) << oversized << QString();
+        QTest::newRow("largest length") << frame("x", 0xffffffffu) << oversized << QString();
+        QTest::newRow("not UTF-8") << frame("a\xff", 2) << whole << QStringLiteral("a\ufffd");
+    }
+
+    void frames()
+    {
+        QFETCH(QByteArray, received);
+        QFETCH(int, verdict);
+        QFETCH(QString, message);
+        QString text = QStringLiteral("untouched");
+        QCOMPARE(int(LocalPeer::readFrame(received, &text)), verdict);
+        if (verdict == int(LocalPeer::Frame::Whole))
+            QCOMPARE(text, message);
+        else
+            QCOMPARE(text, QStringLiteral("untouched"));
+    }
+
     // A message may arrive in pieces; only a whole one is delivered, and answered.
     void pieces()
     {

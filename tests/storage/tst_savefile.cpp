@@ -88,6 +88,7 @@ private slots:
         QTest::newRow("regular") << QStringLiteral("regular") << true << QByteArray("{}");
         QTest::newRow("link to a regular file")
             << QStringLiteral("link to regular") << true << QByteArray("{}");
+        QTest::newRow("at the cap") << QStringLiteral("at the cap") << true << QByteArray(16, ' ');
         QTest::newRow("over the cap") << QStringLiteral("over the cap") << false << QByteArray();
         QTest::newRow("folder") << QStringLiteral("folder") << false << QByteArray();
         QTest::newRow("fifo") << QStringLiteral("fifo") << false << QByteArray();
@@ -109,7 +110,9 @@ private slots:
         else if (kind == QLatin1String("link to regular")) {
             writePlain(target, "{}", 0600);
             QVERIFY(QFile::link(target, path));
-        } else if (kind == QLatin1String("over the cap"))
+        } else if (kind == QLatin1String("at the cap"))
+            writePlain(path, QByteArray(cap, ' '), 0600);
+        else if (kind == QLatin1String("over the cap"))
             writePlain(path, QByteArray(cap + 1, ' '), 0600);
         else if (kind == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));

@@ -1,0 +1,79 @@
+// A line-list reply body as it arrives from the catalogue: read into rows, each row made
+// into a line and put through the placement rules of every tag, without a crash. A failed
+// reply has no rows, a row comes from an object element of "data" in order, and a line
+// carries its row's values.
+#include <QJsonArray>
+#include <QSet>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "fuzzcheck.h"
+#include "model/proxyserverinfo.h"
+#include "service/endpoints.h"
+#include "service/linelistreply.h"
+#include "service/replybody.h"
+#include "storage/textcipher.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const TextCipher cipher = [] {
+        TextCipher c(1700000000123);
+        c.setKey("TestKey123456");
+        return c;
+    }();
+    static const QMap<QString, QString> namesEn{{QStringLiteral("US"), QStringLiteral("USA")},
+                                                {QStringLiteral("DE"), QStringLiteral("Germany")}};
+    static const QMap<QString, QString> namesCn{{QStringLiteral("US"), QStringLiteral("MG")}};
+
+    const QByteArray body(reinterpret_cast<const char *>(data), int(size));
+    const auto decipher = [](const QByteArray &token) { return cipher.decrypt(token); };
+    const ReplyBody parsed = ReplyBody::parse(QStringLiteral("https://catalogue.test") +
+                                                  QLatin1String(Api::lineListSocks),
+                                              body, decipher);
+    if (parsed.kind != ReplyBody::Object)
+        return 0;
+
+    LineListReply::Context ctx;
+    ctx.decipher = decipher;
+    ctx.uuid = "0f1e2d3c-device";
+    ctx.namesEn = &namesEn;
+    ctx.namesCn = &namesCn;
+    ctx.seed = 1700000000;
+    const LineListReply reply = LineListReply::parse(parsed.object, ctx);
+    check(reply.isSuccess() == (reply.code == 0));
+    check(reply.isSuccess() || reply.rows.isEmpty());
+
+    const QJsonArray array = parsed.object.value(QLatin1String("data")).toArray();
+    check(reply.rows.size() <= array.size());
+    int previous = -1;
+    QSet<QString> busy;
+    for (const LineRow &row : reply.rows) {
+        check(row.id > previous && row.id < array.size() && array.at(row.id).isObject());
+        previous = row.id;
+        check(row.ping >= 20 && row.ping <= 99);
+        check(row.countryEn == namesEn.value(row.country));
+        check(row.sessionId.isEmpty() || row.sessionId.size() == 32);
+        const std::unique_ptr<ProxyServerInfo> line(LineListReply::newLine(row));
+        check(line->getIp() == row.ip && line->getSn() == row.sn &&
+              line->getProxyIp() == row.proxyIp && line->getCountry() == row.country &&
+              line->getCity() == row.city && line->getState() == row.state &&
+              line->getSessionId() == row.sessionId && line->getHideIp() == row.hideIp);
+        check(line->getBindPort() == 0 && line->getIsFromOtherDevice());
+        if (busy.isEmpty())
+            busy.insert(row.ip);
+    }
+
+    for (const QString &tag : {QStringLiteral("all"), QStringLiteral("auto"), QString()}) {
+        for (const bool isBatchSet : {false, true}) {
+            const LineListReply::Target target = LineListReply::target(tag, isBatchSet);
+            LineListReply::clearsLineList(tag, false, isBatchSet);
+            for (const LineRow &row : reply.rows) {
+                if (LineListReply::isDropped(row, target, busy))
+                    check(busy.contains(row.ip) && target != LineListReply::Target::AutoLine);
+            }
+        }
+    }
+    return 0;
+}
