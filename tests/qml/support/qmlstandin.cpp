@@ -2,9 +2,9 @@
 
 #include "accountstandin.h"
 #include "core/controller.h"
+#include "democatalogue.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
-#include "democatalogue.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
