@@ -7,6 +7,7 @@
 
 #include "binding/localbinding.h"
 #include "binding/porttable.h"
+#include "fuzzcheck.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "runtime/engineboundlines.h"
@@ -14,23 +15,9 @@
 #include "service/linekeeper.h"
 #include "storage/textcipher.h"
 
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const TextCipher cipher = [] {
-        TextCipher c(1700000000123);
-        c.setKey("TestKey123456");
-        return c;
-    }();
+    static const TextCipher &cipher = corpusCipher();
     static const QMap<QString, QString> names{{QStringLiteral("US"), QStringLiteral("US")}};
 
     const QByteArray datagram(reinterpret_cast<const char *>(data), int(size));

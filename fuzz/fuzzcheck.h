@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
 
 #include <cstdlib>
+#include <utility>
+
+#include "storage/textcipher.h"
 
 // A broken promise of the code under test is a finding: the fuzzer stops on the abort
 // and keeps the input.
@@ -22,4 +26,24 @@ inline QString scratchTemplate()
     const QFileInfo shm(QStringLiteral("/dev/shm"));
     const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
     return base + QStringLiteral("/kiv-fuzz-XXXXXX");
+}
+
+// The cipher the targets' corpora were written with (a fixed time stamp and key).
+inline const TextCipher &corpusCipher()
+{
+    static const TextCipher cipher = [] {
+        TextCipher c(1700000000123);
+        c.setKey("TestKey123456");
+        return c;
+    }();
+    return cipher;
+}
+
+// An input of the form "<first line>\n<rest>": the first line as text and the rest as
+// bytes (no newline: all of it is the first line and the rest is empty).
+inline std::pair<QString, QByteArray> splitFirstLine(const QByteArray &input)
+{
+    const int newline = input.indexOf('\n');
+    return {QString::fromUtf8(newline < 0 ? input : input.left(newline)),
+            newline < 0 ? QByteArray() : input.mid(newline + 1)};
 }

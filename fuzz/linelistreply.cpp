@@ -18,11 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const TextCipher cipher = [] {
-        TextCipher c(1700000000123);
-        c.setKey("TestKey123456");
-        return c;
-    }();
+    static const TextCipher &cipher = corpusCipher();
     static const QMap<QString, QString> namesEn{{QStringLiteral("US"), QStringLiteral("USA")},
                                                 {QStringLiteral("DE"), QStringLiteral("Germany")}};
     static const QMap<QString, QString> namesCn{{QStringLiteral("US"), QStringLiteral("MG")}};

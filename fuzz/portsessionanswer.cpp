@@ -17,16 +17,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const TextCipher cipher = [] {
-        TextCipher c(1700000000123);
-        c.setKey("TestKey123456");
-        return c;
-    }();
+    static const TextCipher &cipher = corpusCipher();
 
     const QByteArray input(reinterpret_cast<const char *>(data), int(size));
-    const int newline = input.indexOf('\n');
-    const QString tag = QString::fromUtf8(newline < 0 ? input : input.left(newline));
-    const QByteArray clear = newline < 0 ? QByteArray() : input.mid(newline + 1);
+    const auto [tag, clear] = splitFirstLine(input);
 
     // The tag the bind sent: "port:charge:ip".
     const QString ip = PortSessionForm::tagIp(tag);

@@ -5,22 +5,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzzcheck.h"
 #include "service/replybody.h"
 #include "service/replyroutes.h"
 #include "storage/textcipher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const TextCipher cipher = [] {
-        TextCipher c(1700000000123);
-        c.setKey("TestKey123456");
-        return c;
-    }();
+    static const TextCipher &cipher = corpusCipher();
     const QByteArray input(reinterpret_cast<const char *>(data), int(size));
     // The first line is the key, the rest the body.
-    const int newline = input.indexOf('\n');
-    const QString key = QString::fromUtf8(newline < 0 ? input : input.left(newline));
-    const QByteArray body = newline < 0 ? QByteArray() : input.mid(newline + 1);
+    const auto [key, body] = splitFirstLine(input);
 
     const ReplyBody parsed =
         ReplyBody::parse(key, body, [](const QByteArray &token) { return cipher.decrypt(token); });
