@@ -42,6 +42,10 @@ Item {
     width: 1100
     height: expanded ? 80 : 30
 
+    // The boxes give up width on narrow windows so that the buttons stay inside the bar:
+    // 630 is the four boxes at full width, 440 the buttons, links and spacing beside them.
+    readonly property real boxScale: Math.max(0.6, Math.min(1, (width - 440) / 630))
+
     function orEmpty(list) {
         return list === undefined || list === null ? [] : list;
     }
@@ -160,7 +164,7 @@ Item {
         ZQComboxCountry {
             id: countryComboxId
             objectName: "countryCombox"
-            width: 180
+            width: Math.round(180 * barId.boxScale)
             placeholderText: qsTr("Country/Region") + Controller.emptyString
             fillColor: comboxThemeColor
             bgColor: popupThemeColor
@@ -186,7 +190,7 @@ Item {
                 barId.stateChosenFromList(text);
             }
             onComboxTextChanged: barId.stateTextChanged(text)
-            width: 150
+            width: Math.round(150 * barId.boxScale)
             fillColor: comboxThemeColor
             bgColor: popupThemeColor
             boderColor: comboxBorderColor
@@ -206,7 +210,7 @@ Item {
                 barId.cityChosen(text);
             }
             onComboxTextChanged: barId.cityTextChanged(text)
-            width: 150
+            width: Math.round(150 * barId.boxScale)
             fillColor: comboxThemeColor
             bgColor: popupThemeColor
             boderColor: comboxBorderColor
@@ -223,7 +227,7 @@ Item {
             placeholderText: qsTr("ISP") + Controller.emptyString
             onComboxTextChanged: barId.ispTextChanged(text)
             onSelected: barId.beginChoice(ispComboxId, text)
-            width: 150
+            width: Math.round(150 * barId.boxScale)
             fillColor: comboxThemeColor
             bgColor: popupThemeColor
             boderColor: comboxBorderColor
@@ -294,7 +298,7 @@ Item {
         ZQCombox3 {
             id: zipComboxId
             objectName: "zipCombox"
-            width: 180
+            width: Math.round(180 * barId.boxScale)
             placeholderText: qsTr("ZIP") + Controller.emptyString
             onComboxTextChanged: barId.zipTextChanged(text)
             onSelected: barId.beginChoice(zipComboxId, text)
@@ -311,7 +315,7 @@ Item {
         ZQLineEditNormal {
             id: startIpInputId
             objectName: "startIpInput"
-            width: 150
+            width: Math.round(150 * barId.boxScale)
             placeHolderColor: placeholderAllThemeColor
             color: barId.isWrongAddress(text) ? barId.wrongAddressColor : themeFontColor
             placeholderText: "88.88.0.0"
@@ -326,7 +330,7 @@ Item {
         ZQLineEditNormal {
             id: endIpInputId
             objectName: "endIpInput"
-            width: 150
+            width: Math.round(150 * barId.boxScale)
             placeHolderColor: placeholderAllThemeColor
             color: barId.isWrongAddress(text) ? barId.wrongAddressColor : themeFontColor
             placeholderText: "88.88.255.255"

@@ -116,6 +116,9 @@ int main(int argc, char *argv[])
         user->setIpNums(20);
         user->setFlowBalance(5000);
         QMetaObject::invokeMethod(main, "applySignedIn");
+        // A start without a stored account opened the sign-in dialog; a sign-in closes it.
+        if (QObject *dialogs = main->findChild<QObject *>(QStringLiteral("loader2")))
+            dialogs->setProperty("source", QString());
         emit controller->localTranStatus(true);
         shoot(QStringLiteral("_signedin"), {QSize(1200, 720)});
 
