@@ -102,16 +102,18 @@ void BM_Binds(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto lists = std::make_unique<Lists>(count);
-        LocalBinding binding = lists->binding();
+        // Held by pointer so that its index is taken down with the lists, untimed.
+        auto binding = std::make_unique<LocalBinding>(lists->binding());
         int ipNums = count;
         state.ResumeTiming();
         for (int i = 0; i < count; ++i) {
-            binding.applyBind(lists->line(i)->getIp(), kStartPort + i, true, true, kNow, &ipNums);
-            benchmark::DoNotOptimize(binding.countBound(kNow));
+            binding->applyBind(lists->line(i)->getIp(), kStartPort + i, true, true, kNow, &ipNums);
+            benchmark::DoNotOptimize(binding->countBound(kNow));
         }
         state.PauseTiming();
         if (lists->today.size() != count)
             state.SkipWithError("a bind did not reach the today list");
+        binding.reset();
         lists.reset();
         state.ResumeTiming();
     }

@@ -34,19 +34,31 @@ QHash<QString, ProxyServerInfo *> BindingIndex::byIp(const QList<QObject *> &lis
 void BindingIndex::sync(const QList<QObject *> *catalogue, const QList<QObject *> *favorites,
                         QList<QObject *> *today)
 {
+    bool reindexed = false;
     if (!unchanged(catalogue, m_catalogueList, m_catalogueSeen)) {
         m_catalogueList = catalogue;
         m_catalogueSeen = catalogue ? *catalogue : QList<QObject *>();
         m_catalogue = byIp(m_catalogueSeen);
+        reindexed = true;
     }
     if (!unchanged(favorites, m_favoritesList, m_favoritesSeen)) {
         m_favoritesList = favorites;
         m_favoritesSeen = favorites ? *favorites : QList<QObject *>();
         m_favorites = byIp(m_favoritesSeen);
+        reindexed = true;
     }
     if (!m_todayIndexed || !unchanged(today, m_todayList, m_todaySeen)) {
         m_todayList = today;
         indexToday();
+        reindexed = true;
+    }
+    if (reindexed) {
+        // Binds move catalogue and favourite lines into the today list: its indexes are
+        // grown for them once here rather than rehashed while binding.
+        const int room = m_todaySeen.size() + m_catalogue.size() + m_favorites.size();
+        m_today.reserve(room);
+        m_todayByIp.reserve(room);
+        m_todayByPort.reserve(room);
     }
 }
 

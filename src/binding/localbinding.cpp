@@ -81,7 +81,8 @@ ProxyServerInfo *LocalBinding::firstWithIp(const QList<QObject *> &list, const Q
 void LocalBinding::releaseOtherEntries(ProxyServerInfo *line, const QString &ip, int keepPort) const
 {
     // `line` has this IP, so the entries of the IP are all that can hold either.
-    const QVector<PortInfo *> holding = m_lists.ports->entriesLinking(ip);
+    PortTable::Linking holding;
+    m_lists.ports->entriesLinking(ip, &holding);
     for (PortInfo *entry : holding) {
         if (entry->getPort() == keepPort)
             continue;

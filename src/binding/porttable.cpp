@@ -76,6 +76,38 @@ PortInfo *PortTable::newEntry(int port)
     return entry;
 }
 
+void PortTable::indexPort(PortInfo *entry)
+{
+    const int port = entry->getPort();
+    if (port >= 0 && port < kSocketPorts) {
+        if (m_bySocketPort.empty())
+            m_bySocketPort.assign(size_t(kSocketPorts), nullptr);
+        m_bySocketPort[size_t(port)] = entry;
+    } else {
+        m_byOtherPort.insert(port, entry);
+    }
+}
+
+void PortTable::clearPortIndex()
+{
+    std::fill(m_bySocketPort.begin(), m_bySocketPort.end(), nullptr);
+    m_byOtherPort.clear();
+}
+
+QVector<PortInfo *> PortTable::entriesLinking(const QString &ip) const
+{
+    Linking found;
+    entriesLinking(ip, &found);
+    return QVector<PortInfo *>(found.begin(), found.end());
+}
+
+void PortTable::entriesLinking(const QString &ip, Linking *out) const
+{
+    out->clear();
+    for (auto it = m_byLineIp.constFind(ip); it != m_byLineIp.constEnd() && it.key() == ip; ++it)
+        out->append(it.value());
+}
+
 PortInfo *PortTable::ensureEntry(int port)
 {
     if (PortInfo *found = entry(port))
@@ -84,7 +116,7 @@ PortInfo *PortTable::ensureEntry(int port)
     // Binary search for the place keeps the order without sorting the whole table.
     auto pos = std::lower_bound(m_entries.begin(), m_entries.end(), created, comparePortAsc);
     m_entries.insert(pos, created);
-    m_byPort.insert(port, created);
+    indexPort(created);
     watch(created);
     return created;
 }
@@ -101,25 +133,24 @@ void PortTable::rebuild(int startPort, int portNum, int programPort)
             unwatch(entry);
     }
     m_entries = kept;
-    m_byPort.clear();
+    clearPortIndex();
     for (QObject *object : qAsConst(m_entries))
-        m_byPort.insert(static_cast<PortInfo *>(object)->getPort(),
-                        static_cast<PortInfo *>(object));
+        indexPort(static_cast<PortInfo *>(object));
 
     // Appended first, sorted once at the end: a rebuild is linear apart from that sort.
-    if (programPort > 0 && !m_byPort.contains(programPort)) {
+    if (programPort > 0 && !entry(programPort)) {
         PortInfo *created = newEntry(programPort);
         m_entries.append(created);
-        m_byPort.insert(programPort, created);
+        indexPort(created);
         watch(created);
     }
     for (int i = 0; i < portNum; ++i) {
         const int port = startPort + i;
-        if (m_byPort.contains(port))
+        if (entry(port))
             continue;
         PortInfo *created = newEntry(port);
         m_entries.append(created);
-        m_byPort.insert(port, created);
+        indexPort(created);
         watch(created);
     }
     std::stable_sort(m_entries.begin(), m_entries.end(), comparePortAsc);

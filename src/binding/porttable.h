@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <array>
@@ -39,7 +40,12 @@ public:
     int size() const { return m_entries.size(); }
     PortInfo *at(int index) const;
     // The entry of a port, or null.
-    PortInfo *entry(int port) const { return m_byPort.value(port, nullptr); }
+    PortInfo *entry(int port) const
+    {
+        if (port >= 0 && port < kSocketPorts)
+            return m_bySocketPort.empty() ? nullptr : m_bySocketPort[size_t(port)];
+        return m_byOtherPort.value(port, nullptr);
+    }
 
     // The entry of a port, added free and without a line at its place in port order when
     // the table lacks one.
@@ -56,10 +62,10 @@ public:
     int firstFreePort() const;
 
     // The entries of the table that link a line with this IP (used or not), in no order.
-    QVector<PortInfo *> entriesLinking(const QString &ip) const
-    {
-        return m_byLineIp.values(ip).toVector();
-    }
+    QVector<PortInfo *> entriesLinking(const QString &ip) const;
+    // The same into a small buffer, which a bind fills without a heap allocation.
+    using Linking = QVarLengthArray<PortInfo *, 4>;
+    void entriesLinking(const QString &ip, Linking *out) const;
 
     // Ascending port order: the first entry's port is less than the second's.
     static bool comparePortAsc(const QObject *a, const QObject *b);
@@ -80,14 +86,22 @@ private:
         std::set<int> m_others;
     };
 
+    // The ports a socket can have; the index by port is a plain array over them.
+    static constexpr int kSocketPorts = 65536;
+
     PortInfo *newEntry(int port);
+    void indexPort(PortInfo *entry);
+    void clearPortIndex();
     // An entry joins or leaves the indexes that follow its changes.
     void watch(PortInfo *entry);
     void unwatch(PortInfo *entry);
     void entryChanged(PortInfo *entry);
 
     QList<QObject *> m_entries;
-    QHash<int, PortInfo *> m_byPort;
+    // The index by port: an array for the socket ports (allocated with the first entry),
+    // a hash for any other number.
+    std::vector<PortInfo *> m_bySocketPort;
+    QHash<int, PortInfo *> m_byOtherPort;
     std::vector<PortInfo *> m_owned;
     // Receives the change signals of the entries in the table.
     std::unique_ptr<QObject> m_watcher = std::make_unique<QObject>();
