@@ -197,6 +197,10 @@ signals:
     void operatorTypeChanged();
 
 private:
+    // Fills a line that nothing is connected to yet, field by field without the setters'
+    // signals, taking the row's texts over where it can.
+    friend class LineFieldMapper;
+
     int m_id = 0;
     int m_ping = 20;
     QString m_proxyIp;

@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <utility>
+
 #include "binding/linelists.h"
 #include "binding/portbindings.h"
 #include "core/appstate.h"
@@ -196,9 +198,9 @@ void Catalogue::getLineListForAuto(const QString &countryName, const QString &st
                  QStringLiteral("auto"));
 }
 
-ProxyServerInfo *Catalogue::newLine(const LineRow &row)
+ProxyServerInfo *Catalogue::newLine(LineRow &&row)
 {
-    ProxyServerInfo *line = LineListReply::newLine(row);
+    ProxyServerInfo *line = LineListReply::newLine(std::move(row));
     m_catalogueLines.keep(line);
     return line;
 }
@@ -233,7 +235,8 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
     ctx.namesCn = &countryNameMapCn;
     ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
     ctx.pool = &m_lineTexts;
-    const LineListReply reply = LineListReply::parse(obj, ctx);
+    // Not const: its rows hand their texts over to the lines.
+    LineListReply reply = LineListReply::parse(obj, ctx);
 
     if (!reply.isSuccess()) {
         if (isAll)
@@ -250,19 +253,19 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
         if (target == LineListReply::Target::AutoLine) {
             // Only the last line of a rotation reply is used.
             if (!reply.rows.isEmpty())
-                m_state.autoProxyLine = newLine(reply.rows.last());
+                m_state.autoProxyLine = newLine(std::move(reply.rows.last()));
         } else if (target != LineListReply::Target::Nowhere) {
             const QSet<QString> busy = m_portBindings.busyLineIps();
             QList<QObject *> &list = target == LineListReply::Target::BatchList
                                          ? proxyAllServerInfoListForBatch
                                          : proxyServerInfoList;
             list.reserve(list.size() + reply.rows.size());
-            for (const LineRow &row : reply.rows) {
+            for (LineRow &row : reply.rows) {
                 if (LineListReply::isDropped(row, target, busy)) {
                     qCDebug(lcService) << "line is exist";
                     continue;
                 }
-                list.append(newLine(row));
+                list.append(newLine(std::move(row)));
             }
         }
         releaseUnheldLines();

@@ -128,7 +128,7 @@ signals:
 private:
     void postLineList(const LineListFilter &filter, int num, const QString &userToken,
                       const QString &requestTag);
-    ProxyServerInfo *newLine(const LineRow &row);
+    ProxyServerInfo *newLine(LineRow &&row);
     // Ends a generation of the catalogue's lines (after a successful line-list reply).
     void releaseUnheldLines();
 

@@ -1,29 +1,46 @@
 #include "service/linefieldmapper.h"
 
+#include <type_traits>
+#include <utility>
+
 #include "model/proxyserverinfo.h"
 #include "service/linerow.h"
 
+template <typename Row> void LineFieldMapper::writeFields(Row &&row, ProxyServerInfo &line)
+{
+    // Copies from a const row, moves from an rvalue one.
+    using Text = std::conditional_t<std::is_const_v<std::remove_reference_t<Row>>, const QString &,
+                                    QString &&>;
+    const auto take = [](auto &text) -> Text { return static_cast<Text>(text); };
+    if (row.id != 0)
+        line.m_id = row.id;
+    line.m_country = take(row.country);
+    line.countryEn = take(row.countryEn);
+    line.countryCn = take(row.countryCn);
+    line.m_city = take(row.city);
+    line.m_zip = take(row.zip);
+    line.m_isp = take(row.isp);
+    line.m_iso = take(row.iso);
+    line.m_proxyIp = take(row.proxyIp);
+    line.m_sn = take(row.sn);
+    line.m_ip = take(row.ip);
+    if (row.hasRegion)
+        line.m_region = take(row.region);
+    line.m_state = take(row.state);
+    line.m_poolType = take(row.poolType);
+    line.m_operatorType = take(row.operatorType);
+    line.m_ping = row.ping;
+    line.m_sessionId = take(row.sessionId);
+    if (!row.hideIp.isEmpty())
+        line.m_hideIp = take(row.hideIp);
+}
+
 void LineFieldMapper::write(const LineRow &row, ProxyServerInfo &line)
 {
-    if (row.id != 0)
-        line.setId(row.id);
-    line.setCountry(row.country);
-    line.setCountryEn(row.countryEn);
-    line.setCountryCn(row.countryCn);
-    line.setCity(row.city);
-    line.setZip(row.zip);
-    line.setIsp(row.isp);
-    line.setIso(row.iso);
-    line.setProxyIp(row.proxyIp);
-    line.setSn(row.sn);
-    line.setIp(row.ip);
-    if (row.hasRegion)
-        line.setRegion(row.region);
-    line.setState(row.state);
-    line.setPoolType(row.poolType);
-    line.setOperatorType(row.operatorType);
-    line.setPing(row.ping);
-    line.setSessionId(row.sessionId);
-    if (!row.hideIp.isEmpty())
-        line.setHideIp(row.hideIp);
+    writeFields(row, line);
+}
+
+void LineFieldMapper::write(LineRow &&row, ProxyServerInfo &line)
+{
+    writeFields(std::move(row), line);
 }

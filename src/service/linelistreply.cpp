@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 
+#include <utility>
+
 #include "model/proxyserverinfo.h"
 #include "service/linefieldmapper.h"
 
@@ -53,33 +55,43 @@ void LineListReply::TextPool::trim()
 }
 
 LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &rng,
-                                const Context &ctx, TextPool *pool)
+                                const Context &ctx, TextPool *pool, const LineRow *previous)
 {
-    const auto repeated = [&o, pool](QLatin1String key) {
-        return pool ? pool->shared(text(o, key)) : text(o, key);
+    const auto shared = [pool, previous](QString value, QString LineRow::*field) {
+        if (previous && previous->*field == value)
+            return previous->*field;
+        return pool ? pool->shared(value) : value;
+    };
+    const auto repeated = [&o, &shared](QLatin1String key, QString LineRow::*field) {
+        return shared(text(o, key), field);
     };
     LineRow row;
     row.id = index;
-    row.country = repeated(QLatin1String("country"));
-    if (ctx.namesEn)
-        row.countryEn = ctx.namesEn->value(row.country);
-    if (ctx.namesCn)
-        row.countryCn = ctx.namesCn->value(row.country);
-    row.city = repeated(QLatin1String("city"));
-    row.zip = repeated(QLatin1String("postal"));
-    row.isp = repeated(QLatin1String("isp"));
-    row.iso = repeated(QLatin1String("iso"));
+    row.country = repeated(QLatin1String("country"), &LineRow::country);
+    if (previous && previous->country == row.country) {
+        row.countryEn = previous->countryEn;
+        row.countryCn = previous->countryCn;
+    } else {
+        if (ctx.namesEn)
+            row.countryEn = ctx.namesEn->value(row.country);
+        if (ctx.namesCn)
+            row.countryCn = ctx.namesCn->value(row.country);
+    }
+    row.city = repeated(QLatin1String("city"), &LineRow::city);
+    row.zip = repeated(QLatin1String("postal"), &LineRow::zip);
+    row.isp = repeated(QLatin1String("isp"), &LineRow::isp);
+    row.iso = repeated(QLatin1String("iso"), &LineRow::iso);
     row.proxyIp = text(o, QLatin1String("server"));
     row.sn = text(o, QLatin1String("sn"));
     row.ip = text(o, QLatin1String("ip"));
     const auto region = o.constFind(QLatin1String("server_region"));
     if (region != o.constEnd()) {
         row.hasRegion = true;
-        row.region = pool ? pool->shared(region->toString()) : region->toString();
+        row.region = shared(region->toString(), &LineRow::region);
     }
-    row.state = repeated(QLatin1String("state"));
-    row.poolType = repeated(QLatin1String("pool_tag"));
-    row.operatorType = repeated(QLatin1String("operator"));
+    row.state = repeated(QLatin1String("state"), &LineRow::state);
+    row.poolType = repeated(QLatin1String("pool_tag"), &LineRow::poolType);
+    row.operatorType = repeated(QLatin1String("operator"), &LineRow::operatorType);
     row.ping = ProxyServerInfo::displayPing(rng);
     if (ctx.decipher && !row.sn.isEmpty())
         row.sessionId = sessionId(ctx.decipher(row.sn.toUtf8()), ctx.uuid);
@@ -104,7 +116,8 @@ LineListReply LineListReply::parse(const QJsonObject &reply, const Context &ctx)
         const QJsonValue v = data.at(i);
         if (!v.isObject())
             continue;
-        out.rows.append(parseRow(v.toObject(), i, rng, ctx, pool));
+        out.rows.append(parseRow(v.toObject(), i, rng, ctx, pool,
+                                 out.rows.isEmpty() ? nullptr : &out.rows.last()));
     }
     return out;
 }
@@ -130,14 +143,28 @@ bool LineListReply::isDropped(const LineRow &row, Target target, const QSet<QStr
     return busyIps.contains(row.ip);
 }
 
-ProxyServerInfo *LineListReply::newLine(const LineRow &row)
+namespace {
+
+template <typename Row> ProxyServerInfo *makeLine(Row &&row)
 {
     // A fresh line already holds the defaults (unbound, online, id and kind 0); only the
     // row's values are written. Nothing is connected yet, so no signal is missed.
     auto *line = new ProxyServerInfo();
-    LineFieldMapper::write(row, *line);
+    LineFieldMapper::write(std::forward<Row>(row), *line);
     // As far as this client knows, a catalogue line is bound on another device (an
     // engine-bound line is this device's).
     line->setIsFromOtherDevice(true);
     return line;
+}
+
+} // namespace
+
+ProxyServerInfo *LineListReply::newLine(const LineRow &row)
+{
+    return makeLine(row);
+}
+
+ProxyServerInfo *LineListReply::newLine(LineRow &&row)
+{
+    return makeLine(std::move(row));
 }

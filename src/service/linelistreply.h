@@ -66,9 +66,11 @@ public:
     };
 
     // The texts that repeat across rows (place, provider, pool, operator) come from `pool`
-    // when one is given.
+    // when one is given. A text equal to the one of `previous` (the row before, if any) is
+    // taken from it without asking the pool: neighbouring lines often share their place.
     static LineRow parseRow(const QJsonObject &row, int index, std::mt19937 &rng,
-                            const Context &ctx, TextPool *pool = nullptr);
+                            const Context &ctx, TextPool *pool = nullptr,
+                            const LineRow *previous = nullptr);
 
     // The line's own session id (hex MD5 of the deciphered sn followed by uuid), from the
     // sn's clear bytes; empty when the sn did not decipher, so such lines never look like
@@ -78,6 +80,8 @@ public:
     // A new line object (no parent) with the row's fields and the catalogue's defaults:
     // unbound, online, bound on another device as far as this client knows.
     static ProxyServerInfo *newLine(const LineRow &row);
+    // The same, taking the row's texts over.
+    static ProxyServerInfo *newLine(LineRow &&row);
 
     // Where the lines of a reply go.
     enum class Target
