@@ -29,20 +29,25 @@ Item {
 
     function setLines(list) {
         var all = list === undefined || list === null ? [] : list;
-        var shown = [];
+        // The shown lines are only copied out once a collapsed line turns up: with nothing
+        // collapsed the view takes the list as it came (a list of objects is a cheaper
+        // model than an array built here).
+        var shown = null;
         var indexes = [];
         for (var i = 0; i < all.length; ++i) {
             var line = all[i];
-            if (line && line.qIsHideForAll === true)
+            if (line && line.qIsHideForAll === true) {
+                if (shown === null)
+                    shown = all.slice(0, i);
                 continue;
-            shown.push(line);
+            }
+            if (shown !== null)
+                shown.push(line);
             indexes.push(i);
         }
         lines = all;
         fullIndexes = indexes;
-        // Nothing collapsed: the view takes the list as it came (a list of objects is a
-        // cheaper model than an array built here).
-        shownLines = shown.length === all.length ? all : shown;
+        shownLines = shown === null ? all : shown;
     }
 
     // The view's row of a full-list index: the first shown row at or after it (the last row
@@ -71,6 +76,33 @@ Item {
         return Math.floor(listviewId.width * columnParts[column]);
     }
 
+    // Rows are made with their number only; their cells are made together on the next turn
+    // of the event loop, so that assigning a long list stays quick whether or not the
+    // engine incubates asynchronously. A row kept for reuse keeps its cells.
+    property var pendingCells: []
+
+    function queueCells(loader) {
+        pendingCells.push(loader);
+        if (pendingCells.length === 1)
+            Qt.callLater(makeCells);
+    }
+
+    function makeCells() {
+        var loaders = pendingCells;
+        pendingCells = [];
+        for (var i = 0; i < loaders.length; ++i) {
+            if (loaders[i])
+                loaders[i].active = true;
+        }
+    }
+
+    // The row under a point of the table's view, or null.
+    function rowAt(item, x, y) {
+        var p = item.mapToItem(listviewId.contentItem, x, y);
+        var i = listviewId.indexAt(p.x, p.y);
+        return i < 0 ? null : listviewId.itemAtIndex(i);
+    }
+
     ExclusiveGroup {
         id: headerGroupId
     }
@@ -86,6 +118,38 @@ Item {
         currentIndex: -1
         highlightMoveDuration: 0
         reuseItems: true
+        // Rows are cheap to make on the way (and kept for reuse), so none are made ahead.
+        cacheBuffer: 0
+        // The view's row under the pointer, -1 when there is none.
+        readonly property int hoveredIndex: rowsMouseId.containsMouse
+                ? indexAt(rowsMouseId.mouseX, rowsMouseId.y + rowsMouseId.mouseY) : -1
+
+        // One pointer area over all rows (below the header) in place of one per row.
+        MouseArea {
+            id: rowsMouseId
+            objectName: "rowsMouse"
+            z: 1.5
+            y: listviewId.originY
+            width: listviewId.width
+            height: listviewId.contentHeight
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: {
+                var row = tableId.rowAt(rowsMouseId, mouse.x, mouse.y);
+                if (row === null)
+                    return;
+                listviewId.currentIndex = row.rowIndex;
+                var p = mapToItem(tableId, mouse.x, mouse.y);
+                tableId.rowClicked(row.fullIndex, row.line, mouse.button, p.x, p.y);
+            }
+            onDoubleClicked: {
+                var row = tableId.rowAt(rowsMouseId, mouse.x, mouse.y);
+                if (row === null)
+                    return;
+                listviewId.currentIndex = row.rowIndex;
+                tableId.rowDoubleClicked(row.fullIndex, row.line);
+            }
+        }
 
         header: Rectangle {
             id: headerRowId
@@ -143,11 +207,13 @@ Item {
         delegate: Rectangle {
             id: rowId
             readonly property var line: modelData
+            readonly property int rowIndex: index
             // The view's model and the indexes change together; a row on its way out may
             // still ask for an index beyond them.
             readonly property int fullIndex: index < tableId.fullIndexes.length
                                              ? tableId.fullIndexes[index] : -1
-            readonly property bool highlighted: ListView.isCurrentItem || rowMouseId.containsMouse
+            readonly property bool highlighted: ListView.isCurrentItem
+                                                || index === listviewId.hoveredIndex
             objectName: "row_" + fullIndex
             width: listviewId.width
             height: 36
@@ -160,6 +226,7 @@ Item {
                 height: parent.height
                 leftPadding: 12
                 verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
                 text: rowId.fullIndex + 1
                 color: themeFontColor
                 font.pixelSize: 12
@@ -167,11 +234,14 @@ Item {
             // The other cells are made after the row, so that assigning a long list
             // and scrolling stay quick; they follow within a frame or two.
             Loader {
+                id: cellsId
                 objectName: "cells"
                 x: tableId.columnWidth(0)
                 width: parent.width - x
                 height: parent.height
+                active: false
                 asynchronous: true
+                Component.onCompleted: tableId.queueCells(cellsId)
                 sourceComponent: Component {
                     Row {
                         Text {
@@ -179,6 +249,7 @@ Item {
                             width: tableId.columnWidth(1)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(tableId.showsRealIp ? rowId.line.qIp : rowId.line.qHideIp)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -189,6 +260,7 @@ Item {
                             width: tableId.columnWidth(2)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qPing)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -218,6 +290,7 @@ Item {
                                 anchors.right: parent.right
                                 height: parent.height
                                 verticalAlignment: Text.AlignVCenter
+                                textFormat: Text.PlainText
                                 text: tableId.cellText(rowId.line.qCountry)
                                 color: themeFontColor
                                 font.pixelSize: 12
@@ -229,6 +302,7 @@ Item {
                             width: tableId.columnWidth(4)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qState)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -239,6 +313,7 @@ Item {
                             width: tableId.columnWidth(5)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qCity)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -249,6 +324,7 @@ Item {
                             width: tableId.columnWidth(6)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qZip)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -259,6 +335,7 @@ Item {
                             width: tableId.columnWidth(7)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qIsp)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -270,23 +347,6 @@ Item {
                             text: tableId.cellText(rowId.line.qIso)
                         }
                     }
-                }
-            }
-
-            MouseArea {
-                id: rowMouseId
-                objectName: "rowMouse"
-                anchors.fill: parent
-                hoverEnabled: true
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onClicked: {
-                    listviewId.currentIndex = index;
-                    var p = mapToItem(tableId, mouse.x, mouse.y);
-                    tableId.rowClicked(rowId.fullIndex, rowId.line, mouse.button, p.x, p.y);
-                }
-                onDoubleClicked: {
-                    listviewId.currentIndex = index;
-                    tableId.rowDoubleClicked(rowId.fullIndex, rowId.line);
                 }
             }
         }
