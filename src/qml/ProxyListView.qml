@@ -96,13 +96,6 @@ Item {
         }
     }
 
-    // The row under a point of the table's view, or null.
-    function rowAt(item, x, y) {
-        var p = item.mapToItem(listviewId.contentItem, x, y);
-        var i = listviewId.indexAt(p.x, p.y);
-        return i < 0 ? null : listviewId.itemAtIndex(i);
-    }
-
     ExclusiveGroup {
         id: headerGroupId
     }
@@ -120,36 +113,6 @@ Item {
         reuseItems: true
         // Rows are cheap to make on the way (and kept for reuse), so none are made ahead.
         cacheBuffer: 0
-        // The view's row under the pointer, -1 when there is none.
-        readonly property int hoveredIndex: rowsMouseId.containsMouse
-                ? indexAt(rowsMouseId.mouseX, rowsMouseId.y + rowsMouseId.mouseY) : -1
-
-        // One pointer area over all rows (below the header) in place of one per row.
-        MouseArea {
-            id: rowsMouseId
-            objectName: "rowsMouse"
-            z: 1.5
-            y: listviewId.originY
-            width: listviewId.width
-            height: listviewId.contentHeight
-            hoverEnabled: true
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
-            onClicked: {
-                var row = tableId.rowAt(rowsMouseId, mouse.x, mouse.y);
-                if (row === null)
-                    return;
-                listviewId.currentIndex = row.rowIndex;
-                var p = mapToItem(tableId, mouse.x, mouse.y);
-                tableId.rowClicked(row.fullIndex, row.line, mouse.button, p.x, p.y);
-            }
-            onDoubleClicked: {
-                var row = tableId.rowAt(rowsMouseId, mouse.x, mouse.y);
-                if (row === null)
-                    return;
-                listviewId.currentIndex = row.rowIndex;
-                tableId.rowDoubleClicked(row.fullIndex, row.line);
-            }
-        }
 
         header: Rectangle {
             id: headerRowId
@@ -207,13 +170,11 @@ Item {
         delegate: Rectangle {
             id: rowId
             readonly property var line: modelData
-            readonly property int rowIndex: index
             // The view's model and the indexes change together; a row on its way out may
             // still ask for an index beyond them.
             readonly property int fullIndex: index < tableId.fullIndexes.length
                                              ? tableId.fullIndexes[index] : -1
-            readonly property bool highlighted: ListView.isCurrentItem
-                                                || index === listviewId.hoveredIndex
+            readonly property bool highlighted: ListView.isCurrentItem || rowMouseId.containsMouse
             objectName: "row_" + fullIndex
             width: listviewId.width
             height: 36
@@ -347,6 +308,23 @@ Item {
                             text: tableId.cellText(rowId.line.qIso)
                         }
                     }
+                }
+            }
+
+            MouseArea {
+                id: rowMouseId
+                objectName: "rowMouse"
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onClicked: {
+                    listviewId.currentIndex = index;
+                    var p = mapToItem(tableId, mouse.x, mouse.y);
+                    tableId.rowClicked(rowId.fullIndex, rowId.line, mouse.button, p.x, p.y);
+                }
+                onDoubleClicked: {
+                    listviewId.currentIndex = index;
+                    tableId.rowDoubleClicked(rowId.fullIndex, rowId.line);
                 }
             }
         }
