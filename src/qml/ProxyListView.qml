@@ -29,20 +29,25 @@ Item {
 
     function setLines(list) {
         var all = list === undefined || list === null ? [] : list;
-        var shown = [];
+        // The shown lines are only copied out once a collapsed line turns up: with nothing
+        // collapsed the view takes the list as it came (a list of objects is a cheaper
+        // model than an array built here).
+        var shown = null;
         var indexes = [];
         for (var i = 0; i < all.length; ++i) {
             var line = all[i];
-            if (line && line.qIsHideForAll === true)
+            if (line && line.qIsHideForAll === true) {
+                if (shown === null)
+                    shown = all.slice(0, i);
                 continue;
-            shown.push(line);
+            }
+            if (shown !== null)
+                shown.push(line);
             indexes.push(i);
         }
         lines = all;
         fullIndexes = indexes;
-        // Nothing collapsed: the view takes the list as it came (a list of objects is a
-        // cheaper model than an array built here).
-        shownLines = shown.length === all.length ? all : shown;
+        shownLines = shown === null ? all : shown;
     }
 
     // The view's row of a full-list index: the first shown row at or after it (the last row
@@ -71,6 +76,26 @@ Item {
         return Math.floor(listviewId.width * columnParts[column]);
     }
 
+    // Rows are made with their number only; their cells are made together on the next turn
+    // of the event loop, so that assigning a long list stays quick whether or not the
+    // engine incubates asynchronously. A row kept for reuse keeps its cells.
+    property var pendingCells: []
+
+    function queueCells(loader) {
+        pendingCells.push(loader);
+        if (pendingCells.length === 1)
+            Qt.callLater(makeCells);
+    }
+
+    function makeCells() {
+        var loaders = pendingCells;
+        pendingCells = [];
+        for (var i = 0; i < loaders.length; ++i) {
+            if (loaders[i])
+                loaders[i].active = true;
+        }
+    }
+
     ExclusiveGroup {
         id: headerGroupId
     }
@@ -86,6 +111,8 @@ Item {
         currentIndex: -1
         highlightMoveDuration: 0
         reuseItems: true
+        // Rows are cheap to make on the way (and kept for reuse), so none are made ahead.
+        cacheBuffer: 0
 
         header: Rectangle {
             id: headerRowId
@@ -160,6 +187,7 @@ Item {
                 height: parent.height
                 leftPadding: 12
                 verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
                 text: rowId.fullIndex + 1
                 color: themeFontColor
                 font.pixelSize: 12
@@ -167,11 +195,14 @@ Item {
             // The other cells are made after the row, so that assigning a long list
             // and scrolling stay quick; they follow within a frame or two.
             Loader {
+                id: cellsId
                 objectName: "cells"
                 x: tableId.columnWidth(0)
                 width: parent.width - x
                 height: parent.height
+                active: false
                 asynchronous: true
+                Component.onCompleted: tableId.queueCells(cellsId)
                 sourceComponent: Component {
                     Row {
                         Text {
@@ -179,6 +210,7 @@ Item {
                             width: tableId.columnWidth(1)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(tableId.showsRealIp ? rowId.line.qIp : rowId.line.qHideIp)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -189,6 +221,7 @@ Item {
                             width: tableId.columnWidth(2)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qPing)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -218,6 +251,7 @@ Item {
                                 anchors.right: parent.right
                                 height: parent.height
                                 verticalAlignment: Text.AlignVCenter
+                                textFormat: Text.PlainText
                                 text: tableId.cellText(rowId.line.qCountry)
                                 color: themeFontColor
                                 font.pixelSize: 12
@@ -229,6 +263,7 @@ Item {
                             width: tableId.columnWidth(4)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qState)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -239,6 +274,7 @@ Item {
                             width: tableId.columnWidth(5)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qCity)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -249,6 +285,7 @@ Item {
                             width: tableId.columnWidth(6)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qZip)
                             color: themeFontColor
                             font.pixelSize: 12
@@ -259,6 +296,7 @@ Item {
                             width: tableId.columnWidth(7)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qIsp)
                             color: themeFontColor
                             font.pixelSize: 12
