@@ -22,8 +22,7 @@ C2.Popup {
     function choose(entry) {
         close();
         if (entry === "cdkEntry") {
-            loader2Id.source = "qrc:/cdk.qml";
-            mainFrameId.enabled = false;
+            mainWindow.openVoucher();
         } else if (entry === "referralEntry") {
             Controller.jumpUrl(Controller.getReferralUrl());
         } else if (entry === "partnerEntry") {

@@ -175,6 +175,11 @@ Item {
         loader2Item.source = "qrc:/Login.qml";
     }
 
+    function openVoucher() {
+        loader2Item.source = "qrc:/cdk.qml";
+        mainFrameItem.enabled = false;
+    }
+
     function requireLogin() {
         if (Controller.getIsLogin())
             return true;
