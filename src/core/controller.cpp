@@ -58,6 +58,7 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       listFiles(parts.listFiles ? *parts.listFiles : notBuilt.listFiles),
       lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
+      ispZipLists(parts.ispZipLists ? *parts.ispZipLists : notBuilt.ispZipLists),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : notBuilt.phoneRelay),
       programProxy(parts.programProxy ? *parts.programProxy : notBuilt.programProxy),
       browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
@@ -89,7 +90,7 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
     config = std::make_unique<ConfigStore>(state, user);
     account = std::make_unique<AccountSession>(state, user, transport, listFiles, lineLists,
                                                serviceData, phoneRelay, browserTools, *this, *this);
-    catalogue = std::make_unique<Catalogue>(state, user, transport, listFiles, serviceData,
+    catalogue = std::make_unique<Catalogue>(state, user, transport, listFiles, ispZipLists,
                                             lineLists, *this, *this);
     engine = std::make_unique<EngineControl>(state, user, transport, clock, *this, *this, *this,
                                              lineLists, listFiles, serviceData, phoneRelay,
@@ -136,12 +137,13 @@ void Controller::Owners::registerNotBuiltReplies()
     ServiceData *data = &serviceData;
     r.handle("dealUpdateInfo", data, &ServiceData::dealUpdateInfo);
     r.handle("dealConfigInfo", data, &ServiceData::dealConfigInfo);
-    r.handle("dealGetAsnList", data, &ServiceData::dealGetAsnList);
-    r.handle("dealGetZipList", data, &ServiceData::dealGetZipList);
     r.handle("dealUseragentList", data, &ServiceData::dealUseragentList);
     r.handle("dealCheckActivities", data, &ServiceData::dealCheckActivities);
     r.handle("dealGetPartnerInfo", data, &ServiceData::dealGetPartnerInfo);
     r.handle("dealNoticeApi", data, &ServiceData::dealNoticeApi);
+    IspZipLists *isp = &ispZipLists;
+    r.handle("dealGetAsnList", isp, &IspZipLists::dealGetAsnList);
+    r.handle("dealGetZipList", isp, &IspZipLists::dealGetZipList);
     LineLists *lists = &lineLists;
     r.handle("dealBatchSetPortSession", lists, &LineLists::dealBatchSetPortSession);
     r.handle("dealSetStaticPortSession", lists, &LineLists::dealSetStaticPortSession);

@@ -78,6 +78,7 @@ struct Controller::Owners : public TimeoutTargets,
     ListFiles &listFiles;
     LineLists &lineLists;
     ServiceData &serviceData;
+    IspZipLists &ispZipLists;
     PhoneRelay &phoneRelay;
     ProgramProxy &programProxy;
     BrowserTools &browserTools;

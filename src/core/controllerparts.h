@@ -6,6 +6,7 @@ class LineLists;
 class ListFiles;
 class PhoneRelay;
 class ProgramProxy;
+class IspZipLists;
 class ServiceData;
 class Transport;
 
@@ -19,6 +20,7 @@ struct ControllerParts
     ListFiles *listFiles = nullptr;
     LineLists *lineLists = nullptr;
     ServiceData *serviceData = nullptr;
+    IspZipLists *ispZipLists = nullptr;
     PhoneRelay *phoneRelay = nullptr;
     ProgramProxy *programProxy = nullptr;
     BrowserTools *browserTools = nullptr;

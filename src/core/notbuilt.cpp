@@ -233,16 +233,6 @@ void NotBuiltServiceData::createUserAgent(const QString &)
     note("createUserAgent");
 }
 
-void NotBuiltServiceData::getAsnList()
-{
-    note("getAsnList");
-}
-
-void NotBuiltServiceData::getZipList()
-{
-    note("getZipList");
-}
-
 void NotBuiltServiceData::dealUpdateInfo(const QJsonObject &)
 {
     note("dealUpdateInfo");
@@ -251,16 +241,6 @@ void NotBuiltServiceData::dealUpdateInfo(const QJsonObject &)
 void NotBuiltServiceData::dealConfigInfo(const QJsonObject &)
 {
     note("dealConfigInfo");
-}
-
-void NotBuiltServiceData::dealGetAsnList(const QJsonObject &)
-{
-    note("dealGetAsnList");
-}
-
-void NotBuiltServiceData::dealGetZipList(const QJsonObject &)
-{
-    note("dealGetZipList");
 }
 
 void NotBuiltServiceData::dealUseragentList(const QJsonObject &)
@@ -310,6 +290,28 @@ void NotBuiltPhoneRelay::sendProgramAutoProxyStatus()
     note("sendProgramAutoProxyStatus");
 }
 
+// ---- IspZipLists ----
+
+void NotBuiltIspZipLists::getAsnList()
+{
+    note("getAsnList");
+}
+
+void NotBuiltIspZipLists::getZipList()
+{
+    note("getZipList");
+}
+
+void NotBuiltIspZipLists::dealGetAsnList(const QJsonObject &)
+{
+    note("dealGetAsnList");
+}
+
+void NotBuiltIspZipLists::dealGetZipList(const QJsonObject &)
+{
+    note("dealGetZipList");
+}
+
 // ---- ProgramProxy ----
 
 void NotBuiltProgramProxy::stopProgramProxy(bool)
@@ -330,6 +332,25 @@ void NotBuiltProgramProxy::autoCloseFilterProgram()
 void NotBuiltProgramProxy::delayedAutoRunApps()
 {
     note("delayedAutoRunApps");
+}
+
+bool NotBuiltProgramProxy::startAutoProxy(const QString &, const QString &, const QString &,
+                                          const QString &, const QString &, const QString &,
+                                          const QString &)
+{
+    note("startAutoProxy");
+    return false;
+}
+
+bool NotBuiltProgramProxy::stopAutoProxy()
+{
+    note("stopAutoProxy");
+    return true;
+}
+
+void NotBuiltProgramProxy::changeProxyModel(int)
+{
+    note("changeProxyModel");
 }
 
 // ---- BrowserTools ----

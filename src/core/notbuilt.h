@@ -7,6 +7,7 @@
 #include "phone/phonerelay.h"
 #include "runtime/browsertools.h"
 #include "runtime/programproxy.h"
+#include "service/ispziplists.h"
 #include "service/servicedata.h"
 #include "storage/listfiles.h"
 
@@ -80,16 +81,21 @@ class NotBuiltServiceData : public ServiceData, private NotBuiltLog
 public:
     void getNoticeInfo() override;
     void createUserAgent(const QString &tag) override;
-    void getAsnList() override;
-    void getZipList() override;
     void dealUpdateInfo(const QJsonObject &obj) override;
     void dealConfigInfo(const QJsonObject &obj) override;
-    void dealGetAsnList(const QJsonObject &obj) override;
-    void dealGetZipList(const QJsonObject &obj) override;
     void dealUseragentList(const QJsonObject &obj) override;
     void dealCheckActivities(const QJsonObject &obj) override;
     void dealGetPartnerInfo(const QJsonObject &obj) override;
     void dealNoticeApi(const QJsonObject &obj) override;
+};
+
+class NotBuiltIspZipLists : public IspZipLists, private NotBuiltLog
+{
+public:
+    void getAsnList() override;
+    void getZipList() override;
+    void dealGetAsnList(const QJsonObject &obj) override;
+    void dealGetZipList(const QJsonObject &obj) override;
 };
 
 class NotBuiltPhoneRelay : public PhoneRelay, private NotBuiltLog
@@ -109,6 +115,11 @@ public:
     void checkDirverIsChanged() override;
     void autoCloseFilterProgram() override;
     void delayedAutoRunApps() override;
+    bool startAutoProxy(const QString &countryName, const QString &stateName,
+                        const QString &cityName, const QString &zipNum, const QString &isp,
+                        const QString &startIp, const QString &endIp) override;
+    bool stopAutoProxy() override;
+    void changeProxyModel(int model) override;
 };
 
 class NotBuiltBrowserTools : public BrowserTools, private NotBuiltLog
@@ -124,6 +135,7 @@ struct NotBuilt
     NotBuiltListFiles listFiles;
     NotBuiltLineLists lineLists;
     NotBuiltServiceData serviceData;
+    NotBuiltIspZipLists ispZipLists;
     NotBuiltPhoneRelay phoneRelay;
     NotBuiltProgramProxy programProxy;
     NotBuiltBrowserTools browserTools;

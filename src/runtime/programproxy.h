@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Per-program proxying: the driver tool and its channel, the program list and the
 // automatic modes' preparations of the listed programs.
 class ProgramProxy
@@ -14,4 +16,11 @@ public:
     // The rotation's bind: end the listed programs, and start them after the delay.
     virtual void autoCloseFilterProgram() = 0;
     virtual void delayedAutoRunApps() = 0;
+    // The automatic rotation (the program page and a phone start and stop it).
+    virtual bool startAutoProxy(const QString &countryName, const QString &stateName,
+                                const QString &cityName, const QString &zipNum, const QString &isp,
+                                const QString &startIp, const QString &endIp) = 0;
+    virtual bool stopAutoProxy() = 0;
+    // The proxy rule of the driver tool (0 global, 1 filter, 2 block others).
+    virtual void changeProxyModel(int model) = 0;
 };

@@ -15,19 +15,19 @@
 #include "service/accountrequests.h"
 #include "service/areacatalogue.h"
 #include "service/countrynames.h"
+#include "service/ispziplists.h"
 #include "service/linelistreply.h"
 #include "service/linelistrequest.h"
 #include "service/replyrouter.h"
-#include "service/servicedata.h"
 #include "service/sessiontexts.h"
 #include "service/transport.h"
 #include "storage/listfiles.h"
 
 Catalogue::Catalogue(AppState &state, UserInfo &user, Transport &transport, ListFiles &listFiles,
-                     ServiceData &serviceData, LineLists &lineLists, PortBindings &portBindings,
+                     IspZipLists &ispZipLists, LineLists &lineLists, PortBindings &portBindings,
                      AccountRequests &accountRequests, QObject *parent)
     : QObject(parent), m_state(state), m_user(user), m_transport(transport), m_listFiles(listFiles),
-      m_serviceData(serviceData), m_lineLists(lineLists), m_portBindings(portBindings),
+      m_ispZipLists(ispZipLists), m_lineLists(lineLists), m_portBindings(portBindings),
       m_accountRequests(accountRequests)
 {
 }
@@ -137,8 +137,8 @@ QUrl Catalogue::getCountryImageUrl(const QString &name) const
 void Catalogue::refreshCatalogueHourly()
 {
     getAreaList();
-    m_serviceData.getAsnList();
-    m_serviceData.getZipList();
+    m_ispZipLists.getAsnList();
+    m_ispZipLists.getZipList();
     if (!m_portBindings.getIsAuthByIp())
         m_accountRequests.getUesrFlow();
 }

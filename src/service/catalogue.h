@@ -23,7 +23,7 @@ class ListFiles;
 class PortBindings;
 class ProxyServerInfo;
 class ReplyRouter;
-class ServiceData;
+class IspZipLists;
 class Transport;
 class UserInfo;
 
@@ -41,7 +41,7 @@ public:
     // hourly refresh; lineLists takes the batch bind; portBindings gives the drop rule's
     // busy IPs and the billing mode.
     Catalogue(AppState &state, UserInfo &user, Transport &transport, ListFiles &listFiles,
-              ServiceData &serviceData, LineLists &lineLists, PortBindings &portBindings,
+              IspZipLists &ispZipLists, LineLists &lineLists, PortBindings &portBindings,
               AccountRequests &accountRequests, QObject *parent = nullptr);
     ~Catalogue() override;
 
@@ -136,7 +136,7 @@ private:
     UserInfo &m_user;
     Transport &m_transport;
     ListFiles &m_listFiles;
-    ServiceData &m_serviceData;
+    IspZipLists &m_ispZipLists;
     LineLists &m_lineLists;
     PortBindings &m_portBindings;
     AccountRequests &m_accountRequests;

@@ -80,7 +80,7 @@ struct Fixture
     FakeAccountRequests account{parts.log};
     std::unique_ptr<Catalogue> catalogue =
         std::make_unique<Catalogue>(state, *UserInfo::getInstance(), transport, parts.listFiles,
-                                    parts.serviceData, parts.lineLists, bindings, account);
+                                    parts.ispZipLists, parts.lineLists, bindings, account);
 
     QJsonObject row(const QString &ip) const
     {

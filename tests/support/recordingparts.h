@@ -11,6 +11,7 @@
 #include "phone/phonerelay.h"
 #include "runtime/browsertools.h"
 #include "runtime/programproxy.h"
+#include "service/ispziplists.h"
 #include "service/servicedata.h"
 #include "storage/listfiles.h"
 
@@ -153,16 +154,26 @@ public:
 
     void getNoticeInfo() override { m_log.record("getNoticeInfo"); }
     void createUserAgent(const QString &tag) override { m_log.record("createUserAgent", tag); }
-    void getAsnList() override { m_log.record("getAsnList"); }
-    void getZipList() override { m_log.record("getZipList"); }
     void dealUpdateInfo(const QJsonObject &) override { m_log.record("dealUpdateInfo"); }
     void dealConfigInfo(const QJsonObject &) override { m_log.record("dealConfigInfo"); }
-    void dealGetAsnList(const QJsonObject &) override { m_log.record("dealGetAsnList"); }
-    void dealGetZipList(const QJsonObject &) override { m_log.record("dealGetZipList"); }
     void dealUseragentList(const QJsonObject &) override { m_log.record("dealUseragentList"); }
     void dealCheckActivities(const QJsonObject &) override { m_log.record("dealCheckActivities"); }
     void dealGetPartnerInfo(const QJsonObject &) override { m_log.record("dealGetPartnerInfo"); }
     void dealNoticeApi(const QJsonObject &) override { m_log.record("dealNoticeApi"); }
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingIspZipLists : public IspZipLists
+{
+public:
+    explicit RecordingIspZipLists(CallLog &log) : m_log(log) {}
+
+    void getAsnList() override { m_log.record("getAsnList"); }
+    void getZipList() override { m_log.record("getZipList"); }
+    void dealGetAsnList(const QJsonObject &) override { m_log.record("dealGetAsnList"); }
+    void dealGetZipList(const QJsonObject &) override { m_log.record("dealGetZipList"); }
 
 private:
     CallLog &m_log;
@@ -196,6 +207,20 @@ public:
     void checkDirverIsChanged() override { m_log.record("checkDirverIsChanged"); }
     void autoCloseFilterProgram() override { m_log.record("autoCloseFilterProgram"); }
     void delayedAutoRunApps() override { m_log.record("delayedAutoRunApps"); }
+    bool startAutoProxy(const QString &country, const QString &state, const QString &city,
+                        const QString &zip, const QString &isp, const QString &startIp,
+                        const QString &endIp) override
+    {
+        m_log.record(
+            "startAutoProxy",
+            QStringList{country, state, city, zip, isp, startIp, endIp}.join(QLatin1Char(',')));
+        return true;
+    }
+    bool stopAutoProxy() override { return m_log.record("stopAutoProxy"), true; }
+    void changeProxyModel(int model) override
+    {
+        m_log.record("changeProxyModel", QString::number(model));
+    }
 
 private:
     CallLog &m_log;
@@ -224,6 +249,7 @@ struct RecordingParts
     RecordingListFiles listFiles{log};
     RecordingLineLists lineLists{log};
     RecordingServiceData serviceData{log};
+    RecordingIspZipLists ispZipLists{log};
     RecordingPhoneRelay phoneRelay{log};
     RecordingProgramProxy programProxy{log};
     RecordingBrowserTools browserTools{log};
@@ -234,6 +260,7 @@ struct RecordingParts
         p.listFiles = &listFiles;
         p.lineLists = &lineLists;
         p.serviceData = &serviceData;
+        p.ispZipLists = &ispZipLists;
         p.phoneRelay = &phoneRelay;
         p.programProxy = &programProxy;
         p.browserTools = &browserTools;
