@@ -142,7 +142,8 @@ void Controller::Owners::registerNotBuiltReplies()
     r.handle("dealGetPartnerInfo", data, &ServiceData::dealGetPartnerInfo);
     r.handle("dealNoticeApi", data, &ServiceData::dealNoticeApi);
     IspZipLists *isp = &ispZipLists;
-    r.handle("dealGetAsnList", isp, &IspZipLists::dealGetAsnList);
+    r.handle("dealGetAsnList",
+             [isp](const QJsonObject &obj, const QString &) { isp->dealGetAsnList(obj, false); });
     r.handle("dealGetZipList", isp, &IspZipLists::dealGetZipList);
     LineLists *lists = &lineLists;
     r.handle("dealBatchSetPortSession", lists, &LineLists::dealBatchSetPortSession);

@@ -87,6 +87,18 @@ bool NotBuiltListFiles::saveProxyIpCoolingList()
     return true;
 }
 
+bool NotBuiltListFiles::saveReadNoticeToFile()
+{
+    note("saveReadNoticeToFile");
+    return true;
+}
+
+bool NotBuiltListFiles::saveASNInfo(const QJsonObject &)
+{
+    note("saveASNInfo");
+    return true;
+}
+
 bool NotBuiltListFiles::savePhoneInfoList()
 {
     note("savePhoneInfoList");
@@ -302,7 +314,7 @@ void NotBuiltIspZipLists::getZipList()
     note("getZipList");
 }
 
-void NotBuiltIspZipLists::dealGetAsnList(const QJsonObject &)
+void NotBuiltIspZipLists::dealGetAsnList(const QJsonObject &, bool)
 {
     note("dealGetAsnList");
 }

@@ -43,6 +43,8 @@ public:
     bool saveStaticList() override;
     bool saveAutoProxyList() override;
     bool saveProxyIpCoolingList() override;
+    bool saveReadNoticeToFile() override;
+    bool saveASNInfo(const QJsonObject &reply) override;
     bool savePhoneInfoList() override;
     bool saveAreaList(const QJsonObject &reply) override;
 };
@@ -94,7 +96,7 @@ class NotBuiltIspZipLists : public IspZipLists, private NotBuiltLog
 public:
     void getAsnList() override;
     void getZipList() override;
-    void dealGetAsnList(const QJsonObject &obj) override;
+    void dealGetAsnList(const QJsonObject &obj, bool fromLocal) override;
     void dealGetZipList(const QJsonObject &obj) override;
 };
 

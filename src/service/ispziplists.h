@@ -13,6 +13,7 @@ public:
     virtual void getAsnList() = 0;
     virtual void getZipList() = 0;
 
-    virtual void dealGetAsnList(const QJsonObject &obj) = 0;
+    // fromLocal: the object is the ISP cache file's, read at start-up (not saved again).
+    virtual void dealGetAsnList(const QJsonObject &obj, bool fromLocal) = 0;
     virtual void dealGetZipList(const QJsonObject &obj) = 0;
 };

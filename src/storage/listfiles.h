@@ -28,6 +28,10 @@ public:
     virtual bool saveStaticList() = 0;
     virtual bool saveAutoProxyList() = 0;
     virtual bool saveProxyIpCoolingList() = 0;
+    // The read notice ids ("_notice.json"), after each change of them.
+    virtual bool saveReadNoticeToFile() = 0;
+    // The ISP cache ("kiv_isp.json"), with the whole reply of a network ISP list.
+    virtual bool saveASNInfo(const QJsonObject &reply) = 0;
     // Shut-down.
     virtual bool savePhoneInfoList() = 0;
     // The area cache, with the whole reply.

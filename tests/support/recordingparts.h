@@ -62,6 +62,14 @@ public:
     {
         return m_log.record("saveProxyIpCoolingList"), saveResult;
     }
+    bool saveReadNoticeToFile() override
+    {
+        return m_log.record("saveReadNoticeToFile"), saveResult;
+    }
+    bool saveASNInfo(const QJsonObject &) override
+    {
+        return m_log.record("saveASNInfo"), saveResult;
+    }
     bool savePhoneInfoList() override { return m_log.record("savePhoneInfoList"), saveResult; }
     bool saveAreaList(const QJsonObject &reply) override
     {
@@ -172,7 +180,11 @@ public:
 
     void getAsnList() override { m_log.record("getAsnList"); }
     void getZipList() override { m_log.record("getZipList"); }
-    void dealGetAsnList(const QJsonObject &) override { m_log.record("dealGetAsnList"); }
+    void dealGetAsnList(const QJsonObject &, bool fromLocal) override
+    {
+        m_log.record("dealGetAsnList",
+                     fromLocal ? QStringLiteral("local") : QStringLiteral("reply"));
+    }
     void dealGetZipList(const QJsonObject &) override { m_log.record("dealGetZipList"); }
 
 private:
