@@ -19,6 +19,8 @@ public:
     virtual void getUserStaticIpInfo() = 0;
     // Reports one bound line to the backend's today list (traffic billing).
     virtual void addTodayList(ProxyServerInfo *line) = 0;
+    // Frees one port on the engine ("/api/del_port_session").
+    virtual void freeOneProxyPort(int port) = 0;
     // A start after a stop while the same user stays signed in.
     virtual void refetchLists() = 0;
     // The engine's first ready answer: every still-valid today and static binding again.

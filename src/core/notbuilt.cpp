@@ -133,6 +133,11 @@ void NotBuiltLineLists::addTodayList(ProxyServerInfo *)
     note("addTodayList");
 }
 
+void NotBuiltLineLists::freeOneProxyPort(int)
+{
+    note("freeOneProxyPort");
+}
+
 void NotBuiltLineLists::refetchLists()
 {
     note("refetchLists");
@@ -376,5 +381,11 @@ QString NotBuiltBrowserTools::changeTimeZone(const QString &)
 bool NotBuiltBrowserTools::readTimeZoneInfo()
 {
     note("readTimeZoneInfo");
+    return false;
+}
+
+bool NotBuiltBrowserTools::resetLocalTimeZone()
+{
+    note("resetLocalTimeZone");
     return false;
 }

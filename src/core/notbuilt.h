@@ -56,6 +56,7 @@ public:
     void getFavoriteList() override;
     void getUserStaticIpInfo() override;
     void addTodayList(ProxyServerInfo *line) override;
+    void freeOneProxyPort(int port) override;
     void refetchLists() override;
     void resendBindings() override;
     void batchSetPortSessionV2() override;
@@ -129,6 +130,7 @@ class NotBuiltBrowserTools : public BrowserTools, private NotBuiltLog
 public:
     QString changeTimeZone(const QString &countryCode) override;
     bool readTimeZoneInfo() override;
+    bool resetLocalTimeZone() override;
 };
 
 // The not-built objects the program runs with until each part arrives.

@@ -13,4 +13,6 @@ public:
     // Every password sign-in: "timezone.txt" of the program folder; false when it
     // cannot be opened.
     virtual bool readTimeZoneInfo() = 0;
+    // The driver tool's stop: the user's own zone ("proxy.json"'s timeZoneName) again.
+    virtual bool resetLocalTimeZone() = 0;
 };

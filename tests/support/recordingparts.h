@@ -95,6 +95,10 @@ public:
         addedToday.append(line);
         m_log.record("addTodayList");
     }
+    void freeOneProxyPort(int port) override
+    {
+        m_log.record("freeOneProxyPort", QString::number(port));
+    }
     void refetchLists() override { m_log.record("refetchLists"); }
     void resendBindings() override { m_log.record("resendBindings"); }
     void batchSetPortSessionV2() override { m_log.record("batchSetPortSessionV2"); }
@@ -249,6 +253,7 @@ public:
         return QString();
     }
     bool readTimeZoneInfo() override { return m_log.record("readTimeZoneInfo"), true; }
+    bool resetLocalTimeZone() override { return m_log.record("resetLocalTimeZone"), true; }
 
 private:
     CallLog &m_log;
