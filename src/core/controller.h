@@ -404,7 +404,7 @@ public:
     // Ends the driver tool's proxying (shut-down with false).
     void stopProgramProxy(bool operType);
     // The local SOCKS5 port kept for per-program proxying; 0 when 19000-19999 were all taken.
-    int getPortForProgrameProxy() const { return m_state.portForProgrameProxy; }
+    Q_INVOKABLE int getPortForProgrameProxy() const { return m_state.portForProgrameProxy; }
     void setPortForProgrameProxy(int value) { m_state.portForProgrameProxy = value; }
 
     // ---- configuration files ------------------------------------------------------------
@@ -800,6 +800,16 @@ signals:
     void setPortSessionStatus(bool status, QString message);
     // (getUserIpNumsStatus, declared with the account signals, also reports the balance
     // changes of a bind.)
+    // The batch bind was confirmed: the main window asks for its lines.
+    void sureBatchGetIp();
+    // The batch bind ended: flag true when its lines were bound.
+    void batchSetPortSessionOver(bool flag, QString message);
+    // The answer to a port test the user asked for.
+    void sendCheckPortStatus(bool status, QString message);
+    // The answer to the port test of an IP return the user asked for.
+    void sendCheckPortStatusForReturnIP(bool status, QString message);
+    // The answer to an IP return the user asked for, with the new IP balance.
+    void returnIpStatus(bool status, int currentIp);
 
     // ---- runtime: engine ----------------------------------------------------------------
     // A new engine API port (decimal text), at every start.

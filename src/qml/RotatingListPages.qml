@@ -15,6 +15,7 @@ Item {
     readonly property alias refreshTimer: timerToGetLineList
     readonly property alias rowMenu: popupId
     readonly property alias subTabGroup: subTabGroupId
+    readonly property bool apiProxyShown: apiProxyTabId.checked
     // The favourite lines (their page draws them).
     property var favoriteLines: []
     // Set while a Proxy List request is on its way: a refresh tick then sends nothing.
@@ -64,6 +65,10 @@ Item {
             setFlags(undefined, undefined, false, false, undefined);
             mainWindow.refreshApiLink();
         }
+    }
+
+    function showProxyListTab() {
+        proxyListTabId.checked = true;
     }
 
     function currentSubTab() {
@@ -559,19 +564,10 @@ Item {
         onTriggered: pagesId.refreshTick()
     }
 
-    // The row menu; its entries come with the binding pages.
-    C2.Popup {
+    // The row menu and its port chooser; a bind from it clears the current row.
+    RowMenu {
         id: popupId
         objectName: "rowMenu"
-        parent: rightRectId
-        width: 177
-        height: 36
-        z: 2500
-        padding: 0
-        background: Rectangle {
-            color: popupThemeColor
-            border.color: comboxBorderColor
-            radius: 6
-        }
+        onBound: proxyTableId.view.currentIndex = -1
     }
 }

@@ -20,6 +20,7 @@ DialogFrame {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         text: tips
+        textFormat: Text.PlainText
         color: themeFontColor
         font.pixelSize: 12
         wrapMode: Text.Wrap

@@ -149,6 +149,10 @@ Window {
     property string apiExampleText: ""
     property bool updateOffered: false
     property alias opacityAnimatorId: tipsRectId.opacityAnimator
+
+    // ---- binding ------------------------------------------------------------------------
+    // The Program Proxy page's time-zone text; Connect sets it from the changed zone.
+    property string timeZoneText: "default"
     readonly property bool isMaximised: visibility === Window.Maximized
                                         || visibility === Window.FullScreen
     readonly property bool isFullWidth: width >= Screen.width
@@ -331,6 +335,19 @@ Window {
         rotatingListPagesId.allowProxyListRefresh();
     }
 
+    // ---- binding ------------------------------------------------------------------------
+    // "Connect" of the row menu, and the list pages' double click: the selected line on the
+    // program port, with per-program proxying on.
+    function setPortSessionForProgram() {
+        rotatingListPagesId.rowMenu.connectLine();
+    }
+
+    // The Proxy List page of "Rotating Residential IPs".
+    function showProxyList() {
+        rotatingTabId.checked = true;
+        rotatingListPagesId.showProxyListTab();
+    }
+
     // The first-run guide.
     function showGuide() {
     }
@@ -485,8 +502,10 @@ Window {
     readonly property alias timerToGetLineList: rotatingListPagesId.refreshTimer
     Timer {
         id: timerToGetTodayList
+        objectName: "timerToGetTodayList"
         interval: 10 * 60 * 1000
         repeat: true
+        onTriggered: mainWindow.call("checkPortStatusAndReturnIpV2")
     }
 
     // ---- tray ---------------------------------------------------------------------------
@@ -870,6 +889,18 @@ Window {
                 }
             }
 
+            // "Invalid S5" and "Port Forward List", beside the sub-tabs.
+            BindingButtons {
+                id: bindingButtonsId
+                objectName: "bindingButtons"
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                y: 72
+                z: 10
+                showInvalid: rotatingTabId.checked && !rotatingListPagesId.apiProxyShown
+                showForward: !settingTabId.checked
+            }
+
             // The pages of the four tabs; each page's content comes with its own part.
             StackLayout {
                 id: pagesId
@@ -1052,6 +1083,14 @@ Window {
     }
 
     // ---- the Controller's signals -------------------------------------------------------
+    // The binding signals: binds, the batch, frees, port tests and returns.
+    BindingHandlers {
+        id: bindingHandlersId
+        onProxyListStale: mainWindow.reloadListModels()
+        onTodayModelStale: rotatingListPagesId.assignTodayLines(mainWindow.getLineNum)
+        onFavoriteModelStale: rotatingListPagesId.assignFavoriteLines()
+    }
+
     // The answers to the account dialogs that closed before their answer came.
     DialogAnswers {
         id: dialogAnswersId

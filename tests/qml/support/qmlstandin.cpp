@@ -3,6 +3,7 @@
 #include "accountstandin.h"
 #include "core/controller.h"
 #include "democatalogue.h"
+#include "enginestandin.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "service/httptransport.h"
@@ -11,8 +12,17 @@
 #include "testenv.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -30,9 +40,38 @@ QByteArray planPng()
     return png;
 }
 
+// Answers every HTTP request with a fixed body: the far end of a fetch through a port.
+class BodyServer : public QTcpServer
+{
+public:
+    explicit BodyServer(const QByteArray &body) : m_body(body)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_request += s->readAll();
+                    if (!m_request.contains("\r\n\r\n"))
+                        return;
+                    m_request.clear();
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                             QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" +
+                             m_body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+
+private:
+    QByteArray m_body;
+    QByteArray m_request;
+};
+
 } // namespace
 
-QmlStandin::QmlStandin(const TestEnv &env) : m_backend(std::make_unique<StandinBackend>())
+QmlStandin::QmlStandin(const TestEnv &env)
+    : m_backend(std::make_unique<StandinBackend>()), m_programDir(env.programDir())
 {
     AppEnvironment app = env.appEnvironment();
     m_backend->setCipherKey(app.deployment.cipherKey.toLatin1());
@@ -323,4 +362,89 @@ void QmlStandin::setIsOpenProgramFun(bool value)
 void QmlStandin::setIsDisableIp(bool value)
 {
     Controller::getInstance()->setIsDisableIp(value);
+}
+
+bool QmlStandin::startEngine(int portNum)
+{
+    Controller *c = Controller::getInstance();
+    if (c->getIsStart())
+        return true;
+    EngineStandin::adoptOrphans();
+    if (!EngineStandin::install(m_programDir, EngineStandin::Executable))
+        return false;
+    EngineStandin::useOwnPorts(*c, portNum);
+    c->createPortInfoList();
+    QSignalSpy ready(c, &Controller::sendServerStatus);
+    if (!c->startProxyV2())
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+        if (!ready.isEmpty() && ready.last().at(0).toBool())
+            return true;
+        ready.wait(200);
+    }
+    return false;
+}
+
+void QmlStandin::stopEngine()
+{
+    Controller *c = Controller::getInstance();
+    if (c->getIsStart())
+        c->stopProxyV2();
+}
+
+int QmlStandin::startPort() const
+{
+    return Controller::getInstance()->getStartPort();
+}
+
+QVariantList QmlStandin::engineRequests(const QString &path) const
+{
+    QVariantList list;
+    for (const QJsonObject &request : EngineStandin(m_programDir).requests(path)) {
+        QVariantMap fields;
+        for (const QJsonValue &pair : request.value(QStringLiteral("fields")).toArray()) {
+            const QJsonArray kv = pair.toArray();
+            if (!fields.contains(kv.at(0).toString()))
+                fields.insert(kv.at(0).toString(), kv.at(1).toString());
+        }
+        list.append(fields);
+    }
+    return list;
+}
+
+QString QmlStandin::fetchThroughSocks(int port, const QString &body, int timeoutMs)
+{
+    BodyServer far(body.toUtf8());
+    if (!far.listen(QHostAddress::LocalHost, 0))
+        return QString();
+    QNetworkAccessManager nam;
+    nam.setProxy(
+        QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), quint16(port)));
+    QElapsedTimer t;
+    t.start();
+    // The engine starts the port's SOCKS5 server as it binds; it may need a moment to listen.
+    while (t.elapsed() < timeoutMs) {
+        QNetworkReply *reply = nam.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(far.serverPort()))));
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(qMax(100, int(timeoutMs - t.elapsed())));
+        loop.exec();
+        const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+        const QByteArray got = ok ? reply->readAll() : QByteArray();
+        reply->abort();
+        delete reply;
+        if (ok)
+            return QString::fromUtf8(got);
+        // A refused connection answers at once: wait for the next event, bounded.
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    return QString();
 }

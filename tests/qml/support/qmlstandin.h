@@ -99,6 +99,19 @@ public:
     Q_INVOKABLE void setIsOpenProgramFun(bool value);
     Q_INVOKABLE void setIsDisableIp(bool value);
 
+    // ---- the stand-in engine --------------------------------------------------------------
+    // Puts the stand-in engine into the program folder, gives the Controller ports of this
+    // test's own (portNum bound ports from startPort(), the program port after them) and
+    // starts it; true once the engine reports ready.
+    Q_INVOKABLE bool startEngine(int portNum);
+    Q_INVOKABLE void stopEngine();
+    Q_INVOKABLE int startPort() const;
+    // The form fields (name to value) of every request to an engine API path, oldest first.
+    Q_INVOKABLE QVariantList engineRequests(const QString &path) const;
+    // An HTTP GET through the SOCKS5 proxy on 127.0.0.1:port to a server of this test that
+    // answers with body; the body received (empty when none came within timeoutMs).
+    Q_INVOKABLE QString fetchThroughSocks(int port, const QString &body, int timeoutMs);
+
 private:
     class Opener : public UrlOpener
     {
@@ -113,4 +126,5 @@ private:
     Opener m_opener;
     bool m_listening = false;
     QStringList m_postedPaths;
+    QString m_programDir;
 };

@@ -1,0 +1,44 @@
+import QtQuick 2.12
+import Qt.Controller 1.0
+
+// The "Cancle" and "Sure" pair at the bottom of a small dialog box.
+Row {
+    id: buttonsId
+
+    property int buttonWidth: 115
+
+    signal sure()
+    signal cancel()
+
+    anchors.bottom: parent.bottom
+    anchors.bottomMargin: 16
+    anchors.horizontalCenter: parent.horizontalCenter
+    spacing: 12
+
+    ZQNorButton {
+        objectName: "cancelButton"
+        width: buttonsId.buttonWidth
+        height: 34
+        radius: 6
+        btText: qsTr("Cancle") + Controller.emptyString
+        textColor: themeFontColor
+        pixelSize: 13
+        buttonColor: comboxThemeColor
+        releaseColor: comboxThemeColor
+        pressedColor: comboxBorderColor
+        onClicked: buttonsId.cancel()
+    }
+    ZQNorButton {
+        objectName: "sureButton"
+        width: buttonsId.buttonWidth
+        height: 34
+        radius: 6
+        btText: qsTr("Sure") + Controller.emptyString
+        textColor: "white"
+        pixelSize: 13
+        buttonColor: themeBtnColor
+        releaseColor: themeBtnColor
+        pressedColor: "#2E54F3"
+        onClicked: buttonsId.sure()
+    }
+}

@@ -1,0 +1,263 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12 as C2
+import Qt.Controller 1.0
+import Qt.Clipboard 1.0
+
+// The row menu of a line of the Proxy List, Today, Favorite or Static page, with its port
+// chooser beside it, and the bind they start: on a chosen port, or on the program port by
+// "Connect" (connectLine, which the list pages' double click reaches through the main
+// window's setPortSessionForProgram). The line is the main window's selection; the page it
+// came from is selectListPage, which the row click recorded, so a bind never follows the
+// page flags of another page.
+C2.Popup {
+    id: menuId
+
+    readonly property alias portChooser: chooserId
+    readonly property alias portList: portListId
+    // Set as the menu opens: what the visible entries depend on.
+    property bool programFun: false
+    property int programPort: 0
+    property string portRange: ""
+
+    // A line was bound from the menu: the list page clears its current row.
+    signal bound()
+
+    parent: rightRectId
+    width: 177
+    height: entriesId.height
+    z: 2500
+    padding: 0
+    background: Rectangle {
+        color: popupThemeColor
+        border.color: comboxBorderColor
+        radius: 6
+    }
+
+    onAboutToShow: {
+        programFun = Controller.getIsOpenProgramFun();
+        programPort = Controller.getPortForProgrameProxy();
+        portRange = Controller.getPortRange();
+    }
+
+    // "all", "today", "favorite" or "static": the page of the selected line.
+    function linePage() {
+        if (selectListPage !== "")
+            return selectListPage;
+        if (isStatic)
+            return "static";
+        if (isToday)
+            return "today";
+        if (isFavorite)
+            return "favorite";
+        return "all";
+    }
+
+    function toast(type, text) {
+        mainWindow.showToast(type, text);
+    }
+
+    // Binds the selected line to port p by the rule of its page.
+    function bindPort(p) {
+        var page = linePage();
+        var auth = Controller.getIsAuthByIp();
+        if (page === "static") {
+            mainWindow.call("setStaticPortSession", selectIp, p);
+        } else if (page === "today" || page === "favorite") {
+            var charge = isRecharge;
+            Controller.setPortSessionV2(selectPoolType, selectOperatorType, selectSessionId,
+                                        selectIp, p, selectServer, selectSn, charge ? 0 : p,
+                                        selectArea, selectRegion, charge, false, auth);
+            if (page === "today") {
+                var list = mainWindow.call("getTodayProxyServerInfo", Controller.getShowNumber(),
+                                           auth);
+                mainWindow.assignTodayList(list === undefined ? [] : list);
+            }
+        } else {
+            Controller.setPortSessionV2(selectPoolType, selectOperatorType, selectSessionId,
+                                        selectIp, p, selectServer, selectSn, 0, selectArea,
+                                        selectRegion, true, false, auth);
+        }
+    }
+
+    function hideAll() {
+        chooserId.close();
+        menuId.close();
+    }
+
+    // A row of the port chooser.
+    function choosePort(p) {
+        bindPort(p);
+        hideAll();
+        bound();
+    }
+
+    function openChooser() {
+        if (chooserId.opened)
+            return;
+        programPort = Controller.getPortForProgrameProxy();
+        portListId.model = Controller.getPortInfoList();
+        chooserId.open();
+    }
+
+    // The program grid holds the listed programs and its "add" tile.
+    function programGridCount() {
+        var programs = mainWindow.call("getProcessInfoList");
+        return (programs === undefined || programs === null ? 0 : programs.length) + 1;
+    }
+
+    // Binds the selected line on the program port and turns per-program proxying on.
+    function connectLine() {
+        if (programGridCount() <= 1) {
+            mainWindow.tipsType = 1;
+            mainWindow.tips = qsTr("Failed to connect: Before connecting, please add the application.");
+            loader2Id.source = "qrc:/Tips.qml";
+            return;
+        }
+        mainWindow.call("addAllProxyProgramToDriver");
+        menuId.close();
+        bindPort(Controller.getPortForProgrameProxy());
+        hideAll();
+        programProxyTabId.checked = true;
+        if (Controller.getAutoChangeTimeZone()) {
+            var zone = mainWindow.call("changeTimeZone", selectCountry);
+            // A missing zone keeps the shown one.
+            if (typeof zone === "string")
+                mainWindow.timeZoneText = zone;
+        }
+        if (Controller.getAutoClearBrowerCache())
+            mainWindow.call("onlyClearBrowserCache");
+        if (Controller.getAutoCloseApp())
+            mainWindow.call("autoCloseFilterProgram");
+        if (Controller.getAutoRunAppWhenProxyChange())
+            mainWindow.call("autoRunAppWhenProxyChangeFunc");
+    }
+
+    // The "Connect" entry: a used-up IP balance opens the balance box instead.
+    function connectEntry() {
+        if (Controller.checkIpIsNeedBuy()) {
+            menuId.close();
+            loader2Id.source = "qrc:/TipsBuy.qml";
+            return;
+        }
+        mainWindow.setPortSessionForProgram();
+    }
+
+    function favoriteEntry() {
+        var page = linePage();
+        menuId.close();
+        if (page === "today") {
+            if (mainWindow.call("addFavoriteList", selectSn, selectIp) === true)
+                loadingId.visible = true;
+            else
+                toast(0, qsTr("This IP is already a favorite!"));
+        } else {
+            loadingId.visible = true;
+            mainWindow.call("delFavoriteList", selectSn, selectIp);
+        }
+    }
+
+    function copyEntry() {
+        menuId.close();
+        clipboardId.setText(Controller.getLocalIp() + ":" + selectPort);
+    }
+
+    function batchEntry() {
+        menuId.close();
+        loader2Id.source = "qrc:/TipsBatch.qml";
+    }
+
+    Clipboard {
+        id: clipboardId
+    }
+
+    Column {
+        id: entriesId
+        width: parent.width
+
+        RowMenuEntry {
+            objectName: "connectEntry"
+            text: qsTr("Connect") + Controller.emptyString
+            visible: menuId.programFun && selectOnline
+            onClicked: menuId.connectEntry()
+        }
+        RowMenuEntry {
+            objectName: "forwardEntry"
+            text: qsTr("Forward Port To Proxy") + Controller.emptyString
+            arrow: true
+            visible: selectOnline
+            onHovered: menuId.openChooser()
+            onClicked: menuId.openChooser()
+        }
+        RowMenuEntry {
+            objectName: "rangeEntry"
+            text: menuId.portRange
+            visible: menuId.linePage() === "all"
+            onClicked: menuId.batchEntry()
+        }
+        RowMenuEntry {
+            objectName: "favoriteEntry"
+            readonly property string page: menuId.linePage()
+            text: (page === "today" ? qsTr("Favorite") : qsTr("Unfavorite")) + Controller.emptyString
+            visible: (page === "today" || page === "favorite") && selectOnline
+            onClicked: menuId.favoriteEntry()
+        }
+        RowMenuEntry {
+            objectName: "copyEntry"
+            text: qsTr("Copy IP:Port(Forward)") + Controller.emptyString
+            visible: menuId.linePage() === "today" && selectPort !== 0 && selectOnline
+            onClicked: menuId.copyEntry()
+        }
+    }
+
+    // The port chooser: every port of the table but the program port.
+    C2.Popup {
+        id: chooserId
+        objectName: "portChooser"
+        parent: rightRectId
+        x: Math.min(menuId.x + menuId.width, rightRectId.width - width)
+        y: 10
+        width: 110
+        height: rightRectId.height - 20
+        z: 250000
+        padding: 0
+        background: Rectangle {
+            color: popupThemeColor
+            border.color: comboxBorderColor
+            radius: 6
+        }
+
+        ListView {
+            id: portListId
+            objectName: "portList"
+            anchors.fill: parent
+            anchors.margins: 1
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            C2.ScrollBar.vertical: C2.ScrollBar {
+            }
+            delegate: Rectangle {
+                readonly property int port: modelData.qPort
+                readonly property bool hidden: port === menuId.programPort
+                objectName: "port_" + port
+                width: portListId.width
+                height: hidden ? 0 : 36
+                visible: !hidden
+                color: portMouseId.containsMouse ? popupThemeEnterColor : "transparent"
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 10
+                    text: parent.port + (modelData.qUsed ? "(Used)" : "(Free)")
+                    color: themeFontColor
+                    font.pixelSize: 12
+                }
+                MouseArea {
+                    id: portMouseId
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: menuId.choosePort(parent.port)
+                }
+            }
+        }
+    }
+}
