@@ -107,6 +107,10 @@ Item {
                 handlersId.showTips(handlersId.refusalText(message));
             handlersId.proxyListStale();
         }
+        // A bind that got no answer in time is sent again, without a charge.
+        function onSetPortSessionTimeout(port) {
+            Controller.setPortSessionToday(port);
+        }
         function onUserNoIpNums() {
             loader2Id.source = "qrc:/TipsBuy.qml";
         }

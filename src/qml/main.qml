@@ -1214,9 +1214,6 @@ Window {
         function onUpdateTimeout() {
             mainWindow.call("checkUpdate");
         }
-        function onSetPortSessionTimeout(port) {
-            Controller.setPortSessionToday(port);
-        }
         function onGetAreaListTimeout() {
             Controller.getAreaList();
         }

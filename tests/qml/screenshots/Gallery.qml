@@ -27,6 +27,16 @@ MainWindowHarness {
         }
     }
 
+    readonly property alias bindingHandlersId: galleryHandlersId
+    property string timeZoneText: "default"
+
+    BindingHandlers {
+        id: galleryHandlersId
+    }
+    RowMenu {
+        objectName: "galleryRowMenu"
+    }
+
     Flow {
         x: 240
         y: 20

@@ -58,6 +58,9 @@ int main(int argc, char **argv)
     const bool software = qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
     Controller::getInstance()->setIsUseCPU(software);
     registerQmlTypes();
+    // The program proxy on and a port table, for the row menu and the forward list.
+    Controller::getInstance()->setIsOpenProgramFun(true);
+    Controller::getInstance()->createPortInfoList();
     // A stored account (the Login dialog shows its mask) and an update on offer.
     UserInfo::getInstance()->setUserName(QStringLiteral("amy.lee@kiv.test"));
     UserInfo::getInstance()->setEmail(QStringLiteral("amy.lee@kiv.test"));
@@ -165,6 +168,44 @@ int main(int argc, char **argv)
                 {"loaderAuthId", QStringLiteral("RealNameAuth")},
             };
             for (const auto &[loaderName, dialog] : dialogs) {
+                auto *holder = root->property(loaderName).value<QObject *>();
+                holder->setProperty("source", QUrl(QStringLiteral("qrc:/%1.qml").arg(dialog)));
+                settle();
+                failures += !save(view.grabWindow(),
+                                  dir + QLatin1Char('/') + dialog + QStringLiteral(".png"));
+                holder->setProperty("source", QUrl());
+            }
+
+            // The row menu of a bound Today line with its port chooser open.
+            if (auto *menu = root->findChild<QObject *>(QStringLiteral("galleryRowMenu"))) {
+                root->setProperty("selectListPage", QStringLiteral("today"));
+                root->setProperty("selectOnline", true);
+                root->setProperty("selectPort", Controller::getInstance()->getStartPort() + 1);
+                menu->setProperty("x", 380);
+                menu->setProperty("y", 120);
+                QMetaObject::invokeMethod(menu, "open");
+                settle();
+                QMetaObject::invokeMethod(menu, "openChooser");
+                settle();
+                failures += !save(view.grabWindow(), dir + QStringLiteral("/RowMenu.png"));
+                QMetaObject::invokeMethod(menu, "hideAll");
+                settle();
+            } else {
+                qWarning() << "no row menu in the gallery";
+                ++failures;
+            }
+
+            // The binding dialogs (the review waits for its port test).
+            root->setProperty("selectReplyBindPort", 40001);
+            const QList<QPair<const char *, QString>> bindingDialogs{
+                {"loader2Id", QStringLiteral("TipsBatch")},
+                {"loader4Id", QStringLiteral("BatchBindTips")},
+                {"loader2Id", QStringLiteral("TipsBuy")},
+                {"loader2Id", QStringLiteral("ReturnIP")},
+                {"loader2Id", QStringLiteral("InvalidS5")},
+                {"loader2Id", QStringLiteral("PortForwordListV2")},
+            };
+            for (const auto &[loaderName, dialog] : bindingDialogs) {
                 auto *holder = root->property(loaderName).value<QObject *>();
                 holder->setProperty("source", QUrl(QStringLiteral("qrc:/%1.qml").arg(dialog)));
                 settle();

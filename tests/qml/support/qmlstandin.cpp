@@ -448,3 +448,9 @@ QString QmlStandin::fetchThroughSocks(int port, const QString &body, int timeout
     }
     return QString();
 }
+
+void QmlStandin::setLocalBalances(int ipNums, double flowBalance)
+{
+    UserInfo::getInstance()->setIpNums(ipNums);
+    UserInfo::getInstance()->setFlowBalance(flowBalance);
+}

@@ -37,6 +37,8 @@ public:
     // The balances the stand-in reports from now on (traffic in the service's unit).
     Q_INVOKABLE void setIpNums(int ipNums);
     Q_INVOKABLE void setFlowBalance(double balance);
+    // The balances as the client holds them now (until the next balance answer).
+    Q_INVOKABLE void setLocalBalances(int ipNums, double flowBalance);
     // The next request to path fails with this HTTP status / gets no answer in time.
     Q_INVOKABLE void failNext(const QString &path, int httpStatus);
     Q_INVOKABLE void silenceNext(const QString &path);

@@ -1,0 +1,665 @@
+import QtQuick 2.12
+import QtTest 1.2
+import Qt.Controller 1.0
+import Qt.UserInfo 1.0
+import KivHarness 1.0
+import KivStandin 1.0
+import "qrc:/"
+
+// The row menu, its port chooser, Connect and the binding handlers in the main window's
+// place, over the real Controller on the stand-in backend and the stand-in engine, with
+// the recording call().
+MainWindowHarness {
+    id: win
+    width: 1400
+    height: 900
+
+    property string timeZoneText: "default"
+    readonly property alias bindingHandlersId: handlers
+    // Every toast shown, as { type, text }.
+    property var toasts: []
+    property int proxyListReads: 0
+    property int todayReads: 0
+    property int favoriteReads: 0
+
+    function showToast(type, text) {
+        toasts.push({ type: type, text: text });
+        tipsRectId.tipType = type;
+        tipsRectId.text = text;
+    }
+    function setPortSessionForProgram() {
+        menu.connectLine();
+    }
+
+    RowMenu {
+        id: menu
+    }
+    BindingHandlers {
+        id: handlers
+        onProxyListStale: win.proxyListReads += 1
+        onTodayModelStale: win.todayReads += 1
+        onFavoriteModelStale: win.favoriteReads += 1
+    }
+
+    SignalSpy {
+        id: lineSpy
+        target: Controller
+        signalName: "getLineListStatus"
+    }
+    SignalSpy {
+        id: bindSpy
+        target: Controller
+        signalName: "setPortSessionStatus"
+    }
+
+    TestCase {
+        id: test
+        name: "Binding"
+        when: windowShown
+
+        readonly property string bindPath: "/api/set_port_session"
+        property var line: null
+
+        function initTestCase() {
+            Standin.signIn();
+            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            verify(Standin.startEngine(5), "the stand-in engine is ready");
+            Controller.setIsAuthByIp(true);
+            lineSpy.clear();
+            Controller.getLineList("", "", "", "", "", "", "", 5, false, false);
+            lineSpy.wait(20000);
+            compare(lineSpy.signalArguments[0][0], true);
+            line = Controller.getProxyServerInfo()[0];
+        }
+
+        function cleanupTestCase() {
+            Standin.stopEngine();
+        }
+
+        function init() {
+            win.clearCalls();
+            win.callResults = {};
+            win.toasts = [];
+            win.seamLog = [];
+            win.tips = "";
+            win.tipsType = 0;
+            win.loader2Id.source = "";
+            win.loader4Id.source = "";
+            win.proxyListReads = 0;
+            win.todayReads = 0;
+            win.favoriteReads = 0;
+            win.timeZoneText = "default";
+            handlers.dialogFrees = [];
+            Standin.setLocalBalances(50, 50);
+            Controller.setAutoChangeTimeZone(false);
+            Controller.setAutoClearBrowerCache(false);
+            Controller.setAutoCloseApp(false);
+            Controller.setAutoRunAppWhenProxyChange(false);
+            win.rotatingTabId.checked = true;
+            menu.close();
+            menu.portChooser.close();
+        }
+
+        // The selection a row click of `page` leaves, for the catalogue line.
+        function select(page, online, port) {
+            win.selectListPage = page;
+            win.selectIp = line.qIp;
+            win.selectSn = line.qSn;
+            win.selectServer = line.qProxyIp;
+            win.selectSessionId = line.qSessionId;
+            win.selectRegion = line.qRegion;
+            win.selectPoolType = line.qPoolType;
+            win.selectOperatorType = line.qOperatorType;
+            win.selectCountry = line.qCountry;
+            win.selectArea = line.qCountry + "-random-random";
+            win.selectOnline = online;
+            win.selectPort = port;
+        }
+
+        function engineBinds() {
+            return Standin.engineRequests(bindPath);
+        }
+
+        // Waits for the engine to have `count` binds; the last one's port.
+        function lastBindPort(count) {
+            tryVerify(function() { return engineBinds().length >= count; }, 10000,
+                      "the engine got the bind");
+            compare(engineBinds().length, count);
+            return Number(engineBinds()[count - 1].port);
+        }
+
+        function openChooser() {
+            menu.x = 20;
+            menu.y = 20;
+            menu.open();
+            tryVerify(function() { return menu.opened; });
+            menu.openChooser();
+            tryVerify(function() { return menu.portChooser.opened; });
+        }
+
+        function chooserRow(port) {
+            var row = null;
+            tryVerify(function() {
+                row = findChild(menu.portList, "port_" + port);
+                return row !== null;
+            });
+            return row;
+        }
+
+        // ---- the port chooser ------------------------------------------------------------
+
+        function test_chooserRows() {
+            openChooser();
+            var programPort = Controller.getPortForProgrameProxy();
+            var start = Standin.startPort();
+            compare(chooserRow(programPort).height, 0, "the program port is never offered");
+            compare(chooserRow(programPort).visible, false);
+            var first = chooserRow(start);
+            compare(first.height, 36);
+            var texts = [];
+            for (var i = 0; i < 5; ++i)
+                texts.push(chooserRow(start + i).children[0].text);
+            verify(texts[0] === start + "(Free)" || texts[0] === start + "(Used)", texts[0]);
+        }
+
+        function test_dispatch_data() {
+            return [
+                { tag: "Proxy List", page: "all", recharge: false, engine: true, openPort: 0,
+                  lowered: 1, todayRead: false },
+                { tag: "Proxy List, recharge flag ignored", page: "all", recharge: true,
+                  engine: true, lowered: 1, todayRead: false },
+                { tag: "Today, valid", page: "today", recharge: false, engine: true, lowered: 0,
+                  todayRead: true },
+                { tag: "Today, to pay again", page: "today", recharge: true, engine: true,
+                  lowered: 1, todayRead: true },
+                { tag: "Favorite, valid", page: "favorite", recharge: false, engine: true,
+                  lowered: 0, todayRead: false },
+                { tag: "Favorite, to pay again", page: "favorite", recharge: true, engine: true,
+                  lowered: 1, todayRead: false },
+                { tag: "Static", page: "static", recharge: false, engine: false, lowered: 0,
+                  todayRead: false },
+                { tag: "Static, recharge flag ignored", page: "static", recharge: true,
+                  engine: false, lowered: 0, todayRead: false },
+                // The page flags still say Static; the row came from Today.
+                { tag: "Today row after the static page", page: "today", staticFlags: true,
+                  recharge: false, engine: true, lowered: 0, todayRead: true }
+            ];
+        }
+        function test_dispatch(data) {
+            select(data.page, true, 0);
+            win.isRecharge = data.recharge;
+            win.isStatic = data.staticFlags === true;
+            win.isAllList = !win.isStatic;
+            var port = Standin.startPort() + 2;
+            var before = engineBinds().length;
+            openChooser();
+            var row = chooserRow(port);
+            var ipNums = UserInfo.getIpNums();
+            mouseClick(row, 20, 18);
+            compare(ipNums - UserInfo.getIpNums(), data.lowered, "IP balance lowered");
+            tryVerify(function() { return !menu.opened && !menu.portChooser.opened; }, 3000,
+                      "menu and chooser hidden");
+            if (data.engine) {
+                compare(lastBindPort(before + 1), port);
+                compare(engineBinds()[before].client_ip, line.qIp);
+                compare(win.callCount("setStaticPortSession"), 0);
+            } else {
+                compare(win.callsOf("setStaticPortSession"), [[line.qIp, port]]);
+                wait(0);
+                compare(engineBinds().length, before, "nothing sent to the engine");
+            }
+            compare(win.callCount("getTodayProxyServerInfo"), data.todayRead ? 1 : 0);
+            compare(win.seamLog.indexOf("assignTodayList") >= 0, data.todayRead);
+            if (data.todayRead) {
+                compare(win.callsOf("getTodayProxyServerInfo")[0],
+                        [Controller.getShowNumber(), Controller.getIsAuthByIp()]);
+            }
+            win.isStatic = false;
+            win.isAllList = true;
+            win.isRecharge = false;
+            if (data.engine)
+                tryVerify(function() { return bindSpy.count > 0; }, 10000);
+            bindSpy.clear();
+        }
+
+        // A chooser of 1,001 ports makes only the rows in view, and its last row binds.
+        function test_chooserOfManyPorts() {
+            select("static", true, 0);
+            openChooser();
+            var ports = [];
+            for (var i = 0; i < 1001; ++i)
+                ports.push({ qPort: 50000 + i, qUsed: i % 2 === 0 });
+            menu.portList.model = ports;
+            menu.portList.positionViewAtEnd();
+            var last = chooserRow(51000);
+            verify(menu.portList.contentItem.children.length < 100,
+                   "rows made: " + menu.portList.contentItem.children.length);
+            compare(last.children[0].text, "51000(Used)");
+            mouseClick(last, 20, 18);
+            compare(win.callsOf("setStaticPortSession"), [[line.qIp, 51000]]);
+        }
+
+        // ---- the row menu ----------------------------------------------------------------
+
+        function entry(name) {
+            return findChild(menu.contentItem, name);
+        }
+
+        function test_menuEntries_data() {
+            // Entries: connect, forward, range, favorite (its text), copy.
+            return [
+                { tag: "Proxy List online", page: "all", online: true, fun: true, port: 0,
+                  shown: ["connectEntry", "forwardEntry", "rangeEntry"] },
+                { tag: "Proxy List online, no program proxy", page: "all", online: true,
+                  fun: false, port: 0, shown: ["forwardEntry", "rangeEntry"] },
+                { tag: "Proxy List offline", page: "all", online: false, fun: true, port: 0,
+                  shown: ["rangeEntry"] },
+                { tag: "Today online unbound", page: "today", online: true, fun: true, port: 0,
+                  shown: ["connectEntry", "forwardEntry", "favoriteEntry"], favorite: "Favorite" },
+                { tag: "Today online bound", page: "today", online: true, fun: false, port: 7,
+                  shown: ["forwardEntry", "favoriteEntry", "copyEntry"], favorite: "Favorite" },
+                { tag: "Today offline bound", page: "today", online: false, fun: true, port: 7,
+                  shown: [] },
+                { tag: "Favorite online bound", page: "favorite", online: true, fun: true,
+                  port: 7, shown: ["connectEntry", "forwardEntry", "favoriteEntry"],
+                  favorite: "Unfavorite" },
+                { tag: "Favorite offline", page: "favorite", online: false, fun: false, port: 0,
+                  shown: [] },
+                { tag: "Static online bound", page: "static", online: true, fun: true, port: 7,
+                  shown: ["connectEntry", "forwardEntry"] },
+                { tag: "Static offline", page: "static", online: false, fun: false, port: 0,
+                  shown: [] }
+            ];
+        }
+        function test_menuEntries(data) {
+            Standin.setIsOpenProgramFun(data.fun);
+            select(data.page, data.online, data.port);
+            menu.open();
+            tryVerify(function() { return menu.opened; });
+            var names = ["connectEntry", "forwardEntry", "rangeEntry", "favoriteEntry", "copyEntry"];
+            var shown = [];
+            for (var i = 0; i < names.length; ++i) {
+                if (entry(names[i]).visible)
+                    shown.push(names[i]);
+            }
+            compare(shown, data.shown);
+            compare(menu.height, 36 * data.shown.length);
+            if (data.favorite !== undefined)
+                compare(entry("favoriteEntry").text, data.favorite);
+            if (data.page === "all")
+                compare(entry("rangeEntry").text, Controller.getPortRange());
+            Standin.setIsOpenProgramFun(false);
+        }
+
+        function test_rangeEntryOpensBatchTips() {
+            select("all", true, 0);
+            menu.open();
+            tryVerify(function() { return menu.opened; });
+            mouseClick(entry("rangeEntry"), 20, 18);
+            compare(String(win.loader2Id.source), "qrc:/TipsBatch.qml");
+            tryVerify(function() { return !menu.opened; });
+        }
+
+        function test_favoriteEntries_data() {
+            return [
+                { tag: "added", page: "today", result: true, loading: true, toast: "" },
+                { tag: "already a favorite", page: "today", result: false, loading: false,
+                  toast: "This IP is already a favorite!" },
+                { tag: "removed", page: "favorite", loading: true, toast: "" }
+            ];
+        }
+        function test_favoriteEntries(data) {
+            select(data.page, true, 0);
+            win.callResults = { addFavoriteList: data.result };
+            win.loadingId.visible = false;
+            menu.favoriteEntry();
+            var name = data.page === "today" ? "addFavoriteList" : "delFavoriteList";
+            compare(win.callsOf(name), [[line.qSn, line.qIp]]);
+            compare(win.loadingId.visible, data.loading);
+            compare(win.toasts.length, data.toast === "" ? 0 : 1);
+            if (data.toast !== "")
+                compare(win.toasts[0], { type: 0, text: data.toast });
+            win.loadingId.visible = false;
+        }
+
+        // ---- Connect ---------------------------------------------------------------------
+
+        function test_connectWithEmptyGrid() {
+            select("all", true, 0);
+            win.callResults = { getProcessInfoList: [] };
+            var before = Standin.postedTo(bindPath);
+            win.setPortSessionForProgram();
+            compare(win.tipsType, 1);
+            compare(win.tips, "Failed to connect: Before connecting, please add the application.");
+            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            compare(win.callCount("addAllProxyProgramToDriver"), 0);
+            compare(Standin.postedTo(bindPath), before, "nothing bound");
+        }
+
+        function test_connectWithoutBalance_data() {
+            return [
+                { tag: "billed by IP count", byIp: true },
+                { tag: "billed by traffic", byIp: false }
+            ];
+        }
+        function test_connectWithoutBalance(data) {
+            Controller.setIsAuthByIp(data.byIp);
+            Standin.setIsOpenProgramFun(true);
+            Standin.setLocalBalances(0, 500);
+            select("all", true, 0);
+            win.callResults = { getProcessInfoList: [{}, {}] };
+            var before = Standin.postedTo(bindPath);
+            menu.open();
+            tryVerify(function() { return menu.opened; });
+            mouseClick(entry("connectEntry"), 20, 18);
+            compare(String(win.loader2Id.source), "qrc:/TipsBuy.qml");
+            compare(Standin.postedTo(bindPath), before, "nothing bound");
+            compare(win.callCount("addAllProxyProgramToDriver"), 0);
+            tryVerify(function() { return !menu.opened; });
+            Controller.setIsAuthByIp(true);
+            Standin.setIsOpenProgramFun(false);
+        }
+
+        function test_connectSteps_data() {
+            var rows = [];
+            for (var m = 0; m < 16; ++m) {
+                rows.push({ tag: "zone " + (m & 1 ? 1 : 0) + ", cache " + (m & 2 ? 1 : 0)
+                                 + ", close " + (m & 4 ? 1 : 0) + ", run " + (m & 8 ? 1 : 0),
+                            zone: (m & 1) !== 0, cache: (m & 2) !== 0, close: (m & 4) !== 0,
+                            run: (m & 8) !== 0 });
+            }
+            return rows;
+        }
+        function test_connectSteps(data) {
+            Controller.setAutoChangeTimeZone(data.zone);
+            Controller.setAutoClearBrowerCache(data.cache);
+            Controller.setAutoCloseApp(data.close);
+            Controller.setAutoRunAppWhenProxyChange(data.run);
+            select("all", true, 0);
+            win.callResults = { getProcessInfoList: [{}], changeTimeZone: "(UTC+08:00) Taipei" };
+            var watched = ["addAllProxyProgramToDriver", "changeTimeZone", "onlyClearBrowserCache",
+                           "autoCloseFilterProgram", "autoRunAppWhenProxyChangeFunc"];
+            var steps = [];
+            var before = Standin.postedTo(bindPath);
+            function onCalled(name, args) {
+                if (watched.indexOf(name) < 0)
+                    return;
+                steps.push({ name: name, bound: Standin.postedTo(bindPath) - before,
+                             programTab: win.programProxyTabId.checked, menuOpen: menu.opened });
+            }
+            win.called.connect(onCalled);
+            menu.open();
+            tryVerify(function() { return menu.opened; });
+            win.setPortSessionForProgram();
+            win.called.disconnect(onCalled);
+
+            var expected = ["addAllProxyProgramToDriver"];
+            if (data.zone)
+                expected.push("changeTimeZone");
+            if (data.cache)
+                expected.push("onlyClearBrowserCache");
+            if (data.close)
+                expected.push("autoCloseFilterProgram");
+            if (data.run)
+                expected.push("autoRunAppWhenProxyChangeFunc");
+            compare(steps.map(function(s) { return s.name; }), expected);
+            // Step 2 comes before the bind; steps 5 to 8 after it, with the tab checked.
+            compare(steps[0].bound, 0);
+            compare(steps[0].menuOpen, true);
+            for (var i = 1; i < steps.length; ++i) {
+                compare(steps[i].bound, 1, steps[i].name + " after the bind");
+                compare(steps[i].programTab, true);
+                compare(steps[i].menuOpen, false);
+            }
+            compare(Standin.postedTo(bindPath), before + 1);
+            compare(win.programProxyTabId.checked, true);
+            compare(win.timeZoneText, data.zone ? "(UTC+08:00) Taipei" : "default");
+            if (data.zone)
+                compare(win.callsOf("changeTimeZone"), [[line.qCountry]]);
+            var count = engineBinds().length;
+            tryVerify(function() {
+                var binds = engineBinds();
+                return binds.length > 0
+                        && Number(binds[binds.length - 1].port) === Controller.getPortForProgrameProxy();
+            }, 10000, "bound on the program port");
+        }
+
+        // Without the time-zone operation the header keeps its text.
+        function test_connectZoneMissing() {
+            Controller.setAutoChangeTimeZone(true);
+            select("all", true, 0);
+            win.callResults = { getProcessInfoList: [{}] };
+            win.setPortSessionForProgram();
+            compare(win.callCount("changeTimeZone"), 1);
+            compare(win.timeZoneText, "default");
+        }
+
+        // A Today line without a charge opens the program port too.
+        function test_connectTodayLine() {
+            select("today", true, 0);
+            win.isRecharge = false;
+            win.callResults = { getProcessInfoList: [{}] };
+            var count = engineBinds().length;
+            var ipNums = UserInfo.getIpNums();
+            win.setPortSessionForProgram();
+            compare(UserInfo.getIpNums(), ipNums, "no charge");
+            compare(lastBindPort(count + 1), Controller.getPortForProgrameProxy());
+            compare(win.callCount("getTodayProxyServerInfo"), 1);
+        }
+
+        // ---- handlers --------------------------------------------------------------------
+
+        function test_refusals_data() {
+            var signIn = "User password error, authentication failed, please log in again";
+            return [
+                { tag: "exact", message: "authentication failed", tips: signIn },
+                { tag: "inside a longer text", message: "x authentication failed y", tips: signIn },
+                { tag: "other letter case", message: "Authentication failed",
+                  tips: "Authentication failed" },
+                { tag: "other refusal", message: "port busy", tips: "port busy" },
+                { tag: "markup", message: "<b>bold</b> <img src=\"x.png\">", tips: "<b>bold</b> <img src=\"x.png\">" }
+            ];
+        }
+        function test_refusals(data) {
+            Controller.setPortSessionStatus(false, data.message);
+            compare(win.tips, data.tips);
+            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            compare(win.proxyListReads, 1);
+            compare(win.toasts.length, 0);
+            var text = findChild(win.loader2Id.item, "tipsText");
+            compare(text.text, data.tips);
+            // Shown as typed: no tag turns into formatting or an image.
+            compare(text.textFormat, Text.PlainText);
+        }
+
+        function test_bindSuccess() {
+            Controller.setPortSessionStatus(true, "Bind Success!");
+            compare(win.toasts, [{ type: 1, text: "Extract Success!" }]);
+            compare(win.proxyListReads, 1);
+        }
+
+        function test_bindTimeoutSendsAgain_data() {
+            return [
+                { tag: "bound port", bound: true },
+                { tag: "no line on the port", bound: false }
+            ];
+        }
+        function test_bindTimeoutSendsAgain(data) {
+            var port = Standin.startPort() + 4;
+            if (data.bound) {
+                select("all", true, 0);
+                var count = engineBinds().length;
+                menu.bindPort(port);
+                lastBindPort(count + 1);
+                tryVerify(function() { return bindSpy.count > 0; }, 10000);
+                bindSpy.clear();
+            } else {
+                port = 40001;
+            }
+            var before = Standin.postedTo(bindPath);
+            var received = engineBinds().length;
+            Controller.setPortSessionTimeout(String(port));
+            compare(Standin.postedTo(bindPath) - before, data.bound ? 1 : 0);
+            if (data.bound)
+                compare(lastBindPort(received + 1), port);
+        }
+
+        function test_userNoIpNumsOpensTipsBuy() {
+            Controller.userNoIpNums();
+            compare(String(win.loader2Id.source), "qrc:/TipsBuy.qml");
+        }
+
+        function test_portTests_data() {
+            return [
+                { tag: "works", signal: "sendCheckPortStatus", status: true,
+                  tips: "The network proxy is successfully used." },
+                { tag: "fails", signal: "sendCheckPortStatus", status: false,
+                  tips: "The network proxy fails to be used." },
+                { tag: "timed out", signal: "getCheckPortStatusApiTimeout",
+                  tips: "The network proxy connection timed out!" }
+            ];
+        }
+        function test_portTests(data) {
+            win.loadingId.visible = true;
+            win.checkPortIpStatus = !data.status;
+            if (data.signal === "sendCheckPortStatus") {
+                Controller.sendCheckPortStatus(data.status, "report");
+                compare(win.checkPortIpStatus, data.status);
+            } else {
+                Controller.getCheckPortStatusApiTimeout();
+            }
+            compare(win.loadingId.visible, false);
+            compare(win.tips, data.tips);
+            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+        }
+
+        function test_returnStatusReadsLists_data() {
+            return [ { tag: "returned", status: true, reads: 1 },
+                     { tag: "refused", status: false, reads: 0 } ];
+        }
+        function test_returnStatusReadsLists(data) {
+            Controller.returnIpStatus(data.status, 3);
+            compare(win.todayReads, data.reads);
+            compare(win.favoriteReads, data.reads);
+        }
+
+        // ---- the batch -------------------------------------------------------------------
+
+        function test_batchStart() {
+            var before = Standin.postedTo("/v2/get_line_list");
+            lineSpy.clear();
+            Controller.sureBatchGetIp();
+            compare(String(win.loader4Id.source), "qrc:/BatchBindTips.qml");
+            compare(Standin.postedTo("/v2/get_line_list"), before + 1);
+            lineSpy.wait(20000);
+        }
+
+        function test_batchOver_data() {
+            return [
+                { tag: "bound, English", flag: true, language: 0,
+                  toast: { type: 1, text: "Batch extraction successful!" } },
+                { tag: "bound, Chinese", flag: true, language: 1,
+                  toast: { type: 1, text: "批量選取成功!" } },
+                { tag: "no balance, English", flag: false, language: 0,
+                  toast: { type: 0, text: "Insufficient IP balance!" } },
+                { tag: "no balance, Chinese", flag: false, language: 1,
+                  toast: { type: 0, text: "IP餘額不足" } }
+            ];
+        }
+        function test_batchOver(data) {
+            win.currentLanguage = data.language;
+            win.loader4Id.source = "qrc:/BatchBindTips.qml";
+            var before = Standin.postedTo("/v2/get_line_list");
+            lineSpy.clear();
+            Controller.batchSetPortSessionOver(data.flag, "not shown");
+            win.currentLanguage = 0;
+            compare(String(win.loader4Id.source), "");
+            compare(win.toasts, [data.toast]);
+            compare(Standin.postedTo("/v2/get_line_list"), before + 1, "a fresh list");
+            compare(win.tips, "");
+            lineSpy.wait(20000);
+        }
+
+        // Every way a batch's list fails ends the overlay with the reason, never a
+        // balance text.
+        function test_batchListFails_data() {
+            return [
+                { tag: "refused", how: "refused", tips: "No lines for <b>you</b>" },
+                { tag: "no JSON", how: "json", tips: "" },
+                { tag: "given up", how: "giveUp", tips: "The network is unreachable." }
+            ];
+        }
+        function test_batchListFails(data) {
+            win.loader4Id.source = "qrc:/BatchBindTips.qml";
+            if (data.how === "refused") {
+                Standin.refuseNext("/v2/get_line_list", 1, data.tips);
+                lineSpy.clear();
+                Controller.getLineList("", "", "", "", "", "", "", Controller.getPortNum(), false, true);
+                lineSpy.wait(20000);
+            } else if (data.how === "json") {
+                Controller.jsonError();
+            } else {
+                Controller.getLineListStatus(false, false, data.tips);
+            }
+            compare(String(win.loader4Id.source), "");
+            compare(win.toasts.length, 0, "no balance toast");
+            if (data.tips !== "") {
+                compare(win.tips, data.tips);
+                compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            }
+        }
+
+        // A failed list while no batch waits leaves the overlay loader alone.
+        function test_listFailureWithoutBatch() {
+            win.loader4Id.source = "";
+            Controller.getLineListStatus(false, false, "refused");
+            compare(win.tips, "");
+        }
+
+        // ---- frees -----------------------------------------------------------------------
+
+        function test_frees_data() {
+            return [
+                { tag: "forward list free, true", dialog: "one", text: "Free Success!",
+                  signal: "one", status: true, toasts: [{ type: 1, text: "Free Success!" }] },
+                { tag: "forward list free, false", dialog: "one", text: "Free Success!",
+                  signal: "one", status: false, toasts: [], tips: "no such port" },
+                { tag: "invalid list free all, true", dialog: "one",
+                  text: "Free all invalid port success!", signal: "one", status: true,
+                  toasts: [{ type: 1, text: "Free all invalid port success!" }] },
+                { tag: "forward list free all, true", dialog: "all", text: "Free All Success!",
+                  signal: "all", status: true, toasts: [{ type: 1, text: "Free All Success!" }] },
+                { tag: "forward list free all, false", dialog: "all", text: "Free All Success!",
+                  signal: "all", status: false, toasts: [{ type: 0, text: "Free Failed!" }],
+                  tips: "engine busy" },
+                { tag: "main window one, true", signal: "one", status: true,
+                  toasts: [{ type: 1, text: "Free Success!" }] },
+                { tag: "main window one, false", signal: "one", status: false, toasts: [],
+                  tips: "no such port" },
+                { tag: "main window all, true", signal: "all", status: true,
+                  toasts: [{ type: 1, text: "Free Success!" }] },
+                { tag: "main window all, false", signal: "all", status: false,
+                  toasts: [{ type: 0, text: "Free Failed!" }], tips: "engine busy" }
+            ];
+        }
+        function test_frees(data) {
+            // The last toast was an error: each toast sets its own style.
+            tipsRectId.tipType = 0;
+            if (data.dialog !== undefined)
+                handlers.noteDialogFree(data.dialog === "one", data.text);
+            compare(win.toasts.length, 0, "no text before the answer");
+            var message = data.tips === undefined ? "" : data.tips;
+            if (data.signal === "one")
+                Controller.freeOnePortStatus(data.status, message);
+            else
+                Controller.freePortStatus(data.status, message);
+            compare(win.toasts, data.toasts);
+            if (data.toasts.length > 0)
+                compare(tipsRectId.tipType, data.toasts[0].type);
+            compare(win.todayReads, data.status ? 1 : 0);
+            if (data.tips !== undefined)
+                compare(win.tips, data.tips);
+            compare(handlers.dialogFrees.length, 0, "the answer took its free");
+        }
+    }
+}

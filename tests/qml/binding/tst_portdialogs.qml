@@ -1,0 +1,484 @@
+import QtQuick 2.12
+import QtTest 1.2
+import Qt.Controller 1.0
+import Qt.UserInfo 1.0
+import KivHarness 1.0
+import KivStandin 1.0
+import "qrc:/"
+
+// The port dialogs and the header buttons in the main window's place, over the real
+// Controller on the stand-in backend and the stand-in engine, with the recording call().
+MainWindowHarness {
+    id: win
+    width: 1400
+    height: 900
+
+    readonly property alias bindingHandlersId: handlers
+    property var toasts: []
+    property int proxyListShown: 0
+
+    function showToast(type, text) {
+        toasts.push({ type: type, text: text });
+        tipsRectId.tipType = type;
+        tipsRectId.text = text;
+    }
+    function showProxyList() {
+        proxyListShown += 1;
+    }
+
+    BindingHandlers {
+        id: handlers
+    }
+    BindingButtons {
+        id: buttons
+        parent: win.rightRectId
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        y: 72
+    }
+
+    SignalSpy {
+        id: lineSpy
+        target: Controller
+        signalName: "getLineListStatus"
+    }
+    SignalSpy {
+        id: bindSpy
+        target: Controller
+        signalName: "setPortSessionStatus"
+    }
+
+    TestCase {
+        id: test
+        name: "PortDialogs"
+        when: windowShown
+
+        property var line: null
+        property int port: 0
+        readonly property int window: Controller.getCheckReturnIpTime() * 60
+
+        function signIn() {
+            if (Controller.getIsLogin())
+                return;
+            Standin.signIn();
+            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+        }
+
+        function initTestCase() {
+            signIn();
+            verify(Standin.startEngine(5), "the stand-in engine is ready");
+            Controller.setIsAuthByIp(true);
+            Standin.setLocalBalances(50, 50);
+            lineSpy.clear();
+            Controller.getLineList("", "", "", "", "", "", "", 5, false, false);
+            lineSpy.wait(20000);
+            compare(lineSpy.signalArguments[0][0], true);
+            // One line bound on the fourth port of the range.
+            line = Controller.getProxyServerInfo()[1];
+            port = Standin.startPort() + 3;
+            var before = Standin.engineRequests("/api/set_port_session").length;
+            Controller.setPortSessionV2(line.qPoolType, line.qOperatorType, line.qSessionId,
+                                        line.qIp, port, line.qProxyIp, line.qSn, 0,
+                                        line.qCountry + "-random-random", line.qRegion, true,
+                                        false, true);
+            tryVerify(function() { return bindSpy.count > 0; }, 10000);
+            compare(bindSpy.signalArguments[0][0], true);
+            compare(line.qBindPort, port);
+        }
+
+        function cleanupTestCase() {
+            Standin.stopEngine();
+        }
+
+        function init() {
+            win.clearCalls();
+            win.callResults = {};
+            win.toasts = [];
+            win.tips = "";
+            win.loader2Id.source = "";
+            win.loader4Id.source = "";
+            win.mainFrameId.enabled = true;
+            win.currentLanguage = 0;
+            win.proxyListShown = 0;
+            handlers.dialogFrees = [];
+        }
+
+        function open(source) {
+            win.loader2Id.source = source;
+            tryVerify(function() { return win.loader2Id.status === Loader.Ready; });
+            return win.loader2Id.item;
+        }
+
+        function child(name) {
+            return findChild(win.loader2Id.item, name);
+        }
+
+        // Runs make(now) until the clock did not move on meanwhile, so that an age of
+        // exactly the window stays exact.
+        function atOneSecond(make) {
+            for (var i = 0; i < 5; ++i) {
+                var before = Controller.getCurrentTime();
+                var result = make(before);
+                if (Controller.getCurrentTime() === before)
+                    return result;
+                win.loader2Id.source = "";
+                win.clearCalls();
+            }
+            fail("the clock kept moving");
+        }
+
+        // ---- the batch confirmation and the balance box ---------------------------------
+
+        function test_batchTips_data() {
+            return [
+                { tag: "English", language: 0,
+                  first: "The number of IPs that need to be consumed is ",
+                  second: "Do you want to continue?" },
+                { tag: "Chinese", language: 1, first: "需要消耗的ip數為:", second: "是否繼續?" }
+            ];
+        }
+        function test_batchTips(data) {
+            win.currentLanguage = data.language;
+            open("qrc:/TipsBatch.qml");
+            var text = child("batchText").text;
+            compare(text.indexOf(data.first), 0);
+            verify(text.indexOf("<b><font color=\"#4164F6\">" + Controller.getPortNum() + "</font></b>") > 0,
+                   text);
+            compare(child("continueText").text, data.second);
+        }
+
+        function test_batchTipsButtons_data() {
+            return [
+                { tag: "Sure", button: "sureButton", calls: 1 },
+                { tag: "Cancle", button: "cancelButton", calls: 0 }
+            ];
+        }
+        function test_batchTipsButtons(data) {
+            open("qrc:/TipsBatch.qml");
+            mouseClick(child(data.button));
+            compare(String(win.loader2Id.source), "");
+            compare(win.callCount("qmlSureBatchGetIp"), data.calls);
+        }
+
+        function test_tipsBuy_data() {
+            return [
+                { tag: "Sure", button: "sureButton", opened: 1 },
+                { tag: "Cancle", button: "cancelButton", opened: 0 }
+            ];
+        }
+        function test_tipsBuy(data) {
+            Standin.clearOpenedUrls();
+            open("qrc:/TipsBuy.qml");
+            compare(child("buyText").text, "Rotating residential proxies has been used up, please renew.");
+            mouseClick(child(data.button));
+            compare(String(win.loader2Id.source), "");
+            compare(Standin.openedUrls().length, data.opened);
+        }
+
+        // Our own spinner decodes and turns.
+        function test_batchOverlay() {
+            win.loader4Id.source = "qrc:/BatchBindTips.qml";
+            tryVerify(function() { return win.loader4Id.status === Loader.Ready; });
+            var spinner = findChild(win.loader4Id.item, "spinner");
+            tryCompare(spinner, "status", AnimatedImage.Ready);
+            verify(spinner.frameCount > 1);
+            verify(spinner.playing);
+            compare(Qt.colorEqual(win.loader4Id.item.color, Qt.rgba(0, 0, 0, 77 / 255)), true);
+        }
+
+        // ---- the return review ----------------------------------------------------------
+
+        function test_returnDecision_data() {
+            return [
+                { tag: "unbound online", port: 0, online: true, age: 0, request: "",
+                  phase: "failed", title: "Audit failed" },
+                { tag: "unbound offline, inside the window", port: 0, online: false, age: -1,
+                  request: "returnIp", phase: "waiting" },
+                { tag: "unbound offline, at the window", port: 0, online: false, age: 0,
+                  request: "", phase: "failed", title: "Audit failed" },
+                { tag: "unbound offline, never bound", port: 0, online: false, bindTime: 0,
+                  request: "", phase: "failed", title: "Audit failed" },
+                { tag: "bound online", port: 7, online: true, age: 0, request: "checkPortStatus",
+                  phase: "waiting" },
+                { tag: "bound offline, old", port: 7, online: false, age: 100,
+                  request: "checkPortStatus", phase: "waiting" }
+            ];
+        }
+        function test_returnDecision(data) {
+            var review = atOneSecond(function(now) {
+                win.selectIpForReturn = "10.7.0.9";
+                win.selectSnForReturn = "sn-9";
+                win.onLineForReturn = data.online;
+                win.selectReplyBindPort = data.port;
+                win.selecltBindTimeForReturn = data.bindTime !== undefined ? data.bindTime
+                                                                           : now - test.window - data.age;
+                return open("qrc:/ReturnIP.qml");
+            });
+            compare(review.phase, data.phase);
+            compare(win.callCount("returnIp"), data.request === "returnIp" ? 1 : 0);
+            compare(win.callCount("checkPortStatus"), data.request === "checkPortStatus" ? 1 : 0);
+            if (data.request === "returnIp")
+                compare(win.callsOf("returnIp")[0], ["10.7.0.9", "sn-9", 0]);
+            if (data.request === "checkPortStatus")
+                compare(win.callsOf("checkPortStatus")[0], [7, 1]);
+            compare(child("waitingView").visible, data.phase === "waiting");
+            if (data.phase === "failed") {
+                compare(child("resultTitle").text, data.title);
+                compare(child("resultText").text, "The IP you appealed does not meet the requirements.");
+                compare(String(child("resultImage").source), "qrc:/image/failed3.png");
+            }
+        }
+
+        // A review waiting for its return (port 0) or its port test (port 7).
+        function openWaiting(port) {
+            return atOneSecond(function(now) {
+                win.selectIpForReturn = "10.7.0.9";
+                win.selectSnForReturn = "sn-9";
+                win.onLineForReturn = false;
+                win.selectReplyBindPort = port;
+                win.selecltBindTimeForReturn = now - 60;
+                return open("qrc:/ReturnIP.qml");
+            });
+        }
+
+        function test_returnResults_data() {
+            return [
+                { tag: "returned", port: 0, signal: "returnIpStatus", status: true, phase: "success" },
+                { tag: "returned after a dead port", port: 7, signal: "returnIpStatus",
+                  status: true, phase: "success" },
+                { tag: "refused", port: 0, signal: "returnIpStatus", status: false, phase: "failed" },
+                { tag: "return timed out", port: 0, signal: "returnIpTimeout", phase: "failed" },
+                { tag: "port works", port: 7, signal: "sendCheckPortStatusForReturnIP", status: true,
+                  phase: "failed" },
+                { tag: "port test refused", port: 7, signal: "sendCheckPortStatusForReturnIP",
+                  status: false, phase: "failed" },
+                { tag: "port test timed out", port: 7, signal: "getCheckPortStatusApiTimeout",
+                  phase: "failed" },
+                // What the background sweep raises, and a port test that is not this one's.
+                { tag: "sweep changed the today list", port: 0, signal: "todayListChanged",
+                  phase: "waiting" },
+                { tag: "sweep changed the balance", port: 7, signal: "getUserIpNumsStatus",
+                  status: true, phase: "waiting" },
+                { tag: "a port test answer while the return waits", port: 0,
+                  signal: "sendCheckPortStatusForReturnIP", status: false, phase: "waiting" }
+            ];
+        }
+        function test_returnResults(data) {
+            var review = openWaiting(data.port);
+            compare(review.phase, "waiting");
+            if (data.signal === "returnIpStatus")
+                Controller.returnIpStatus(data.status, 12);
+            else if (data.signal === "sendCheckPortStatusForReturnIP")
+                Controller.sendCheckPortStatusForReturnIP(data.status, "report");
+            else if (data.signal === "getUserIpNumsStatus")
+                Controller.getUserIpNumsStatus(true, "");
+            else
+                Controller[data.signal]();
+            compare(win.loader2Id.item, review, "the review stays");
+            compare(review.phase, data.phase);
+            if (data.phase === "success") {
+                compare(child("resultTitle").text, "Application success!");
+                compare(child("resultText").text, "IPs Balance:11  -> 12");
+                compare(String(child("resultImage").source), "qrc:/image/success3.png");
+            } else if (data.phase === "failed") {
+                compare(child("resultTitle").text, "Application failed");
+            }
+            compare(win.tips, "", "the main window adds no tips");
+            if (data.phase !== "waiting") {
+                mouseClick(child("okButton"));
+                compare(String(win.loader2Id.source), "");
+            }
+        }
+
+        // ---- the invalid ports ----------------------------------------------------------
+
+        function test_operate_data() {
+            return [
+                { tag: "offline, inside the window", online: false, age: -1, op: "return",
+                  text: "Return IP" },
+                { tag: "offline, at the window", online: false, age: 0, op: "rebind",
+                  text: "Change Bind" },
+                { tag: "offline, long ago", online: false, age: 5000, op: "rebind",
+                  text: "Change Bind" },
+                { tag: "online", online: true, age: -1, op: "", text: "" }
+            ];
+        }
+        function test_operate(data) {
+            // The bound line went invalid.
+            var result = atOneSecond(function(now) {
+                line.qOnLine = data.online;
+                line.qInvalidTime = now - 30;
+                line.qBindTime = now - test.window - data.age;
+                var dialog = open("qrc:/InvalidS5.qml");
+                var row = findChild(dialog, "invalid_" + port);
+                return { dialog: dialog, row: row, op: row === null ? null : row.op };
+            });
+            var row = result.row;
+            verify(row !== null, "the invalid line has a row");
+            compare(row.visible, true);
+            compare(result.op, data.op);
+            compare(findChild(row, "operateButton").text, data.text);
+            compare(findChild(row, "bindIp").text, line.qIp);
+            compare(findChild(row, "invalidTime").text,
+                    Qt.formatDateTime(new Date(line.qInvalidTime * 1000), "MM-dd HH:mm"));
+            compare(child("noData").visible, false);
+            mouseClick(findChild(row, "operateButton"));
+            if (data.op === "return") {
+                tryVerify(function() { return String(win.loader2Id.source) === "qrc:/ReturnIP.qml"; });
+                compare(win.selectIpForReturn, line.qIp);
+                compare(win.selectReplyBindPort, port);
+                compare(win.selecltBindTimeForReturn, line.qBindTime);
+                compare(win.callsOf("checkPortStatus"), [[port, 1]]);
+            } else if (data.op === "rebind") {
+                compare(String(win.loader2Id.source), "");
+                compare(win.proxyListShown, 1);
+                compare(win.rotatingTabId.checked, true);
+            } else {
+                compare(String(win.loader2Id.source), "qrc:/InvalidS5.qml");
+            }
+            line.qOnLine = true;
+            line.qInvalidTime = 0;
+        }
+
+        function test_invalidFrees() {
+            var now = Controller.getCurrentTime();
+            line.qOnLine = false;
+            line.qInvalidTime = now - 30;
+            line.qBindTime = now - 60;
+            var dialog = open("qrc:/InvalidS5.qml");
+            compare(findChild(dialog, "invalidCount").text, String(Controller.qTotalInvalidBindPort));
+            verify(Controller.qTotalInvalidBindPort >= 1);
+            var row = findChild(dialog, "invalid_" + port);
+            mouseClick(findChild(row, "freeButton"));
+            compare(win.callsOf("freeOneProxyPort"), [[port]]);
+            mouseClick(child("freeAllButton"));
+            compare(win.callCount("freeInvalidPort"), 1);
+            compare(win.toasts.length, 0, "no success before the answer");
+            Controller.freeOnePortStatus(true, "");
+            Controller.freeOnePortStatus(true, "");
+            compare(win.toasts, [{ type: 1, text: "Free Success!" },
+                                 { type: 1, text: "Free all invalid port success!" }]);
+            line.qOnLine = true;
+            line.qInvalidTime = 0;
+        }
+
+        // No invalid line: the empty picture, and Free All sends nothing.
+        function test_invalidEmpty() {
+            line.qInvalidTime = 0;
+            open("qrc:/InvalidS5.qml");
+            compare(child("noData").visible, true);
+            mouseClick(child("freeAllButton"));
+            compare(win.callCount("freeInvalidPort"), 0);
+            compare(handlers.dialogFrees.length, 0);
+        }
+
+        // ---- the forward list ------------------------------------------------------------
+
+        function test_forwardApiTag_data() {
+            return [0, 1, 2, 3, 4, 5].map(function(t) {
+                return { tag: "bind type " + t, type: t, api: t === 1 || t === 4 };
+            });
+        }
+        function test_forwardApiTag(data) {
+            line.qBindType = data.type;
+            var dialog = open("qrc:/PortForwordListV2.qml");
+            var row = null;
+            tryVerify(function() { row = findChild(dialog, "forward_" + port); return row !== null; });
+            compare(findChild(row, "apiTag").visible, data.api);
+            compare(findChild(row, "status").text, "Used");
+            compare(findChild(row, "bindIp").text, line.qIp);
+            line.qBindType = 0;
+        }
+
+        function test_forwardRows() {
+            var dialog = open("qrc:/PortForwordListV2.qml");
+            var program = findChild(dialog, "forward_" + Controller.getPortForProgrameProxy());
+            verify(program !== null);
+            compare(program.height, 0, "the program port's row is hidden");
+            var free = findChild(dialog, "forward_" + Standin.startPort());
+            compare(findChild(free, "status").text, "Free");
+            compare(findChild(free, "freeButton").visible, false);
+            compare(findChild(free, "copyButton").visible, false);
+            compare(findChild(free, "bindIp").text, "");
+            var used = findChild(dialog, "forward_" + port);
+            mouseClick(findChild(used, "copyButton"));
+            compare(win.toasts, [{ type: 1, text: "Copy Success!" }]);
+            mouseClick(findChild(used, "freeButton"));
+            compare(win.callsOf("freeOneProxyPort"), [[port]]);
+            mouseClick(child("freeAllButton"));
+            compare(win.callCount("freeProxyPort"), 1);
+            mouseClick(child("copyAllButton"));
+            compare(win.toasts.length, 2);
+            compare(win.toasts[1], { type: 1, text: "Copy All Success!" });
+            Controller.freePortStatus(true, "");
+            Controller.freeOnePortStatus(true, "");
+            compare(win.toasts.slice(2), [{ type: 1, text: "Free All Success!" },
+                                         { type: 1, text: "Free Success!" }]);
+        }
+
+        // ---- the header buttons -----------------------------------------------------------
+
+        function test_headerButtons_data() {
+            return [
+                { tag: "Invalid S5, engine started", button: "invalidButton", started: true,
+                  source: "qrc:/InvalidS5.qml", frame: false, toast: "" },
+                { tag: "Invalid S5, engine stopped", button: "invalidButton", started: false,
+                  source: "", frame: true, toast: "" },
+                { tag: "Port Forward List, engine started", button: "portForwardButton",
+                  started: true, source: "qrc:/PortForwordListV2.qml", frame: false, toast: "" },
+                { tag: "Port Forward List, engine stopped", button: "portForwardButton",
+                  started: false, source: "", frame: true, toast: "Please start the proxy first!" }
+            ];
+        }
+        function test_headerButtons(data) {
+            Standin.setIsStart(data.started);
+            mouseClick(findChild(buttons, data.button));
+            Standin.setIsStart(true);
+            compare(String(win.loader2Id.source), data.source);
+            compare(win.mainFrameId.enabled, data.frame);
+            compare(win.toasts.length, data.toast === "" ? 0 : 1);
+            if (data.toast !== "")
+                compare(win.toasts[0], { type: 0, text: data.toast });
+            if (data.source !== "") {
+                findChild(win.loader2Id.item, "closeButton");
+                win.loader2Id.item.close();
+                compare(win.mainFrameId.enabled, true);
+            }
+        }
+
+        function test_invalidBadge() {
+            var badge = findChild(buttons, "invalidBadge");
+            var invalid = findChild(buttons, "invalidButton");
+            line.qOnLine = false;
+            line.qInvalidTime = Controller.getCurrentTime();
+            Controller.checkInvalidBindPort();
+            verify(Controller.qTotalInvalidBindPort > 0);
+            compare(badge.visible, true);
+            compare(badge.children[0].text, String(Controller.qTotalInvalidBindPort));
+            verify(Qt.colorEqual(invalid.border.color, "#ee4a41"));
+            line.qOnLine = true;
+            line.qInvalidTime = 0;
+            Controller.checkInvalidBindPort();
+            compare(Controller.qTotalInvalidBindPort, 0);
+            compare(badge.visible, false);
+            verify(!Qt.colorEqual(invalid.border.color, "#ee4a41"));
+        }
+
+        // Signed out, both buttons ask for the sign-in first (last: it signs out).
+        function test_zz_headerButtonsSignedOut_data() {
+            return [
+                { tag: "Invalid S5", button: "invalidButton" },
+                { tag: "Port Forward List", button: "portForwardButton" }
+            ];
+        }
+        function test_zz_headerButtonsSignedOut(data) {
+            if (Controller.getIsLogin()) {
+                Controller.loginOut();
+                tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+            }
+            mouseClick(findChild(buttons, data.button));
+            compare(String(win.loader2Id.source), "qrc:/Login.qml");
+            compare(win.toasts, [{ type: 0, text: "Please log in first!" }]);
+        }
+    }
+}
