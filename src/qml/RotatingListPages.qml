@@ -273,6 +273,7 @@ Item {
 
     // The row menu at (x, y) of the right-hand area, kept 10 pixels inside it.
     function openRowMenu(x, y) {
+        popupId.refresh();
         var w = popupId.width;
         var h = popupId.height;
         popupId.x = Math.max(10, Math.min(x, rightRectId.width - w - 10));

@@ -33,7 +33,11 @@ C2.Popup {
         radius: 6
     }
 
-    onAboutToShow: {
+    onAboutToShow: refresh()
+
+    // What the entries depend on, read again as the menu opens (and before the list page
+    // places it, so that its height is right).
+    function refresh() {
         programFun = Controller.getIsOpenProgramFun();
         programPort = Controller.getPortForProgrameProxy();
         portRange = Controller.getPortRange();
@@ -170,41 +174,54 @@ C2.Popup {
         id: clipboardId
     }
 
-    Column {
+    // The entries follow each other; a hidden one takes no room, so the height is right
+    // at once (a positioner would wait for the next frame).
+    Item {
         id: entriesId
         width: parent.width
+        height: connectEntryId.height + forwardEntryId.height + rangeEntryId.height
+                + favoriteEntryId.height + copyEntryId.height
 
         RowMenuEntry {
+            id: connectEntryId
             objectName: "connectEntry"
             text: qsTr("Connect") + Controller.emptyString
-            visible: menuId.programFun && selectOnline
+            shown: menuId.programFun && selectOnline
             onClicked: menuId.connectEntry()
         }
         RowMenuEntry {
+            id: forwardEntryId
             objectName: "forwardEntry"
+            anchors.top: connectEntryId.bottom
             text: qsTr("Forward Port To Proxy") + Controller.emptyString
             arrow: true
-            visible: selectOnline
+            shown: selectOnline
             onHovered: menuId.openChooser()
             onClicked: menuId.openChooser()
         }
         RowMenuEntry {
+            id: rangeEntryId
             objectName: "rangeEntry"
+            anchors.top: forwardEntryId.bottom
             text: menuId.portRange
-            visible: menuId.linePage() === "all"
+            shown: menuId.linePage() === "all"
             onClicked: menuId.batchEntry()
         }
         RowMenuEntry {
+            id: favoriteEntryId
             objectName: "favoriteEntry"
             readonly property string page: menuId.linePage()
+            anchors.top: rangeEntryId.bottom
             text: (page === "today" ? qsTr("Favorite") : qsTr("Unfavorite")) + Controller.emptyString
-            visible: (page === "today" || page === "favorite") && selectOnline
+            shown: (page === "today" || page === "favorite") && selectOnline
             onClicked: menuId.favoriteEntry()
         }
         RowMenuEntry {
+            id: copyEntryId
             objectName: "copyEntry"
+            anchors.top: favoriteEntryId.bottom
             text: qsTr("Copy IP:Port(Forward)") + Controller.emptyString
-            visible: menuId.linePage() === "today" && selectPort !== 0 && selectOnline
+            shown: menuId.linePage() === "today" && selectPort !== 0 && selectOnline
             onClicked: menuId.copyEntry()
         }
     }

@@ -7,12 +7,15 @@ Rectangle {
 
     property alias text: labelId.text
     property bool arrow: false
+    // Whether the entry applies to the selected line.
+    property bool shown: true
 
     signal clicked()
     signal hovered()
 
     width: parent ? parent.width : 177
-    height: visible ? 36 : 0
+    height: shown ? 36 : 0
+    visible: shown
     radius: 6
     color: mouseId.containsMouse ? popupThemeEnterColor : "transparent"
 

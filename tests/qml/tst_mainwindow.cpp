@@ -542,6 +542,27 @@ private slots:
         QVERIFY(!result.isValid());
     }
 
+    // While the proxy runs, the switch keeps the ten-minute check-and-return of dead bound
+    // lines going; each tick asks for it, and the switch-off stops it.
+    void theSwitchRunsTheReturnSweep()
+    {
+        QVERIFY(m_main);
+        auto *sweep = m_main->findChild<QObject *>(QStringLiteral("timerToGetTodayList"));
+        QVERIFY(sweep);
+        QCOMPARE(sweep->property("interval").toInt(), 600000);
+        QVERIFY(sweep->property("repeat").toBool());
+        QObject *toggle = m_main->findChild<QObject *>(QStringLiteral("startStopSwitch"));
+        QVERIFY(toggle);
+        QVERIFY(toggle->property("checked").toBool());
+        QVERIFY(sweep->property("running").toBool());
+        QTest::ignoreMessage(QtInfoMsg,
+                             "main window: not in this build: checkPortStatusAndReturnIpV2");
+        QVERIFY(QMetaObject::invokeMethod(sweep, "triggered"));
+        toggle->setProperty("checked", false);
+        QVERIFY(!sweep->property("running").toBool());
+        QVERIFY(!Controller::getInstance()->getIsStart());
+    }
+
     void quitSavesAndEndsTheLoop()
     {
         QVERIFY(m_main);

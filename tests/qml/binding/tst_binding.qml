@@ -65,6 +65,11 @@ MainWindowHarness {
             tryVerify(function() { return Controller.getIsLogin(); }, 20000);
             verify(Standin.startEngine(5), "the stand-in engine is ready");
             Controller.setIsAuthByIp(true);
+            fetchLine();
+        }
+
+        // A catalogue line of a fresh list (a new list drops the lines of the last one).
+        function fetchLine() {
             lineSpy.clear();
             Controller.getLineList("", "", "", "", "", "", "", 5, false, false);
             lineSpy.wait(20000);
@@ -91,6 +96,8 @@ MainWindowHarness {
             win.timeZoneText = "default";
             handlers.dialogFrees = [];
             Standin.setLocalBalances(50, 50);
+            Controller.setIsAuthByIp(true);
+            Standin.setIsOpenProgramFun(false);
             Controller.setAutoChangeTimeZone(false);
             Controller.setAutoClearBrowerCache(false);
             Controller.setAutoCloseApp(false);
@@ -98,6 +105,8 @@ MainWindowHarness {
             win.rotatingTabId.checked = true;
             menu.close();
             menu.portChooser.close();
+            if (line === null)
+                fetchLine();
         }
 
         // The selection a row click of `page` leaves, for the catalogue line.
@@ -120,12 +129,20 @@ MainWindowHarness {
             return Standin.engineRequests(bindPath);
         }
 
-        // Waits for the engine to have `count` binds; the last one's port.
-        function lastBindPort(count) {
-            tryVerify(function() { return engineBinds().length >= count; }, 10000,
-                      "the engine got the bind");
-            compare(engineBinds().length, count);
-            return Number(engineBinds()[count - 1].port);
+        // The binds on `port` that the engine got after its first `from` binds (a bind of
+        // an earlier case may still arrive meanwhile).
+        function bindsOn(port, from) {
+            return engineBinds().slice(from).filter(function(b) {
+                return Number(b.port) === port;
+            });
+        }
+
+        // Waits for the engine's bind on `port` after its first `from` binds.
+        function waitForBind(port, from) {
+            tryVerify(function() { return bindsOn(port, from).length > 0; }, 10000,
+                      "the engine got the bind on " + port);
+            compare(bindsOn(port, from).length, 1);
+            return bindsOn(port, from)[0];
         }
 
         function openChooser() {
@@ -192,6 +209,7 @@ MainWindowHarness {
             win.isAllList = !win.isStatic;
             var port = Standin.startPort() + 2;
             var before = engineBinds().length;
+            var posted = Standin.postedTo(bindPath);
             openChooser();
             var row = chooserRow(port);
             var ipNums = UserInfo.getIpNums();
@@ -200,13 +218,11 @@ MainWindowHarness {
             tryVerify(function() { return !menu.opened && !menu.portChooser.opened; }, 3000,
                       "menu and chooser hidden");
             if (data.engine) {
-                compare(lastBindPort(before + 1), port);
-                compare(engineBinds()[before].client_ip, line.qIp);
+                compare(waitForBind(port, before).client_ip, line.qIp);
                 compare(win.callCount("setStaticPortSession"), 0);
             } else {
                 compare(win.callsOf("setStaticPortSession"), [[line.qIp, port]]);
-                wait(0);
-                compare(engineBinds().length, before, "nothing sent to the engine");
+                compare(Standin.postedTo(bindPath), posted, "nothing sent to the engine");
             }
             compare(win.callCount("getTodayProxyServerInfo"), data.todayRead ? 1 : 0);
             compare(win.seamLog.indexOf("assignTodayList") >= 0, data.todayRead);
@@ -279,7 +295,7 @@ MainWindowHarness {
             var names = ["connectEntry", "forwardEntry", "rangeEntry", "favoriteEntry", "copyEntry"];
             var shown = [];
             for (var i = 0; i < names.length; ++i) {
-                if (entry(names[i]).visible)
+                if (entry(names[i]).shown)
                     shown.push(names[i]);
             }
             compare(shown, data.shown);
@@ -381,6 +397,7 @@ MainWindowHarness {
                            "autoCloseFilterProgram", "autoRunAppWhenProxyChangeFunc"];
             var steps = [];
             var before = Standin.postedTo(bindPath);
+            var received = engineBinds().length;
             function onCalled(name, args) {
                 if (watched.indexOf(name) < 0)
                     return;
@@ -416,12 +433,7 @@ MainWindowHarness {
             compare(win.timeZoneText, data.zone ? "(UTC+08:00) Taipei" : "default");
             if (data.zone)
                 compare(win.callsOf("changeTimeZone"), [[line.qCountry]]);
-            var count = engineBinds().length;
-            tryVerify(function() {
-                var binds = engineBinds();
-                return binds.length > 0
-                        && Number(binds[binds.length - 1].port) === Controller.getPortForProgrameProxy();
-            }, 10000, "bound on the program port");
+            waitForBind(Controller.getPortForProgrameProxy(), received);
         }
 
         // Without the time-zone operation the header keeps its text.
@@ -443,7 +455,7 @@ MainWindowHarness {
             var ipNums = UserInfo.getIpNums();
             win.setPortSessionForProgram();
             compare(UserInfo.getIpNums(), ipNums, "no charge");
-            compare(lastBindPort(count + 1), Controller.getPortForProgrameProxy());
+            waitForBind(Controller.getPortForProgrameProxy(), count);
             compare(win.callCount("getTodayProxyServerInfo"), 1);
         }
 
@@ -490,7 +502,7 @@ MainWindowHarness {
                 select("all", true, 0);
                 var count = engineBinds().length;
                 menu.bindPort(port);
-                lastBindPort(count + 1);
+                waitForBind(port, count);
                 tryVerify(function() { return bindSpy.count > 0; }, 10000);
                 bindSpy.clear();
             } else {
@@ -501,7 +513,7 @@ MainWindowHarness {
             Controller.setPortSessionTimeout(String(port));
             compare(Standin.postedTo(bindPath) - before, data.bound ? 1 : 0);
             if (data.bound)
-                compare(lastBindPort(received + 1), port);
+                waitForBind(port, received);
         }
 
         function test_userNoIpNumsOpensTipsBuy() {

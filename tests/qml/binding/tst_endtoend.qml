@@ -52,9 +52,14 @@ MainWindowHarness {
             lineSpy.wait(20000);
             compare(lineSpy.signalArguments[0][0], true);
 
+            // The shown row (a row kept for reuse is hidden).
             var row = null;
             tryVerify(function() {
-                row = findChild(pages.proxyTable.view, "row_1");
+                var rows = pages.proxyTable.view.contentItem.children;
+                for (var i = 0; i < rows.length; ++i) {
+                    if (rows[i].objectName === "row_1" && rows[i].visible)
+                        row = rows[i];
+                }
                 return row !== null;
             });
             mouseClick(row, 40, 10, Qt.RightButton);

@@ -300,17 +300,19 @@ MainWindowHarness {
                   text: "Change Bind" },
                 { tag: "offline, long ago", online: false, age: 5000, op: "rebind",
                   text: "Change Bind" },
-                { tag: "online", online: true, age: -1, op: "", text: "" }
+                // Listed while offline, online again since.
+                { tag: "online again", online: true, age: -1, op: "", text: "" }
             ];
         }
         function test_operate(data) {
             // The bound line went invalid.
             var result = atOneSecond(function(now) {
-                line.qOnLine = data.online;
+                line.qOnLine = false;
                 line.qInvalidTime = now - 30;
                 line.qBindTime = now - test.window - data.age;
                 var dialog = open("qrc:/InvalidS5.qml");
                 var row = findChild(dialog, "invalid_" + port);
+                line.qOnLine = data.online;
                 return { dialog: dialog, row: row, op: row === null ? null : row.op };
             });
             var row = result.row;
