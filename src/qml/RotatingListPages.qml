@@ -306,8 +306,7 @@ Item {
             return;
         }
         if (Controller.getIsStart() && Controller.getIsLogin()) {
-            if (typeof mainWindow.setPortSessionForProgram === "function")
-                mainWindow.setPortSessionForProgram();
+            mainWindow.setPortSessionForProgram();
             return;
         }
         refuseRowAction();
