@@ -306,7 +306,8 @@ Item {
             return;
         }
         if (Controller.getIsStart() && Controller.getIsLogin()) {
-            mainWindow.setPortSessionForProgram();
+            if (typeof mainWindow.setPortSessionForProgram === "function")
+                mainWindow.setPortSessionForProgram();
             return;
         }
         refuseRowAction();
