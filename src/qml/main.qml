@@ -460,8 +460,8 @@ Window {
                     checked = false;
                     return;
                 }
-                mainWindow.call("getAsnList");
-                mainWindow.call("getZipList");
+                Controller.getAsnList();
+                Controller.getZipList();
                 if (Controller.getProxyServerInfo().length === 0) {
                     loadingId.visible = true;
                     rotatingListPagesId.sendLineList(mainWindow.getLineNum);
@@ -1193,7 +1193,7 @@ Window {
             mainWindow.call("getPartnerInfo");
         }
         function onGetAsnListTimeout() {
-            mainWindow.call("getAsnList");
+            Controller.getAsnList();
         }
         function onGetNoticeInfoTimeOut() {
             mainWindow.call("getNoticeInfo");
