@@ -583,8 +583,10 @@ MainWindowHarness {
             zipSpy.clear();
             Controller.getZipList();
             zipSpy.wait(20000);
-            // 1000 US codes, then one more from each later country with codes.
-            compare(bar.zipCombox.model.length, 1003);
+            // 1000 US codes, then one more from each later country with codes (JP, GB,
+            // DE), of which Germany's 10115 repeats a US code and goes.
+            compare(bar.zipCombox.model.length, 1002);
+            compare(bar.zipCombox.model.slice(1000), ["160-0022", "E1"]);
         }
 
         // ---- automatic refresh ----------------------------------------------------------
