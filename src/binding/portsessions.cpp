@@ -423,3 +423,38 @@ void PortSessions::startRefreshIpBalanceTask()
     }
     refreshIpBalanceTask->start(3000);
 }
+
+// ---- sorts and searches ----------------------------------------------------------------
+
+QList<QObject *> PortSessions::sortFavoriteProxyList(bool isDesc, const QString &type)
+{
+    LineSort::sortByHeader(favoriteProxyServerInfoList, isDesc, type, LineSort::KeySet::UserList);
+    return favoriteProxyServerInfoList;
+}
+
+QList<QObject *> PortSessions::sortTodayProxyList(bool isDesc, const QString &type,
+                                                  const QString &number)
+{
+    LineSort::sortByHeader(proxyTodayServerInfoList, isDesc, type, LineSort::KeySet::UserList);
+    return LineSort::search(proxyTodayServerInfoList, todaySearchFilter,
+                            qMax(0, LineSort::showNumber(number)));
+}
+
+QList<QObject *> PortSessions::searchTotayList(const QString &country, const QString &state,
+                                               const QString &city, const QString &postal,
+                                               const QString &isp, const QString &startip,
+                                               const QString &endip)
+{
+    todaySearchFilter = LineSort::searchFilter(country, state, city, postal, isp, startip, endip);
+    return LineSort::search(proxyTodayServerInfoList, todaySearchFilter);
+}
+
+QList<QObject *> PortSessions::searchFavoriteList(const QString &country, const QString &state,
+                                                  const QString &city, const QString &postal,
+                                                  const QString &isp, const QString &startip,
+                                                  const QString &endip) const
+{
+    return LineSort::search(
+        favoriteProxyServerInfoList,
+        LineSort::searchFilter(country, state, city, postal, isp, startip, endip));
+}

@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "binding/bindingindex.h"
+#include "binding/linesort.h"
 #include "binding/localbinding.h"
 #include "binding/portbindings.h"
 #include "binding/porttable.h"
@@ -128,6 +129,23 @@ public:
         proxyServerInfoListAutoHistory = value;
     }
 
+    // Header sorts and searches of the today and favourite lists (LineSort's rules).
+    // The favourite list sorted in place, whole.
+    QList<QObject *> sortFavoriteProxyList(bool isDesc, const QString &type);
+    // The today list sorted in place; returns at most `number` (a decimal text) of its
+    // lines that pass todaySearchFilter.
+    QList<QObject *> sortTodayProxyList(bool isDesc, const QString &type, const QString &number);
+    // The matching today lines; the adjusted texts become todaySearchFilter.
+    QList<QObject *> searchTotayList(const QString &country, const QString &state,
+                                     const QString &city, const QString &postal, const QString &isp,
+                                     const QString &startip, const QString &endip);
+    // The matching favourites; keeps no filter.
+    QList<QObject *> searchFavoriteList(const QString &country, const QString &state,
+                                        const QString &city, const QString &postal,
+                                        const QString &isp, const QString &startip,
+                                        const QString &endip) const;
+    const TodaySearchFilter &getTodaySearchFilter() const { return todaySearchFilter; }
+
 signals:
     void totalBindPortChanged();
     void invalidTotalBindPortChanged();
@@ -194,4 +212,6 @@ private:
     QSet<QString> m_coolingIps; // the IPs of proxyIpCoolingList
     QList<QObject *> proxyServerInfoListAutoHistory;
     QTimer *refreshIpBalanceTask = nullptr;
+    // The last today search, applied again by the today sort.
+    TodaySearchFilter todaySearchFilter;
 };

@@ -58,12 +58,13 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       listFiles(parts.listFiles ? *parts.listFiles : notBuilt.listFiles),
       lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
-      ispZipLists(parts.ispZipLists ? *parts.ispZipLists : notBuilt.ispZipLists),
+      ispZipLists(parts.ispZipLists ? *parts.ispZipLists : ispZip),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : notBuilt.phoneRelay),
       programProxy(parts.programProxy ? *parts.programProxy : notBuilt.programProxy),
       browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
       http(parts.transport ? nullptr : new HttpTransport(&c)),
-      transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this)
+      transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
+      ispZip(state, transport, listFiles, [this] { return catalogue->countryCodes(); })
 {
     // The owners, in the order of their subsystems. Where an owner takes `*this`, the call
     // goes to a later owner (or to the Controller core) through the relays below.
@@ -103,6 +104,11 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
     catalogue->registerReplies(router);
     engine->registerReplies(router);
     portSessions->registerReplies(router);
+    IspZipLists *isp = &ispZipLists;
+    router.handle("dealGetAsnList", [isp](const QJsonObject &obj, const QString &) {
+        isp->dealGetAsnList(obj, false);
+    });
+    router.handle("dealGetZipList", isp, &IspZipLists::dealGetZipList);
     registerNotBuiltReplies();
 }
 
@@ -126,6 +132,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
             &Controller::proxyClientMessage);
     connect(d->config.get(), &ConfigStore::timeZoneChanged, this, &Controller::timeZoneChanged);
     connectCatalogue();
+    connectIspZipLists();
     connectPortSessions();
     connectEngineControl();
     connectAccountSession();
@@ -141,10 +148,6 @@ void Controller::Owners::registerNotBuiltReplies()
     r.handle("dealCheckActivities", data, &ServiceData::dealCheckActivities);
     r.handle("dealGetPartnerInfo", data, &ServiceData::dealGetPartnerInfo);
     r.handle("dealNoticeApi", data, &ServiceData::dealNoticeApi);
-    IspZipLists *isp = &ispZipLists;
-    r.handle("dealGetAsnList",
-             [isp](const QJsonObject &obj, const QString &) { isp->dealGetAsnList(obj, false); });
-    r.handle("dealGetZipList", isp, &IspZipLists::dealGetZipList);
     LineLists *lists = &lineLists;
     r.handle("dealBatchSetPortSession", lists, &LineLists::dealBatchSetPortSession);
     r.handle("dealSetStaticPortSession", lists, &LineLists::dealSetStaticPortSession);

@@ -570,6 +570,25 @@ public:
     ProxyServerInfo *getAutoProxyLine() const { return m_state.autoProxyLine; }
     bool getIsAppend() const;
 
+    // The line list sorted in place by a column header's key and returned whole: "ip"
+    // (descending on isDesc true), "ping", "country", "city", "zip", "isp", "state"
+    // (ascending on true); any other key leaves the order.
+    Q_INVOKABLE QList<QObject *> sortAllProxyList(bool isDesc, const QString &type);
+
+    // ---- service: ISP and ZIP lists -----------------------------------------------------
+    // The catalogue host's ISP and ZIP names by country (src/service/ispzipcatalogue.h).
+    // Asked for when the proxy is switched on and hourly; answered by getAsnListStatus and
+    // getZipListStatus.
+    Q_INVOKABLE void getAsnList();
+    Q_INVOKABLE void getZipList();
+    // The ISP reply; fromLocal: the object is the cache file's (not saved again).
+    void dealGetAsnList(const QJsonObject &obj, bool fromLocal);
+    void dealGetZipList(const QJsonObject &obj);
+    // The names for the ISP and ZIP boxes: a country label or code ("all" or empty for
+    // every country) and the typed text ("all" or empty for every name), in data order.
+    Q_INVOKABLE QStringList searchIspListV2(const QString &mCountry, const QString &cName) const;
+    Q_INVOKABLE QStringList searchZipList(const QString &mCountry, const QString &zipName) const;
+
     // ---- runtime: engine ----------------------------------------------------------------
     // The local proxy engine: its library "kivs5" in the program folder when that loads
     // with both entry points, else the executable "KivLocalProxy.exe" there. GUI thread.
@@ -699,6 +718,26 @@ public:
     // Asks for the IP balance again in 3 s (after a bind billed by IP count).
     void startRefreshIpBalanceTask();
 
+    // Header sorts and searches of the today and favourite lists. The header keys are the
+    // line list's and "bindTime", "bindPort", "online", "useable"; the direction rule is
+    // sortAllProxyList's.
+    // The whole favourite list, sorted in place.
+    Q_INVOKABLE QList<QObject *> sortFavoriteProxyList(bool isDesc, const QString &type);
+    // Sorts the today list in place and returns at most `number` (a decimal text; not a
+    // number: none) of its lines that pass the last today search.
+    Q_INVOKABLE QList<QObject *> sortTodayProxyList(bool isDesc, const QString &type,
+                                                    const QString &number);
+    // The today lines that match (exact case; an address range), kept as the today filter.
+    Q_INVOKABLE QList<QObject *> searchTotayList(const QString &country, const QString &state,
+                                                 const QString &city, const QString &postal,
+                                                 const QString &isp, const QString &startip,
+                                                 const QString &endip);
+    // The favourites that match by the same rules; keeps no filter.
+    Q_INVOKABLE QList<QObject *> searchFavoriteList(const QString &country, const QString &state,
+                                                    const QString &city, const QString &postal,
+                                                    const QString &isp, const QString &startip,
+                                                    const QString &endip) const;
+
     // ---- phone --------------------------------------------------------------------------
 
 public slots:
@@ -786,6 +825,13 @@ signals:
     // A line-list request got no answer in time, with the current append flag.
     void getLineListTimeout(bool isAppend);
 
+    // ---- service: ISP and ZIP lists -----------------------------------------------------
+    // After every ISP reply (or the cache read at start-up); false also when the ISP
+    // request gave up after repeated failures.
+    void getAsnListStatus(bool status);
+    // After every ZIP reply.
+    void getZipListStatus(bool status);
+
     // ---- binding: port table and sessions -----------------------------------------------
     // The today list was changed; the QML assigns it again.
     void todayListChanged();
@@ -870,6 +916,7 @@ private:
     // ---- service: catalogue -------------------------------------------------------------
     // The catalogue owner's signals become the Controller's.
     void connectCatalogue();
+    void connectIspZipLists();
 
     // ---- service: transport and routing -------------------------------------------------
     void connectTransport();

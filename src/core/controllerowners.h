@@ -8,6 +8,7 @@
 #include "core/notbuilt.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
+#include "service/ispzipcatalogue.h"
 #include "service/replyrouter.h"
 #include "service/signinhost.h"
 
@@ -86,6 +87,8 @@ struct Controller::Owners : public TimeoutTargets,
     HttpTransport *http = nullptr; // the program's transport; null when a test hands one in
     Transport &transport;
     ReplyRouter router;
+    // The ISP and ZIP lists; ispZipLists points here unless a test hands in its own.
+    IspZipCatalogue ispZip;
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
 
     // The owners, created in this order; declared after state, which they use until they

@@ -307,28 +307,6 @@ void NotBuiltPhoneRelay::sendProgramAutoProxyStatus()
     note("sendProgramAutoProxyStatus");
 }
 
-// ---- IspZipLists ----
-
-void NotBuiltIspZipLists::getAsnList()
-{
-    note("getAsnList");
-}
-
-void NotBuiltIspZipLists::getZipList()
-{
-    note("getZipList");
-}
-
-void NotBuiltIspZipLists::dealGetAsnList(const QJsonObject &, bool)
-{
-    note("dealGetAsnList");
-}
-
-void NotBuiltIspZipLists::dealGetZipList(const QJsonObject &)
-{
-    note("dealGetZipList");
-}
-
 // ---- ProgramProxy ----
 
 void NotBuiltProgramProxy::stopProgramProxy(bool)

@@ -7,7 +7,6 @@
 #include "phone/phonerelay.h"
 #include "runtime/browsertools.h"
 #include "runtime/programproxy.h"
-#include "service/ispziplists.h"
 #include "service/servicedata.h"
 #include "storage/listfiles.h"
 
@@ -92,15 +91,6 @@ public:
     void dealNoticeApi(const QJsonObject &obj) override;
 };
 
-class NotBuiltIspZipLists : public IspZipLists, private NotBuiltLog
-{
-public:
-    void getAsnList() override;
-    void getZipList() override;
-    void dealGetAsnList(const QJsonObject &obj, bool fromLocal) override;
-    void dealGetZipList(const QJsonObject &obj) override;
-};
-
 class NotBuiltPhoneRelay : public PhoneRelay, private NotBuiltLog
 {
 public:
@@ -139,7 +129,6 @@ struct NotBuilt
     NotBuiltListFiles listFiles;
     NotBuiltLineLists lineLists;
     NotBuiltServiceData serviceData;
-    NotBuiltIspZipLists ispZipLists;
     NotBuiltPhoneRelay phoneRelay;
     NotBuiltProgramProxy programProxy;
     NotBuiltBrowserTools browserTools;

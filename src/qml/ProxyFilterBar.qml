@@ -46,10 +46,6 @@ Item {
     // 630 is the four boxes at full width, 440 the buttons, links and spacing beside them.
     readonly property real boxScale: Math.max(0.6, Math.min(1, (width - 440) / 630))
 
-    function orEmpty(list) {
-        return list === undefined || list === null ? [] : list;
-    }
-
     function isWrongAddress(text) {
         return text !== "" && !addressPattern.test(text);
     }
@@ -83,8 +79,8 @@ Item {
     function fillFromCountry(country) {
         stateComboxId.model = Controller.getStateNameList(country);
         cityComboxId.model = Controller.getCityNameList(country, "");
-        ispComboxId.model = orEmpty(mainWindow.call("searchIspListV2", country, ""));
-        zipComboxId.model = orEmpty(mainWindow.call("searchZipList", country, ""));
+        ispComboxId.model = Controller.searchIspListV2(country, "");
+        zipComboxId.model = Controller.searchZipList(country, "");
     }
 
     function countryTextChanged(text) {
@@ -129,15 +125,13 @@ Item {
     function ispTextChanged(text) {
         if (!isUsersChange(ispComboxId))
             return;
-        ispComboxId.model = orEmpty(mainWindow.call("searchIspListV2", countryComboxId.currentText,
-                                                    text));
+        ispComboxId.model = Controller.searchIspListV2(countryComboxId.currentText, text);
     }
 
     function zipTextChanged(text) {
         if (!isUsersChange(zipComboxId))
             return;
-        zipComboxId.model = orEmpty(mainWindow.call("searchZipList", countryComboxId.currentText,
-                                                    text));
+        zipComboxId.model = Controller.searchZipList(countryComboxId.currentText, text);
     }
 
     // A choice from a list then sets the box's text: that change starts no search of its

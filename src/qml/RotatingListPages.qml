@@ -230,9 +230,7 @@ Item {
     }
 
     function sortBy(header, isDesc, key) {
-        var list = mainWindow.call("sortAllProxyList", isDesc, key);
-        if (list !== undefined)
-            proxyTableId.setLines(list);
+        proxyTableId.setLines(Controller.sortAllProxyList(isDesc, key));
         // "ip" sorts descending on true, every other key ascending.
         header.sortedDown = key === "ip" ? isDesc : !isDesc;
         header.isDesc = !isDesc;
@@ -339,21 +337,21 @@ Item {
             proxyListBarId.cityCombox.model = Controller.searchCityNameList("", "", "");
         }
     }
-    // Signals of parts still to come.
+    // A new ISP or ZIP list refills the boxes of every filter bar from the Proxy List's
+    // country and an empty text (the other pages' bars take the same names).
     Connections {
         target: Controller
-        ignoreUnknownSignals: true
         function onGetAsnListStatus(status) {
             if (!status)
                 return;
-            var list = mainWindow.call("searchIspListV2", proxyListBarId.countryCombox.currentText, "");
-            proxyListBarId.ispCombox.model = list === undefined ? [] : list;
+            proxyListBarId.ispCombox.model =
+                    Controller.searchIspListV2(proxyListBarId.countryCombox.currentText, "");
         }
         function onGetZipListStatus(status) {
             if (!status)
                 return;
-            var list = mainWindow.call("searchZipList", proxyListBarId.countryCombox.currentText, "");
-            proxyListBarId.zipCombox.model = list === undefined ? [] : list;
+            proxyListBarId.zipCombox.model =
+                    Controller.searchZipList(proxyListBarId.countryCombox.currentText, "");
         }
     }
 

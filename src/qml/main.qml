@@ -477,8 +477,8 @@ Window {
                     checked = false;
                     return;
                 }
-                mainWindow.call("getAsnList");
-                mainWindow.call("getZipList");
+                Controller.getAsnList();
+                Controller.getZipList();
                 if (Controller.getProxyServerInfo().length === 0) {
                     loadingId.visible = true;
                     rotatingListPagesId.sendLineList(mainWindow.getLineNum);
@@ -1229,7 +1229,7 @@ Window {
             mainWindow.call("getPartnerInfo");
         }
         function onGetAsnListTimeout() {
-            mainWindow.call("getAsnList");
+            Controller.getAsnList();
         }
         function onGetNoticeInfoTimeOut() {
             mainWindow.call("getNoticeInfo");

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "binding/linelists.h"
+#include "binding/linesort.h"
 #include "binding/portbindings.h"
 #include "core/appstate.h"
 #include "core/logging.h"
@@ -297,4 +298,19 @@ void Catalogue::dealLineListGaveUp(const QString &requestTag)
     // The batch that was asked for is over: a later plain request must not bind a batch.
     m_state.isBatchSet = false;
     emit getLineListStatus(false, isAppend, text);
+}
+
+QList<QObject *> Catalogue::sortAllProxyList(bool isDesc, const QString &type)
+{
+    LineSort::sortByHeader(proxyServerInfoList, isDesc, type, LineSort::KeySet::LineList);
+    return proxyServerInfoList;
+}
+
+QStringList Catalogue::countryCodes() const
+{
+    QStringList codes;
+    codes.reserve(countryItemList.size());
+    for (const CountryItem &item : countryItemList)
+        codes.append(item.code);
+    return codes;
 }

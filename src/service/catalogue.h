@@ -55,6 +55,8 @@ public:
     const QMap<QString, QString> &getCountryNameMapCn() const override { return countryNameMapCn; }
     // The area tree of the last good area reply (or of the cache).
     const QList<CountryItem> &getCountryItemList() const { return countryItemList; }
+    // The codes of the area tree's countries, in tree order.
+    QStringList countryCodes() const;
 
     // Asks the catalogue host for the area tree; answered by getAreaListStatus.
     void getAreaList();
@@ -104,6 +106,9 @@ public:
         return proxyAllServerInfoListForBatch;
     }
     bool getIsAppend() const { return isAppend; }
+    // The line list sorted in place by a header key (LineSort's line-list keys); a key
+    // outside them leaves the order. Returns the whole list.
+    QList<QObject *> sortAllProxyList(bool isDesc, const QString &type);
 
     // Adds the lines the catalogue holds: the line list, the batch list and the rotation's
     // line (autoProxyLine).

@@ -150,6 +150,10 @@ void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &
         catalogue->dealLineListGaveUp(requestTag);
         return;
     }
+    if (action == TimeoutAction::AsnListTimeout) {
+        ispZip.dealAsnListGaveUp();
+        return;
+    }
     account->dealRequestGaveUp(action);
 }
 

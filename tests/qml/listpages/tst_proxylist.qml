@@ -39,6 +39,16 @@ MainWindowHarness {
         target: Controller
         signalName: "getAreaListStatus"
     }
+    SignalSpy {
+        id: asnSpy
+        target: Controller
+        signalName: "getAsnListStatus"
+    }
+    SignalSpy {
+        id: zipSpy
+        target: Controller
+        signalName: "getZipListStatus"
+    }
 
     TestCase {
         id: test
@@ -71,6 +81,22 @@ MainWindowHarness {
             areaSpy.clear();
             Controller.getAreaList();
             areaSpy.wait(20000);
+        }
+
+        // The ISP and ZIP lists of the stand-in, once per run.
+        function loadIspZip() {
+            if (Controller.searchIspListV2("", "").length > 0
+                    && Controller.searchZipList("", "").length > 0)
+                return;
+            asnSpy.clear();
+            zipSpy.clear();
+            Controller.getAsnList();
+            Controller.getZipList();
+            asnSpy.wait(20000);
+            if (zipSpy.count === 0)
+                zipSpy.wait(20000);
+            compare(asnSpy.signalArguments[0][0], true);
+            compare(zipSpy.signalArguments[0][0], true);
         }
 
         // A Proxy List request answered: the lines are in the table.
@@ -238,6 +264,7 @@ MainWindowHarness {
 
         function test_chooseCountry() {
             loadAreaTree();
+            loadIspZip();
             var label = "[DE] Germany";
             verify(Controller.getCountryNameList().indexOf(label) >= 0);
             bar.expanded = true;
@@ -252,8 +279,10 @@ MainWindowHarness {
             verify(bar.stateCombox.model.length > 0);
             compare(bar.cityCombox.model, Controller.getCityNameList(label, ""));
             // The four lists from the label, and no search of the emptied boxes' own.
-            compare(win.callsOf("searchIspListV2"), [[label, ""]]);
-            compare(win.callsOf("searchZipList"), [[label, ""]]);
+            compare(bar.ispCombox.model, Controller.searchIspListV2(label, ""));
+            compare(bar.ispCombox.model, ["Deutsche Telekom", "Vodafone", "Telefonica",
+                                          "TELE Columbus"]);
+            compare(bar.zipCombox.model, ["10115", "", "80331"]);
             compare([bar.stateCombox.currentText, bar.cityCombox.currentText,
                      bar.ispCombox.currentText, bar.zipCombox.currentText], ["", "", "", ""]);
             verify(!bar.stateCombox.popup.opened);
@@ -262,20 +291,26 @@ MainWindowHarness {
 
         function test_typeCountry() {
             loadAreaTree();
+            loadIspZip();
             win.clearCalls();
             bar.countryCombox.currentText = "ger";
             compare(bar.countryCombox.model, Controller.searchCountryNameList("ger"));
             verify(bar.countryCombox.model.indexOf("[DE] Germany") >= 0);
             compare(bar.stateCombox.model, []);
             compare(bar.cityCombox.model, Controller.getCityNameList("ger", ""));
-            compare(win.callsOf("searchIspListV2"), [["ger", ""]]);
-            compare(win.callsOf("searchZipList"), [["ger", ""]]);
+            // "ger" is no country code: no names.
+            compare(bar.ispCombox.model, []);
+            compare(bar.zipCombox.model, []);
+            bar.countryCombox.currentText = "DE";
+            compare(bar.ispCombox.model, Controller.searchIspListV2("DE", ""));
+            verify(bar.ispCombox.model.length > 0);
             verify(bar.countryCombox.popup.opened);
             bar.countryCombox.popup.close();
         }
 
         function test_typeAndChooseState() {
             loadAreaTree();
+            loadIspZip();
             var us = labelOf("US");
             verify(us !== "");
             bar.countryCombox.choose(0, us);
@@ -289,9 +324,12 @@ MainWindowHarness {
             bar.cityCombox.currentText = "San";
             compare(bar.cityCombox.model,
                     Controller.searchCityNameList(us, "California", "San"));
-            win.clearCalls();
-            bar.ispCombox.currentText = "Demo";
-            compare(win.callsOf("searchIspListV2"), [[us, "Demo"]]);
+            bar.ispCombox.currentText = "demo";
+            compare(bar.ispCombox.model, ["Demo Broadband"]);
+            bar.zipCombox.currentText = "3999";
+            compare(bar.zipCombox.model, Controller.searchZipList(us, "3999"));
+            // 13999, 23999, 33999 and 39990 to 39999.
+            compare(bar.zipCombox.model.length, 13);
         }
 
         function test_addressColour_data() {
@@ -450,25 +488,105 @@ MainWindowHarness {
 
         // ---- sorting --------------------------------------------------------------------
 
-        // Two clicks on a header: the recorded sorts and the arrow after each (down when the
+        // Whether the lines are in this order of the property (ties allowed).
+        function inOrder(lines, property, down) {
+            for (var i = 1; i < lines.length; ++i) {
+                var a = lines[i - 1][property];
+                var b = lines[i][property];
+                if (down ? a < b : a > b)
+                    return false;
+            }
+            return true;
+        }
+
+        // Two clicks on a header: the table's order and the arrow after each (down when the
         // list is in descending order: "ip" sorts descending on true, the others ascending).
         function test_sortHeaders_data() {
             return [
-                { tag: "ProxyIP", key: "ip", arrows: [true, false] },
-                { tag: "Country", key: "country", arrows: [false, true] },
-                { tag: "Ping", key: "ping", arrows: [false, true] }
+                { tag: "ProxyIP", key: "ip", property: "qIp", arrows: [true, false] },
+                { tag: "Country", key: "country", property: "qCountry", arrows: [false, true] },
+                { tag: "Ping", key: "ping", property: "qPing", arrows: [false, true] }
             ];
         }
         function test_sortHeaders(data) {
+            signIn();
+            fetchLines(100);
             var header = findChild(table.view.headerItem, "header_" + data.key);
             verify(header !== null);
-            mouseClick(header);
-            compare(header.highlightDown, data.arrows[0]);
-            mouseClick(header);
-            compare(header.highlightDown, data.arrows[1]);
-            compare(win.callsOf("sortAllProxyList"), [[true, data.key], [false, data.key]]);
+            for (var click = 0; click < 2; ++click) {
+                mouseClick(header);
+                compare(header.highlightDown, data.arrows[click]);
+                // The table shows the Controller's list, sorted in place.
+                var lines = Controller.getProxyServerInfo();
+                compare(table.lines.length, 100);
+                compare(table.lines, lines);
+                verify(inOrder(lines, data.property, data.arrows[click]), data.key);
+            }
+            // The text order of "ip": 10.7.0.10 comes before 10.7.0.9 going up.
+            if (data.key === "ip") {
+                var ips = table.lines.map(function(l) { return l.qIp; });
+                verify(ips.indexOf("10.7.0.10") < ips.indexOf("10.7.0.9"));
+            }
             verify(header.checked);
             header.isDesc = true;
+        }
+
+        // ---- ISP and ZIP lists ----------------------------------------------------------
+
+        // A new list refills the bar's box from the country shown and an empty text; a
+        // refused reply leaves the box as it is.
+        function test_refillAfterLists_data() {
+            return [
+                { tag: "ISP for Germany", zip: false, country: "DE",
+                  names: ["Deutsche Telekom", "Vodafone", "Telefonica", "TELE Columbus"] },
+                { tag: "ZIP for Germany", zip: true, country: "DE", names: ["10115", "", "80331"] },
+                { tag: "ISP for every country", zip: false, country: "",
+                  names: ["Comcast", "Verizon", "Demo Broadband", "AT&T", "NTT", "KDDI", "BT",
+                          "Sky", "TalkTalk", "Deutsche Telekom", "Vodafone", "Telefonica",
+                          "TELE Columbus", "HKBN"] },
+                { tag: "ZIP for random", zip: true, country: "random", names: [] }
+            ];
+        }
+        function test_refillAfterLists(data) {
+            loadAreaTree();
+            var box = data.zip ? bar.zipCombox : bar.ispCombox;
+            var spy = data.zip ? zipSpy : asnSpy;
+            var path = data.zip ? "/v2/get_zip_list" : "/v2/get_asn_list";
+            bar.setQuietly(bar.countryCombox, data.country === "" || data.country === "random"
+                           ? data.country : labelOf(data.country));
+            box.model = ["kept"];
+            Standin.refuseNext(path, 1, "refused");
+            spy.clear();
+            if (data.zip)
+                Controller.getZipList();
+            else
+                Controller.getAsnList();
+            spy.wait(20000);
+            compare(spy.signalArguments[0][0], false);
+            compare(box.model, ["kept"]);
+            spy.clear();
+            if (data.zip)
+                Controller.getZipList();
+            else
+                Controller.getAsnList();
+            spy.wait(20000);
+            compare(spy.signalArguments[0][0], true);
+            compare(box.model, data.names);
+        }
+
+        // The ZIP list of every country is bounded: one country's thousands of codes fill
+        // the box with a thousand.
+        function test_refillBounded() {
+            loadAreaTree();
+            loadIspZip();
+            bar.setQuietly(bar.countryCombox, "");
+            zipSpy.clear();
+            Controller.getZipList();
+            zipSpy.wait(20000);
+            // 1000 US codes, then one more from each later country with codes (JP, GB,
+            // DE), of which Germany's 10115 repeats a US code and goes.
+            compare(bar.zipCombox.model.length, 1002);
+            compare(bar.zipCombox.model.slice(1000), ["160-0022", "E1"]);
         }
 
         // ---- automatic refresh ----------------------------------------------------------

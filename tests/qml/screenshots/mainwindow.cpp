@@ -153,6 +153,26 @@ int main(int argc, char *argv[])
         if (QObject *bar = main->findChild<QObject *>(QStringLiteral("proxyListBar")))
             bar->setProperty("expanded", true);
         shoot(QStringLiteral("_proxylist"), {large});
+
+        // The ISP box filled from a new ISP list and opened, over the list sorted by IP.
+        QJsonObject isp;
+        isp.insert(QStringLiteral("US"),
+                   QJsonArray{QJsonObject{{QStringLiteral("isp"), QStringLiteral("Comcast")}},
+                              QJsonObject{{QStringLiteral("isp"), QStringLiteral("Verizon")}},
+                              QJsonObject{{QStringLiteral("isp"), QStringLiteral("AT&T")}}});
+        const QJsonArray area{QJsonObject{{QStringLiteral("code"), QStringLiteral("US")},
+                                          {QStringLiteral("name"), QStringLiteral("US")},
+                                          {QStringLiteral("state_list"), QJsonArray()}}};
+        controller->dealAreaList(
+            QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), area}}, true);
+        controller->dealGetAsnList(
+            QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), isp}}, true);
+        controller->sortAllProxyList(true, QStringLiteral("ip"));
+        if (QObject *box = main->findChild<QObject *>(QStringLiteral("ispCombox"))) {
+            if (QObject *popup = qvariant_cast<QObject *>(box->property("popup")))
+                QMetaObject::invokeMethod(popup, "open");
+        }
+        shoot(QStringLiteral("_isplist"), {large});
         controller->setIsLogin(false);
     }
     delete Controller::getInstance();

@@ -44,6 +44,56 @@ QJsonArray areaTree()
     };
 }
 
+// {"code":0,"data":{CC:[{key:name},...]}} from rows of a code and its names.
+StandinAnswer nameLists(const char *key, const QList<QPair<const char *, QStringList>> &rows)
+{
+    QJsonObject data;
+    for (const auto &row : rows) {
+        QJsonArray names;
+        for (const QString &name : row.second)
+            names.append(QJsonObject{{QLatin1String(key), name}});
+        data.insert(QLatin1String(row.first), names);
+    }
+    return StandinAnswer::envelope(0, QString(), QStringLiteral("data"), data);
+}
+
+QStringList names(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
+// ISP names by two-letter code, with repeated and empty names.
+const StandinAnswer &ispAnswer()
+{
+    static const StandinAnswer answer = nameLists(
+        "isp", {{"US", names({"Comcast", "Verizon", "Demo Broadband", "Comcast", "", "AT&T"})},
+                {"DE", names({"Deutsche Telekom", "Vodafone", "Telefonica", "", "Deutsche Telekom",
+                              "TELE Columbus"})},
+                {"JP", names({"NTT", "KDDI"})},
+                {"GB", names({"BT", "Sky", "TalkTalk"})},
+                {"HK", names({"HKBN"})}});
+    return answer;
+}
+
+// ZIP codes by two-letter code: an empty code and a repeat in Germany, and thirty thousand
+// codes for the United States (the large list of the timing checks).
+const StandinAnswer &zipAnswer()
+{
+    static const StandinAnswer answer = [] {
+        QStringList us;
+        for (int zip = 10000; zip < 40000; ++zip)
+            us << QString::number(zip);
+        return nameLists("zip", {{"US", us},
+                                 {"DE", names({"10115", "", "80331", "10115"})},
+                                 {"JP", names({"160-0022"})},
+                                 {"GB", names({"E1", "SW1A"})}});
+    }();
+    return answer;
+}
+
 } // namespace
 
 void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes)
@@ -97,5 +147,9 @@ void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes)
         backend.setAnswer(prefix + QStringLiteral("/v2/get_area_list"), area);
         backend.setResponder(prefix + QStringLiteral("/v2/get_line_list"), lines);
         backend.setResponder(prefix + QStringLiteral("/i/get_line_list"), lines);
+        backend.setResponder(prefix + QStringLiteral("/v2/get_asn_list"),
+                             [](const RecordedRequest &) { return ispAnswer(); });
+        backend.setResponder(prefix + QStringLiteral("/v2/get_zip_list"),
+                             [](const RecordedRequest &) { return zipAnswer(); });
     }
 }

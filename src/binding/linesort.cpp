@@ -1,0 +1,227 @@
+#include "binding/linesort.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+#include <vector>
+
+#include "model/proxyserverinfo.h"
+#include "service/areacatalogue.h"
+
+bool TodaySearchFilter::operator==(const TodaySearchFilter &other) const
+{
+    return country == other.country && state == other.state && city == other.city &&
+           postal == other.postal && isp == other.isp && startip == other.startip &&
+           endip == other.endip;
+}
+
+namespace {
+
+// Sorts the ProxyServerInfo elements of `list` by key(line) among their own places.
+template <typename Key, typename KeyOf>
+void sortLines(QList<QObject *> &list, bool descending, KeyOf keyOf)
+{
+    struct Item
+    {
+        Key key;
+        QObject *object;
+    };
+    std::vector<Item> items;
+    items.reserve(size_t(list.size()));
+    std::vector<int> places;
+    bool allLines = true;
+    for (int i = 0; i < list.size(); ++i) {
+        QObject *object = list.at(i);
+        auto *line = qobject_cast<ProxyServerInfo *>(object);
+        if (!line) {
+            allLines = false;
+            continue;
+        }
+        items.push_back(Item{keyOf(*line), object});
+        places.push_back(i);
+    }
+    if (descending)
+        std::sort(items.begin(), items.end(),
+                  [](const Item &a, const Item &b) { return b.key < a.key; });
+    else
+        std::sort(items.begin(), items.end(),
+                  [](const Item &a, const Item &b) { return a.key < b.key; });
+    if (allLines) {
+        auto it = list.begin();
+        for (const Item &item : items)
+            *it++ = item.object;
+        return;
+    }
+    for (size_t k = 0; k < items.size(); ++k)
+        list[places[k]] = items[k].object;
+}
+
+void sortByText(QList<QObject *> &list, bool descending, QString (ProxyServerInfo::*getter)() const)
+{
+    sortLines<QString>(list, descending,
+                       [getter](const ProxyServerInfo &line) { return (line.*getter)(); });
+}
+
+void sortByInt(QList<QObject *> &list, bool descending, int (ProxyServerInfo::*getter)() const)
+{
+    sortLines<int>(list, descending,
+                   [getter](const ProxyServerInfo &line) { return (line.*getter)(); });
+}
+
+bool isUseable(const ProxyServerInfo &line)
+{
+    return !line.getIsExpired() && line.getBindTime() > 0;
+}
+
+} // namespace
+
+bool LineSort::sortByHeader(QList<QObject *> &list, bool isDesc, const QString &type, KeySet keys)
+{
+    // "ip" sorts descending on true; the other keys ascending on true.
+    if (type == QLatin1String("ip")) {
+        sortByText(list, isDesc, &ProxyServerInfo::getIp);
+        return true;
+    }
+    const bool descending = !isDesc;
+    if (type == QLatin1String("ping"))
+        sortByInt(list, descending, &ProxyServerInfo::getPing);
+    else if (type == QLatin1String("country"))
+        sortByText(list, descending, &ProxyServerInfo::getCountry);
+    else if (type == QLatin1String("city"))
+        sortByText(list, descending, &ProxyServerInfo::getCity);
+    else if (type == QLatin1String("zip"))
+        sortByText(list, descending, &ProxyServerInfo::getZip);
+    else if (type == QLatin1String("isp"))
+        sortByText(list, descending, &ProxyServerInfo::getIsp);
+    else if (type == QLatin1String("state"))
+        sortByText(list, descending, &ProxyServerInfo::getState);
+    else if (keys != KeySet::UserList)
+        return false;
+    else if (type == QLatin1String("bindTime"))
+        sortByInt(list, descending, &ProxyServerInfo::getBindTime);
+    else if (type == QLatin1String("bindPort"))
+        sortByInt(list, descending, &ProxyServerInfo::getBindPort);
+    else if (type == QLatin1String("online"))
+        sortLines<bool>(list, descending,
+                        [](const ProxyServerInfo &line) { return line.getOnLine(); });
+    else if (type == QLatin1String("useable"))
+        sortLines<bool>(list, descending, isUseable);
+    else
+        return false;
+    return true;
+}
+
+QList<QObject *> LineSort::todaySortByBindTime(QList<QObject *> &list)
+{
+    sortByInt(list, true, &ProxyServerInfo::getBindTime);
+    return list;
+}
+
+QList<QObject *> LineSort::favoriteSortByBindTime(QList<QObject *> &list)
+{
+    sortByInt(list, true, &ProxyServerInfo::getBindTime);
+    return list;
+}
+
+QList<QObject *> LineSort::sortAllStaticProxyListByIpExpireTime(QList<QObject *> &list)
+{
+    sortByInt(list, false, &ProxyServerInfo::getExpireTime);
+    return list;
+}
+
+quint32 LineSort::ipValue(const QString &text)
+{
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return 0;
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const quint32 part = parts.at(i).toUInt(&ok, 10);
+        // Shifts in 32 bits: a part above 255 overlaps its neighbour's bits.
+        if (ok)
+            value |= part << (8 * (3 - i));
+    }
+    return value;
+}
+
+TodaySearchFilter LineSort::searchFilter(const QString &country, const QString &state,
+                                         const QString &city, const QString &postal,
+                                         const QString &isp, const QString &startip,
+                                         const QString &endip)
+{
+    TodaySearchFilter filter{
+        AreaCatalogue::cutCountry(country), state, city, postal, isp, startip, endip};
+    if (filter.startip.isEmpty() && !filter.endip.isEmpty())
+        filter.startip = QStringLiteral("0.0.0.0");
+    else if (!filter.startip.isEmpty() && filter.endip.isEmpty())
+        filter.endip = QStringLiteral("255.255.255.255");
+    return filter;
+}
+
+namespace {
+
+bool contains(const QString &field, const QString &text)
+{
+    return text.isEmpty() || field.contains(text, Qt::CaseSensitive);
+}
+
+// The filter with its range read once for a walk over many lines.
+struct PreparedFilter
+{
+    explicit PreparedFilter(const TodaySearchFilter &f)
+        : filter(f), ranged(!f.startip.isEmpty() || !f.endip.isEmpty()),
+          start(LineSort::ipValue(f.startip)), end(LineSort::ipValue(f.endip))
+    {
+    }
+
+    bool passes(const ProxyServerInfo &line) const
+    {
+        if (!contains(line.getCountry(), filter.country) ||
+            !contains(line.getState(), filter.state) || !contains(line.getCity(), filter.city) ||
+            !contains(line.getZip(), filter.postal) || !contains(line.getIsp(), filter.isp))
+            return false;
+        if (!ranged)
+            return true;
+        const quint32 ip = LineSort::ipValue(line.getIp());
+        return start <= ip && ip <= end;
+    }
+
+    const TodaySearchFilter &filter;
+    bool ranged;
+    quint32 start;
+    quint32 end;
+};
+
+} // namespace
+
+bool LineSort::passes(const ProxyServerInfo &line, const TodaySearchFilter &filter)
+{
+    return PreparedFilter(filter).passes(line);
+}
+
+QList<QObject *> LineSort::search(const QList<QObject *> &list, const TodaySearchFilter &filter,
+                                  int limit)
+{
+    QList<QObject *> found;
+    if (limit == 0)
+        return found;
+    const PreparedFilter prepared(filter);
+    for (QObject *object : list) {
+        auto *line = qobject_cast<ProxyServerInfo *>(object);
+        if (!line || !prepared.passes(*line))
+            continue;
+        found.append(object);
+        if (limit > 0 && found.size() >= limit)
+            break;
+    }
+    return found;
+}
+
+int LineSort::showNumber(const QString &number)
+{
+    bool ok = false;
+    const int n = number.toInt(&ok, 10);
+    return ok ? n : 0;
+}
