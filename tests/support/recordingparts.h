@@ -76,6 +76,12 @@ public:
         savedAreaLists.append(reply);
         return m_log.record("saveAreaList"), saveResult;
     }
+    bool saveProgramList(const QString &f) override
+    {
+        return m_log.record("saveProgramList", f), saveResult;
+    }
+    bool readAreaList() override { return m_log.record("readAreaList"), false; }
+    void noteAsnReplyApplied() override { m_log.record("noteAsnReplyApplied"); }
     QList<QJsonObject> savedAreaLists;
 
 private:
