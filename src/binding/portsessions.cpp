@@ -70,7 +70,7 @@ void PortSessions::collectHeldLines(HeldLines &held) const
 {
     for (const QList<QObject *> *list :
          {&proxyTodayServerInfoList, &favoriteProxyServerInfoList, &proxyServerInfoListForApi,
-          &invalidTodayList, &proxyServerInfoListAutoHistory})
+          &invalidTodayList, &proxyServerInfoListAutoHistory, &staticProxyServerInfoList})
         held.add(*list);
     for (QObject *object : portInfoList.entries())
         held.add(static_cast<PortInfo *>(object)->getLineInfo());

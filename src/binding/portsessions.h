@@ -66,6 +66,7 @@ public:
     // used port outside the range, ascending. Used entries keep their lines on a rebuild.
     void createPortInfoList();
     const PortTable &getPortTable() const { return portInfoList; }
+    PortTable &portTable() { return portInfoList; }
     // "localIp:port\n" per used port but the program port, for "Copy All".
     QString getCopyAllInfo() const;
     // "Forword 40000-40100" (English) or the Chinese label; the end is exclusive.
@@ -127,6 +128,12 @@ public:
     void setProxyServerInfoListAutoHistory(const QList<QObject *> &value)
     {
         proxyServerInfoListAutoHistory = value;
+    }
+    // The static residential lines, in the order of their file or reply.
+    QList<QObject *> getStaticProxyServerInfoList() const { return staticProxyServerInfoList; }
+    void setStaticProxyServerInfoList(const QList<QObject *> &value)
+    {
+        staticProxyServerInfoList = value;
     }
 
     // Header sorts and searches of the today and favourite lists (LineSort's rules).
@@ -211,6 +218,7 @@ private:
     QList<ProxyIpCoolingItem> proxyIpCoolingList;
     QSet<QString> m_coolingIps; // the IPs of proxyIpCoolingList
     QList<QObject *> proxyServerInfoListAutoHistory;
+    QList<QObject *> staticProxyServerInfoList;
     QTimer *refreshIpBalanceTask = nullptr;
     // The last today search, applied again by the today sort.
     TodaySearchFilter todaySearchFilter;

@@ -176,6 +176,9 @@ public:
     // empties it, binding marks the phones' lines) and the program names.
     QList<QObject *> phoneInfoList;
     QStringList programNameList;
+    // The programs of per-program proxying (ProcessInfo), ending with the add-a-program
+    // entry (qId -1) that no file stores.
+    QList<QObject *> processInfoList;
 
 signals:
     void localTranStatus(bool status);

@@ -55,7 +55,8 @@ void Controller::setEnvironment(const AppEnvironment &env, const ControllerParts
 
 Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const ControllerParts &parts)
     : state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
-      listFiles(parts.listFiles ? *parts.listFiles : notBuilt.listFiles),
+      listFileStore(state, *UserInfo::getInstance(), *this, clock),
+      listFiles(parts.listFiles ? *parts.listFiles : listFileStore),
       lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : ispZip),
@@ -131,6 +132,8 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connect(d->config.get(), &ConfigStore::proxyClientMessage, this,
             &Controller::proxyClientMessage);
     connect(d->config.get(), &ConfigStore::timeZoneChanged, this, &Controller::timeZoneChanged);
+    connect(&d->listFileStore, &ListFileStore::proxyClientMessage, this,
+            &Controller::proxyClientMessage);
     connectCatalogue();
     connectIspZipLists();
     connectPortSessions();
@@ -288,4 +291,94 @@ void Controller::Owners::computeDeviceCode(const QString &userName)
 void Controller::Owners::saveConfigToFile()
 {
     config->saveConfigToFile();
+}
+
+PortTable &Controller::Owners::portTable()
+{
+    return portSessions->portTable();
+}
+
+QList<QObject *> Controller::Owners::todayList() const
+{
+    return portSessions->getProxyTodayServerInfoList();
+}
+
+void Controller::Owners::setTodayList(const QList<QObject *> &lines)
+{
+    portSessions->setProxyTodayServerInfoList(lines);
+}
+
+QList<QObject *> Controller::Owners::staticList() const
+{
+    return portSessions->getStaticProxyServerInfoList();
+}
+
+void Controller::Owners::setStaticList(const QList<QObject *> &lines)
+{
+    portSessions->setStaticProxyServerInfoList(lines);
+}
+
+QList<QObject *> Controller::Owners::autoProxyHistory() const
+{
+    return portSessions->getProxyServerInfoListAutoHistory();
+}
+
+void Controller::Owners::setAutoProxyHistory(const QList<QObject *> &lines)
+{
+    portSessions->setProxyServerInfoListAutoHistory(lines);
+}
+
+QList<ProxyIpCoolingItem> Controller::Owners::coolingList() const
+{
+    return portSessions->getProxyIpCoolingList();
+}
+
+void Controller::Owners::setCoolingList(const QList<ProxyIpCoolingItem> &items)
+{
+    portSessions->setProxyIpCoolingList(items);
+}
+
+void Controller::Owners::recountBindPorts()
+{
+    portSessions->checkInvalidBindPort();
+}
+
+bool Controller::Owners::isTodayListHeldByStop() const
+{
+    return engine->isTodayListHeldByStop();
+}
+
+void Controller::Owners::setTodayListHeldByStop(bool value)
+{
+    engine->setTodayListHeldByStop(value);
+}
+
+bool Controller::Owners::isStaticListHeldByStop() const
+{
+    return engine->isStaticListHeldByStop();
+}
+
+void Controller::Owners::setStaticListHeldByStop(bool value)
+{
+    engine->setStaticListHeldByStop(value);
+}
+
+const QMap<QString, QString> &Controller::Owners::countryNameMapEn() const
+{
+    return catalogue->getCountryNameMapEn();
+}
+
+const QMap<QString, QString> &Controller::Owners::countryNameMapCn() const
+{
+    return catalogue->getCountryNameMapCn();
+}
+
+void Controller::Owners::applyCachedAreaList(const QJsonObject &reply)
+{
+    catalogue->dealAreaList(reply, true);
+}
+
+void Controller::Owners::applyCachedAsnList(const QJsonObject &reply)
+{
+    ispZipLists.dealGetAsnList(reply, true);
 }

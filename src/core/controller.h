@@ -530,6 +530,9 @@ public:
 
     // Asks the catalogue host for the area tree; answered by getAreaListStatus.
     Q_INVOKABLE void getAreaList();
+    // Applies the cached area reply ("areaList.json") before the network's arrives;
+    // false when there is no cache file.
+    Q_INVOKABLE bool readAreaList();
     // The area reply: from the network (router), or the cached copy (fromLocal true).
     void dealAreaList(const QJsonObject &obj, bool fromLocal);
 

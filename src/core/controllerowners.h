@@ -11,6 +11,8 @@
 #include "service/ispzipcatalogue.h"
 #include "service/replyrouter.h"
 #include "service/signinhost.h"
+#include "storage/listfilehost.h"
+#include "storage/listfilestore.h"
 
 #include <memory>
 
@@ -30,7 +32,8 @@ struct Controller::Owners : public TimeoutTargets,
                             public PortBindings,
                             public AccountRequests,
                             public CatalogueLines,
-                            public SignInHost
+                            public SignInHost,
+                            public ListFileHost
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
@@ -58,6 +61,25 @@ struct Controller::Owners : public TimeoutTargets,
     // SignInHost
     void computeDeviceCode(const QString &userName) override;
     void saveConfigToFile() override;
+    // ListFileHost
+    PortTable &portTable() override;
+    QList<QObject *> todayList() const override;
+    void setTodayList(const QList<QObject *> &lines) override;
+    QList<QObject *> staticList() const override;
+    void setStaticList(const QList<QObject *> &lines) override;
+    QList<QObject *> autoProxyHistory() const override;
+    void setAutoProxyHistory(const QList<QObject *> &lines) override;
+    QList<ProxyIpCoolingItem> coolingList() const override;
+    void setCoolingList(const QList<ProxyIpCoolingItem> &items) override;
+    void recountBindPorts() override;
+    bool isTodayListHeldByStop() const override;
+    void setTodayListHeldByStop(bool value) override;
+    bool isStaticListHeldByStop() const override;
+    void setStaticListHeldByStop(bool value) override;
+    const QMap<QString, QString> &countryNameMapEn() const override;
+    const QMap<QString, QString> &countryNameMapCn() const override;
+    void applyCachedAreaList(const QJsonObject &reply) override;
+    void applyCachedAsnList(const QJsonObject &reply) override;
 
     // The reply handlers of the parts not built yet.
     void registerNotBuiltReplies();
@@ -76,6 +98,7 @@ struct Controller::Owners : public TimeoutTargets,
     SystemClock systemClock;
     NotBuilt notBuilt;
     Clock &clock;
+    ListFileStore listFileStore; // the program's list files, unless a test hands its own in
     ListFiles &listFiles;
     LineLists &lineLists;
     ServiceData &serviceData;

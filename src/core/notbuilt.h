@@ -8,7 +8,6 @@
 #include "runtime/browsertools.h"
 #include "runtime/programproxy.h"
 #include "service/servicedata.h"
-#include "storage/listfiles.h"
 
 // What the program does for the operations whose code does not exist yet: each logs
 // "not built yet: NAME" the first time it is called and otherwise does nothing. This
@@ -23,29 +22,6 @@ protected:
 
 private:
     QSet<QByteArray> m_said;
-};
-
-class NotBuiltListFiles : public ListFiles, private NotBuiltLog
-{
-public:
-    bool migrateOldTodayList() override;
-    void readASNInfoByThread() override;
-    void savePhoneInfoListOfReadUser() override;
-    void readProgramList(const QString &fileName) override;
-    void readTodayListInfo(const QString &fileName) override;
-    void readReadNoticeFromFile() override;
-    void readProxyIpCoolingList() override;
-    void readStaticList() override;
-    void readAutoProxyList() override;
-    void readPhoneInfoList() override;
-    bool saveTodayList() override;
-    bool saveStaticList() override;
-    bool saveAutoProxyList() override;
-    bool saveProxyIpCoolingList() override;
-    bool saveReadNoticeToFile() override;
-    bool saveASNInfo(const QJsonObject &reply) override;
-    bool savePhoneInfoList() override;
-    bool saveAreaList(const QJsonObject &reply) override;
 };
 
 class NotBuiltLineLists : public LineLists, private NotBuiltLog
@@ -126,7 +102,6 @@ public:
 // The not-built objects the program runs with until each part arrives.
 struct NotBuilt
 {
-    NotBuiltListFiles listFiles;
     NotBuiltLineLists lineLists;
     NotBuiltServiceData serviceData;
     NotBuiltPhoneRelay phoneRelay;

@@ -37,7 +37,7 @@ DialogFrame {
     function startupRequests() {
         mainWindow.call("checkActivities", "1");
         mainWindow.call("getPartnerInfo");
-        mainWindow.call("readAreaList");
+        Controller.readAreaList();
         Controller.getAreaList();
         if (!Controller.getIsLogin() && Controller.hasStoredPassword() === true)
             Controller.loginStored();

@@ -1113,7 +1113,7 @@ Window {
             mainWindow.isCheckByUser = false;
             mainWindow.call("checkActivities", "1");
             mainWindow.call("getPartnerInfo");
-            mainWindow.call("readAreaList");
+            Controller.readAreaList();
             Controller.getAreaList();
         }
     }

@@ -36,4 +36,9 @@ public:
     virtual bool savePhoneInfoList() = 0;
     // The area cache, with the whole reply.
     virtual bool saveAreaList(const QJsonObject &reply) = 0;
+
+    // The program list, after each change of it (creates configDir when it is missing).
+    virtual bool saveProgramList(const QString &fileName) = 0;
+    // The area cache ("areaList.json"), handed to the area handler as a cached reply.
+    virtual bool readAreaList() = 0;
 };

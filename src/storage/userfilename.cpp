@@ -20,4 +20,11 @@ QString path(const QString &dir, const QString &userName, const QString &suffix)
     return dir + QLatin1Char('/') + userName + suffix;
 }
 
+QString pathOrSuffix(const QString &dir, const QString &userName, const QString &suffix)
+{
+    if (userName.isEmpty())
+        return dir + QLatin1Char('/') + suffix;
+    return path(dir, userName, suffix);
+}
+
 } // namespace UserFileName

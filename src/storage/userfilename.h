@@ -12,4 +12,8 @@ bool isUsable(const QString &userName);
 // dir + "/" + userName + suffix, or an empty text when the name is not usable.
 QString path(const QString &dir, const QString &userName, const QString &suffix);
 
+// As path, except that an empty name gives dir + "/" + suffix (the files written while
+// nobody is signed in). A name holding "/", "\" or NUL still gives an empty text.
+QString pathOrSuffix(const QString &dir, const QString &userName, const QString &suffix);
+
 } // namespace UserFileName

@@ -50,7 +50,9 @@ public:
 // endpoints; every step of a sign-in that other parts carry out is recorded by name.
 struct SignInFixture
 {
-    SignInFixture() : tlsBefore(QSslConfiguration::defaultConfiguration())
+    // realListFiles: the program's own list files in place of the recorded ones.
+    explicit SignInFixture(bool realListFiles = false)
+        : tlsBefore(QSslConfiguration::defaultConfiguration())
     {
         resetUser();
         // The stand-in's CA is trusted through the default TLS configuration, not the
@@ -69,8 +71,11 @@ struct SignInFixture
         d.catalogueHostSocks = backend.baseUrl();
         d.catalogueHostHttp = backend.baseUrl();
         d.officalWebSit = QStringLiteral("https://www.kiv.test");
+        ControllerParts handedIn = parts.parts();
+        if (realListFiles)
+            handedIn.listFiles = nullptr;
         c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d},
-                                         parts.parts());
+                                         handedIn);
         c->initTimer();
         c->transport()->setTimeoutPeriod(kNoDeadlineMs);
         c->setGoogleLoginInterval(kGooglePollMs);

@@ -6,6 +6,7 @@ its output there whenever a vector is added:  python3 tests/storage/textcipher_k
 """
 import base64
 import hashlib
+import sys
 
 
 def xor(data: bytes, key: bytes) -> bytes:
@@ -19,6 +20,15 @@ def encrypt(text: bytes, key: bytes, creation_ms: int, salt: bytes) -> bytes:
     mask = hashlib.md5(ts + salt + key).hexdigest().encode()
     body = xor(base64.b64encode(text), mask)
     return base64.b64encode(body + xor(ts, salt) + xor(salt, key))
+
+
+def decrypt(token: bytes, key: bytes) -> bytes:
+    raw = base64.b64decode(token)
+    body, ts_x, salt_x = raw[:-26], raw[-26:-13], raw[-13:]
+    salt = xor(salt_x, key)
+    ts = xor(ts_x, salt)
+    mask = hashlib.md5(ts + salt + key).hexdigest().encode()
+    return base64.b64decode(xor(body, mask))
 
 
 CIPHER_KEY = b"kivtest.local"               # 13 characters, like the shared key
@@ -55,9 +65,31 @@ def c_string(b: bytes) -> str:
     return '"' + "".join(out) + '"'
 
 
-for name, key, ms, salt, text in VECTORS:
-    token = encrypt(text, key, ms, salt)
-    print('    QTest::newRow("%s") << QByteArray(%s) << qint64(%d) << QByteArray(%s)'
-          % (name, c_string(key), ms, c_string(salt)))
-    print("        << QByteArray(%s)" % c_string(text))
-    print("        << QByteArray(\"%s\");" % token.decode())
+def main(argv):
+    # File modes, for the list-file tests: "decrypt KEY FILE" prints the text of the token
+    # in FILE; "encrypt KEY FILE" writes the token of the text on standard input to FILE.
+    if len(argv) == 4 and argv[1] in ("decrypt", "encrypt"):
+        key = argv[2].encode("latin-1")
+        if argv[1] == "decrypt":
+            with open(argv[3], "rb") as f:
+                sys.stdout.buffer.write(decrypt(f.read().strip(), key))
+        else:
+            token = encrypt(sys.stdin.buffer.read(), key, 1700000000123, b"Script-salt-1")
+            with open(argv[3], "wb") as f:
+                f.write(token)
+        return 0
+    print_vectors()
+    return 0
+
+
+def print_vectors():
+    for name, key, ms, salt, text in VECTORS:
+        token = encrypt(text, key, ms, salt)
+        print('    QTest::newRow("%s") << QByteArray(%s) << qint64(%d) << QByteArray(%s)'
+              % (name, c_string(key), ms, c_string(salt)))
+        print("        << QByteArray(%s)" % c_string(text))
+        print("        << QByteArray(\"%s\");" % token.decode())
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -76,6 +76,11 @@ public:
         savedAreaLists.append(reply);
         return m_log.record("saveAreaList"), saveResult;
     }
+    bool saveProgramList(const QString &f) override
+    {
+        return m_log.record("saveProgramList", f), saveResult;
+    }
+    bool readAreaList() override { return m_log.record("readAreaList"), false; }
     QList<QJsonObject> savedAreaLists;
 
 private:

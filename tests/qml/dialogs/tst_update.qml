@@ -121,7 +121,6 @@ MainWindowHarness {
             var startup = !stays && !row.byUser;
             compare(mainWindow.callsOf("checkActivities"), startup ? [["1"]] : []);
             compare(mainWindow.callCount("getPartnerInfo"), startup ? 1 : 0);
-            compare(mainWindow.callCount("readAreaList"), startup ? 1 : 0);
             if (startup) {
                 tryVerify(function () {
                     return Standin.requestCount("/v2/get_area_list") === 1

@@ -1,0 +1,161 @@
+// The list-file readers over arbitrary file content: never crash, and whatever a file
+// reads as is saved so that the next read parses. The first byte picks the reader and
+// whether the rest is enciphered first (so the fuzzer reaches the JSON rules).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "binding/porttable.h"
+#include "core/appstate.h"
+#include "core/clock.h"
+#include "model/phoneinfo.h"
+#include "model/processinfo.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "storage/listfilehost.h"
+#include "storage/listfilestore.h"
+#include "storage/savefile.h"
+
+namespace {
+
+class FixedClock : public Clock
+{
+public:
+    qint64 nowSeconds() const override { return 1700000000; }
+};
+
+class Host : public ListFileHost
+{
+public:
+    Host() { ports.rebuild(40000, 20, 19000); }
+    PortTable &portTable() override { return ports; }
+    QList<QObject *> todayList() const override { return today; }
+    void setTodayList(const QList<QObject *> &l) override { today = l; }
+    QList<QObject *> staticList() const override { return statics; }
+    void setStaticList(const QList<QObject *> &l) override { statics = l; }
+    QList<QObject *> autoProxyHistory() const override { return history; }
+    void setAutoProxyHistory(const QList<QObject *> &l) override { history = l; }
+    QList<ProxyIpCoolingItem> coolingList() const override { return cooling; }
+    void setCoolingList(const QList<ProxyIpCoolingItem> &l) override { cooling = l; }
+    void recountBindPorts() override {}
+    bool isTodayListHeldByStop() const override { return false; }
+    void setTodayListHeldByStop(bool) override {}
+    bool isStaticListHeldByStop() const override { return false; }
+    void setStaticListHeldByStop(bool) override {}
+    const QMap<QString, QString> &countryNameMapEn() const override { return names; }
+    const QMap<QString, QString> &countryNameMapCn() const override { return names; }
+    void applyCachedAreaList(const QJsonObject &) override {}
+    void applyCachedAsnList(const QJsonObject &) override {}
+
+    PortTable ports;
+    QList<QObject *> today, statics, history;
+    QList<ProxyIpCoolingItem> cooling;
+    QMap<QString, QString> names;
+};
+
+struct World
+{
+    World()
+    {
+        env.documentsDir = dir.path();
+        env.programDir = dir.path();
+        env.deployment = Deployment::defaults();
+        state = new AppState(env);
+        QDir().mkpath(state->configDir);
+        UserInfo::getInstance()->setUserName(QStringLiteral("fuzz"));
+        store = new ListFileStore(*state, *UserInfo::getInstance(), host, clock);
+    }
+    QString path(const char *suffix) const
+    {
+        return state->configDir + QStringLiteral("/fuzz") + QLatin1String(suffix);
+    }
+    // Every object a read made, so that no run leaks into the next.
+    void clear()
+    {
+        for (QObject *o : host.ports.entries())
+            o->setProperty("qLineInfo", QVariant::fromValue<QObject *>(nullptr));
+        qDeleteAll(host.today);
+        qDeleteAll(host.statics);
+        qDeleteAll(host.history);
+        host.today.clear();
+        host.statics.clear();
+        host.history.clear();
+        host.cooling.clear();
+        for (QObject *o : state->phoneInfoList) {
+            delete qobject_cast<PhoneInfo *>(o)->getLineInfo();
+            delete o;
+        }
+        state->phoneInfoList.clear();
+        qDeleteAll(state->processInfoList);
+        state->processInfoList.clear();
+        state->programNameList.clear();
+    }
+
+    QTemporaryDir dir;
+    AppEnvironment env;
+    AppState *state = nullptr;
+    FixedClock clock;
+    Host host;
+    ListFileStore *store = nullptr;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static World w;
+    if (size < 1)
+        return 0;
+    const int reader = data[0] % 6;
+    const bool encipher = data[0] & 0x80;
+    QByteArray content(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    if (encipher)
+        content = w.state->textCipher.encrypt(content);
+    static const char *const suffixes[] = {"_todayList.json",     "_staticList.json",
+                                           "_autoProxyList.json", "_phoneInfoList.json",
+                                           "_progameList.json",   "_proxyIpCooling.json"};
+    const QString path = w.path(suffixes[reader]);
+    QFile::remove(path + QStringLiteral(".damaged"));
+    if (!SaveFile::write(path, content))
+        std::abort();
+    bool opened = false;
+    bool saved = false;
+    switch (reader) {
+    case 0:
+        opened = w.store->readTodayListFile(QStringLiteral("fuzz_todayList.json"));
+        saved = w.store->saveTodayList();
+        break;
+    case 1:
+        opened = w.store->readStaticListFile();
+        saved = w.store->saveStaticList();
+        break;
+    case 2:
+        opened = w.store->readAutoProxyListFile();
+        saved = w.store->saveAutoProxyList();
+        break;
+    case 3:
+        opened = w.store->readPhoneInfoListFile();
+        saved = w.store->savePhoneInfoList();
+        break;
+    case 4:
+        opened = w.store->readProgramListFile(QStringLiteral("fuzz_progameList.json"));
+        saved = w.store->saveProgramList(QStringLiteral("fuzz_progameList.json"));
+        break;
+    default:
+        opened = w.store->readProxyIpCoolingFile();
+        saved = w.store->saveProxyIpCoolingList();
+        break;
+    }
+    if (!opened || !saved)
+        std::abort();
+    // What was saved reads back as a JSON array.
+    bool ok = false;
+    const QByteArray back = SaveFile::read(path, SaveFile::kListReadLimit, &ok);
+    if (!ok || !QJsonDocument::fromJson(w.state->textCipher.decrypt(back)).isArray())
+        std::abort();
+    w.clear();
+    return 0;
+}

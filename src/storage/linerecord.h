@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <random>
+
+class ProxyServerInfo;
+class QObject;
+class TextCipher;
+
+// The JSON form of one line in the list files and the phone list. Every key is written on
+// every save; on reading a missing key or a value of another JSON type gives 0, false or
+// the empty text unless a rule below says otherwise.
+namespace LineRecord {
+
+enum class Kind
+{
+    Today,   // the record + "invalidTime", "bindType", "authType", "isFavorite", "isCheck"
+    Static,  // the record + "expire_time"
+    History, // the record alone
+    Phone,   // the today record without "authType", "isFavorite" and "isCheck"
+};
+
+QJsonObject toJson(const ProxyServerInfo &line, Kind kind);
+
+// The country-name tables of the reader; null maps skip the lookup (the static list).
+struct CountryNames
+{
+    const QMap<QString, QString> *en = nullptr;
+    const QMap<QString, QString> *cn = nullptr;
+};
+
+// Fills a fresh line from a record. A missing "id" gives `position`; the phone list never
+// takes "id" back (the line keeps its own). "onLine" missing reads false; "server_region"
+// is taken only when present.
+void fromJson(ProxyServerInfo &line, const QJsonObject &record, Kind kind, int position,
+              const CountryNames &names);
+
+// The list-to-bytes step of a list file: the compact JSON array of the lines' records,
+// enciphered with `cipher` (objects that are not lines are left out).
+QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher);
+
+// The bytes-to-list step: deciphers (unless `plain`), parses and builds one fresh line per
+// element, each with its displayed latency drawn from `generator`. Returns the parsed
+// document (null when it does not parse); `lines` gets lines only when it is an array.
+QJsonDocument decodeList(const QByteArray &bytes, bool plain, const TextCipher &cipher, Kind kind,
+                         const CountryNames &names, std::mt19937 &generator,
+                         QList<ProxyServerInfo *> *lines);
+
+// Numbers and texts of a record by the rules above.
+int intValue(const QJsonObject &record, QLatin1String key, int missing = 0);
+QString textValue(const QJsonObject &record, QLatin1String key);
+bool boolValue(const QJsonObject &record, QLatin1String key, bool missing = false);
+
+} // namespace LineRecord

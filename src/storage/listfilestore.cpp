@@ -1,0 +1,736 @@
+#include "storage/listfilestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+#include "binding/porttable.h"
+#include "core/appstate.h"
+#include "core/clock.h"
+#include "core/logging.h"
+#include "core/workertracker.h"
+#include "model/phoneinfo.h"
+#include "model/portinfo.h"
+#include "model/processinfo.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "storage/listfilehost.h"
+#include "storage/savefile.h"
+#include "storage/userfilename.h"
+
+namespace {
+
+constexpr qint64 kDaySeconds = 86400;
+
+QLatin1String key(const char *name)
+{
+    return QLatin1String(name);
+}
+
+const QString kTodaySuffix = QStringLiteral("_todayList.json");
+const QString kStaticSuffix = QStringLiteral("_staticList.json");
+const QString kHistorySuffix = QStringLiteral("_autoProxyList.json");
+const QString kPhoneSuffix = QStringLiteral("_phoneInfoList.json");
+const QString kCoolingSuffix = QStringLiteral("_proxyIpCooling.json");
+const QString kNoticeSuffix = QStringLiteral("_notice.json");
+const QString kOldTodayList = QStringLiteral("todayList.json");
+const QString kAreaCache = QStringLiteral("areaList.json");
+const QString kAsnCache = QStringLiteral("kiv_isp.json");
+
+// A path for a file name handed in by a caller (the user name + a suffix): only a plain
+// name inside configDir.
+bool isPlainFileName(const QString &fileName)
+{
+    return !fileName.isEmpty() && UserFileName::isUsable(fileName) &&
+           fileName != QLatin1String(".") && fileName != QLatin1String("..");
+}
+
+QByteArray compact(const QJsonDocument &doc)
+{
+    return doc.toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+ListFileStore::ListFileStore(AppState &state, UserInfo &user, ListFileHost &host, Clock &clock,
+                             QObject *parent)
+    : QObject(parent), m_state(state), m_user(user), m_host(host), m_clock(clock)
+{
+}
+
+ListFileStore::~ListFileStore()
+{
+    // Shut-down has waited for the pool; a task still running only reads its own copies.
+    if (m_asnWatcher)
+        m_asnWatcher->waitForFinished();
+}
+
+// ---- common ------------------------------------------------------------------------------
+
+QString ListFileStore::userPath(const QString &suffix) const
+{
+    const QString name = m_user.getUserName();
+    const QString path = UserFileName::pathOrSuffix(m_state.configDir, name, suffix);
+    if (path.isEmpty())
+        qCWarning(lcStorage) << "user name cannot name a file; skipped:" << suffix;
+    return path;
+}
+
+ListFileStore::ReadOutcome ListFileStore::readBytes(const QString &path, QByteArray *bytes)
+{
+    bytes->clear();
+    if (path.isEmpty())
+        return ReadOutcome::Skipped;
+    const SaveFile::ReadStatus status = SaveFile::readFile(path, SaveFile::kListReadLimit, bytes);
+    if (status == SaveFile::ReadStatus::TooLarge) {
+        qCWarning(lcStorage) << "file too large, not read:" << path;
+        SaveFile::setAside(path);
+        return ReadOutcome::NotOpened;
+    }
+    return status == SaveFile::ReadStatus::Read ? ReadOutcome::Opened : ReadOutcome::NotOpened;
+}
+
+void ListFileStore::setAsideUnparsed(const QString &path, const QByteArray &bytes,
+                                     const QJsonDocument &json)
+{
+    if (json.isNull() && !bytes.isEmpty()) {
+        qCWarning(lcStorage) << "file does not parse:" << path;
+        SaveFile::setAside(path);
+    }
+}
+
+ListFileStore::ReadOutcome ListFileStore::readJson(const QString &path, bool cipher,
+                                                   QJsonDocument *json)
+{
+    *json = QJsonDocument();
+    QByteArray bytes;
+    const ReadOutcome outcome = readBytes(path, &bytes);
+    if (outcome != ReadOutcome::Opened || bytes.isEmpty())
+        return outcome;
+    *json = QJsonDocument::fromJson(cipher ? m_state.textCipher.decrypt(bytes.trimmed()) : bytes);
+    setAsideUnparsed(path, bytes, *json);
+    return ReadOutcome::Opened;
+}
+
+ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRecord::Kind kind,
+                                                    qint64 now, QList<ProxyServerInfo *> *lines,
+                                                    bool *isArray)
+{
+    *isArray = false;
+    QByteArray bytes;
+    const ReadOutcome outcome = readBytes(path, &bytes);
+    if (outcome != ReadOutcome::Opened || bytes.isEmpty())
+        return outcome;
+    // A today text that holds "lineInfo" is plain JSON.
+    const bool plain = kind == LineRecord::Kind::Today && bytes.contains("lineInfo");
+    LineRecord::CountryNames names;
+    if (kind != LineRecord::Kind::Static) {
+        names.en = &m_host.countryNameMapEn();
+        names.cn = &m_host.countryNameMapCn();
+    }
+    // One generator per read, seeded with the time of the read.
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
+    const QJsonDocument json =
+        LineRecord::decodeList(bytes, plain, m_state.textCipher, kind, names, generator, lines);
+    setAsideUnparsed(path, bytes, json);
+    *isArray = json.isArray();
+    return ReadOutcome::Opened;
+}
+
+bool ListFileStore::writeFile(const QString &path, const QByteArray &bytes,
+                              const QString &failureText)
+{
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (SaveFile::write(path, bytes, &error))
+        return true;
+    qCWarning(lcStorage) << "write failed:" << path << error;
+    if (!failureText.isEmpty())
+        emit proxyClientMessage(failureText + error);
+    return false;
+}
+
+QByteArray ListFileStore::tokenOf(const QJsonDocument &doc) const
+{
+    return m_state.textCipher.encrypt(compact(doc));
+}
+
+QByteArray ListFileStore::linesToToken(const QList<QObject *> &lines, LineRecord::Kind kind) const
+{
+    return LineRecord::encodeList(lines, kind, m_state.textCipher);
+}
+
+ProxyServerInfo *ListFileStore::lineFrom(const QJsonValue &element, LineRecord::Kind kind,
+                                         int position, std::mt19937 &generator) const
+{
+    auto *line = new ProxyServerInfo;
+    line->setPing(ProxyServerInfo::displayPing(generator));
+    LineRecord::CountryNames names;
+    if (kind != LineRecord::Kind::Static) {
+        names.en = &m_host.countryNameMapEn();
+        names.cn = &m_host.countryNameMapCn();
+    }
+    // An element that is not an object reads as a record with every key missing.
+    LineRecord::fromJson(*line, element.toObject(), kind, position, names);
+    return line;
+}
+
+// ---- today list --------------------------------------------------------------------------
+
+bool ListFileStore::keepTodayLine(ProxyServerInfo &line, qint64 now) const
+{
+    const qint64 age = now - line.getBindTime();
+    if (line.getAuthType() == 1) {
+        line.setIsExpired(false);
+        return true;
+    }
+    if (line.getAuthType() == 0 && age < kDaySeconds) {
+        line.setIsExpired(age >= m_state.effectiveTime);
+        return true;
+    }
+    return false;
+}
+
+bool ListFileStore::isLinkable(const ProxyServerInfo &line, qint64 now) const
+{
+    if (line.getBindPort() == 0)
+        return false;
+    if (line.getAuthType() == 1)
+        return true;
+    return line.getAuthType() == 0 && now - line.getBindTime() < m_state.effectiveTime;
+}
+
+void ListFileStore::linkTodayLines(const QList<QObject *> &lines, qint64 now)
+{
+    // The line that keeps each port: the later bind time wins, the earlier line of a tie.
+    QHash<int, ProxyServerInfo *> holder;
+    for (QObject *object : lines) {
+        auto *line = qobject_cast<ProxyServerInfo *>(object);
+        if (!line || line->getBindPort() == 0)
+            continue;
+        ProxyServerInfo *&kept = holder[line->getBindPort()];
+        if (!kept) {
+            kept = line;
+        } else if (line->getBindTime() > kept->getBindTime()) {
+            qCInfo(lcStorage) << "two lines on port" << line->getBindPort() << "; unbinding"
+                              << kept->getIp();
+            kept->setBindPort(0);
+            kept = line;
+        } else {
+            qCInfo(lcStorage) << "two lines on port" << line->getBindPort() << "; unbinding"
+                              << line->getIp();
+            line->setBindPort(0);
+        }
+    }
+    PortTable &ports = m_host.portTable();
+    for (QObject *object : lines) {
+        auto *line = qobject_cast<ProxyServerInfo *>(object);
+        if (!line || !isLinkable(*line, now))
+            continue;
+        const int port = line->getBindPort();
+        if (port <= 0 || port > 65535)
+            continue;
+        PortInfo *entry = ports.ensureEntry(port);
+        entry->setUsed(true);
+        entry->setLineInfo(line);
+    }
+}
+
+bool ListFileStore::readTodayListFile(const QString &fileName)
+{
+    // Each read empties the list unless the take-over asked for exactly one appending read.
+    QList<QObject *> today;
+    const bool appending = !m_state.clearTodayListOnRead;
+    if (appending)
+        today = m_host.todayList();
+    m_state.clearTodayListOnRead = true;
+    m_host.setTodayList(today);
+    m_host.setTodayListHeldByStop(false);
+
+    if (!isPlainFileName(fileName)) {
+        qCWarning(lcStorage) << "file name not usable; skipped:" << fileName;
+        return false;
+    }
+    const qint64 now = m_clock.nowSeconds();
+    QList<ProxyServerInfo *> read;
+    bool isArray = false;
+    if (readLines(m_state.configDir + QLatin1Char('/') + fileName, LineRecord::Kind::Today, now,
+                  &read, &isArray) != ReadOutcome::Opened)
+        return false;
+    if (!isArray)
+        return true;
+    if (!read.isEmpty()) {
+        PortTable &ports = m_host.portTable();
+        for (QObject *object : ports.entries()) {
+            auto *entry = static_cast<PortInfo *>(object);
+            entry->setUsed(false);
+            entry->setLineInfo(nullptr);
+        }
+    }
+    for (ProxyServerInfo *line : read) {
+        line->setIpType(0);
+        if (!keepTodayLine(*line, now)) {
+            delete line; // nothing else has seen it
+            continue;
+        }
+        if (line->getBindPort() == m_state.portForProgrameProxy && line->getBindPort() != 0)
+            line->setBindPort(0);
+        today.append(line);
+    }
+    // The lines kept from an earlier read are linked again with the new ones: the table
+    // was unlinked as a whole.
+    if (!read.isEmpty())
+        linkTodayLines(today, now);
+    qCInfo(lcStorage) << "proxyTodayServerInfoList size=" << today.size();
+    todaySortByBindTime(today);
+    m_host.setTodayList(today);
+    m_host.recountBindPorts();
+    return true;
+}
+
+bool ListFileStore::saveTodayList()
+{
+    if (m_host.isTodayListHeldByStop()) {
+        qCInfo(lcStorage) << "saveTodayList: held by the engine stop; not written";
+        return true;
+    }
+    const QString path = userPath(kTodaySuffix);
+    const QList<QObject *> today = m_host.todayList();
+    const bool ok = writeFile(path, linesToToken(today, LineRecord::Kind::Today),
+                              QStringLiteral("file save error:"));
+    if (ok)
+        deleteOldTodayListWhenSaved(today);
+    return ok;
+}
+
+bool ListFileStore::migrateOldTodayList()
+{
+    if (!readTodayListFile(kOldTodayList))
+        return false;
+    m_state.clearTodayListOnRead = false;
+    const QList<QObject *> today = m_host.todayList();
+    const int n = today.size();
+    qCInfo(lcStorage) << "todaylist size:" << n;
+    for (int i = 0; i < n; ++i) {
+        auto *line = qobject_cast<ProxyServerInfo *>(today.at(i));
+        if (!line)
+            continue;
+        line->setId(i - n);
+        qCInfo(lcStorage) << "Ip==" << line->getIp();
+        m_migratedLines.append(line);
+    }
+    m_oldTodayListPending = true;
+    return true;
+}
+
+void ListFileStore::deleteOldTodayListWhenSaved(const QList<QObject *> &written)
+{
+    if (!m_oldTodayListPending || m_user.getUserName().isEmpty())
+        return;
+    for (const QPointer<QObject> &line : m_migratedLines) {
+        if (line && !written.contains(line.data()))
+            return;
+    }
+    QFile::remove(m_state.configDir + QLatin1Char('/') + kOldTodayList);
+    qCInfo(lcStorage) << "old today list taken over; removed";
+    m_oldTodayListPending = false;
+    m_migratedLines.clear();
+}
+
+// ---- static list and rotation history ----------------------------------------------------
+
+bool ListFileStore::readStaticListFile()
+{
+    m_host.setStaticList({});
+    m_host.setStaticListHeldByStop(false);
+    const qint64 now = m_clock.nowSeconds();
+    QList<ProxyServerInfo *> read;
+    bool isArray = false;
+    if (readLines(userPath(kStaticSuffix), LineRecord::Kind::Static, now, &read, &isArray) !=
+        ReadOutcome::Opened)
+        return false;
+    if (!isArray)
+        return true;
+    QList<QObject *> lines;
+    for (ProxyServerInfo *line : read) {
+        const qint64 left = qint64(line->getExpireTime()) - now;
+        line->setIsExpired(line->getExpireTime() <= now);
+        const qint64 days = left / kDaySeconds;
+        line->setDaysRemaining(days >= 1 ? int(days + 1) : 0);
+        lines.append(line);
+    }
+    m_host.setStaticList(lines);
+    return true;
+}
+
+bool ListFileStore::saveStaticList()
+{
+    if (m_host.isStaticListHeldByStop()) {
+        qCInfo(lcStorage) << "saveStaticList: held by the engine stop; not written";
+        return true;
+    }
+    return writeFile(userPath(kStaticSuffix),
+                     linesToToken(m_host.staticList(), LineRecord::Kind::Static),
+                     QStringLiteral("file save error:"));
+}
+
+bool ListFileStore::readAutoProxyListFile()
+{
+    const qint64 now = m_clock.nowSeconds();
+    QList<ProxyServerInfo *> read;
+    bool isArray = false;
+    if (readLines(userPath(kHistorySuffix), LineRecord::Kind::History, now, &read, &isArray) !=
+        ReadOutcome::Opened)
+        return false;
+    if (!isArray)
+        return true;
+    QList<QObject *> history = m_host.autoProxyHistory();
+    for (ProxyServerInfo *line : read) {
+        const qint64 age = now - line->getBindTime();
+        if (age >= kDaySeconds) {
+            delete line;
+            continue;
+        }
+        line->setIsExpired(age >= m_state.effectiveTime);
+        history.append(line);
+    }
+    qCInfo(lcStorage) << "proxyServerInfoListAutoHistory size=" << history.size();
+    std::stable_sort(history.begin(), history.end(), [](QObject *a, QObject *b) {
+        auto *la = qobject_cast<ProxyServerInfo *>(a);
+        auto *lb = qobject_cast<ProxyServerInfo *>(b);
+        return la && lb && la->getBindTime() > lb->getBindTime();
+    });
+    m_host.setAutoProxyHistory(history);
+    return true;
+}
+
+bool ListFileStore::saveAutoProxyList()
+{
+    return writeFile(userPath(kHistorySuffix),
+                     linesToToken(m_host.autoProxyHistory(), LineRecord::Kind::History),
+                     QStringLiteral("file save error:"));
+}
+
+// ---- phones ------------------------------------------------------------------------------
+
+bool ListFileStore::readPhoneInfoListFile()
+{
+    const QString path = userPath(kPhoneSuffix);
+    if (path.isEmpty())
+        return false;
+    m_phoneListRead = true;
+    m_phoneListReadFor = m_user.getUserName();
+    QJsonDocument json;
+    if (readJson(path, true, &json) != ReadOutcome::Opened)
+        return false;
+    if (!json.isArray())
+        return true;
+    const QJsonArray array = json.array();
+    const qint64 now = m_clock.nowSeconds();
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
+    int nextPort = m_state.settings.portNum + m_state.settings.startPort + 1000;
+    for (int i = 0; i < array.size(); ++i, ++nextPort) {
+        const QJsonObject r = array.at(i).toObject();
+        auto *phone = new PhoneInfo;
+        phone->setName(LineRecord::textValue(r, key("name")));
+        phone->setAuthTime(LineRecord::intValue(r, key("auth_time")));
+        phone->setUuid(LineRecord::textValue(r, key("uuid")));
+        phone->setNickName(LineRecord::textValue(r, key("nickName")));
+        const int port = LineRecord::intValue(r, key("port"));
+        qCInfo(lcStorage) << "device port:" << port;
+        // A port no socket can have takes its position's default, as a missing one does.
+        phone->setPort(port >= 1 && port <= 65535 ? port : nextPort);
+        if (r.contains(key("id"))) {
+            ProxyServerInfo *line = lineFrom(r, LineRecord::Kind::Phone, i, generator);
+            if (now - line->getBindTime() < m_state.effectiveTime)
+                phone->setLineInfo(line);
+            else
+                delete line;
+        }
+        phone->setIsLan(false);
+        phone->setIsOnline(false);
+        phone->setIsAutoChange(LineRecord::boolValue(r, key("isAutoChange")));
+        m_state.phoneInfoList.append(phone);
+    }
+    return true;
+}
+
+bool ListFileStore::savePhoneInfoList()
+{
+    // Only the list read for the signed-in user goes to that user's file: a list never
+    // read (no sign-in in this run) would wipe the stored phones.
+    if (!m_phoneListRead || m_phoneListReadFor != m_user.getUserName()) {
+        qCInfo(lcStorage) << "savePhoneInfoList: no phone list read for this user; not written";
+        return false;
+    }
+    return writePhoneList(m_phoneListReadFor);
+}
+
+void ListFileStore::savePhoneInfoListOfReadUser()
+{
+    if (!m_phoneListRead)
+        return;
+    writePhoneList(m_phoneListReadFor);
+    m_phoneListRead = false;
+    m_phoneListReadFor.clear();
+}
+
+bool ListFileStore::writePhoneList(const QString &userName)
+{
+    const QString path = UserFileName::pathOrSuffix(m_state.configDir, userName, kPhoneSuffix);
+    if (path.isEmpty())
+        return false;
+    QJsonArray array;
+    for (QObject *object : qAsConst(m_state.phoneInfoList)) {
+        auto *phone = qobject_cast<PhoneInfo *>(object);
+        if (!phone)
+            continue;
+        QJsonObject r;
+        r.insert(key("name"), phone->getName());
+        r.insert(key("auth_time"), phone->getAuthTime());
+        r.insert(key("uuid"), phone->getUuid());
+        r.insert(key("nickName"), phone->getNickName());
+        if (auto *line = qobject_cast<ProxyServerInfo *>(phone->getLineInfo())) {
+            qCInfo(lcStorage) << "savePhoneInfoList --> save line info";
+            const QJsonObject lineKeys = LineRecord::toJson(*line, LineRecord::Kind::Phone);
+            for (auto it = lineKeys.begin(); it != lineKeys.end(); ++it)
+                r.insert(it.key(), it.value());
+        }
+        qCInfo(lcStorage) << "savePhoneInfoList port:" << phone->getPort();
+        r.insert(key("port"), phone->getPort());
+        r.insert(key("isAutoChange"), phone->getIsAutoChange());
+        array.append(r);
+    }
+    // The phone list fails without a message.
+    return writeFile(path, tokenOf(QJsonDocument(array)), QString());
+}
+
+// ---- programs ----------------------------------------------------------------------------
+
+bool ListFileStore::readProgramListFile(const QString &fileName)
+{
+    const QString path = m_state.configDir + QLatin1Char('/') + fileName;
+    qCInfo(lcStorage) << "readProgramList:" << path;
+    auto addEntry = [this] {
+        auto *add = new ProcessInfo;
+        add->setId(-1);
+        m_state.processInfoList.append(add);
+    };
+    QJsonDocument json;
+    const ReadOutcome outcome =
+        isPlainFileName(fileName) ? readJson(path, true, &json) : ReadOutcome::Skipped;
+    m_state.processInfoList.clear();
+    if (outcome != ReadOutcome::Opened) {
+        if (outcome == ReadOutcome::Skipped)
+            qCWarning(lcStorage) << "file name not usable; skipped:" << fileName;
+        addEntry();
+        return false;
+    }
+    if (json.isArray()) {
+        const QJsonArray array = json.array();
+        for (const QJsonValue &element : array) {
+            const QJsonObject r = element.toObject();
+            auto *program = new ProcessInfo;
+            program->setId(LineRecord::intValue(r, key("id")));
+            program->setName(LineRecord::textValue(r, key("name")));
+            program->setPath(LineRecord::textValue(r, key("path")));
+            program->setParm(LineRecord::textValue(r, key("parm")));
+            program->setImage(QUrl(LineRecord::textValue(r, key("image"))));
+            m_state.programNameList.append(program->getName());
+            m_state.processInfoList.append(program);
+        }
+    }
+    addEntry();
+    return true;
+}
+
+bool ListFileStore::saveProgramList(const QString &fileName)
+{
+    if (!isPlainFileName(fileName)) {
+        qCWarning(lcStorage) << "file name not usable; skipped:" << fileName;
+        return false;
+    }
+    QJsonArray array;
+    for (QObject *object : qAsConst(m_state.processInfoList)) {
+        auto *program = qobject_cast<ProcessInfo *>(object);
+        if (!program || program->getId() < 0)
+            continue;
+        QJsonObject r;
+        r.insert(key("id"), program->getId());
+        r.insert(key("image"), program->getImage().toString());
+        r.insert(key("name"), program->getName());
+        r.insert(key("parm"), program->getParm());
+        r.insert(key("path"), program->getPath());
+        array.append(r);
+    }
+    QDir().mkpath(m_state.configDir);
+    return writeFile(m_state.configDir + QLatin1Char('/') + fileName, tokenOf(QJsonDocument(array)),
+                     QStringLiteral("文件保存失败"));
+}
+
+// ---- cooling list and notices ------------------------------------------------------------
+
+bool ListFileStore::readProxyIpCoolingFile()
+{
+    QJsonDocument json;
+    if (readJson(userPath(kCoolingSuffix), true, &json) != ReadOutcome::Opened)
+        return false;
+    QList<ProxyIpCoolingItem> items = m_host.coolingList();
+    if (json.isArray()) {
+        const QJsonArray array = json.array();
+        for (const QJsonValue &element : array) {
+            const QJsonObject r = element.toObject();
+            ProxyIpCoolingItem item;
+            item.ip = LineRecord::textValue(r, key("ip"));
+            const QJsonValue bindTime = r.value(key("bindTime"));
+            item.bindTime = bindTime.isDouble() ? qint64(bindTime.toDouble()) : 0;
+            items.append(item);
+        }
+    }
+    qCInfo(lcStorage) << "proxyIpCoolingList size:" << items.size();
+    const qint64 now = m_clock.nowSeconds();
+    const qint64 limit = qint64(m_state.settings.coolingHour) * 3600;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [now, limit](const ProxyIpCoolingItem &item) {
+                                   return now - item.bindTime >= limit;
+                               }),
+                items.end());
+    m_host.setCoolingList(items);
+    return true;
+}
+
+bool ListFileStore::saveProxyIpCoolingList()
+{
+    QJsonArray array;
+    for (const ProxyIpCoolingItem &item : m_host.coolingList()) {
+        QJsonObject r;
+        r.insert(key("ip"), item.ip);
+        r.insert(key("bindTime"), double(item.bindTime));
+        array.append(r);
+    }
+    return writeFile(userPath(kCoolingSuffix), tokenOf(QJsonDocument(array)),
+                     QStringLiteral("file save error:"));
+}
+
+bool ListFileStore::readReadNoticeFile()
+{
+    const QString path = userPath(kNoticeSuffix);
+    if (path.isEmpty())
+        return false;
+    QByteArray bytes;
+    if (SaveFile::readFile(path, SaveFile::kFileReadLimit, &bytes) != SaveFile::ReadStatus::Read)
+        return false;
+    qCInfo(lcStorage) << "data:" << bytes;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (doc.isNull() && !bytes.isEmpty())
+        SaveFile::setAside(path);
+    const QJsonObject o = doc.object();
+    if (o.contains(key("readNoticeId")))
+        m_state.readNoticeId = o.value(key("readNoticeId")).toString();
+    return true;
+}
+
+bool ListFileStore::saveReadNoticeToFile()
+{
+    QJsonObject o;
+    o.insert(key("readNoticeId"), m_state.readNoticeId);
+    const QByteArray text = compact(QJsonDocument(o));
+    qCInfo(lcStorage) << text;
+    QDir().mkpath(m_state.configDir);
+    return writeFile(userPath(kNoticeSuffix), text, QStringLiteral("save file error:"));
+}
+
+// ---- caches ------------------------------------------------------------------------------
+
+bool ListFileStore::readAreaList()
+{
+    qCInfo(lcStorage) << "readAreaList----->";
+    QJsonDocument json;
+    if (readJson(m_state.configDir + QLatin1Char('/') + kAreaCache, true, &json) !=
+        ReadOutcome::Opened) {
+        qCInfo(lcStorage) << "readAreaList failed";
+        return false;
+    }
+    if (json.isObject()) {
+        qCInfo(lcStorage) << "readAreaList success";
+        m_host.applyCachedAreaList(json.object());
+    } else {
+        qCInfo(lcStorage) << "readAreaList doc ";
+    }
+    return true;
+}
+
+bool ListFileStore::saveAreaList(const QJsonObject &reply)
+{
+    const bool ok =
+        writeFile(m_state.configDir + QLatin1Char('/') + kAreaCache, tokenOf(QJsonDocument(reply)),
+                  QStringLiteral("saveAreaList failed:"));
+    if (ok)
+        qCInfo(lcStorage) << "saveAreaList success!";
+    else
+        qCWarning(lcStorage) << "文件保存失败";
+    return ok;
+}
+
+bool ListFileStore::saveASNInfo(const QJsonObject &reply)
+{
+    qCInfo(lcStorage) << "saveASNInfo!";
+    const bool ok = writeFile(m_state.configDir + QLatin1Char('/') + kAsnCache,
+                              tokenOf(QJsonDocument(reply)), QStringLiteral("saveASNInfo failed:"));
+    if (ok)
+        qCInfo(lcStorage) << "saveASNInfo success";
+    else
+        qCWarning(lcStorage) << "文件保存失败";
+    return ok;
+}
+
+QJsonObject ListFileStore::readASNInfoV3(const QString &configDir, const TextCipher &cipher)
+{
+    qCInfo(lcStorage) << "readASNInfoV3 JSON --->>>>";
+    const QString path = configDir + QLatin1Char('/') + kAsnCache;
+    QByteArray bytes;
+    if (SaveFile::readFile(path, SaveFile::kListReadLimit, &bytes) != SaveFile::ReadStatus::Read) {
+        qCInfo(lcStorage) << "readAsnList failed";
+        return {};
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(cipher.decrypt(bytes.trimmed()));
+    if (!doc.isObject()) {
+        qCInfo(lcStorage) << "readAsnList doc ";
+        return {};
+    }
+    qCInfo(lcStorage) << "readAsnList success";
+    return doc.object();
+}
+
+void ListFileStore::readASNInfoByThread()
+{
+    if (m_asnWatcher && !m_asnWatcher->isFinished())
+        return;
+    if (!m_asnWatcher) {
+        m_asnWatcher = new QFutureWatcher<QJsonObject>(this);
+        connect(m_asnWatcher, &QFutureWatcher<QJsonObject>::finished, this,
+                [this] { applyAsnCache(m_asnWatcher->result()); });
+    }
+    const QString dir = m_state.configDir;
+    const TextCipher cipher = m_state.textCipher; // a copy of its own for the pool thread
+    const QFuture<QJsonObject> future =
+        QtConcurrent::run([dir, cipher] { return readASNInfoV3(dir, cipher); });
+    WorkerTracker::instance().track(QStringLiteral("readASNInfoV3"), future);
+    m_asnWatcher->setFuture(future);
+}
+
+bool ListFileStore::isAsnCacheReadRunning() const
+{
+    return m_asnWatcher && !m_asnWatcher->isFinished();
+}
+
+void ListFileStore::applyAsnCache(const QJsonObject &reply)
+{
+    if (reply.isEmpty())
+        return;
+    m_host.applyCachedAsnList(reply);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <random>
+
+#include "storage/linerecord.h"
+#include "storage/listfiles.h"
+#include "storage/textcipher.h"
+
+class AppState;
+class Clock;
+class ListFileHost;
+class ProxyServerInfo;
+class UserInfo;
+
+// The line-list files, the other per-user files and the two reply caches in configDir.
+// Token files hold one TextCipher token of compact JSON; "_notice.json" is plain. Every
+// write goes through SaveFile (whole, renamed into place, owner-only); a failed write
+// keeps the old file. A file that exists but does not parse is set aside before it could
+// be overwritten. A user name that cannot name a file is never joined into a path.
+//
+// GUI thread, except the body of the ISP cache read, which runs on the global pool over
+// copies of what it needs.
+class ListFileStore : public QObject, public ListFiles
+{
+    Q_OBJECT
+    Q_DISABLE_COPY(ListFileStore)
+
+public:
+    ListFileStore(AppState &state, UserInfo &user, ListFileHost &host, Clock &clock,
+                  QObject *parent = nullptr);
+    ~ListFileStore() override;
+
+    // ListFiles
+    bool migrateOldTodayList() override;
+    void readASNInfoByThread() override;
+    void savePhoneInfoListOfReadUser() override;
+    void readProgramList(const QString &fileName) override { readProgramListFile(fileName); }
+    void readTodayListInfo(const QString &fileName) override { readTodayListFile(fileName); }
+    void readReadNoticeFromFile() override { readReadNoticeFile(); }
+    void readProxyIpCoolingList() override { readProxyIpCoolingFile(); }
+    void readStaticList() override { readStaticListFile(); }
+    void readAutoProxyList() override { readAutoProxyListFile(); }
+    void readPhoneInfoList() override { readPhoneInfoListFile(); }
+    bool saveTodayList() override;
+    bool saveStaticList() override;
+    bool saveAutoProxyList() override;
+    bool saveProxyIpCoolingList() override;
+    bool saveReadNoticeToFile() override;
+    bool saveASNInfo(const QJsonObject &reply) override;
+    bool savePhoneInfoList() override;
+    bool saveAreaList(const QJsonObject &reply) override;
+    bool saveProgramList(const QString &fileName) override;
+    bool readAreaList() override;
+
+    // The readers with their results: true when the file could be opened, whatever its
+    // content. fileName is the user name + the file's suffix.
+    bool readTodayListFile(const QString &fileName);
+    bool readStaticListFile();
+    bool readAutoProxyListFile();
+    bool readPhoneInfoListFile();
+    bool readProgramListFile(const QString &fileName);
+    bool readProxyIpCoolingFile();
+    bool readReadNoticeFile();
+
+    // The ISP cache read itself: the reply object of "kiv_isp.json", or an empty object
+    // when the file is missing or is not a JSON object. Safe on any thread.
+    static QJsonObject readASNInfoV3(const QString &configDir, const TextCipher &cipher);
+
+    // Whether the start-up ISP cache read is still under way.
+    bool isAsnCacheReadRunning() const;
+
+signals:
+    void proxyClientMessage(QString msg);
+
+private:
+    enum class ReadOutcome
+    {
+        Opened,    // read; `json` holds what parsed (null when nothing did)
+        NotOpened, // missing, not a regular file, unreadable or too large
+        Skipped,   // the user name cannot name a file
+    };
+    // Reads path; `cipher` deciphers the content first. Content that exists and does not
+    // parse is set aside (NAME.damaged).
+    ReadOutcome readJson(const QString &path, bool cipher, QJsonDocument *json);
+    ReadOutcome readBytes(const QString &path, QByteArray *bytes);
+    void setAsideUnparsed(const QString &path, const QByteArray &bytes, const QJsonDocument &json);
+    // The lines of a list file, built by the record rules; `isArray` tells whether the
+    // content was a JSON array.
+    ReadOutcome readLines(const QString &path, LineRecord::Kind kind, qint64 now,
+                          QList<ProxyServerInfo *> *lines, bool *isArray);
+    // The per-user path for a suffix; empty (with a log line) when the name is not usable.
+    QString userPath(const QString &suffix) const;
+    // Writes bytes through SaveFile; on failure emits `failureText` + the reason when
+    // it is not empty.
+    bool writeFile(const QString &path, const QByteArray &bytes, const QString &failureText);
+    QByteArray tokenOf(const QJsonDocument &doc) const;
+    QByteArray linesToToken(const QList<QObject *> &lines, LineRecord::Kind kind) const;
+    ProxyServerInfo *lineFrom(const QJsonValue &element, LineRecord::Kind kind, int position,
+                              std::mt19937 &generator) const;
+    // The today rules after the keys: whether the line is kept, and sets qIsExpired.
+    bool keepTodayLine(ProxyServerInfo &line, qint64 now) const;
+    bool isLinkable(const ProxyServerInfo &line, qint64 now) const;
+    // Gives every bound line of `lines` its port entry: a port held by two lines stays
+    // with the later bind time, the other line is unbound.
+    void linkTodayLines(const QList<QObject *> &lines, qint64 now);
+    bool writePhoneList(const QString &userName);
+    void deleteOldTodayListWhenSaved(const QList<QObject *> &written);
+    // The bind-time sorts of the search and sort code.
+    void todaySortByBindTime(QList<QObject *> &) {}
+    void applyAsnCache(const QJsonObject &reply);
+
+    AppState &m_state;
+    UserInfo &m_user;
+    ListFileHost &m_host;
+    Clock &m_clock;
+
+    // The user the phone list was read for in this run; only that user's file is saved.
+    QString m_phoneListReadFor;
+    bool m_phoneListRead = false;
+    // The lines of the old user-less today list, until a user's save holds them.
+    QList<QPointer<QObject>> m_migratedLines;
+    bool m_oldTodayListPending = false;
+    QFutureWatcher<QJsonObject> *m_asnWatcher = nullptr;
+};

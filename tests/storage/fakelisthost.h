@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+
+#include "binding/porttable.h"
+#include "storage/listfilehost.h"
+
+// The lists of the list files in plain members, and what the caches handed on.
+class FakeHost : public ListFileHost
+{
+public:
+    FakeHost(int startPort, int portNum, int programPort)
+    {
+        ports.rebuild(startPort, portNum, programPort);
+    }
+    PortTable &portTable() override { return ports; }
+    QList<QObject *> todayList() const override { return today; }
+    void setTodayList(const QList<QObject *> &l) override { today = l; }
+    QList<QObject *> staticList() const override { return statics; }
+    void setStaticList(const QList<QObject *> &l) override { statics = l; }
+    QList<QObject *> autoProxyHistory() const override { return history; }
+    void setAutoProxyHistory(const QList<QObject *> &l) override { history = l; }
+    QList<ProxyIpCoolingItem> coolingList() const override { return cooling; }
+    void setCoolingList(const QList<ProxyIpCoolingItem> &l) override { cooling = l; }
+    void recountBindPorts() override { ++recounts; }
+    bool isTodayListHeldByStop() const override { return todayHeld; }
+    void setTodayListHeldByStop(bool v) override { todayHeld = v; }
+    bool isStaticListHeldByStop() const override { return staticHeld; }
+    void setStaticListHeldByStop(bool v) override { staticHeld = v; }
+    const QMap<QString, QString> &countryNameMapEn() const override { return en; }
+    const QMap<QString, QString> &countryNameMapCn() const override { return cn; }
+    void applyCachedAreaList(const QJsonObject &r) override { areas.append(r); }
+    void applyCachedAsnList(const QJsonObject &r) override { asns.append(r); }
+
+    PortTable ports;
+    QList<QObject *> today, statics, history;
+    QList<ProxyIpCoolingItem> cooling;
+    int recounts = 0;
+    bool todayHeld = false, staticHeld = false;
+    QMap<QString, QString> en{{QStringLiteral("US"), QStringLiteral("United States")}};
+    QMap<QString, QString> cn{{QStringLiteral("US"), QStringLiteral("美国")}};
+    QList<QJsonObject> areas, asns;
+};

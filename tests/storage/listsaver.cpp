@@ -1,0 +1,48 @@
+// Saves a today list over and over until it is killed; the kill test ends it at random
+// moments and checks the file it leaves behind.
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#include "core/appstate.h"
+#include "core/clock.h"
+#include "fakelisthost.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "storage/listfilestore.h"
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    AppEnvironment env;
+    env.documentsDir = QString::fromLocal8Bit(argv[1]);
+    env.programDir = env.documentsDir;
+    env.deployment = Deployment::defaults();
+    AppState state(env);
+    SystemClock clock;
+    FakeHost host(40000, 10, 19000);
+    UserInfo::getInstance()->setUserName(QStringLiteral("saver"));
+    ListFileStore store(state, *UserInfo::getInstance(), host, clock);
+    for (int i = 1;; ++i) {
+        // A longer list on odd rounds, so old and new files differ in size too.
+        const int count = (i % 2) ? 400 : 3;
+        while (host.today.size() < count) {
+            auto *line = new ProxyServerInfo;
+            line->setIp(QStringLiteral("10.0.%1.%2")
+                            .arg(host.today.size() / 250)
+                            .arg(host.today.size() % 250));
+            host.today.append(line);
+        }
+        while (host.today.size() > count)
+            delete host.today.takeLast();
+        qobject_cast<ProxyServerInfo *>(host.today.first())->setId(i);
+        if (!store.saveTodayList())
+            return 1;
+        if (i == 1) {
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}

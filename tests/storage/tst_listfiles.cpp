@@ -1,0 +1,1051 @@
+// The list files and the other per-user files through the store that the Controller
+// composes, with the lists in a small host of the test's own.
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+
+#include "binding/porttable.h"
+#include "core/appstate.h"
+#include "core/workertracker.h"
+#include "fakeclock.h"
+#include "fakelisthost.h"
+#include "logcapture.h"
+#include "model/phoneinfo.h"
+#include "model/portinfo.h"
+#include "model/processinfo.h"
+#include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "storage/listfilestore.h"
+#include "storage/savefile.h"
+#include "testenv.h"
+
+namespace {
+
+constexpr qint64 kNow = 1700000000;
+constexpr int kStartPort = 41000;
+constexpr int kPortNum = 10;
+constexpr int kProgramPort = 19500;
+
+struct Fixture
+{
+    explicit Fixture(const QString &userName = QStringLiteral("alice@example.org"))
+    {
+        state.settings.startPort = kStartPort;
+        state.settings.portNum = kPortNum;
+        state.portForProgrameProxy = kProgramPort;
+        QDir().mkpath(state.configDir);
+        UserInfo::getInstance()->setUserName(userName);
+    }
+    ~Fixture() { UserInfo::getInstance()->setUserName(QString()); }
+
+    QString path(const QString &name) const { return state.configDir + QLatin1Char('/') + name; }
+    QString userFile(const QString &suffix) const
+    {
+        return path(UserInfo::getInstance()->getUserName() + suffix);
+    }
+    // Writes a token file of `json` (or the plain bytes when `plain`).
+    void writeFile(const QString &name, const QByteArray &json, bool plain = false)
+    {
+        QVERIFY(SaveFile::write(path(name), plain ? json : state.textCipher.encrypt(json)));
+    }
+    void writeArray(const QString &name, const QJsonArray &array)
+    {
+        writeFile(name, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    }
+    QJsonDocument readToken(const QString &name) const
+    {
+        QFile f(path(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(state.textCipher.decrypt(f.readAll()));
+    }
+    ProxyServerInfo *today(int i) const
+    {
+        return qobject_cast<ProxyServerInfo *>(host.today.at(i));
+    }
+
+    TestEnv env;
+    AppState state{env.appEnvironment()};
+    FakeClock clock{kNow};
+    FakeHost host{kStartPort, kPortNum, kProgramPort};
+    ListFileStore store{state, *UserInfo::getInstance(), host, clock};
+};
+
+QJsonObject todayRecord(const QString &ip, int port, qint64 bindTime, int authType = 0)
+{
+    return QJsonObject{{QStringLiteral("ip"), ip},
+                       {QStringLiteral("bindPort"), port},
+                       {QStringLiteral("bindTime"), double(bindTime)},
+                       {QStringLiteral("authType"), authType},
+                       {QStringLiteral("country"), QStringLiteral("US")}};
+}
+
+QString fileMode(const QString &path)
+{
+    return QString::number(int(QFile::permissions(path) & 0x0fff), 16);
+}
+
+bool isOwnerOnly(const QString &path)
+{
+    const QFile::Permissions p = QFile::permissions(path);
+    return (p & (QFile::ReadOwner | QFile::WriteOwner)) == (QFile::ReadOwner | QFile::WriteOwner) &&
+           !(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther |
+                  QFile::ExeGroup | QFile::ExeOther));
+}
+
+} // namespace
+
+class TestListFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(WorkerTracker::instance().waitForAll(5000).isEmpty()); }
+
+    // ---- round trips ----
+
+    void lineListsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("today") << QStringLiteral("today");
+        QTest::newRow("static") << QStringLiteral("static");
+        QTest::newRow("history") << QStringLiteral("history");
+    }
+    void lineListsRoundTrip()
+    {
+        QFETCH(QString, list);
+        Fixture f;
+        auto *line = new ProxyServerInfo;
+        line->setId(7);
+        line->setProxyIp(QStringLiteral("gw.example:1080"));
+        line->setCountry(QStringLiteral("US"));
+        line->setCity(QStringLiteral("Austin"));
+        line->setZip(QStringLiteral("73301"));
+        line->setIsp(QStringLiteral("ISP One"));
+        line->setIso(QStringLiteral("US-TX"));
+        line->setSn(QStringLiteral("sn-token"));
+        line->setIp(QStringLiteral("10.0.0.7"));
+        line->setState(QStringLiteral("Texas"));
+        line->setBindPort(kStartPort + 1);
+        line->setBindTime(int(kNow - 100));
+        line->setOnLine(true);
+        line->setSessionId(QStringLiteral("sess"));
+        line->setIsFromOtherDevice(true);
+        line->setRegion(QStringLiteral("us-east"));
+        line->setInvalidTime(5);
+        line->setBindType(2);
+        line->setAuthType(1);
+        line->setIsFavorite(true);
+        line->setIsCheck(true);
+        line->setExpireTime(int(kNow + 3 * 86400));
+        QString suffix;
+        if (list == QLatin1String("today")) {
+            f.host.today = {line};
+            QVERIFY(f.store.saveTodayList());
+            suffix = QStringLiteral("_todayList.json");
+            f.host.today.clear();
+            QVERIFY(f.store.readTodayListFile(QStringLiteral("alice@example.org") + suffix));
+        } else if (list == QLatin1String("static")) {
+            f.host.statics = {line};
+            QVERIFY(f.store.saveStaticList());
+            suffix = QStringLiteral("_staticList.json");
+            QVERIFY(f.store.readStaticListFile());
+        } else {
+            f.host.history = {line};
+            QVERIFY(f.store.saveAutoProxyList());
+            suffix = QStringLiteral("_autoProxyList.json");
+            f.host.history.clear();
+            QVERIFY(f.store.readAutoProxyListFile());
+        }
+        QVERIFY(isOwnerOnly(f.userFile(suffix)));
+        const QList<QObject *> got = list == QLatin1String("today")    ? f.host.today
+                                     : list == QLatin1String("static") ? f.host.statics
+                                                                       : f.host.history;
+        QCOMPARE(got.size(), 1);
+        auto *back = qobject_cast<ProxyServerInfo *>(got.first());
+        QVERIFY(back != line);
+        QCOMPARE(back->getId(), 7);
+        QCOMPARE(back->getProxyIp(), line->getProxyIp());
+        QCOMPARE(back->getCity(), line->getCity());
+        QCOMPARE(back->getZip(), line->getZip());
+        QCOMPARE(back->getIsp(), line->getIsp());
+        QCOMPARE(back->getIso(), line->getIso());
+        QCOMPARE(back->getSn(), line->getSn());
+        QCOMPARE(back->getIp(), line->getIp());
+        QCOMPARE(back->getState(), line->getState());
+        QCOMPARE(back->getBindPort(), kStartPort + 1);
+        QCOMPARE(back->getBindTime(), line->getBindTime());
+        QCOMPARE(back->getOnLine(), true);
+        QCOMPARE(back->getSessionId(), line->getSessionId());
+        QCOMPARE(back->getIsFromOtherDevice(), true);
+        QCOMPARE(back->getRegion(), line->getRegion());
+        QVERIFY(back->getPing() >= 20 && back->getPing() < 100);
+        const bool isToday = list == QLatin1String("today");
+        QCOMPARE(back->getInvalidTime(), isToday ? 5 : 0);
+        QCOMPARE(back->getBindType(), isToday ? 2 : 0);
+        QCOMPARE(back->getAuthType(), isToday ? 1 : 0);
+        QCOMPARE(back->getIsFavorite(), isToday);
+        QCOMPARE(back->getIsCheck(), isToday);
+        QCOMPARE(back->getExpireTime(),
+                 list == QLatin1String("static") ? line->getExpireTime() : 0);
+        // The country names are looked up everywhere but in the static list.
+        QCOMPARE(back->getCountryEn(),
+                 list == QLatin1String("static") ? QString() : QStringLiteral("United States"));
+        delete line;
+    }
+
+    // Missing keys and values of another JSON type read as 0, false or "", with the
+    // table's own defaults.
+    void recordDefaults_data()
+    {
+        QTest::addColumn<QJsonObject>("record");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("onLine");
+        QTest::addColumn<int>("bindPort");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("region");
+        const QJsonObject base{{QStringLiteral("bindTime"), double(kNow - 10)}};
+        QJsonObject missing = base;
+        QTest::newRow("missing keys") << missing << 1 << false << 0 << QString() << QString();
+        QJsonObject wrong = base;
+        wrong.insert(QStringLiteral("id"), QStringLiteral("3"));
+        wrong.insert(QStringLiteral("onLine"), 1);
+        wrong.insert(QStringLiteral("bindPort"), QStringLiteral("41001"));
+        wrong.insert(QStringLiteral("city"), 12);
+        wrong.insert(QStringLiteral("server_region"), true);
+        QTest::newRow("wrong types") << wrong << 0 << false << 0 << QString() << QString();
+        QJsonObject fraction = base;
+        fraction.insert(QStringLiteral("bindPort"), 41001.5);
+        fraction.insert(QStringLiteral("id"), 1e12);
+        QTest::newRow("not whole ints") << fraction << 0 << false << 0 << QString() << QString();
+    }
+    void recordDefaults()
+    {
+        QFETCH(QJsonObject, record);
+        Fixture f;
+        // The record is the second element, so a missing id gives 1.
+        f.writeArray(QStringLiteral("u_todayList.json"),
+                     {todayRecord(QStringLiteral("10.0.0.1"), 0, kNow - 5), record});
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("u_todayList.json")));
+        QCOMPARE(f.host.today.size(), 2);
+        ProxyServerInfo *line = nullptr;
+        for (QObject *o : f.host.today) {
+            auto *l = qobject_cast<ProxyServerInfo *>(o);
+            if (l->getIp().isEmpty())
+                line = l;
+        }
+        QVERIFY(line);
+        QTEST(line->getId(), "id");
+        QTEST(line->getOnLine(), "onLine");
+        QTEST(line->getBindPort(), "bindPort");
+        QTEST(line->getCity(), "city");
+        QTEST(line->getRegion(), "region");
+    }
+
+    // ---- the today reading rules ----
+
+    void todayRules_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<int>("authType");
+        QTest::addColumn<int>("effectiveTime");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<int>("portAfter");
+        QTest::addColumn<bool>("linked");
+        const int p = kStartPort + 2;
+        QTest::newRow("ip billed, 86399 s")
+            << qint64(86399) << 0 << 86400 << p << true << false << p << true;
+        QTest::newRow("ip billed, 86399 s, expired")
+            << qint64(86399) << 0 << 3600 << p << true << true << p << false;
+        QTest::newRow("ip billed, 86400 s")
+            << qint64(86400) << 0 << 86400 << p << false << false << 0 << false;
+        QTest::newRow("traffic, a year")
+            << qint64(365 * 86400) << 1 << 3600 << p << true << false << p << true;
+        QTest::newRow("future bind time")
+            << qint64(-600) << 0 << 86400 << p << true << false << p << true;
+        QTest::newRow("effectiveTime 0") << qint64(10) << 0 << 0 << p << true << true << p << false;
+        QTest::newRow("other auth type")
+            << qint64(10) << 2 << 86400 << p << false << false << 0 << false;
+        QTest::newRow("program port")
+            << qint64(10) << 0 << 86400 << kProgramPort << true << false << 0 << false;
+        QTest::newRow("port outside the table")
+            << qint64(10) << 0 << 86400 << 45000 << true << false << 45000 << true;
+        QTest::newRow("expired, outside the table")
+            << qint64(7200) << 0 << 3600 << 45000 << true << true << 45000 << false;
+    }
+    void todayRules()
+    {
+        QFETCH(qint64, age);
+        QFETCH(int, authType);
+        QFETCH(int, effectiveTime);
+        QFETCH(int, port);
+        QFETCH(bool, kept);
+        Fixture f;
+        f.state.effectiveTime = effectiveTime;
+        f.writeArray(QStringLiteral("u_todayList.json"),
+                     {todayRecord(QStringLiteral("10.0.0.1"), port, kNow - age, authType)});
+        const int tableBefore = f.host.ports.size();
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("u_todayList.json")));
+        QCOMPARE(f.host.today.size(), kept ? 1 : 0);
+        QCOMPARE(f.host.recounts, 1);
+        if (!kept)
+            return;
+        ProxyServerInfo *line = f.today(0);
+        QTEST(line->getIsExpired(), "expired");
+        QTEST(line->getBindPort(), "portAfter");
+        QCOMPARE(line->getIpType(), 0);
+        QFETCH(bool, linked);
+        PortInfo *entry = f.host.ports.entry(port);
+        if (linked) {
+            QVERIFY(entry);
+            QVERIFY(entry->getUsed());
+            QCOMPARE(entry->getLineInfo(), line);
+        } else if (entry) {
+            QVERIFY(!entry->getUsed());
+            QCOMPARE(entry->getLineInfo(), nullptr);
+        }
+        // An entry appears for a linked line outside the range only, in port order.
+        const bool outside = port == 45000;
+        QCOMPARE(f.host.ports.size(), tableBefore + (outside && linked ? 1 : 0));
+        for (int i = 1; i < f.host.ports.size(); ++i)
+            QVERIFY(f.host.ports.at(i - 1)->getPort() < f.host.ports.at(i)->getPort());
+    }
+
+    void threeFreshLinesLinkThreePorts()
+    {
+        Fixture f;
+        // A stale link from before the read goes.
+        PortInfo *stale = f.host.ports.entry(kStartPort + 9);
+        stale->setUsed(true);
+        f.writeArray(QStringLiteral("u_todayList.json"),
+                     {todayRecord(QStringLiteral("10.0.0.1"), kStartPort, kNow - 30),
+                      todayRecord(QStringLiteral("10.0.0.2"), kStartPort + 1, kNow - 20),
+                      todayRecord(QStringLiteral("10.0.0.3"), kStartPort + 2, kNow - 10)});
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("u_todayList.json")));
+        QCOMPARE(f.host.today.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            PortInfo *e = f.host.ports.entry(kStartPort + i);
+            QVERIFY(e->getUsed());
+            QCOMPARE(qobject_cast<ProxyServerInfo *>(e->getLineInfo())->getIp(),
+                     QStringLiteral("10.0.0.%1").arg(i + 1));
+        }
+        QVERIFY(!stale->getUsed());
+        // Without "id" the lines are numbered by position.
+        QList<int> ids;
+        for (QObject *o : f.host.today)
+            ids << qobject_cast<ProxyServerInfo *>(o)->getId();
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, (QList<int>{0, 1, 2}));
+    }
+
+    void duplicatePortGoesToTheLaterBind()
+    {
+        Fixture f;
+        f.writeArray(QStringLiteral("u_todayList.json"),
+                     {todayRecord(QStringLiteral("10.0.0.1"), kStartPort, kNow - 300),
+                      todayRecord(QStringLiteral("10.0.0.2"), kStartPort, kNow - 100),
+                      todayRecord(QStringLiteral("10.0.0.3"), kStartPort, kNow - 200)});
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("u_todayList.json")));
+        QCOMPARE(f.host.today.size(), 3);
+        int bound = 0;
+        for (QObject *o : f.host.today) {
+            auto *l = qobject_cast<ProxyServerInfo *>(o);
+            if (l->getBindPort() == kStartPort) {
+                ++bound;
+                QCOMPARE(l->getIp(), QStringLiteral("10.0.0.2"));
+            } else {
+                QCOMPARE(l->getBindPort(), 0);
+            }
+        }
+        QCOMPARE(bound, 1);
+        QCOMPARE(
+            qobject_cast<ProxyServerInfo *>(f.host.ports.entry(kStartPort)->getLineInfo())->getIp(),
+            QStringLiteral("10.0.0.2"));
+    }
+
+    // The take-over: ids -n..-1, one appending read that relinks the old lines too, and
+    // the old file removed only once a user's save holds its lines.
+    void takeOverOfTheOldTodayList()
+    {
+        Fixture f{QString()};
+        LogCapture log;
+        f.writeArray(QStringLiteral("todayList.json"),
+                     {todayRecord(QStringLiteral("10.0.0.1"), kStartPort, kNow - 30),
+                      todayRecord(QStringLiteral("10.0.0.2"), kStartPort + 1, kNow - 20)});
+        QList<int> idSignals;
+        QVERIFY(f.store.migrateOldTodayList());
+        QCOMPARE(f.host.today.size(), 2);
+        QVERIFY(log.contains(QStringLiteral("todaylist size: 2")));
+        QCOMPARE(log.count(QStringLiteral("Ip==")), 2);
+        QCOMPARE(f.today(0)->getId(), -2);
+        QCOMPARE(f.today(1)->getId(), -1);
+        QVERIFY(!f.state.clearTodayListOnRead);
+
+        // A save without a user keeps the old file.
+        QVERIFY(f.store.saveTodayList());
+        QVERIFY(QFile::exists(f.path(QStringLiteral("todayList.json"))));
+        QVERIFY(QFile::exists(f.path(QStringLiteral("_todayList.json"))));
+
+        UserInfo::getInstance()->setUserName(QStringLiteral("bob"));
+        f.writeArray(QStringLiteral("bob_todayList.json"),
+                     {todayRecord(QStringLiteral("10.0.0.3"), kStartPort + 2, kNow - 10)});
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("bob_todayList.json")));
+        QCOMPARE(f.host.today.size(), 3);
+        QVERIFY(f.state.clearTodayListOnRead);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(f.host.ports.entry(kStartPort + i)->getUsed(), qPrintable(QString::number(i)));
+        QVERIFY(QFile::exists(f.path(QStringLiteral("todayList.json"))));
+        QVERIFY(f.store.saveTodayList());
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("todayList.json"))));
+        QCOMPARE(f.readToken(QStringLiteral("bob_todayList.json")).array().size(), 3);
+
+        // A second read empties the list first again.
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("bob_todayList.json")));
+        QCOMPARE(f.host.today.size(), 3);
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("bob_todayList.json")));
+        QCOMPARE(f.host.today.size(), 3);
+    }
+
+    void plainTodayTextWithLineInfo()
+    {
+        Fixture f;
+        QJsonObject r = todayRecord(QStringLiteral("10.0.0.1"), 0, kNow - 5);
+        r.insert(QStringLiteral("lineInfo"), 1);
+        f.writeFile(QStringLiteral("u_todayList.json"),
+                    QJsonDocument(QJsonArray{r}).toJson(QJsonDocument::Compact), true);
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("u_todayList.json")));
+        QCOMPARE(f.host.today.size(), 1);
+    }
+
+    // ---- static list and history ----
+
+    void staticDays_data()
+    {
+        QTest::addColumn<qint64>("left");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("36 h") << qint64(36 * 3600) << 2 << false;
+        QTest::newRow("20 h") << qint64(20 * 3600) << 0 << false;
+        QTest::newRow("now") << qint64(0) << 0 << true;
+        QTest::newRow("expired") << qint64(-3600) << 0 << true;
+        QTest::newRow("10 days") << qint64(10 * 86400 + 5) << 11 << false;
+    }
+    void staticDays()
+    {
+        QFETCH(qint64, left);
+        Fixture f;
+        f.host.staticHeld = true;
+        f.writeArray(QStringLiteral("alice@example.org_staticList.json"),
+                     {QJsonObject{{QStringLiteral("expire_time"), double(kNow + left)},
+                                  {QStringLiteral("bindTime"), 1.0}},
+                      QJsonValue(7)});
+        QVERIFY(f.store.readStaticListFile());
+        QVERIFY(!f.host.staticHeld);
+        QCOMPARE(f.host.statics.size(), 2);
+        auto *line = qobject_cast<ProxyServerInfo *>(f.host.statics.at(0));
+        QTEST(line->getDaysRemaining(), "days");
+        QTEST(line->getIsExpired(), "expired");
+        // An element that is not an object is kept as an expired line.
+        QVERIFY(qobject_cast<ProxyServerInfo *>(f.host.statics.at(1))->getIsExpired());
+    }
+
+    void historyAppendsKeepsADayAndSorts()
+    {
+        Fixture f;
+        f.state.effectiveTime = 3600;
+        f.writeArray(QStringLiteral("alice@example.org_autoProxyList.json"),
+                     {todayRecord(QStringLiteral("10.0.0.1"), 0, kNow - 7200),
+                      todayRecord(QStringLiteral("10.0.0.2"), 0, kNow - 86400),
+                      todayRecord(QStringLiteral("10.0.0.3"), 0, kNow - 10, 1)});
+        QVERIFY(f.store.readAutoProxyListFile());
+        QCOMPARE(f.host.history.size(), 2);
+        auto *first = qobject_cast<ProxyServerInfo *>(f.host.history.at(0));
+        auto *second = qobject_cast<ProxyServerInfo *>(f.host.history.at(1));
+        QCOMPARE(first->getIp(), QStringLiteral("10.0.0.3"));
+        QVERIFY(!first->getIsExpired());
+        QVERIFY(second->getIsExpired());
+        QVERIFY(f.store.readAutoProxyListFile());
+        QCOMPARE(f.host.history.size(), 4);
+    }
+
+    // ---- phones ----
+
+    void phonePorts_data()
+    {
+        QTest::addColumn<QJsonArray>("ports"); // the "port" of each phone, null: missing
+        QTest::addColumn<QList<int>>("expected");
+        const int d = kPortNum + kStartPort + 1000;
+        QTest::newRow("all missing")
+            << QJsonArray{QJsonValue(), QJsonValue(), QJsonValue()} << QList<int>{d, d + 1, d + 2};
+        QTest::newRow("0 in the middle")
+            << QJsonArray{50001, 0, 50003} << QList<int>{50001, d + 1, 50003};
+        QTest::newRow("outside 1-65535") << QJsonArray{70000, -5, 1} << QList<int>{d, d + 1, 1};
+    }
+    void phonePorts()
+    {
+        QFETCH(QJsonArray, ports);
+        QFETCH(QList<int>, expected);
+        Fixture f;
+        QJsonArray phones;
+        for (int i = 0; i < ports.size(); ++i) {
+            QJsonObject p{{QStringLiteral("name"), QStringLiteral("phone %1").arg(i)}};
+            if (!ports.at(i).isNull())
+                p.insert(QStringLiteral("port"), ports.at(i));
+            phones.append(p);
+        }
+        f.writeArray(QStringLiteral("alice@example.org_phoneInfoList.json"), phones);
+        QVERIFY(f.store.readPhoneInfoListFile());
+        QList<int> got;
+        for (QObject *o : f.state.phoneInfoList)
+            got << qobject_cast<PhoneInfo *>(o)->getPort();
+        QCOMPARE(got, expected);
+    }
+
+    void phoneListRoundTripAndAppend()
+    {
+        Fixture f;
+        f.state.effectiveTime = 3600;
+        auto *line = new ProxyServerInfo;
+        line->setId(42);
+        line->setIp(QStringLiteral("10.9.9.9"));
+        line->setBindTime(int(kNow - 60));
+        line->setBindPort(kStartPort + 3);
+        line->setBindType(3);
+        auto *withLine = new PhoneInfo;
+        withLine->setName(QStringLiteral("A"));
+        withLine->setUuid(QStringLiteral("uuid-a"));
+        withLine->setAuthTime(123);
+        withLine->setNickName(QStringLiteral("nick"));
+        withLine->setPort(50001);
+        withLine->setIsAutoChange(true);
+        withLine->setIsOnline(true);
+        withLine->setLineInfo(line);
+        auto *without = new PhoneInfo;
+        without->setName(QStringLiteral("B"));
+        without->setPort(50002);
+        f.state.phoneInfoList = {withLine, without};
+
+        // Nothing read for this user yet: the exit save leaves the file alone.
+        QVERIFY(!f.store.savePhoneInfoList());
+        QVERIFY(!QFile::exists(f.userFile(QStringLiteral("_phoneInfoList.json"))));
+
+        QVERIFY(!f.store.readPhoneInfoListFile()); // no file yet, but now read for alice
+        QVERIFY(f.store.savePhoneInfoList());
+        const QString file = f.userFile(QStringLiteral("_phoneInfoList.json"));
+        QVERIFY(isOwnerOnly(file));
+        const QJsonArray saved =
+            f.readToken(QStringLiteral("alice@example.org_phoneInfoList.json")).array();
+        QCOMPARE(saved.size(), 2);
+        QVERIFY(saved.at(0).toObject().contains(QStringLiteral("id")));
+        QVERIFY(!saved.at(0).toObject().contains(QStringLiteral("authType")));
+        QVERIFY(!saved.at(0).toObject().contains(QStringLiteral("isFavorite")));
+        QVERIFY(!saved.at(1).toObject().contains(QStringLiteral("id")));
+
+        f.state.phoneInfoList.clear();
+        QVERIFY(f.store.readPhoneInfoListFile());
+        QCOMPARE(f.state.phoneInfoList.size(), 2);
+        auto *a = qobject_cast<PhoneInfo *>(f.state.phoneInfoList.at(0));
+        auto *b = qobject_cast<PhoneInfo *>(f.state.phoneInfoList.at(1));
+        QCOMPARE(a->getName(), QStringLiteral("A"));
+        QCOMPARE(a->getUuid(), QStringLiteral("uuid-a"));
+        QCOMPARE(a->getAuthTime(), 123);
+        QCOMPARE(a->getNickName(), QStringLiteral("nick"));
+        QCOMPARE(a->getPort(), 50001);
+        QVERIFY(a->getIsAutoChange());
+        QVERIFY(!a->getIsOnline());
+        auto *back = qobject_cast<ProxyServerInfo *>(a->getLineInfo());
+        QVERIFY(back);
+        QCOMPARE(back->getIp(), QStringLiteral("10.9.9.9"));
+        QCOMPARE(back->getBindType(), 3);
+        QCOMPARE(back->getId(), 0); // "id" only marks the line
+        QCOMPARE(b->getLineInfo(), nullptr);
+
+        // Not emptied first: a second read appends.
+        QVERIFY(f.store.readPhoneInfoListFile());
+        QCOMPARE(f.state.phoneInfoList.size(), 4);
+
+        // A line older than effectiveTime is dropped.
+        f.clock.advance(3600);
+        f.state.phoneInfoList.clear();
+        QVERIFY(f.store.readPhoneInfoListFile());
+        QCOMPARE(qobject_cast<PhoneInfo *>(f.state.phoneInfoList.at(0))->getLineInfo(), nullptr);
+        delete line;
+    }
+
+    // The sign-in saves the phones of the user they were read for, under that name.
+    void phonesSavedForTheUserTheyWereReadFor()
+    {
+        Fixture f;
+        QVERIFY(!f.store.readPhoneInfoListFile());
+        auto *phone = new PhoneInfo;
+        phone->setName(QStringLiteral("A"));
+        f.state.phoneInfoList = {phone};
+        UserInfo::getInstance()->setUserName(QStringLiteral("bob"));
+        QVERIFY(!f.store.savePhoneInfoList());
+        f.store.savePhoneInfoListOfReadUser();
+        QCOMPARE(f.readToken(QStringLiteral("alice@example.org_phoneInfoList.json")).array().size(),
+                 1);
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("bob_phoneInfoList.json"))));
+    }
+
+    // ---- programs, cooling, notices ----
+
+    void programListRoundTrip()
+    {
+        Fixture f;
+        const QString name = QStringLiteral("alice@example.org_progameList.json");
+        QVERIFY(!f.store.readProgramListFile(name));
+        QCOMPARE(f.state.processInfoList.size(), 1);
+        QCOMPARE(qobject_cast<ProcessInfo *>(f.state.processInfoList.at(0))->getId(), -1);
+
+        QList<QObject *> programs;
+        for (int i = 0; i < 2; ++i) {
+            auto *p = new ProcessInfo;
+            p->setId(i);
+            p->setName(QStringLiteral("prog%1").arg(i));
+            p->setPath(QStringLiteral("/usr/bin/prog%1").arg(i));
+            p->setParm(QStringLiteral("--x %1").arg(i));
+            p->setImage(QUrl(QStringLiteral("file:///icons/%1.png").arg(i)));
+            programs << p;
+        }
+        programs << f.state.processInfoList.at(0);
+        f.state.processInfoList = programs;
+        QVERIFY(QDir(f.state.configDir).removeRecursively());
+        QVERIFY(f.store.saveProgramList(name)); // makes configDir
+        QVERIFY(isOwnerOnly(f.path(name)));
+        QCOMPARE(f.readToken(name).array().size(), 2);
+
+        f.state.programNameList = QStringList{QStringLiteral("kept")};
+        QVERIFY(f.store.readProgramListFile(name));
+        QCOMPARE(f.state.processInfoList.size(), 3);
+        auto *p1 = qobject_cast<ProcessInfo *>(f.state.processInfoList.at(1));
+        QCOMPARE(p1->getPath(), QStringLiteral("/usr/bin/prog1"));
+        QCOMPARE(p1->getParm(), QStringLiteral("--x 1"));
+        QCOMPARE(p1->getImage(), QUrl(QStringLiteral("file:///icons/1.png")));
+        QCOMPARE(qobject_cast<ProcessInfo *>(f.state.processInfoList.at(2))->getId(), -1);
+        QCOMPARE(f.state.programNameList,
+                 (QStringList{QStringLiteral("kept"), QStringLiteral("prog0"),
+                              QStringLiteral("prog1")}));
+    }
+
+    void coolingPrune_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("exactly coolingHour") << qint64(5 * 3600) << false;
+        QTest::newRow("one second younger") << qint64(5 * 3600 - 1) << true;
+    }
+    void coolingPrune()
+    {
+        QFETCH(qint64, age);
+        QFETCH(bool, kept);
+        Fixture f;
+        f.state.settings.coolingHour = 5;
+        f.host.cooling = {{QStringLiteral("10.0.0.8"), kNow}};
+        f.writeArray(QStringLiteral("alice@example.org_proxyIpCooling.json"),
+                     {QJsonObject{{QStringLiteral("ip"), QStringLiteral("10.0.0.9")},
+                                  {QStringLiteral("bindTime"), double(kNow - age)}}});
+        QVERIFY(f.store.readProxyIpCoolingFile());
+        QCOMPARE(f.host.cooling.size(), kept ? 2 : 1);
+        QVERIFY(f.store.saveProxyIpCoolingList());
+        QVERIFY(isOwnerOnly(f.userFile(QStringLiteral("_proxyIpCooling.json"))));
+        f.host.cooling.clear();
+        QVERIFY(f.store.readProxyIpCoolingFile());
+        QCOMPARE(f.host.cooling.size(), kept ? 2 : 1);
+        QCOMPARE(f.host.cooling.first().ip, QStringLiteral("10.0.0.8"));
+    }
+
+    void noticeFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two ids") << QByteArray(R"({"readNoticeId":"12;15;"})")
+                                 << QStringLiteral("12;15;");
+        QTest::newRow("no key") << QByteArray(R"({"other":"1;"})") << QStringLiteral("before;");
+        QTest::newRow("not json") << QByteArray("{{{") << QStringLiteral("before;");
+    }
+    void noticeFile()
+    {
+        QFETCH(QByteArray, content);
+        Fixture f;
+        f.state.readNoticeId = QStringLiteral("before;");
+        f.writeFile(QStringLiteral("alice@example.org_notice.json"), content, true);
+        QVERIFY(f.store.readReadNoticeFile());
+        QTEST(f.state.readNoticeId, "expected");
+        f.state.readNoticeId = QStringLiteral("1;2;");
+        QVERIFY(f.store.saveReadNoticeToFile());
+        QFile file(f.userFile(QStringLiteral("_notice.json")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray(R"({"readNoticeId":"1;2;"})"));
+        QVERIFY(isOwnerOnly(file.fileName()));
+    }
+
+    // ---- file modes, failures, bad input ----
+
+    // Every file is the owner's only after replacing a file of mode 0644.
+    void replacedFilesAreOwnerOnly()
+    {
+        Fixture f;
+        const QStringList suffixes{
+            QStringLiteral("_todayList.json"),     QStringLiteral("_staticList.json"),
+            QStringLiteral("_autoProxyList.json"), QStringLiteral("_proxyIpCooling.json"),
+            QStringLiteral("_notice.json"),        QStringLiteral("_phoneInfoList.json"),
+            QStringLiteral("_progameList.json")};
+        const QStringList caches{QStringLiteral("areaList.json"), QStringLiteral("kiv_isp.json")};
+        QStringList paths;
+        for (const QString &s : suffixes)
+            paths << f.userFile(s);
+        for (const QString &c : caches)
+            paths << f.path(c);
+        for (const QString &p : paths) {
+            QFile file(p);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther));
+        }
+        f.store.readPhoneInfoListFile(); // the phones now belong to alice
+        QVERIFY(f.store.saveTodayList());
+        QVERIFY(f.store.saveStaticList());
+        QVERIFY(f.store.saveAutoProxyList());
+        QVERIFY(f.store.saveProxyIpCoolingList());
+        QVERIFY(f.store.saveReadNoticeToFile());
+        QVERIFY(f.store.savePhoneInfoList());
+        QVERIFY(f.store.saveProgramList(QStringLiteral("alice@example.org_progameList.json")));
+        QVERIFY(f.store.saveAreaList(QJsonObject{{QStringLiteral("code"), 0}}));
+        QVERIFY(f.store.saveASNInfo(QJsonObject{{QStringLiteral("code"), 0}}));
+        for (const QString &p : paths)
+            QVERIFY2(isOwnerOnly(p), qPrintable(p + QLatin1Char(' ') + fileMode(p)));
+    }
+
+    // A failed write returns false with the file's own text and leaves what was there: a
+    // folder under the file's name, which no one (root included) can replace by a file.
+    void failedWritesKeepTheOldFile_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        const QString user = QStringLiteral("alice@example.org");
+        QTest::newRow("today") << QStringLiteral("today")
+                               << user + QStringLiteral("_todayList.json")
+                               << QStringLiteral("file save error:");
+        QTest::newRow("static") << QStringLiteral("static")
+                                << user + QStringLiteral("_staticList.json")
+                                << QStringLiteral("file save error:");
+        QTest::newRow("history") << QStringLiteral("history")
+                                 << user + QStringLiteral("_autoProxyList.json")
+                                 << QStringLiteral("file save error:");
+        QTest::newRow("cooling") << QStringLiteral("cooling")
+                                 << user + QStringLiteral("_proxyIpCooling.json")
+                                 << QStringLiteral("file save error:");
+        QTest::newRow("program") << QStringLiteral("program")
+                                 << user + QStringLiteral("_progameList.json")
+                                 << QStringLiteral("文件保存失败");
+        QTest::newRow("notice") << QStringLiteral("notice") << user + QStringLiteral("_notice.json")
+                                << QStringLiteral("save file error:");
+        QTest::newRow("area") << QStringLiteral("area") << QStringLiteral("areaList.json")
+                              << QStringLiteral("saveAreaList failed:");
+        QTest::newRow("isp") << QStringLiteral("isp") << QStringLiteral("kiv_isp.json")
+                             << QStringLiteral("saveASNInfo failed:");
+        QTest::newRow("phone") << QStringLiteral("phone")
+                               << user + QStringLiteral("_phoneInfoList.json") << QString();
+    }
+    void failedWritesKeepTheOldFile()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        Fixture f;
+        f.store.readPhoneInfoListFile(); // the phones now belong to alice
+        QSignalSpy messages(&f.store, &ListFileStore::proxyClientMessage);
+        const QString target = f.path(file);
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(SaveFile::write(target + QStringLiteral("/kept"), "old"));
+        bool ok = true;
+        if (which == QLatin1String("today"))
+            ok = f.store.saveTodayList();
+        else if (which == QLatin1String("static"))
+            ok = f.store.saveStaticList();
+        else if (which == QLatin1String("history"))
+            ok = f.store.saveAutoProxyList();
+        else if (which == QLatin1String("cooling"))
+            ok = f.store.saveProxyIpCoolingList();
+        else if (which == QLatin1String("program"))
+            ok = f.store.saveProgramList(file);
+        else if (which == QLatin1String("notice"))
+            ok = f.store.saveReadNoticeToFile();
+        else if (which == QLatin1String("area"))
+            ok = f.store.saveAreaList(QJsonObject{{QStringLiteral("code"), 0}});
+        else if (which == QLatin1String("isp"))
+            ok = f.store.saveASNInfo(QJsonObject{{QStringLiteral("code"), 0}});
+        else
+            ok = f.store.savePhoneInfoList();
+        QVERIFY(!ok);
+        QCOMPARE(SaveFile::read(target + QStringLiteral("/kept"), 100), QByteArray("old"));
+        if (message.isEmpty()) {
+            QCOMPARE(messages.count(), 0);
+        } else {
+            QCOMPARE(messages.count(), 1);
+            QVERIFY2(messages.at(0).at(0).toString().startsWith(message),
+                     qPrintable(messages.at(0).at(0).toString()));
+        }
+    }
+
+    void badTodayFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("encipher");
+        QTest::addColumn<bool>("setAside");
+        const QByteArray good =
+            QJsonDocument(QJsonArray{todayRecord(QStringLiteral("10.0.0.1"), 0, kNow - 5)})
+                .toJson(QJsonDocument::Compact);
+        QTest::newRow("damaged token") << QByteArray("@@not a token@@") << false << true;
+        QTest::newRow("truncated") << good.left(good.size() / 2) << true << true;
+        QTest::newRow("non-array") << QByteArray(R"({"a":1})") << true << false;
+        QTest::newRow("zero bytes") << QByteArray() << false << false;
+        QTest::newRow("array of numbers") << QByteArray("[1,2,3]") << true << false;
+    }
+    void badTodayFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, encipher);
+        QFETCH(bool, setAside);
+        Fixture f;
+        const QString name = QStringLiteral("alice@example.org_todayList.json");
+        QVERIFY(SaveFile::write(f.path(name),
+                                encipher ? f.state.textCipher.encrypt(content) : content));
+        QVERIFY(f.store.readTodayListFile(name));
+        QCOMPARE(f.host.today.size(), 0);
+        QCOMPARE(QFile::exists(f.path(name + QStringLiteral(".damaged"))), setAside);
+        // The next save writes a sound file.
+        QVERIFY(f.store.saveTodayList());
+        QVERIFY(f.readToken(name).isArray());
+    }
+
+    void foreignKeyAndOverCapFiles()
+    {
+        Fixture f;
+        const QString name = QStringLiteral("alice@example.org_todayList.json");
+        TextCipher other;
+        other.setKey("another.key13");
+        QVERIFY(SaveFile::write(f.path(name), other.encrypt(QByteArray("[{\"ip\":\"1.2.3.4\"}]"))));
+        QVERIFY(f.store.readTodayListFile(name));
+        QCOMPARE(f.host.today.size(), 0);
+
+        QFile big(f.path(name));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(SaveFile::kListReadLimit + 1));
+        big.close();
+        QVERIFY(!f.store.readTodayListFile(name));
+        QVERIFY(QFile::exists(f.path(name + QStringLiteral(".damaged"))));
+        QVERIFY(f.store.saveTodayList());
+        QVERIFY(f.readToken(name).isArray());
+    }
+
+    void missingFiles()
+    {
+        Fixture f;
+        f.host.history = {new ProxyServerInfo};
+        f.host.cooling = {{QStringLiteral("1.1.1.1"), kNow}};
+        f.state.readNoticeId = QStringLiteral("9;");
+        QVERIFY(!f.store.readTodayListFile(QStringLiteral("alice@example.org_todayList.json")));
+        QVERIFY(!f.store.readStaticListFile());
+        QVERIFY(!f.store.readAutoProxyListFile());
+        QVERIFY(!f.store.readProxyIpCoolingFile());
+        QVERIFY(!f.store.readReadNoticeFile());
+        QVERIFY(!f.store.readAreaList());
+        QCOMPARE(f.host.history.size(), 1);
+        QCOMPARE(f.host.cooling.size(), 1);
+        QCOMPARE(f.state.readNoticeId, QStringLiteral("9;"));
+        delete f.host.history.first();
+    }
+
+    // Names that would leave configDir are never joined into a path.
+    void unusableUserNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("slash") << QStringLiteral("../evil");
+        QTest::newRow("backslash") << QStringLiteral("a\\b");
+        QTest::newRow("nul") << QString(QStringLiteral("a%1b")).arg(QChar(0));
+    }
+    void unusableUserNames()
+    {
+        QFETCH(QString, name);
+        Fixture f(name);
+        LogCapture log;
+        QVERIFY(!f.store.saveTodayList());
+        QVERIFY(!f.store.saveStaticList());
+        QVERIFY(!f.store.readStaticListFile());
+        QVERIFY(!f.store.readPhoneInfoListFile());
+        QVERIFY(!f.store.readTodayListFile(name + QStringLiteral("_todayList.json")));
+        QVERIFY(log.contains(QStringLiteral("cannot name a file")));
+        QCOMPARE(QDir(f.state.configDir).entryList(QDir::Files).size(), 0);
+        QCOMPARE(QDir(f.state.configDir + QStringLiteral("/.."))
+                     .entryList({QStringLiteral("evil*")})
+                     .size(),
+                 0);
+    }
+
+    void noUserWritesTheSuffixAlone()
+    {
+        Fixture f{QString()};
+        QVERIFY(f.store.saveTodayList());
+        QVERIFY(QFile::exists(f.path(QStringLiteral("_todayList.json"))));
+    }
+
+    // The engine stop holds the lists: the savers write nothing until a read.
+    void heldListsAreNotWritten()
+    {
+        Fixture f;
+        f.host.todayHeld = f.host.staticHeld = true;
+        QVERIFY(f.store.saveTodayList());
+        QVERIFY(f.store.saveStaticList());
+        QVERIFY(!QFile::exists(f.userFile(QStringLiteral("_todayList.json"))));
+        QVERIFY(!QFile::exists(f.userFile(QStringLiteral("_staticList.json"))));
+        f.store.readTodayListFile(QStringLiteral("alice@example.org_todayList.json"));
+        QVERIFY(!f.host.todayHeld);
+        QVERIFY(f.store.saveTodayList());
+        QVERIFY(QFile::exists(f.userFile(QStringLiteral("_todayList.json"))));
+    }
+
+    // A save killed at any moment leaves the old file or the new one, never a broken one.
+    void killedSaveLeavesAReadableFile()
+    {
+        TestEnv env;
+        const QString path =
+            env.documentsDir() + QStringLiteral("/KIV_Config/saver_todayList.json");
+        const quint32 seed = qEnvironmentVariableIsSet("KIV_TEST_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("KIV_TEST_SEED"))
+                                 : QRandomGenerator::system()->generate();
+        qInfo("kill test seed: %u (set KIV_TEST_SEED to repeat)", seed);
+        QRandomGenerator random(seed);
+        AppState state{env.appEnvironment()};
+        QElapsedTimer clock;
+        clock.start();
+        int rounds = 0;
+        QSet<int> sizes;
+        while (rounds < 15 && clock.elapsed() < 45000) {
+            QProcess saver;
+            saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            saver.start(QStringLiteral(KIV_LIST_SAVER), {env.documentsDir()});
+            QVERIFY(saver.waitForStarted(5000));
+            QVERIFY2(saver.waitForReadyRead(20000), "the saver did not start saving");
+            QThread::usleep(random.bounded(20000u));
+            saver.kill(); // SIGKILL
+            QVERIFY(saver.waitForFinished(5000));
+            ++rounds;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QJsonDocument doc =
+                QJsonDocument::fromJson(state.textCipher.decrypt(file.readAll()));
+            QVERIFY2(doc.isArray(), qPrintable(QStringLiteral("round %1").arg(rounds)));
+            QVERIFY(doc.array().size() == 3 || doc.array().size() == 400);
+            sizes.insert(doc.array().size());
+        }
+        qInfo("kill test: %d rounds, %d list sizes seen", rounds, int(sizes.size()));
+        // Each child starts under the sanitizers: on a loaded machine a few rounds fill the
+        // time bound.
+        QVERIFY(rounds >= 2);
+    }
+
+    // ---- the text cipher script ----
+
+    void filesAgreeWithTheCipherScript()
+    {
+        const QString script =
+            TestEnv::sourceDir() + QStringLiteral("/tests/storage/textcipher_kat.py");
+        if (TestEnv::sourceDir().isEmpty() || !QFile::exists(script))
+            QSKIP("source folder unknown");
+        Fixture f;
+        f.host.today = {new ProxyServerInfo};
+        qobject_cast<ProxyServerInfo *>(f.host.today.first())->setIp(QStringLiteral("10.1.1.1"));
+        qobject_cast<ProxyServerInfo *>(f.host.today.first())->setBindTime(int(kNow - 5));
+        QVERIFY(f.store.saveTodayList());
+        QProcess p;
+        p.start(QStringLiteral("python3"),
+                {script, QStringLiteral("decrypt"), QString::fromLatin1(f.state.cipherKey),
+                 f.userFile(QStringLiteral("_todayList.json"))});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonArray array = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        QCOMPARE(array.size(), 1);
+        QCOMPARE(array.at(0).toObject().value(QStringLiteral("ip")).toString(),
+                 QStringLiteral("10.1.1.1"));
+
+        QProcess q;
+        q.start(QStringLiteral("python3"),
+                {script, QStringLiteral("encrypt"), QString::fromLatin1(f.state.cipherKey),
+                 f.userFile(QStringLiteral("_todayList.json"))});
+        QVERIFY(q.waitForStarted(30000));
+        q.write(QJsonDocument(QJsonArray{todayRecord(QStringLiteral("10.2.2.2"), 0, kNow - 5),
+                                         todayRecord(QStringLiteral("10.2.2.3"), 0, kNow - 6)})
+                    .toJson(QJsonDocument::Compact));
+        q.closeWriteChannel();
+        QVERIFY(q.waitForFinished(30000));
+        QCOMPARE(q.exitCode(), 0);
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("alice@example.org_todayList.json")));
+        QCOMPARE(f.host.today.size(), 2);
+        QCOMPARE(f.today(0)->getIp(), QStringLiteral("10.2.2.2"));
+    }
+
+    // ---- caches ----
+
+    void areaCacheIsHandedOn()
+    {
+        Fixture f;
+        const QJsonObject reply{{QStringLiteral("code"), 0},
+                                {QStringLiteral("msg"), QStringLiteral("ok")},
+                                {QStringLiteral("data"), QJsonArray{1, 2}}};
+        QVERIFY(f.store.saveAreaList(reply));
+        QVERIFY(f.store.readAreaList());
+        QCOMPARE(f.host.areas, QList<QJsonObject>{reply});
+    }
+
+    void ispCacheAtStart()
+    {
+        Fixture f;
+        const QJsonObject reply{{QStringLiteral("code"), 0},
+                                {QStringLiteral("data"), QJsonArray{3}}};
+        QVERIFY(f.store.saveASNInfo(reply));
+        const QDateTime written = QFileInfo(f.path(QStringLiteral("kiv_isp.json"))).lastModified();
+        f.store.readASNInfoByThread();
+        QTRY_COMPARE_WITH_TIMEOUT(f.host.asns.size(), 1, 10000);
+        QCOMPARE(f.host.asns.first(), reply);
+        QCOMPARE(QFileInfo(f.path(QStringLiteral("kiv_isp.json"))).lastModified(), written);
+        QVERIFY(WorkerTracker::instance().waitForAll(5000).isEmpty());
+    }
+
+    void shutDownWaitsForTheIspRead()
+    {
+        Fixture f;
+        QVERIFY(f.store.saveASNInfo(QJsonObject{{QStringLiteral("code"), 0}}));
+        f.store.readASNInfoByThread();
+        QVERIFY(WorkerTracker::instance().count() >= 1 || !f.store.isAsnCacheReadRunning());
+        QVERIFY(WorkerTracker::instance().waitForAll(10000).isEmpty());
+        QVERIFY(!f.store.isAsnCacheReadRunning() ||
+                QTest::qWaitFor([&] { return !f.store.isAsnCacheReadRunning(); }, 5000));
+    }
+
+    void ispCacheMissingOrBroken()
+    {
+        Fixture f;
+        QCOMPARE(ListFileStore::readASNInfoV3(f.state.configDir, f.state.textCipher),
+                 QJsonObject());
+        QVERIFY(SaveFile::write(f.path(QStringLiteral("kiv_isp.json")), "garbage"));
+        QCOMPARE(ListFileStore::readASNInfoV3(f.state.configDir, f.state.textCipher),
+                 QJsonObject());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListFiles)
+#include "tst_listfiles.moc"
