@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "binding/linesort.h"
 #include "binding/porttable.h"
 #include "core/appstate.h"
 #include "core/clock.h"
@@ -286,7 +287,7 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
     if (!read.isEmpty())
         linkTodayLines(today, now);
     qCInfo(lcStorage) << "proxyTodayServerInfoList size=" << today.size();
-    todaySortByBindTime(today);
+    LineSort::todaySortByBindTime(today);
     m_host.setTodayList(today);
     m_host.recountBindPorts();
     return true;

@@ -114,8 +114,6 @@ private:
     void linkTodayLines(const QList<QObject *> &lines, qint64 now);
     bool writePhoneList(const QString &userName);
     void deleteOldTodayListWhenSaved(const QList<QObject *> &written);
-    // The bind-time sorts of the search and sort code.
-    void todaySortByBindTime(QList<QObject *> &) {}
     void applyAsnCache(const QJsonObject &reply);
 
     AppState &m_state;
