@@ -260,6 +260,7 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
                                          ? proxyAllServerInfoListForBatch
                                          : proxyServerInfoList;
             list.reserve(list.size() + reply.rows.size());
+            m_catalogueLines.reserve(reply.rows.size());
             for (LineRow &row : reply.rows) {
                 if (LineListReply::isDropped(row, target, busy)) {
                     qCDebug(lcService) << "line is exist";
