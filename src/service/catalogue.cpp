@@ -214,10 +214,12 @@ void Catalogue::collectOwnLines(HeldLines &held) const
 
 void Catalogue::releaseUnheldLines()
 {
-    HeldLines held;
+    HeldLines &held = m_heldLines;
+    held.clear();
     collectOwnLines(held);
     m_portBindings.collectHeldLines(held);
     const int released = m_catalogueLines.endGeneration(held);
+    held.clear();
     if (released > 0)
         qCDebug(lcService) << "lines released:" << released << "kept:" << m_catalogueLines.size();
 }

@@ -15,6 +15,13 @@
 class HeldLines
 {
 public:
+    // Empties the set and keeps its storage: a set gathered at every reply then reuses the
+    // memory of the one before instead of asking the system for fresh pages each time.
+    void clear()
+    {
+        m_lines.clear();
+        m_indexed = false;
+    }
     void reserve(int count) { m_lines.reserve(m_lines.size() + size_t(std::max(count, 0))); }
     void add(const QObject *line)
     {
@@ -61,7 +68,8 @@ private:
             ++bits;
         m_shift = 64 - bits;
         m_mask = (size_t(1) << bits) - 1;
-        m_slots.assign(size_t(1) << bits, nullptr);
+        m_slots.resize(size_t(1) << bits);
+        std::fill(m_slots.begin(), m_slots.end(), nullptr);
         for (const QObject *line : m_lines) {
             size_t i = slotOf(line);
             while (m_slots[i] && m_slots[i] != line)
