@@ -27,6 +27,11 @@ Item {
     // The column widths as parts of the row's width, in the order of the headers.
     readonly property var columnParts: [0.06, 0.17, 0.08, 0.14, 0.13, 0.13, 0.09, 0.2]
 
+    // The view's row under the pointer, -1 when the pointer is over none.
+    readonly property int hoveredIndex: rowsMouseId.containsMouse
+                                        ? rowsMouseId.rowAt(rowsMouseId.mouseX, rowsMouseId.mouseY)
+                                        : -1
+
     function setLines(list) {
         var all = list === undefined || list === null ? [] : list;
         // The shown lines are only copied out once a collapsed line turns up: with nothing
@@ -174,7 +179,8 @@ Item {
             // still ask for an index beyond them.
             readonly property int fullIndex: index < tableId.fullIndexes.length
                                              ? tableId.fullIndexes[index] : -1
-            readonly property bool highlighted: ListView.isCurrentItem || rowMouseId.containsMouse
+            readonly property bool highlighted: ListView.isCurrentItem
+                                                || index === tableId.hoveredIndex
             objectName: "row_" + fullIndex
             width: listviewId.width
             height: 36
@@ -310,23 +316,45 @@ Item {
                     }
                 }
             }
+        }
 
-            MouseArea {
-                id: rowMouseId
-                objectName: "rowMouse"
-                anchors.fill: parent
-                hoverEnabled: true
-                acceptedButtons: Qt.LeftButton | Qt.RightButton
-                onClicked: {
-                    listviewId.currentIndex = index;
-                    var p = mapToItem(tableId, mouse.x, mouse.y);
-                    tableId.rowClicked(rowId.fullIndex, rowId.line, mouse.button, p.x, p.y);
-                }
-                onDoubleClicked: {
-                    listviewId.currentIndex = index;
-                    tableId.rowDoubleClicked(rowId.fullIndex, rowId.line);
-                }
+        // One pointer area over all rows, in the view's content (so that the view still
+        // flicks), below the header: it gives the row under the pointer to the highlight
+        // and its clicks to the row signals. Rows have no area of their own, so a row
+        // costs no hover tracking when it is made, reused or moved.
+        MouseArea {
+            id: rowsMouseId
+            objectName: "rowsMouse"
+            // A view's own children are not its content: this one is put there by hand.
+            parent: listviewId.contentItem
+            z: 1.5
+            y: listviewId.originY
+            width: listviewId.width
+            height: Math.max(listviewId.contentHeight, listviewId.height)
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+
+            // The view's row at a point of this area, -1 where there is none.
+            function rowAt(x, y) {
+                return listviewId.indexAt(x, rowsMouseId.y + y);
             }
+            // The row's own line and index: what the row under the pointer shows, also
+            // when a new list has been assigned and the view has not laid it out yet.
+            function emitRow(mouse, isDouble) {
+                var row = rowAt(mouse.x, mouse.y);
+                var item = row < 0 ? null : listviewId.itemAtIndex(row);
+                if (item === null)
+                    return;
+                listviewId.currentIndex = row;
+                if (isDouble) {
+                    tableId.rowDoubleClicked(item.fullIndex, item.line);
+                    return;
+                }
+                var p = mapToItem(tableId, mouse.x, mouse.y);
+                tableId.rowClicked(item.fullIndex, item.line, mouse.button, p.x, p.y);
+            }
+            onClicked: emitRow(mouse, false)
+            onDoubleClicked: emitRow(mouse, true)
         }
     }
 }

@@ -215,10 +215,12 @@ void Catalogue::collectOwnLines(HeldLines &held) const
 
 void Catalogue::releaseUnheldLines()
 {
-    HeldLines held;
+    HeldLines &held = m_heldLines;
+    held.clear();
     collectOwnLines(held);
     m_portBindings.collectHeldLines(held);
     const int released = m_catalogueLines.endGeneration(held);
+    held.clear();
     if (released > 0)
         qCDebug(lcService) << "lines released:" << released << "kept:" << m_catalogueLines.size();
 }
@@ -261,6 +263,7 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
                                          ? proxyAllServerInfoListForBatch
                                          : proxyServerInfoList;
             list.reserve(list.size() + reply.rows.size());
+            m_catalogueLines.reserve(reply.rows.size());
             for (LineRow &row : reply.rows) {
                 if (LineListReply::isDropped(row, target, busy)) {
                     qCDebug(lcService) << "line is exist";

@@ -162,4 +162,6 @@ private:
     // Owns the lines this catalogue made; each successful line-list reply ends one of its
     // generations, so a line is deleted one reply after it left every holder.
     LineKeeper m_catalogueLines;
+    // Gathered anew at each reply, kept for its storage.
+    HeldLines m_heldLines;
 };

@@ -53,8 +53,11 @@ int LineKeeper::endGeneration(const HeldLines &held)
         if (held.contains(object)) {
             entry.unheld = false;
         } else if (entry.unheld) {
-            if (!batch)
+            if (!batch) {
                 batch = new ReleasedLines;
+                // At most every line from here on goes; usually a whole reply's worth.
+                batch->lines.reserve(size_t(m_lines.size() - i));
+            }
             batch->lines.push_back(std::move(entry.object));
             continue;
         } else {

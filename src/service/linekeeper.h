@@ -30,6 +30,8 @@ public:
     ~LineKeeper();
 
     void keep(QObject *object);
+    // Room for `count` more lines, ahead of a reply's worth of keep().
+    void reserve(int count) { m_lines.reserve(m_lines.size() + count); }
     // Lines owned now, released ones that still wait for the event loop excluded.
     int size() const { return m_lines.size(); }
     // How many generations have ended.

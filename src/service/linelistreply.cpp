@@ -15,6 +15,14 @@ inline QString text(const QJsonObject &o, QLatin1String key)
     return o.value(key).toString();
 }
 
+// The token's bytes for the cipher. A token is Base64; the cipher's decoding stops at the
+// first byte outside the alphabet, which every non-ASCII character is in Latin-1 as in
+// UTF-8, so both give the same clear text. Latin-1 is sized up front, UTF-8 is not.
+inline QByteArray snBytes(const QString &sn)
+{
+    return sn.toLatin1();
+}
+
 } // namespace
 
 QString LineListReply::sessionId(const QByteArray &clearSn, const QByteArray &uuid)
@@ -54,8 +62,24 @@ void LineListReply::TextPool::trim()
         m_texts.clear();
 }
 
+const QString *LineListReply::CountryCache::find(const QString &code) const
+{
+    for (const Entry &entry : m_entries) {
+        if (entry.code == code)
+            return entry.names;
+    }
+    return nullptr;
+}
+
+void LineListReply::CountryCache::add(const QString &code, const QString &en, const QString &cn)
+{
+    if (m_entries.size() < kMaxCountries)
+        m_entries.append(Entry{code, {en, cn}});
+}
+
 LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &rng,
-                                const Context &ctx, TextPool *pool, const LineRow *previous)
+                                const Context &ctx, TextPool *pool, const LineRow *previous,
+                                CountryCache *countries)
 {
     const auto shared = [pool, previous](QString value, QString LineRow::*field) {
         if (previous && previous->*field == value)
@@ -71,14 +95,21 @@ LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &r
     if (previous && previous->country == row.country) {
         row.countryEn = previous->countryEn;
         row.countryCn = previous->countryCn;
+    } else if (const QString *names = countries ? countries->find(row.country) : nullptr) {
+        row.countryEn = names[0];
+        row.countryCn = names[1];
     } else {
         if (ctx.namesEn)
             row.countryEn = ctx.namesEn->value(row.country);
         if (ctx.namesCn)
             row.countryCn = ctx.namesCn->value(row.country);
+        if (countries)
+            countries->add(row.country, row.countryEn, row.countryCn);
     }
     row.city = repeated(QLatin1String("city"), &LineRow::city);
-    row.zip = repeated(QLatin1String("postal"), &LineRow::zip);
+    // Postal codes hardly repeat within a reply: pooling them would cost a lookup each and
+    // fill the pool with texts of one line.
+    row.zip = text(o, QLatin1String("postal"));
     row.isp = repeated(QLatin1String("isp"), &LineRow::isp);
     row.iso = repeated(QLatin1String("iso"), &LineRow::iso);
     row.proxyIp = text(o, QLatin1String("server"));
@@ -94,7 +125,7 @@ LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &r
     row.operatorType = repeated(QLatin1String("operator"), &LineRow::operatorType);
     row.ping = ProxyServerInfo::displayPing(rng);
     if (ctx.decipher && !row.sn.isEmpty())
-        row.sessionId = sessionId(ctx.decipher(row.sn.toUtf8()), ctx.uuid);
+        row.sessionId = sessionId(ctx.decipher(snBytes(row.sn)), ctx.uuid);
     row.hideIp = ProxyServerInfo::maskedIp(row.ip);
     return row;
 }
@@ -112,12 +143,13 @@ LineListReply LineListReply::parse(const QJsonObject &reply, const Context &ctx)
     TextPool ownPool;
     TextPool *pool = ctx.pool ? ctx.pool : &ownPool;
     pool->trim();
+    CountryCache countries;
     for (int i = 0; i < data.size(); ++i) {
         const QJsonValue v = data.at(i);
         if (!v.isObject())
             continue;
         out.rows.append(parseRow(v.toObject(), i, rng, ctx, pool,
-                                 out.rows.isEmpty() ? nullptr : &out.rows.last()));
+                                 out.rows.isEmpty() ? nullptr : &out.rows.last(), &countries));
     }
     return out;
 }

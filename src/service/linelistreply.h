@@ -65,12 +65,32 @@ public:
         QSet<QString> m_texts;
     };
 
+    // The English and Chinese names of the few countries one reply has, looked up in the
+    // name tables once per country instead of once per line.
+    class CountryCache
+    {
+    public:
+        // The names of `code`; null when the cache is full and does not hold it.
+        const QString *find(const QString &code) const;
+        void add(const QString &code, const QString &en, const QString &cn);
+
+    private:
+        static constexpr int kMaxCountries = 16;
+        struct Entry
+        {
+            QString code;
+            QString names[2];
+        };
+        QVector<Entry> m_entries;
+    };
+
     // The texts that repeat across rows (place, provider, pool, operator) come from `pool`
     // when one is given. A text equal to the one of `previous` (the row before, if any) is
     // taken from it without asking the pool: neighbouring lines often share their place.
+    // The country names come from `countries` when it is given.
     static LineRow parseRow(const QJsonObject &row, int index, std::mt19937 &rng,
                             const Context &ctx, TextPool *pool = nullptr,
-                            const LineRow *previous = nullptr);
+                            const LineRow *previous = nullptr, CountryCache *countries = nullptr);
 
     // The line's own session id (hex MD5 of the deciphered sn followed by uuid), from the
     // sn's clear bytes; empty when the sn did not decipher, so such lines never look like

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -52,19 +53,22 @@ int decodeLenient(const char *in, int n, char *out)
     return int(o - out);
 }
 
-// data[0, n) ^= key, the key repeated from data[0].
-void xorInPlace(char *data, int n, const QByteArray &key)
+// data[0, n) ^= key[0, k), the key repeated from data[0].
+void xorInPlace(char *data, int n, const char *kp, int k)
 {
-    const int k = key.size();
     if (k == 0)
         return;
-    const char *kp = key.constData();
     int i = 0;
     for (; i + k <= n; i += k)
         for (int j = 0; j < k; ++j)
             data[i + j] = char(data[i + j] ^ kp[j]);
     for (int j = 0; i < n; ++i, ++j)
         data[i] = char(data[i] ^ kp[j]);
+}
+
+void xorInPlace(char *data, int n, const QByteArray &key)
+{
+    xorInPlace(data, n, key.constData(), key.size());
 }
 
 QByteArray md5Hex(const QByteArray &ts, const QByteArray &salt, const QByteArray &key)
@@ -150,13 +154,31 @@ QByteArray TextCipher::decrypt(const QByteArray &token) const
     const int n = d.size();
     if (n < kTrailerLength)
         return QByteArray();
-    const QByteArray r = xorWithKey(d.mid(n - kSaltLength), m_key);
-    const QByteArray ts = xorWithKey(d.mid(n - kTrailerLength, kTimeLength), r);
-    const QByteArray m = md5Hex(ts, r, m_key);
-
-    const int bodyLength = n - kTrailerLength;
+    // The trailer is read in place: a line-list reply deciphers thousands of tokens. With
+    // no key, the salt and the time read as empty, as xorWithKey() gives them.
     char *body = d.data();
-    xorInPlace(body, bodyLength, m);
+    const int bodyLength = n - kTrailerLength;
+    const int trailerPart = m_key.isEmpty() ? 0 : kSaltLength;
+    char r[kSaltLength];
+    char ts[kTimeLength];
+    std::memcpy(r, body + n - kSaltLength, kSaltLength);
+    xorInPlace(r, trailerPart, m_key);
+    std::memcpy(ts, body + bodyLength, kTimeLength);
+    xorInPlace(ts, trailerPart, r, trailerPart);
+    QCryptographicHash h(QCryptographicHash::Md5);
+    h.addData(ts, trailerPart);
+    h.addData(r, trailerPart);
+    h.addData(m_key);
+    const QByteArray digest = h.result();
+    // M, the digest's lower-case hex.
+    static const char hex[] = "0123456789abcdef";
+    char m[32];
+    for (int i = 0; i < 16; ++i) {
+        const auto b = static_cast<unsigned char>(digest.at(i));
+        m[2 * i] = hex[b >> 4];
+        m[2 * i + 1] = hex[b & 0xf];
+    }
+    xorInPlace(body, bodyLength, m, int(sizeof m));
     // Decoding never writes ahead of what it reads, so the body decodes onto itself.
     d.truncate(decodeLenient(body, bodyLength, body));
     return d;

@@ -3,6 +3,8 @@
 // through the Controller, for the catalogue's lines and for the lines the engine bound.
 #include <QtTest>
 
+#include <memory>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include "model/userinfo.h"
 #include "qmlobject.h"
 #include "recordingparts.h"
+#include "service/heldlines.h"
 #include "testenv.h"
 
 namespace {
@@ -172,6 +175,41 @@ private slots:
                   thirdCode);
         QCOMPARE(!line.isNull(), aliveAfterThird);
         f.c->setPhoneInfoList({});
+    }
+
+    // The held set finds every line added (however often, in whatever order) and no other,
+    // from an empty set to one far larger than its first table guess.
+    void heldLinesFindExactlyTheAdded_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("none") << 0 << 1;
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("one added twice") << 1 << 2;
+        QTest::newRow("two lists of the same lines") << 3000 << 2;
+        QTest::newRow("a power of two") << 4096 << 1;
+    }
+    void heldLinesFindExactlyTheAdded()
+    {
+        QFETCH(int, held);
+        QFETCH(int, copies);
+        // Neighbouring objects of one block: addresses as alike as the heap makes them.
+        const int count = 2 * held + 2;
+        std::unique_ptr<QObject[]> objects(new QObject[size_t(count)]);
+        HeldLines set;
+        QList<QObject *> list;
+        for (int i = 0; i < held; ++i)
+            list.append(&objects[2 * i]);
+        for (int c = 0; c < copies; ++c)
+            set.add(list);
+        set.add(nullptr);
+        QVERIFY(!set.contains(nullptr));
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(set.contains(&objects[i]), i % 2 == 0 && i < 2 * held);
+        // Added after a lookup: found as well.
+        set.add(&objects[count - 1]);
+        QVERIFY(set.contains(&objects[count - 1]));
+        QCOMPARE(set.contains(&objects[0]), held > 0);
     }
 
     // A line held again after it left starts over: it needs two more replies unheld.

@@ -806,6 +806,28 @@ MainWindowHarness {
             compare(table.view.currentIndex, -1);
         }
 
+        // The row under the pointer is highlighted, one row at a time.
+        function test_hoverHighlightsTheRowUnderThePointer() {
+            var lines = [];
+            for (var i = 0; i < 60; ++i)
+                lines.push({ qIsHideForAll: false, qIp: "10.0.1." + i, qHideIp: "10.0.*." + i,
+                             qCountry: "US", qCity: "", qState: "", qPing: i, qZip: "", qIsp: "",
+                             qIso: "US" });
+            table.setLines(lines);
+            table.view.currentIndex = -1;
+            tryVerify(function() { return rowItem(3) !== null; });
+            var first = rowItem(1);
+            var second = rowItem(2);
+            verify(!first.highlighted && !second.highlighted);
+            mouseMove(first, 20, 10);
+            tryVerify(function() { return first.highlighted; });
+            verify(!second.highlighted);
+            mouseMove(second, 20, 10);
+            tryVerify(function() { return second.highlighted; });
+            verify(!first.highlighted);
+            table.setLines([]);
+        }
+
         function test_appendJump() {
             signIn();
             fetchLines(150);
