@@ -56,14 +56,17 @@ void Controller::setEnvironment(const AppEnvironment &env, const ControllerParts
 Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const ControllerParts &parts)
     : state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
       listFiles(parts.listFiles ? *parts.listFiles : notBuilt.listFiles),
-      lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : notBuilt.ispZipLists),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : notBuilt.phoneRelay),
       programProxy(parts.programProxy ? *parts.programProxy : notBuilt.programProxy),
       browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
       http(parts.transport ? nullptr : new HttpTransport(&c)),
-      transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this)
+      transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
+      todayLists(std::make_unique<TodayLists>(state, *UserInfo::getInstance(), transport, clock,
+                                              listFiles, serviceData, *this, *this, *this,
+                                              notBuilt.lineLists, &c)),
+      lineLists(parts.lineLists ? *parts.lineLists : *todayLists)
 {
     // The owners, in the order of their subsystems. Where an owner takes `*this`, the call
     // goes to a later owner (or to the Controller core) through the relays below.
@@ -127,6 +130,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connect(d->config.get(), &ConfigStore::timeZoneChanged, this, &Controller::timeZoneChanged);
     connectCatalogue();
     connectPortSessions();
+    connectTodayLists();
     connectEngineControl();
     connectAccountSession();
 }
@@ -285,4 +289,49 @@ void Controller::Owners::computeDeviceCode(const QString &userName)
 void Controller::Owners::saveConfigToFile()
 {
     config->saveConfigToFile();
+}
+
+QList<QObject *> Controller::Owners::todayLines() const
+{
+    return portSessions->getProxyTodayServerInfoList();
+}
+
+void Controller::Owners::setTodayLines(const QList<QObject *> &lines)
+{
+    portSessions->setProxyTodayServerInfoList(lines);
+}
+
+QList<QObject *> Controller::Owners::extractionLines() const
+{
+    return portSessions->getProxyServerInfoListForApi();
+}
+
+void Controller::Owners::setExtractionLines(const QList<QObject *> &lines)
+{
+    portSessions->setProxyServerInfoListForApi(lines);
+}
+
+QList<QObject *> Controller::Owners::autoHistoryLines() const
+{
+    return portSessions->getProxyServerInfoListAutoHistory();
+}
+
+void Controller::Owners::setAutoHistoryLines(const QList<QObject *> &lines)
+{
+    portSessions->setProxyServerInfoListAutoHistory(lines);
+}
+
+QList<ProxyIpCoolingItem> Controller::Owners::coolingItems() const
+{
+    return portSessions->getProxyIpCoolingList();
+}
+
+void Controller::Owners::setCoolingItems(const QList<ProxyIpCoolingItem> &items)
+{
+    portSessions->setProxyIpCoolingList(items);
+}
+
+void Controller::Owners::releaseTodayFileHold()
+{
+    engine->setTodayListHeldByStop(false);
 }

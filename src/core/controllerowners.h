@@ -1,6 +1,7 @@
 #pragma once
 
 #include "binding/portbindings.h"
+#include "binding/todaylists.h"
 #include "core/appstate.h"
 #include "core/clock.h"
 #include "core/controller.h"
@@ -29,7 +30,8 @@ struct Controller::Owners : public TimeoutTargets,
                             public PortBindings,
                             public AccountRequests,
                             public CatalogueLines,
-                            public SignInHost
+                            public SignInHost,
+                            public TodayListHost
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
@@ -57,6 +59,16 @@ struct Controller::Owners : public TimeoutTargets,
     // SignInHost
     void computeDeviceCode(const QString &userName) override;
     void saveConfigToFile() override;
+    // TodayListHost
+    QList<QObject *> todayLines() const override;
+    void setTodayLines(const QList<QObject *> &lines) override;
+    QList<QObject *> extractionLines() const override;
+    void setExtractionLines(const QList<QObject *> &lines) override;
+    QList<QObject *> autoHistoryLines() const override;
+    void setAutoHistoryLines(const QList<QObject *> &lines) override;
+    QList<ProxyIpCoolingItem> coolingItems() const override;
+    void setCoolingItems(const QList<ProxyIpCoolingItem> &items) override;
+    void releaseTodayFileHold() override;
 
     // The reply handlers of the parts not built yet.
     void registerNotBuiltReplies();
@@ -76,7 +88,6 @@ struct Controller::Owners : public TimeoutTargets,
     NotBuilt notBuilt;
     Clock &clock;
     ListFiles &listFiles;
-    LineLists &lineLists;
     ServiceData &serviceData;
     IspZipLists &ispZipLists;
     PhoneRelay &phoneRelay;
@@ -86,6 +97,9 @@ struct Controller::Owners : public TimeoutTargets,
     HttpTransport *http = nullptr; // the program's transport; null when a test hands one in
     Transport &transport;
     ReplyRouter router;
+    // The today lists' owner; lineLists points at it unless a test hands one in.
+    std::unique_ptr<TodayLists> todayLists;
+    LineLists &lineLists;
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
 
     // The owners, created in this order; declared after state, which they use until they

@@ -113,11 +113,6 @@ bool NotBuiltListFiles::saveAreaList(const QJsonObject &)
 
 // ---- LineLists ----
 
-void NotBuiltLineLists::getTodayList(const QString &)
-{
-    note("getTodayList");
-}
-
 void NotBuiltLineLists::getFavoriteList()
 {
     note("getFavoriteList");
@@ -128,21 +123,6 @@ void NotBuiltLineLists::getUserStaticIpInfo()
     note("getUserStaticIpInfo");
 }
 
-void NotBuiltLineLists::addTodayList(ProxyServerInfo *)
-{
-    note("addTodayList");
-}
-
-void NotBuiltLineLists::freeOneProxyPort(int)
-{
-    note("freeOneProxyPort");
-}
-
-void NotBuiltLineLists::refetchLists()
-{
-    note("refetchLists");
-}
-
 void NotBuiltLineLists::resendBindings()
 {
     note("resendBindings");
@@ -151,11 +131,6 @@ void NotBuiltLineLists::resendBindings()
 void NotBuiltLineLists::batchSetPortSessionV2()
 {
     note("batchSetPortSessionV2");
-}
-
-void NotBuiltLineLists::periodicRefresh()
-{
-    note("periodicRefresh");
 }
 
 void NotBuiltLineLists::updateStaticListExpiry()
@@ -171,21 +146,6 @@ void NotBuiltLineLists::dealBatchSetPortSession(const QJsonObject &, const QStri
 void NotBuiltLineLists::dealSetStaticPortSession(const QJsonObject &, const QString &)
 {
     note("dealSetStaticPortSession");
-}
-
-void NotBuiltLineLists::dealFreePort(const QJsonObject &)
-{
-    note("dealFreePort");
-}
-
-void NotBuiltLineLists::dealSomeProxyPortFreed(const QJsonObject &)
-{
-    note("dealSomeProxyPortFreed");
-}
-
-void NotBuiltLineLists::dealFreeOnePort(const QJsonObject &, const QString &)
-{
-    note("dealFreeOnePort");
 }
 
 void NotBuiltLineLists::dealGetStaticLine(const QJsonObject &)
@@ -208,11 +168,6 @@ void NotBuiltLineLists::dealUpdateFavoriteList(const QJsonObject &, const QStrin
     note("dealUpdateFavoriteList");
 }
 
-void NotBuiltLineLists::dealGetTodayListV2(const QJsonObject &, const QString &)
-{
-    note("dealGetTodayListV2");
-}
-
 void NotBuiltLineLists::dealCheckSnIsExist(const QJsonObject &, const QString &)
 {
     note("dealCheckSnIsExist");
@@ -231,11 +186,6 @@ void NotBuiltLineLists::dealGetFavoriteList(const QJsonObject &)
 void NotBuiltLineLists::dealReturnIp(const QJsonObject &, const QString &)
 {
     note("dealReturnIp");
-}
-
-void NotBuiltLineLists::dealAddTodayList(const QJsonObject &)
-{
-    note("dealAddTodayList");
 }
 
 // ---- ServiceData ----
