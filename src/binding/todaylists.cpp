@@ -367,6 +367,7 @@ void TodayLists::relinkPhones()
 void TodayLists::releaseUnheldLines()
 {
     HeldLines held;
+    held.add(m_state.autoProxyLine);
     m_bindings.collectHeldLines(held);
     m_lines.endGeneration(held);
 }
