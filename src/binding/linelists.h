@@ -5,45 +5,54 @@
 
 class ProxyServerInfo;
 
+// Favourite and static lines, batch binds and restores, port checks and returns: the
+// part of the line lists that the today lists' owner hands on (LineLists below).
+class LineListsRest
+{
+public:
+    virtual ~LineListsRest() = default;
+
+    virtual void getFavoriteList() = 0;
+    virtual void getUserStaticIpInfo() = 0;
+    // The engine's first ready answer: every still-valid today and static binding again.
+    virtual void resendBindings() = 0;
+    // The batch bind that follows a line-list reply while isBatchSet is set.
+    virtual void batchSetPortSessionV2() = 0;
+    // Tick of staticIpInfoTimer.
+    virtual void updateStaticListExpiry() = 0;
+
+    virtual void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag) = 0;
+    virtual void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag) = 0;
+    virtual void dealGetStaticLine(const QJsonObject &obj) = 0;
+    virtual void dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag) = 0;
+    virtual void dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag) = 0;
+    virtual void dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag) = 0;
+    virtual void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag) = 0;
+    virtual void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag) = 0;
+    virtual void dealGetFavoriteList(const QJsonObject &obj) = 0;
+    virtual void dealReturnIp(const QJsonObject &obj, const QString &requestTag) = 0;
+};
+
 // The user's line lists kept with the backend and the engine beyond the port sessions:
 // today, favourite and static lines, batch binds and restores, frees, port checks and
 // returns. Their reply handlers are here too, so the router has one place to go.
-class LineLists
+class LineLists : public LineListsRest
 {
 public:
-    virtual ~LineLists() = default;
-
     // Sign-in: today lists by type ("0", "1", "3", "4"), favourites, static lines.
     virtual void getTodayList(const QString &type) = 0;
-    virtual void getFavoriteList() = 0;
-    virtual void getUserStaticIpInfo() = 0;
     // Reports one bound line to the backend's today list (traffic billing).
     virtual void addTodayList(ProxyServerInfo *line) = 0;
     // Frees one port on the engine ("/api/del_port_session").
     virtual void freeOneProxyPort(int port) = 0;
     // A start after a stop while the same user stays signed in.
     virtual void refetchLists() = 0;
-    // The engine's first ready answer: every still-valid today and static binding again.
-    virtual void resendBindings() = 0;
-    // The batch bind that follows a line-list reply while isBatchSet is set.
-    virtual void batchSetPortSessionV2() = 0;
-    // Ticks of refreshListTimer and staticIpInfoTimer.
+    // Tick of refreshListTimer.
     virtual void periodicRefresh() = 0;
-    virtual void updateStaticListExpiry() = 0;
 
-    virtual void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag) = 0;
-    virtual void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealFreePort(const QJsonObject &obj) = 0;
     virtual void dealSomeProxyPortFreed(const QJsonObject &obj) = 0;
     virtual void dealFreeOnePort(const QJsonObject &obj, const QString &requestTag) = 0;
-    virtual void dealGetStaticLine(const QJsonObject &obj) = 0;
-    virtual void dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag) = 0;
-    virtual void dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag) = 0;
-    virtual void dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealGetTodayListV2(const QJsonObject &obj, const QString &requestTag) = 0;
-    virtual void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag) = 0;
-    virtual void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag) = 0;
-    virtual void dealGetFavoriteList(const QJsonObject &obj) = 0;
-    virtual void dealReturnIp(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealAddTodayList(const QJsonObject &obj) = 0;
 };

@@ -57,7 +57,6 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
     : state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
       listFileStore(state, *UserInfo::getInstance(), *this, clock),
       listFiles(parts.listFiles ? *parts.listFiles : listFileStore),
-      lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : ispZip),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : notBuilt.phoneRelay),
@@ -65,7 +64,11 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
-      ispZip(state, transport, listFiles, [this] { return catalogue->countryCodes(); })
+      ispZip(state, transport, listFiles, [this] { return catalogue->countryCodes(); }),
+      todayLists(std::make_unique<TodayLists>(state, *UserInfo::getInstance(), transport, clock,
+                                              listFiles, serviceData, *this, *this, *this,
+                                              notBuilt.lineLists, &c)),
+      lineLists(parts.lineLists ? *parts.lineLists : *todayLists)
 {
     // The owners, in the order of their subsystems. Where an owner takes `*this`, the call
     // goes to a later owner (or to the Controller core) through the relays below.
@@ -137,6 +140,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectCatalogue();
     connectIspZipLists();
     connectPortSessions();
+    connectTodayLists();
     connectEngineControl();
     connectAccountSession();
 }
@@ -306,6 +310,16 @@ QList<QObject *> Controller::Owners::todayList() const
 void Controller::Owners::setTodayList(const QList<QObject *> &lines)
 {
     portSessions->setProxyTodayServerInfoList(lines);
+}
+
+QList<QObject *> Controller::Owners::extractionLines() const
+{
+    return portSessions->getProxyServerInfoListForApi();
+}
+
+void Controller::Owners::setExtractionLines(const QList<QObject *> &lines)
+{
+    portSessions->setProxyServerInfoListForApi(lines);
 }
 
 QList<QObject *> Controller::Owners::staticList() const

@@ -741,6 +741,29 @@ public:
                                                     const QString &isp, const QString &startip,
                                                     const QString &endip) const;
 
+    // ---- binding: today lists and frees ------------------------------------------------
+    // Forwards to the today lists' owner (src/binding/todaylists.h).
+    // "0", "1" (by IP count) and "3", "4" (by traffic): today lists "0", "3" and the
+    // extraction lists "1", "4"; answered by getTodayListStatus / getApiTodayListStatus.
+    Q_INVOKABLE void getTodayList(const QString &type);
+    // The today lines billed by IP count (type true) or by traffic, at most maxCount.
+    Q_INVOKABLE QList<QObject *> getTodayProxyServerInfo(int maxCount, bool type) const;
+    // Removes the today lines with this sn and IP and saves the list.
+    Q_INVOKABLE void delTodayList(const QString &sn, const QString &ip);
+    // Reports one bound line to the backend's today list.
+    void addTodayList(ProxyServerInfo *line);
+    // Empties and saves the rotation history.
+    Q_INVOKABLE bool clearAutoProxyHistory();
+    // The five-minute refresh of the user's lists (refreshListTimer).
+    void periodicRefresh();
+    // Frees on the engine: one port, listed ports (comma-separated), every port, and the
+    // ports of the bound, offline, unexpired today lines. Answered by freeOnePortStatus
+    // (one or listed ports) and freePortStatus (every port).
+    Q_INVOKABLE void freeOneProxyPort(int port);
+    Q_INVOKABLE void freeSomeProxyPort(const QString &ports);
+    Q_INVOKABLE void freeProxyPort();
+    Q_INVOKABLE void freeInvalidPort();
+
     // ---- phone --------------------------------------------------------------------------
 
 public slots:
@@ -860,6 +883,10 @@ signals:
     // The answer to an IP return the user asked for, with the new IP balance.
     void returnIpStatus(bool status, int currentIp);
 
+    // After every today reply ("0", "3") / extraction reply ("1", "4").
+    void getTodayListStatus(bool status, QString message);
+    void getApiTodayListStatus(bool status, QString message);
+
     // ---- runtime: engine ----------------------------------------------------------------
     // A new engine API port (decimal text), at every start.
     void sendLocalPort(QString port);
@@ -927,6 +954,9 @@ private:
     // ---- binding: port table and sessions -----------------------------------------------
     // The port sessions' signals become the Controller's own.
     void connectPortSessions();
+
+    // ---- binding: today lists and frees ------------------------------------------------
+    void connectTodayLists();
 
     // ---- runtime: engine ----------------------------------------------------------------
     // The engine control's signals become the Controller's.

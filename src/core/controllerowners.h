@@ -1,6 +1,7 @@
 #pragma once
 
 #include "binding/portbindings.h"
+#include "binding/todaylists.h"
 #include "core/appstate.h"
 #include "core/clock.h"
 #include "core/controller.h"
@@ -33,7 +34,8 @@ struct Controller::Owners : public TimeoutTargets,
                             public AccountRequests,
                             public CatalogueLines,
                             public SignInHost,
-                            public ListFileHost
+                            public ListFileHost,
+                            public TodayListHost
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
@@ -80,6 +82,9 @@ struct Controller::Owners : public TimeoutTargets,
     const QMap<QString, QString> &countryNameMapCn() const override;
     void applyCachedAreaList(const QJsonObject &reply) override;
     void applyCachedAsnList(const QJsonObject &reply) override;
+    // TodayListHost (beyond the lists above)
+    QList<QObject *> extractionLines() const override;
+    void setExtractionLines(const QList<QObject *> &lines) override;
 
     // The reply handlers of the parts not built yet.
     void registerNotBuiltReplies();
@@ -100,7 +105,6 @@ struct Controller::Owners : public TimeoutTargets,
     Clock &clock;
     ListFileStore listFileStore; // the program's list files, unless a test hands its own in
     ListFiles &listFiles;
-    LineLists &lineLists;
     ServiceData &serviceData;
     IspZipLists &ispZipLists;
     PhoneRelay &phoneRelay;
@@ -112,6 +116,9 @@ struct Controller::Owners : public TimeoutTargets,
     ReplyRouter router;
     // The ISP and ZIP lists; ispZipLists points here unless a test hands in its own.
     IspZipCatalogue ispZip;
+    // The today lists' owner; lineLists points at it unless a test hands one in.
+    std::unique_ptr<TodayLists> todayLists;
+    LineLists &lineLists;
     UpdateDownload *updateDownload = nullptr; // child of the Controller, made on first use
 
     // The owners, created in this order; declared after state, which they use until they

@@ -12,11 +12,6 @@ void NotBuiltLog::note(const char *name)
 
 // ---- LineLists ----
 
-void NotBuiltLineLists::getTodayList(const QString &)
-{
-    note("getTodayList");
-}
-
 void NotBuiltLineLists::getFavoriteList()
 {
     note("getFavoriteList");
@@ -27,21 +22,6 @@ void NotBuiltLineLists::getUserStaticIpInfo()
     note("getUserStaticIpInfo");
 }
 
-void NotBuiltLineLists::addTodayList(ProxyServerInfo *)
-{
-    note("addTodayList");
-}
-
-void NotBuiltLineLists::freeOneProxyPort(int)
-{
-    note("freeOneProxyPort");
-}
-
-void NotBuiltLineLists::refetchLists()
-{
-    note("refetchLists");
-}
-
 void NotBuiltLineLists::resendBindings()
 {
     note("resendBindings");
@@ -50,11 +30,6 @@ void NotBuiltLineLists::resendBindings()
 void NotBuiltLineLists::batchSetPortSessionV2()
 {
     note("batchSetPortSessionV2");
-}
-
-void NotBuiltLineLists::periodicRefresh()
-{
-    note("periodicRefresh");
 }
 
 void NotBuiltLineLists::updateStaticListExpiry()
@@ -70,21 +45,6 @@ void NotBuiltLineLists::dealBatchSetPortSession(const QJsonObject &, const QStri
 void NotBuiltLineLists::dealSetStaticPortSession(const QJsonObject &, const QString &)
 {
     note("dealSetStaticPortSession");
-}
-
-void NotBuiltLineLists::dealFreePort(const QJsonObject &)
-{
-    note("dealFreePort");
-}
-
-void NotBuiltLineLists::dealSomeProxyPortFreed(const QJsonObject &)
-{
-    note("dealSomeProxyPortFreed");
-}
-
-void NotBuiltLineLists::dealFreeOnePort(const QJsonObject &, const QString &)
-{
-    note("dealFreeOnePort");
 }
 
 void NotBuiltLineLists::dealGetStaticLine(const QJsonObject &)
@@ -107,11 +67,6 @@ void NotBuiltLineLists::dealUpdateFavoriteList(const QJsonObject &, const QStrin
     note("dealUpdateFavoriteList");
 }
 
-void NotBuiltLineLists::dealGetTodayListV2(const QJsonObject &, const QString &)
-{
-    note("dealGetTodayListV2");
-}
-
 void NotBuiltLineLists::dealCheckSnIsExist(const QJsonObject &, const QString &)
 {
     note("dealCheckSnIsExist");
@@ -130,11 +85,6 @@ void NotBuiltLineLists::dealGetFavoriteList(const QJsonObject &)
 void NotBuiltLineLists::dealReturnIp(const QJsonObject &, const QString &)
 {
     note("dealReturnIp");
-}
-
-void NotBuiltLineLists::dealAddTodayList(const QJsonObject &)
-{
-    note("dealAddTodayList");
 }
 
 // ---- ServiceData ----

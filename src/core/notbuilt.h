@@ -24,34 +24,24 @@ private:
     QSet<QByteArray> m_said;
 };
 
-class NotBuiltLineLists : public LineLists, private NotBuiltLog
+class NotBuiltLineLists : public LineListsRest, private NotBuiltLog
 {
 public:
-    void getTodayList(const QString &type) override;
     void getFavoriteList() override;
     void getUserStaticIpInfo() override;
-    void addTodayList(ProxyServerInfo *line) override;
-    void freeOneProxyPort(int port) override;
-    void refetchLists() override;
     void resendBindings() override;
     void batchSetPortSessionV2() override;
-    void periodicRefresh() override;
     void updateStaticListExpiry() override;
     void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag) override;
     void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag) override;
-    void dealFreePort(const QJsonObject &obj) override;
-    void dealSomeProxyPortFreed(const QJsonObject &obj) override;
-    void dealFreeOnePort(const QJsonObject &obj, const QString &requestTag) override;
     void dealGetStaticLine(const QJsonObject &obj) override;
     void dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
     void dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
     void dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
-    void dealGetTodayListV2(const QJsonObject &obj, const QString &requestTag) override;
     void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag) override;
     void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag) override;
     void dealGetFavoriteList(const QJsonObject &obj) override;
     void dealReturnIp(const QJsonObject &obj, const QString &requestTag) override;
-    void dealAddTodayList(const QJsonObject &obj) override;
 };
 
 class NotBuiltServiceData : public ServiceData, private NotBuiltLog

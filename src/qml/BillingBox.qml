@@ -70,7 +70,7 @@ Item {
                                    false, Controller.getIsBatchSet());
         }
         mainWindow.refreshApiLink();
-        var today = mainWindow.call("getTodayProxyServerInfo", Controller.getShowNumber(),
+        var today = Controller.getTodayProxyServerInfo(Controller.getShowNumber(),
                                     Controller.getIsAuthByIp());
         mainWindow.assignTodayList(today === undefined ? [] : today);
     }

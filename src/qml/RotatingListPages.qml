@@ -38,7 +38,7 @@ Item {
 
     // The Today page's lines for the "Show" count.
     function assignTodayLines(num) {
-        var list = mainWindow.call("getTodayProxyServerInfo", num, Controller.getIsAuthByIp());
+        var list = Controller.getTodayProxyServerInfo(num, Controller.getIsAuthByIp());
         mainWindow.assignTodayList(list === undefined ? [] : list);
     }
 
@@ -151,10 +151,10 @@ Item {
     // The current list page again, by the page flags.
     function reloadByFlags() {
         if (isToday) {
-            mainWindow.call("getTodayList", "0");
-            mainWindow.call("getTodayList", "1");
-            mainWindow.call("getTodayList", "3");
-            mainWindow.call("getTodayList", "4");
+            Controller.getTodayList("0");
+            Controller.getTodayList("1");
+            Controller.getTodayList("3");
+            Controller.getTodayList("4");
         } else if (isFavorite) {
             mainWindow.call("getFavoriteList");
         } else if (isStatic) {

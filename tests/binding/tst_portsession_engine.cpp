@@ -166,6 +166,10 @@ private slots:
         user->setFlowBalance(100);
         c->setIsLogin(true);
 
+        // The engine's datagrams reach the client as the main window hands them on.
+        c->createUDPServerThread();
+        connect(c.get(), &Controller::getProxyServerInfoFromLocal, c.get(),
+                &Controller::dealMsgFromLocalUDP);
         QSignalSpy ready(c.get(), &Controller::sendServerStatus);
         QVERIFY(c->startProxyV2());
         QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), 10000);
@@ -290,6 +294,113 @@ private slots:
             reply->deleteLater();
         }
         QCOMPARE(body, QByteArrayLiteral("hello through the port"));
+    }
+
+    // The SOCKS5 ports the engine serves.
+    QStringList enginePorts() const
+    {
+        return EngineStandin::control(c->getLocalPort(), QStringLiteral("/control/ports"), {})
+            .value(QStringLiteral("data"))
+            .toString()
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+
+    void bindBoth()
+    {
+        QSignalSpy status(c.get(), &Controller::setPortSessionStatus);
+        bind(catalogueLine(QStringLiteral("5.6.7.1")), m_start, true, true);
+        bind(catalogueLine(QStringLiteral("5.6.7.2")), m_start + 3, true, true);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, 10000);
+        QCOMPARE(enginePorts(),
+                 (QStringList{QString::number(m_start), QString::number(m_start + 3)}));
+    }
+
+    // Frees end to end, also when the engine reports each by datagram as well: the engine
+    // stops serving the port and the client's table and lines agree with it.
+    void freesEndToEnd_data()
+    {
+        QTest::addColumn<bool>("datagrams");
+        QTest::newRow("answer only") << false;
+        QTest::newRow("answer and datagram") << true;
+    }
+    void freesEndToEnd()
+    {
+        QFETCH(bool, datagrams);
+        bindBoth();
+        ProxyServerInfo *a = catalogueLine(QStringLiteral("5.6.7.1"));
+        ProxyServerInfo *program = catalogueLine(QStringLiteral("5.6.7.2"));
+        EngineStandin::control(
+            c->getLocalPort(), QStringLiteral("/control/free_datagram"),
+            {{QStringLiteral("on"), datagrams ? QStringLiteral("1") : QStringLiteral("0")}});
+        QSignalSpy one(c.get(), &Controller::freeOnePortStatus);
+        c->freeOneProxyPort(m_start);
+        QTRY_VERIFY_WITH_TIMEOUT(!one.isEmpty(), 10000);
+        QVERIFY(one.at(0).at(0).toBool());
+        QCOMPARE(enginePorts(), QStringList{QString::number(m_start + 3)});
+        QTRY_COMPARE_WITH_TIMEOUT(a->getBindPort(), 0, 5000);
+        QVERIFY(!c->getPortTable().entry(m_start)->getUsed());
+        QCOMPARE(c->getQTotalBindPort(), 1);
+
+        // "Free All" with the program port's line: its entry reads free, its line keeps
+        // the port.
+        QSignalSpy all(c.get(), &Controller::freePortStatus);
+        c->freeProxyPort();
+        QTRY_VERIFY_WITH_TIMEOUT(!all.isEmpty(), 10000);
+        QVERIFY(all.at(0).at(0).toBool());
+        QVERIFY(enginePorts().isEmpty());
+        QVERIFY(!c->getPortTable().entry(m_start + 3)->getUsed());
+        QCOMPARE(program->getBindPort(), m_start + 3);
+        if (datagrams)
+            QTRY_COMPARE_WITH_TIMEOUT(all.size() + one.size(), 4, 5000);
+        QCOMPARE(program->getBindPort(), m_start + 3);
+        QCOMPARE(a->getBindPort(), 0);
+    }
+
+    void freeRefusedAndListed()
+    {
+        bindBoth();
+        ProxyServerInfo *a = catalogueLine(QStringLiteral("5.6.7.1"));
+        const int api = c->getLocalPort();
+        EngineStandin::control(api, QStringLiteral("/control/answer"),
+                               {{QStringLiteral("path"), QStringLiteral("/api/del_port_session")},
+                                {QStringLiteral("code"), QStringLiteral("3")},
+                                {QStringLiteral("msg"), QStringLiteral("session busy")}});
+        QSignalSpy one(c.get(), &Controller::freeOnePortStatus);
+        c->freeOneProxyPort(m_start);
+        QTRY_VERIFY_WITH_TIMEOUT(!one.isEmpty(), 10000);
+        QCOMPARE(one.at(0).at(0).toBool(), false);
+        QCOMPARE(one.at(0).at(1).toString(), QStringLiteral("session busy"));
+        QCOMPARE(a->getBindPort(), m_start);
+        QVERIFY(c->getPortTable().entry(m_start)->getUsed());
+
+        // Asked for both, the engine frees and names one of them.
+        EngineStandin::control(api, QStringLiteral("/control/answer"),
+                               {{QStringLiteral("path"), QStringLiteral("/api/free_port")},
+                                {QStringLiteral("code"), QStringLiteral("0")},
+                                {QStringLiteral("msg"), QStringLiteral("partly")},
+                                {QStringLiteral("data"), QString::number(m_start)}});
+        c->freeSomeProxyPort(QStringLiteral("%1,%2").arg(m_start).arg(m_start + 3));
+        QTRY_COMPARE_WITH_TIMEOUT(one.size(), 2, 10000);
+        QCOMPARE(one.at(1).at(1).toString(), QStringLiteral("partly"));
+        QCOMPARE(a->getBindPort(), 0);
+        QCOMPARE(catalogueLine(QStringLiteral("5.6.7.2"))->getBindPort(), m_start + 3);
+        QCOMPARE(c->getQTotalBindPort(), 1);
+    }
+
+    void freeTimeouts()
+    {
+        const int api = c->getLocalPort();
+        c->transport()->setTimeoutPeriod(300);
+        for (const char *path : {"/api/del_port_session", "/api/freed_proxy_port"})
+            EngineStandin::control(api, QStringLiteral("/control/delay"),
+                                   {{QStringLiteral("path"), QLatin1String(path)},
+                                    {QStringLiteral("ms"), QStringLiteral("2000")}});
+        QSignalSpy one(c.get(), &Controller::freeOnePortTimeout);
+        QSignalSpy all(c.get(), &Controller::freePortTimeout);
+        c->freeOneProxyPort(m_start);
+        c->freeProxyPort();
+        QTRY_COMPARE_WITH_TIMEOUT(one.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(all.size(), 1, 10000);
     }
 };
 

@@ -149,10 +149,8 @@ MainWindowHarness {
             compare(root.rechargeMode, row.rechargeMode);
             tryVerify(function () { return !box.popup.visible; });
             tryVerify(function () { return Standin.requestCount(row.linePath) > before; }, waitMs);
-            var today = root.callsOf("getTodayProxyServerInfo");
-            compare(today.length, 1);
-            compare(today[0][0], Controller.getShowNumber());
-            compare(today[0][1], row.byIp);
+            // The today lines of the new mode, asked of the Controller directly.
+            compare(root.callsOf("getTodayProxyServerInfo"), []);
             compare(root.seamLog, ["refreshApiLink", "assignTodayList"]);
         }
 

@@ -179,7 +179,7 @@ MainWindowHarness {
                 { tag: "sub-tab Proxy List", before: "apiProxyTab", event: "proxyListTab",
                   flags: [true, false, false, false, false], call: "" },
                 { tag: "sub-tab Today List", before: "proxyListTab", event: "todayListTab",
-                  flags: [false, true, false, false, false], call: "getTodayProxyServerInfo",
+                  flags: [false, true, false, false, false], call: "",
                   seam: "assignTodayList" },
                 { tag: "sub-tab Favorite List", before: "proxyListTab", event: "favoriteListTab",
                   flags: [false, false, true, false, false], call: "getFavoriteProxyServerInfo" },
@@ -450,11 +450,14 @@ MainWindowHarness {
             bar.startIpInput.text = "10.0.0.1";
             win.isToday = true;
             win.clearCalls();
+            var byIp = Standin.postedTo("/v2/get_today_info");
+            var byTraffic = Standin.postedTo("/api/get_today_info");
             mouseClick(child(bar, "clearButton"));
             compare(bar.filters(), ["", "", "", "", "", "", ""]);
-            compare(win.callLog.map(function(c) { return [c.name].concat(c.args); }),
-                    [["getTodayList", "0"], ["getTodayList", "1"], ["getTodayList", "3"],
-                     ["getTodayList", "4"]]);
+            // The four today types, "0" and "1" by IP count, "3" and "4" by traffic.
+            compare(win.callLog, []);
+            compare(Standin.postedTo("/v2/get_today_info") - byIp, 2);
+            compare(Standin.postedTo("/api/get_today_info") - byTraffic, 2);
             verify(win.loadingId.visible);
         }
 
@@ -680,7 +683,6 @@ MainWindowHarness {
             child(pages, "showNumber").choose(2, "500");
             compare(win.getLineNum, 500);
             compare(Controller.getShowNumber(), 500);
-            compare(win.callsOf("getTodayProxyServerInfo"), [[500, Controller.getIsAuthByIp()]]);
             verify(win.seamLog.indexOf("assignTodayList") >= 0);
             lineSpy.wait(20000);
             compare(Standin.lastFields(linePath).num, "500");

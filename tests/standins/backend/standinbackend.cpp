@@ -391,6 +391,23 @@ void StandinBackend::setResponder(const QString &path, Responder responder)
     m_responders.insert(path, std::move(responder));
 }
 
+void StandinBackend::setTodayAnswer(const QString &type, const QJsonObject &answer)
+{
+    QMutexLocker lock(&m_scriptLock);
+    m_todayAnswers.insert(type, answer);
+    const Responder byType = [this](const RecordedRequest &request) {
+        QMutexLocker lock(&m_scriptLock);
+        const QString type = QString::fromUtf8(request.field(QStringLiteral("type")));
+        const auto found = m_todayAnswers.constFind(type);
+        if (found == m_todayAnswers.constEnd())
+            return StandinAnswer::envelope(1, QStringLiteral("no list of this type"));
+        return StandinAnswer::json(*found);
+    };
+    m_responders.insert(QStringLiteral("/v2/get_today_info"), byType);
+    m_responders.insert(QStringLiteral("/api/get_today_info"), byType);
+    m_answers.insert(QStringLiteral("/api/add_today_list"), StandinAnswer::envelope(0));
+}
+
 QByteArray StandinBackend::encipher(const QByteArray &text) const
 {
     TextCipher cipher;

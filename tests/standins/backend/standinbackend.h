@@ -90,6 +90,10 @@ public:
     // An answer computed from the request.
     void setResponder(const QString &path, Responder responder);
 
+    // Both today paths ("/v2/get_today_info", "/api/get_today_info") answer by the
+    // request's "type" from these scripts (a type without one gets code 1); the today
+    // report "/api/add_today_list" answers code 0 (and is recorded like every request).
+    void setTodayAnswer(const QString &type, const QJsonObject &answer);
     // The key of the tokens the stand-in makes and reads (the deployment's test key).
     void setCipherKey(const QByteArray &key) { m_cipherKey = key; }
     QByteArray encipher(const QByteArray &text) const;
@@ -131,6 +135,7 @@ private:
     QHash<QString, StandinAnswer> m_answers;
     QHash<QString, QList<StandinAnswer>> m_queued;
     QHash<QString, Responder> m_responders;
+    QHash<QString, QJsonObject> m_todayAnswers; // by type, under m_scriptLock
     // The stand-in may serve from a thread of its own (so a busy GUI thread in the
     // program under test cannot stall it): scripts and the recording are locked.
     mutable QRecursiveMutex m_scriptLock;

@@ -304,6 +304,32 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
             udp.writeDatagram(text, QHostAddress(m_values.localIp), quint16(m_values.messagePort));
         return envelope(sent == text.size() ? 0 : 1);
     }
+    if (path == QLatin1String("/control/answer")) {
+        Scripted &scripted = m_scripted[r.field(QStringLiteral("path"))];
+        scripted.code = r.field(QStringLiteral("code")).toInt();
+        scripted.msg = r.field(QStringLiteral("msg"));
+        scripted.data = r.field(QStringLiteral("data"));
+        const QString count = r.field(QStringLiteral("count"));
+        scripted.count = count.isEmpty() ? 1 : count.toInt();
+        return envelope(0);
+    }
+    if (path == QLatin1String("/control/delay")) {
+        m_delays[r.field(QStringLiteral("path"))] = r.field(QStringLiteral("ms")).toInt();
+        return envelope(0);
+    }
+    if (path == QLatin1String("/control/free_datagram")) {
+        m_freeDatagrams = r.field(QStringLiteral("on")) == QLatin1String("1");
+        return envelope(0);
+    }
+    *delayMs = m_delays.value(path);
+    auto scripted = m_scripted.find(path);
+    if (scripted != m_scripted.end() && scripted->count > 0) {
+        --scripted->count;
+        const QByteArray plain =
+            envelope(scripted->code, scripted->msg,
+                     scripted->data.isEmpty() ? QJsonValue() : QJsonValue(scripted->data));
+        return path == QLatin1String("/api/set_port_session") ? m_cipher.encrypt(plain) : plain;
+    }
     if (path == QLatin1String("/control/ports")) {
         QStringList ports;
         for (int p : m_socks.keys())
@@ -345,6 +371,9 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
     }
     if (path == QLatin1String("/api/del_port_session")) {
         freeSocks(r.field(QStringLiteral("port")).toInt());
+        if (m_freeDatagrams)
+            sendDatagram("{\"code\":50,\"data\":\"" + r.field(QStringLiteral("port")).toUtf8() +
+                         "\"}");
         return envelope(0);
     }
     if (path == QLatin1String("/api/free_port")) {
@@ -355,11 +384,16 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
                 freed << p;
             }
         }
+        if (m_freeDatagrams && !freed.isEmpty())
+            sendDatagram("{\"code\":50,\"data\":\"" + freed.join(QLatin1Char(',')).toUtf8() +
+                         "\"}");
         return envelope(0, QStringLiteral("success"), freed.join(QLatin1Char(',')));
     }
     if (path == QLatin1String("/api/freed_proxy_port") ||
         path == QLatin1String("/api/free_all_port")) {
         freeAllSocks();
+        if (m_freeDatagrams)
+            sendDatagram("{\"code\":100}");
         return envelope(0);
     }
     if (path == QLatin1String("/api/check_port_status")) {
@@ -472,6 +506,12 @@ void StandinEngine::freeSocks(int port)
     process->kill();
     process->waitForFinished(3000);
     delete process;
+}
+
+void StandinEngine::sendDatagram(const QByteArray &text)
+{
+    QUdpSocket udp;
+    udp.writeDatagram(text, QHostAddress(m_values.localIp), quint16(m_values.messagePort));
 }
 
 void StandinEngine::freeAllSocks()

@@ -85,4 +85,19 @@ private:
     QMap<int, QProcess *> m_socks;
     int m_failPolls = 0;
     int m_pollDelayMs = 0;
+    // /control/answer: the answer of the next `count` requests of a path, in place of
+    // the path's own work.
+    struct Scripted
+    {
+        int code = 0;
+        QString msg;
+        QString data;
+        int count = 0;
+    };
+    QMap<QString, Scripted> m_scripted;
+    // /control/delay: milliseconds before every answer of a path.
+    QMap<QString, int> m_delays;
+    // /control/free_datagram: each free also reported by datagram (code 50, or 100).
+    bool m_freeDatagrams = false;
+    void sendDatagram(const QByteArray &text);
 };
