@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "model/phoneinfo.h"
 #include "model/userinfo.h"
+#include "phone/phonecontrol.h"
 #include "runtime/enginecontrol.h"
 #include "service/accountsession.h"
 #include "service/catalogue.h"
@@ -54,12 +55,16 @@ void Controller::setEnvironment(const AppEnvironment &env, const ControllerParts
 }
 
 Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const ControllerParts &parts)
-    : state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
+    : state(env, &c),
+      phone(std::make_unique<PhoneControl>(
+          state, *UserInfo::getInstance(), parts.listFiles ? *parts.listFiles : notBuilt.listFiles,
+          parts.programProxy ? *parts.programProxy : notBuilt.programProxy, *this)),
+      clock(parts.clock ? *parts.clock : systemClock),
       listFiles(parts.listFiles ? *parts.listFiles : notBuilt.listFiles),
       lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : notBuilt.ispZipLists),
-      phoneRelay(parts.phoneRelay ? *parts.phoneRelay : notBuilt.phoneRelay),
+      phoneRelay(parts.phoneRelay ? *parts.phoneRelay : *phone),
       programProxy(parts.programProxy ? *parts.programProxy : notBuilt.programProxy),
       browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
       http(parts.transport ? nullptr : new HttpTransport(&c)),
@@ -129,6 +134,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectPortSessions();
     connectEngineControl();
     connectAccountSession();
+    connectPhoneControl();
 }
 
 void Controller::Owners::registerNotBuiltReplies()

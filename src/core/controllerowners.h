@@ -6,6 +6,7 @@
 #include "core/controller.h"
 #include "core/controllerparts.h"
 #include "core/notbuilt.h"
+#include "phone/phonerelay.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/replyrouter.h"
@@ -18,6 +19,7 @@ class Catalogue;
 class ConfigStore;
 class EngineControl;
 class HttpTransport;
+class PhoneControl;
 class PortSessions;
 class UpdateDownload;
 
@@ -74,6 +76,8 @@ struct Controller::Owners : public TimeoutTargets,
 
     SystemClock systemClock;
     NotBuilt notBuilt;
+    // The phone owner, made first: the account and engine owners take it as PhoneRelay.
+    std::unique_ptr<PhoneControl> phone;
     Clock &clock;
     ListFiles &listFiles;
     LineLists &lineLists;

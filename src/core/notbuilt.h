@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "binding/linelists.h"
-#include "phone/phonerelay.h"
 #include "runtime/browsertools.h"
 #include "runtime/programproxy.h"
 #include "service/ispziplists.h"
@@ -101,16 +100,6 @@ public:
     void dealGetZipList(const QJsonObject &obj) override;
 };
 
-class NotBuiltPhoneRelay : public PhoneRelay, private NotBuiltLog
-{
-public:
-    void startPhoneRelayAfterLogin() override;
-    void notifyPhonesOffline() override;
-    void closePhoneRelay() override;
-    void checkPhoneStatus() override;
-    void sendProgramAutoProxyStatus() override;
-};
-
 class NotBuiltProgramProxy : public ProgramProxy, private NotBuiltLog
 {
 public:
@@ -140,7 +129,6 @@ struct NotBuilt
     NotBuiltLineLists lineLists;
     NotBuiltServiceData serviceData;
     NotBuiltIspZipLists ispZipLists;
-    NotBuiltPhoneRelay phoneRelay;
     NotBuiltProgramProxy programProxy;
     NotBuiltBrowserTools browserTools;
 };
