@@ -31,8 +31,7 @@ QString withPort(quint16 port, const QByteArray &text)
 } // namespace
 
 PhoneControl::PhoneControl(AppState &state, UserInfo &user, ListFiles &listFiles,
-                           ProgramProxy &programProxy, AccountRequests &account,
-                           QObject *parent)
+                           ProgramProxy &programProxy, AccountRequests &account, QObject *parent)
     : QObject(parent), m_state(state), m_user(user), m_listFiles(listFiles),
       m_programProxy(programProxy), m_account(account),
       m_log(QStringLiteral("phone relay"), &lcPhone),
@@ -72,9 +71,9 @@ bool PhoneControl::startNSQClient()
     }
     m_nsqPort = FreePorts::getOneFreeUdpPort(m_portRange.start, m_portRange.end);
     if (m_nsqPort == 0) {
-        qCWarning(lcPhone).noquote() << " startNSQClient 启动失败-:"
-                                     << "no free UDP port from" << m_portRange.start << "to"
-                                     << m_portRange.end;
+        qCWarning(lcPhone).noquote()
+            << " startNSQClient 启动失败-:"
+            << "no free UDP port from" << m_portRange.start << "to" << m_portRange.end;
         return false;
     }
     const QString program = m_state.env.programDir + QLatin1Char('/') + m_state.nsqExeName;
@@ -93,26 +92,30 @@ bool PhoneControl::startNSQClient()
 
 void PhoneControl::createUDPClientThread()
 {
-    stopRelayAndWait();
     if (m_nsqPort == 0) {
         qCWarning(lcPhone) << "createUDPClientThread: no NSQ client port, no relay";
         return;
     }
+    startRelay(m_nsqPort);
+    qCInfo(lcPhone) << "createUDPClientThread over";
+}
+
+void PhoneControl::startRelay(int nsqPort)
+{
+    stopRelayAndWait();
     m_state.stopUdpClient.store(false);
     // Set before the task runs; afterwards only this thread moves it.
-    m_peerPort = m_nsqPort;
+    m_peerPort = nsqPort;
     m_relay = std::make_unique<RelayChannel>();
     RelayChannel::Options options;
     options.startDelayMs = m_startDelayMs;
     options.log = &m_log;
     BoundedHandover *handover = m_handover.get();
-    m_relay->start(quint16(m_nsqPort), &m_state.stopUdpClient,
-                   [handover](const QByteArray &text, quint16 port) {
-                       handover->offer(withPort(port, text));
-                   },
-                   options);
+    m_relay->start(
+        quint16(nsqPort), &m_state.stopUdpClient,
+        [handover](const QByteArray &text, quint16 port) { handover->offer(withPort(port, text)); },
+        options);
     WorkerTracker::instance().track(QStringLiteral("phone relay"), m_relay->finishedProbe());
-    qCInfo(lcPhone) << "createUDPClientThread over";
 }
 
 void PhoneControl::closePhoneRelay()
@@ -340,8 +343,8 @@ void PhoneControl::dispatch(const QString &text)
         // twice per switch); the phone still hears its state.
         if (!m_state.isStartProgramAutoProxy)
             m_programProxy.startAutoProxy(m_state.autoProxyCountry, m_state.autoProxyState,
-                                          m_state.autoProxyCity, QString(), QString(),
-                                          QString(), QString());
+                                          m_state.autoProxyCity, QString(), QString(), QString(),
+                                          QString());
         send(common(in.kind, 1, in.phoneTopic, true));
         emit startAutoProxyByPhone();
         break;
@@ -401,8 +404,8 @@ void PhoneControl::isAuthByPhone(const QString &phoneName, const QString &phoneT
         phone->setUuid(phoneTopic);
         // The lowest port of the phones' range that no listed phone holds: the list's
         // size would give a new phone the port of another once one was removed.
-        phone->setPort(lowestFreePort(
-            m_state.settings.startPort + m_state.settings.portNum + 1000, taken));
+        phone->setPort(
+            lowestFreePort(m_state.settings.startPort + m_state.settings.portNum + 1000, taken));
         phone->setLineInfo(nullptr);
         phone->setIsLan(false);
         phone->setIsOnline(true);
@@ -447,7 +450,8 @@ void PhoneControl::checkPhoneStatus()
             continue;
         phone->setIsLan(false);
         phone->setIsOnline(false);
-        QJsonObject message = common(PhoneMsgPcInfo, 0, phone->getUuid(), m_state.isAllowController);
+        QJsonObject message =
+            common(PhoneMsgPcInfo, 0, phone->getUuid(), m_state.isAllowController);
         message.insert(QStringLiteral("pc_info"), pcInfo());
         send(message);
     }

@@ -37,9 +37,8 @@ public:
         quint16 end = 4000; // exclusive
     };
 
-    PhoneControl(AppState &state, UserInfo &user, ListFiles &listFiles,
-                 ProgramProxy &programProxy, AccountRequests &account,
-                 QObject *parent = nullptr);
+    PhoneControl(AppState &state, UserInfo &user, ListFiles &listFiles, ProgramProxy &programProxy,
+                 AccountRequests &account, QObject *parent = nullptr);
     // Stops the relay task and waits for it.
     ~PhoneControl() override;
 
@@ -61,6 +60,8 @@ public:
     // Clears the stop flag and starts the relay task on a thread of its own (one at a
     // time: a running one is stopped and waited for first). Nothing while nsqPort is 0.
     void createUDPClientThread();
+    // The relay task towards the NSQ client at `nsqPort` (createUDPClientThread's work).
+    void startRelay(int nsqPort);
     // One datagram to the last sender of the channel; nothing while no relay socket exists.
     void sendUdpToNsq(const QString &msg);
 
@@ -69,8 +70,8 @@ public:
     // The phone-message dispatch.
     void dispatch(const QString &text);
 
-    void isAuthByPhone(const QString &phoneName, const QString &phoneTopic,
-                       const QString &pcTopic, int flag);
+    void isAuthByPhone(const QString &phoneName, const QString &phoneTopic, const QString &pcTopic,
+                       int flag);
     void delAndCancleAuth(const QString &name, const QString &phoneTopic);
     void sendUserInfoToPhone(bool isOnline);
     void letPhoneConnect(const QString &phoneTopic);

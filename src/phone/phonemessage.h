@@ -11,7 +11,8 @@ struct Settings;
 // ascending order (the phone app parses them as they are). Plain functions, no socket.
 namespace PhoneMessage {
 
-enum Kind {
+enum Kind
+{
     PhoneMsgAuth = 1,
     PhoneMsgRevoke = 2,
     PhoneMsgGetProgramParams = 3,
@@ -38,7 +39,7 @@ struct Incoming
 };
 Incoming parse(const QString &text);
 
-QString phoneTopic(const QString &uuid); // "kiv_phone_" + uuid
+QString phoneTopic(const QString &uuid);    // "kiv_phone_" + uuid
 QString pcTopic(const QString &deviceCode); // "kiv_pc_" + deviceCode
 
 // The UTF-8 bytes of a message.

@@ -106,7 +106,8 @@ void RelayChannel::run()
     QElapsedTimer waited;
     waited.start();
     while (!m_stop->load() && waited.elapsed() < m_options.startDelayMs)
-        QThread::msleep(ulong(qMin<qint64>(m_options.waitMs, m_options.startDelayMs - waited.elapsed())));
+        QThread::msleep(
+            ulong(qMin<qint64>(m_options.waitMs, m_options.startDelayMs - waited.elapsed())));
 
     int fd = -1;
     if (!m_stop->load()) {
@@ -154,9 +155,9 @@ void RelayChannel::run()
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
         // MSG_TRUNC: the result is the datagram's real length, so a cut one is seen.
-        const ssize_t received = ::recvfrom(fd, buffer.data(), size_t(buffer.size()),
-                                            MSG_TRUNC | MSG_DONTWAIT,
-                                            reinterpret_cast<sockaddr *>(&from), &fromLength);
+        const ssize_t received =
+            ::recvfrom(fd, buffer.data(), size_t(buffer.size()), MSG_TRUNC | MSG_DONTWAIT,
+                       reinterpret_cast<sockaddr *>(&from), &fromLength);
         if (received < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;

@@ -174,8 +174,8 @@ int ProcessControl::killMatching(const QString &imageName, qint64 onlyPid)
     QList<qint64> order;
     QSet<qint64> queued;
     for (const ProcEntry &e : procs) {
-        if (e.pid == self || (onlyPid > 0 && e.pid != onlyPid) ||
-            !inScope(e.pid, scope, parents) || !matches(e.pid, imageName))
+        if (e.pid == self || (onlyPid > 0 && e.pid != onlyPid) || !inScope(e.pid, scope, parents) ||
+            !matches(e.pid, imageName))
             continue;
         order.append(e.pid);
         queued.insert(e.pid);
