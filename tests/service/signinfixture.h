@@ -50,7 +50,9 @@ public:
 // endpoints; every step of a sign-in that other parts carry out is recorded by name.
 struct SignInFixture
 {
-    SignInFixture() : tlsBefore(QSslConfiguration::defaultConfiguration())
+    // withPhoneRelay: the Controller's own phone relay instead of the recording one.
+    explicit SignInFixture(bool withPhoneRelay = false)
+        : tlsBefore(QSslConfiguration::defaultConfiguration())
     {
         resetUser();
         // The stand-in's CA is trusted through the default TLS configuration, not the
@@ -69,8 +71,11 @@ struct SignInFixture
         d.catalogueHostSocks = backend.baseUrl();
         d.catalogueHostHttp = backend.baseUrl();
         d.officalWebSit = QStringLiteral("https://www.kiv.test");
+        ControllerParts handed = parts.parts();
+        if (withPhoneRelay)
+            handed.phoneRelay = nullptr;
         c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d},
-                                         parts.parts());
+                                         handed);
         c->initTimer();
         c->transport()->setTimeoutPeriod(kNoDeadlineMs);
         c->setGoogleLoginInterval(kGooglePollMs);
