@@ -13,8 +13,10 @@
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "phone/phonecontrol.h"
+#include "platform/programlauncher.h"
 #include "recordingparts.h"
 #include "testenv.h"
+#include "testports.h"
 
 namespace {
 
@@ -169,6 +171,8 @@ private slots:
     void relayResendsStartUntilItHears();
     void badInput_data();
     void badInput();
+    void startNSQClient_data();
+    void startNSQClient();
 };
 
 void TstPhoneControl::dispatchByKindGateAndSender_data()
@@ -671,6 +675,72 @@ void TstPhoneControl::badInput()
     QCOMPARE(f.state.phoneInfoList.size(), 1);
     QCOMPARE(f.parts.log.calls, QStringList());
     QCOMPARE(f.state.settings.delayTimeBeforeRuning, 30);
+}
+
+void TstPhoneControl::startNSQClient_data()
+{
+    QTest::addColumn<QString>("deviceCode");
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<int>("launchResult");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("launched");
+
+    QTest::newRow("device code") << kDevice << false << int(ProgramLauncher::kStarted) << true
+                                 << true;
+    QTest::newRow("shown with --debug")
+        << kDevice << true << int(ProgramLauncher::kStarted) << true << true;
+    QTest::newRow("start failed") << kDevice << false << int(ProgramLauncher::kFileNotFound)
+                                  << false << true;
+    QTest::newRow("empty code") << QString() << false << int(ProgramLauncher::kStarted) << false
+                                << false;
+    QTest::newRow("8 digits") << QStringLiteral("12345678") << false
+                              << int(ProgramLauncher::kStarted) << false << false;
+    QTest::newRow("10 digits") << QStringLiteral("1234567890") << false
+                               << int(ProgramLauncher::kStarted) << false << false;
+    QTest::newRow("not digits") << QStringLiteral("12345678 -x") << false
+                                << int(ProgramLauncher::kStarted) << false << false;
+}
+
+void TstPhoneControl::startNSQClient()
+{
+    QFETCH(QString, deviceCode);
+    QFETCH(bool, debug);
+    QFETCH(int, launchResult);
+    QFETCH(bool, started);
+    QFETCH(bool, launched);
+
+    Fixture f;
+    f.state.deviceCode = deviceCode;
+    f.state.isDebug = debug;
+    const int first = TestPorts::take(2);
+    f.phone.setNsqPortRange({quint16(first), quint16(first + 2)});
+    QStringList launches;
+    ProgramLauncher::setLauncher(
+        [&](const QString &program, const QStringList &arguments, bool visible, qint64 *pid) {
+            launches << program << arguments
+                     << (visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
+            if (pid)
+                *pid = launchResult > 32 ? 999999 : 0;
+            return launchResult;
+        });
+    const bool result = f.phone.startNSQClient();
+    ProgramLauncher::setLauncher({});
+
+    QCOMPARE(result, started);
+    if (!launched) {
+        QCOMPARE(launches, QStringList());
+        QCOMPARE(f.phone.nsqPort(), 0);
+        // No relay either.
+        f.phone.createUDPClientThread();
+        QVERIFY(!f.phone.isRelayRunning());
+        return;
+    }
+    const int port = f.phone.nsqPort();
+    QVERIFY(port == first || port == first + 1);
+    QCOMPARE(launches, (QStringList{f.env.programDir() + QStringLiteral("/nsqclient.exe"),
+                                    QStringLiteral("-uuid=") + deviceCode,
+                                    QStringLiteral("-port=") + QString::number(port),
+                                    debug ? QStringLiteral("shown") : QStringLiteral("hidden")}));
 }
 
 QTEST_GUILESS_MAIN(TstPhoneControl)
