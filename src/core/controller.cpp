@@ -10,6 +10,7 @@
 #include "core/logging.h"
 #include "model/phoneinfo.h"
 #include "model/userinfo.h"
+#include "phone/phonecontrol.h"
 #include "runtime/enginecontrol.h"
 #include "service/accountsession.h"
 #include "service/catalogue.h"
@@ -59,7 +60,10 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       listFiles(parts.listFiles ? *parts.listFiles : listFileStore),
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : ispZip),
-      phoneRelay(parts.phoneRelay ? *parts.phoneRelay : notBuilt.phoneRelay),
+      phone(std::make_unique<PhoneControl>(
+          state, *UserInfo::getInstance(), listFiles,
+          parts.programProxy ? *parts.programProxy : notBuilt.programProxy, *this)),
+      phoneRelay(parts.phoneRelay ? *parts.phoneRelay : *phone),
       programProxy(parts.programProxy ? *parts.programProxy : notBuilt.programProxy),
       browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
       http(parts.transport ? nullptr : new HttpTransport(&c)),
@@ -143,6 +147,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectTodayLists();
     connectEngineControl();
     connectAccountSession();
+    connectPhoneControl();
 }
 
 void Controller::Owners::registerNotBuiltReplies()

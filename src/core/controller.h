@@ -765,6 +765,36 @@ public:
     Q_INVOKABLE void freeInvalidPort();
 
     // ---- phone --------------------------------------------------------------------------
+    // The NSQ client process (nsqExeName in the program folder) and the relay channel to
+    // it, owned by PhoneControl (src/phone/phonecontrol.h). GUI thread.
+    // Starts the NSQ client with the device code and a free UDP port of the range; false
+    // when it was not started (no 9-digit device code, no free port, a failed start).
+    bool startNSQClient();
+    // Starts the relay task (one at a time); nothing without an NSQ client port.
+    void createUDPClientThread();
+    // One datagram to the NSQ client (the channel's last sender).
+    void sendUdpToNsq(const QString &msg);
+    // The user's answer to a control request (flag 1: allowed).
+    Q_INVOKABLE void isAuthByPhone(const QString &phoneName, const QString &phoneTopic,
+                                   const QString &pcTopic, int flag);
+    // This computer withdraws the phones of that name.
+    Q_INVOKABLE void delAndCancleAuth(const QString &name, const QString &phoneTopic);
+    // The status probe: every listed phone goes offline until it answers.
+    Q_INVOKABLE void checkPhoneStatus();
+    // The IP balance to every listed phone, with the client's online state.
+    void sendUserInfoToPhone(bool isOnline);
+    // The automatic rotation's state to every listed phone.
+    void sendProgramAutoProxyStatus();
+    Q_INVOKABLE void letPhoneConnect(const QString &phoneTopic);
+    Q_INVOKABLE void letPhoneDisconnect(const QString &phoneTopic);
+    // Test seams: the NSQ client's UDP port range ([3000, 4000)), the ports in use and the
+    // relay's first wait (1000 ms).
+    void setNsqPortRange(quint16 start, quint16 end);
+    int getNsqPort() const;
+    int nsqPeerPort() const;
+    int relayLocalPort() const;
+    bool isPhoneRelayRunning() const;
+    void setRelayStartDelay(int ms);
 
 public slots:
     // ---- core ---------------------------------------------------------------------------
@@ -899,6 +929,18 @@ signals:
     // After every engine message about engine-bound lines: true with an empty text, or
     // false with the engine's "msg".
     void getLineListFromLocalStatus(bool status, QString message);
+    // ---- phone --------------------------------------------------------------------------
+    // "nsqd status:1" (true) or "nsqd status:2" (false) from the NSQ client.
+    void nsqdServerStatus(bool status);
+    // A phone asks to control this computer; the answer comes back through isAuthByPhone.
+    void requestControllerByPhone(QString phoneName, QString phoneTopicT, QString pcTopicT);
+    void allowAuthByPhone();
+    void cancleAuthByPhone();
+    void autoProxyParamChangeByPhone();
+    void startAutoProxyByPhone();
+    void stopAutoProxyByPhone();
+    void phoneStatusChanged();
+
     // ---- qml ----------------------------------------------------------------------------
     // Raised by a dialog's QML when it closes; the main window enables its frame again.
     void isEnableChanged();
@@ -961,4 +1003,7 @@ private:
     // ---- runtime: engine ----------------------------------------------------------------
     // The engine control's signals become the Controller's.
     void connectEngineControl();
+
+    // ---- phone --------------------------------------------------------------------------
+    void connectPhoneControl();
 };

@@ -7,6 +7,7 @@
 #include "core/controller.h"
 #include "core/controllerparts.h"
 #include "core/notbuilt.h"
+#include "phone/phonerelay.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/ispzipcatalogue.h"
@@ -22,6 +23,7 @@ class Catalogue;
 class ConfigStore;
 class EngineControl;
 class HttpTransport;
+class PhoneControl;
 class PortSessions;
 class UpdateDownload;
 
@@ -107,6 +109,8 @@ struct Controller::Owners : public TimeoutTargets,
     ListFiles &listFiles;
     ServiceData &serviceData;
     IspZipLists &ispZipLists;
+    // The phone owner; phoneRelay points at it unless a test hands one in.
+    std::unique_ptr<PhoneControl> phone;
     PhoneRelay &phoneRelay;
     ProgramProxy &programProxy;
     BrowserTools &browserTools;

@@ -129,33 +129,6 @@ void NotBuiltServiceData::dealNoticeApi(const QJsonObject &)
     note("dealNoticeApi");
 }
 
-// ---- PhoneRelay ----
-
-void NotBuiltPhoneRelay::startPhoneRelayAfterLogin()
-{
-    note("startPhoneRelayAfterLogin");
-}
-
-void NotBuiltPhoneRelay::notifyPhonesOffline()
-{
-    note("notifyPhonesOffline");
-}
-
-void NotBuiltPhoneRelay::closePhoneRelay()
-{
-    note("closePhoneRelay");
-}
-
-void NotBuiltPhoneRelay::checkPhoneStatus()
-{
-    note("checkPhoneStatus");
-}
-
-void NotBuiltPhoneRelay::sendProgramAutoProxyStatus()
-{
-    note("sendProgramAutoProxyStatus");
-}
-
 // ---- ProgramProxy ----
 
 void NotBuiltProgramProxy::stopProgramProxy(bool)

@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "binding/linelists.h"
-#include "phone/phonerelay.h"
 #include "runtime/browsertools.h"
 #include "runtime/programproxy.h"
 #include "service/servicedata.h"
@@ -57,16 +56,6 @@ public:
     void dealNoticeApi(const QJsonObject &obj) override;
 };
 
-class NotBuiltPhoneRelay : public PhoneRelay, private NotBuiltLog
-{
-public:
-    void startPhoneRelayAfterLogin() override;
-    void notifyPhonesOffline() override;
-    void closePhoneRelay() override;
-    void checkPhoneStatus() override;
-    void sendProgramAutoProxyStatus() override;
-};
-
 class NotBuiltProgramProxy : public ProgramProxy, private NotBuiltLog
 {
 public:
@@ -94,7 +83,6 @@ struct NotBuilt
 {
     NotBuiltLineLists lineLists;
     NotBuiltServiceData serviceData;
-    NotBuiltPhoneRelay phoneRelay;
     NotBuiltProgramProxy programProxy;
     NotBuiltBrowserTools browserTools;
 };

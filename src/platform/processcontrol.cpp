@@ -147,6 +147,16 @@ QList<qint64> ProcessControl::pidsByImageName(const QString &imageName)
 
 int ProcessControl::killByImageName(const QString &imageName)
 {
+    return killMatching(imageName, 0);
+}
+
+int ProcessControl::killTree(qint64 pid, const QString &imageName)
+{
+    return pid > 0 ? killMatching(imageName, pid) : 0;
+}
+
+int ProcessControl::killMatching(const QString &imageName, qint64 onlyPid)
+{
     if (imageName.isEmpty())
         return 0;
     const qint64 self = getpid();
@@ -164,7 +174,8 @@ int ProcessControl::killByImageName(const QString &imageName)
     QList<qint64> order;
     QSet<qint64> queued;
     for (const ProcEntry &e : procs) {
-        if (e.pid == self || !inScope(e.pid, scope, parents) || !matches(e.pid, imageName))
+        if (e.pid == self || (onlyPid > 0 && e.pid != onlyPid) || !inScope(e.pid, scope, parents) ||
+            !matches(e.pid, imageName))
             continue;
         order.append(e.pid);
         queued.insert(e.pid);

@@ -26,10 +26,19 @@ public:
     // descendants. Returns how many processes were signalled.
     static int killByImageName(const QString &imageName);
 
+    // Ends (SIGKILL) the process `pid` with all its descendants when it still runs under
+    // `imageName` (a pid taken again by another program is left alone) and is inside the
+    // scope. Returns how many processes were signalled.
+    static int killTree(qint64 pid, const QString &imageName);
+
     // 0 means no limit. setScopePid(-1) follows $KIV_KILL_SCOPE_PID again.
     static qint64 scopePid();
     static void setScopePid(qint64 pid);
 
     // The base names of a process's executable and argv[0] (empty when it is gone).
     static QStringList imageNamesOf(qint64 pid);
+
+private:
+    // killByImageName, limited to the process `onlyPid` (0: every match) and descendants.
+    static int killMatching(const QString &imageName, qint64 onlyPid);
 };

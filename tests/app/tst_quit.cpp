@@ -24,6 +24,7 @@
 
 #include "democatalogue.h"
 #include "enginestandin.h"
+#include "nsqstandin.h"
 #include "platform/credentialprotector.h"
 #include "proctree.h"
 #include "standinbackend.h"
@@ -407,6 +408,8 @@ private slots:
         // The library form: no process of the engine's image name that tests counting
         // those could see.
         QVERIFY(EngineStandin::install(m_env.programDir(), EngineStandin::Library));
+        // The NSQ client that the sign-in starts.
+        QVERIFY(NsqStandin::install(m_env.programDir()));
 
         m_backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
         QVERIFY(m_backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()));
@@ -624,6 +627,23 @@ private slots:
         const QList<qint64> left = descendantsOf(QCoreApplication::applicationPid(),
                                                  {m_xserver.processId(), m_trayHost.processId()});
         QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left running: ") + describe(left)));
+    }
+
+    // The NSQ client that the program's own sign-in started, with the signed-in user's
+    // device code, talked to and ended with the program.
+    void startedNsqClientEndsWithTheProgram()
+    {
+        QCOMPARE(m_client.state(), QProcess::NotRunning);
+        const NsqStandin nsq(m_env.programDir());
+        const QList<QJsonObject> started = nsq.records(QStringLiteral("started"));
+        QCOMPARE(started.size(), 1);
+        const QString uuid = started.first().value(QStringLiteral("uuid")).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{9}$")).match(uuid).hasMatch(),
+                 qPrintable(uuid));
+        const int port = started.first().value(QStringLiteral("port")).toInt();
+        QVERIFY2(port >= 3000 && port < 4000, qPrintable(QString::number(port)));
+        const qint64 pid = started.first().value(QStringLiteral("pid")).toVariant().toLongLong();
+        QTRY_VERIFY(!alive(pid));
     }
 };
 

@@ -50,8 +50,9 @@ public:
 // endpoints; every step of a sign-in that other parts carry out is recorded by name.
 struct SignInFixture
 {
-    // realListFiles: the program's own list files in place of the recorded ones.
-    explicit SignInFixture(bool realListFiles = false)
+    // realListFiles: the program's own list files in place of the recorded ones;
+    // withPhoneRelay: the Controller's own phone relay instead of the recording one.
+    explicit SignInFixture(bool realListFiles = false, bool withPhoneRelay = false)
         : tlsBefore(QSslConfiguration::defaultConfiguration())
     {
         resetUser();
@@ -74,6 +75,8 @@ struct SignInFixture
         ControllerParts handedIn = parts.parts();
         if (realListFiles)
             handedIn.listFiles = nullptr;
+        if (withPhoneRelay)
+            handedIn.phoneRelay = nullptr;
         c = std::make_unique<Controller>(AppEnvironment{env.programDir(), env.documentsDir(), d},
                                          handedIn);
         c->initTimer();
