@@ -60,7 +60,12 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : notBuilt.ispZipLists),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : notBuilt.phoneRelay),
-      programProxy(parts.programProxy ? *parts.programProxy : notBuilt.programProxy),
+      programList(parts.programList ? *parts.programList : notBuilt.programList),
+      programProxyControl(parts.programProxy ? nullptr
+                                             : std::make_unique<ProgramProxyControl>(
+                                                   state, listFiles, lineLists, phoneRelay,
+                                                   programList, *this, *this, &c)),
+      programProxy(parts.programProxy ? *parts.programProxy : *programProxyControl),
       browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this)
@@ -128,6 +133,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectCatalogue();
     connectPortSessions();
     connectEngineControl();
+    connectProgramProxy();
     connectAccountSession();
 }
 
@@ -285,4 +291,22 @@ void Controller::Owners::computeDeviceCode(const QString &userName)
 void Controller::Owners::saveConfigToFile()
 {
     config->saveConfigToFile();
+}
+
+void Controller::Owners::getLineListForAuto(const QString &countryName, const QString &stateName,
+                                            const QString &cityName, const QString &zipNum,
+                                            const QString &isp, const QString &startIp,
+                                            const QString &endIp)
+{
+    catalogue->getLineListForAuto(countryName, stateName, cityName, zipNum, isp, startIp, endIp);
+}
+
+void Controller::Owners::httpRequestByGet(const QString &url, const QString &query)
+{
+    transport.httpRequestByGet(url, query);
+}
+
+bool Controller::Owners::resetLocalTimeZone()
+{
+    return browserTools.resetLocalTimeZone();
 }

@@ -6,6 +6,7 @@
 #include "core/controller.h"
 #include "core/controllerparts.h"
 #include "core/notbuilt.h"
+#include "runtime/programproxycontrol.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/replyrouter.h"
@@ -29,7 +30,8 @@ struct Controller::Owners : public TimeoutTargets,
                             public PortBindings,
                             public AccountRequests,
                             public CatalogueLines,
-                            public SignInHost
+                            public SignInHost,
+                            public ProgramProxySeams
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
@@ -57,6 +59,12 @@ struct Controller::Owners : public TimeoutTargets,
     // SignInHost
     void computeDeviceCode(const QString &userName) override;
     void saveConfigToFile() override;
+    // ProgramProxySeams
+    void getLineListForAuto(const QString &countryName, const QString &stateName,
+                            const QString &cityName, const QString &zipNum, const QString &isp,
+                            const QString &startIp, const QString &endIp) override;
+    void httpRequestByGet(const QString &url, const QString &query) override;
+    bool resetLocalTimeZone() override;
 
     // The reply handlers of the parts not built yet.
     void registerNotBuiltReplies();
@@ -80,6 +88,9 @@ struct Controller::Owners : public TimeoutTargets,
     ServiceData &serviceData;
     IspZipLists &ispZipLists;
     PhoneRelay &phoneRelay;
+    ProgramList &programList;
+    // The owner of per-program proxying; null when a test hands its own ProgramProxy in.
+    std::unique_ptr<ProgramProxyControl> programProxyControl;
     ProgramProxy &programProxy;
     BrowserTools &browserTools;
 

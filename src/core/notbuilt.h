@@ -6,7 +6,7 @@
 #include "binding/linelists.h"
 #include "phone/phonerelay.h"
 #include "runtime/browsertools.h"
-#include "runtime/programproxy.h"
+#include "runtime/programlist.h"
 #include "service/ispziplists.h"
 #include "service/servicedata.h"
 #include "storage/listfiles.h"
@@ -111,18 +111,13 @@ public:
     void sendProgramAutoProxyStatus() override;
 };
 
-class NotBuiltProgramProxy : public ProgramProxy, private NotBuiltLog
+class NotBuiltProgramList : public ProgramList, private NotBuiltLog
 {
 public:
-    void stopProgramProxy(bool operType) override;
-    void checkDirverIsChanged() override;
+    void addAllProxyProgramToDriver() override;
+    void delAllProxyProgramToDriver() override;
     void autoCloseFilterProgram() override;
-    void delayedAutoRunApps() override;
-    bool startAutoProxy(const QString &countryName, const QString &stateName,
-                        const QString &cityName, const QString &zipNum, const QString &isp,
-                        const QString &startIp, const QString &endIp) override;
-    bool stopAutoProxy() override;
-    void changeProxyModel(int model) override;
+    void autoRunAppWhenProxyChangeFunc() override;
 };
 
 class NotBuiltBrowserTools : public BrowserTools, private NotBuiltLog
@@ -141,6 +136,6 @@ struct NotBuilt
     NotBuiltServiceData serviceData;
     NotBuiltIspZipLists ispZipLists;
     NotBuiltPhoneRelay phoneRelay;
-    NotBuiltProgramProxy programProxy;
+    NotBuiltProgramList programList;
     NotBuiltBrowserTools browserTools;
 };
