@@ -134,7 +134,7 @@ private slots:
                  QStringList{QStringLiteral("addAllProxyProgramToDriver")});
         QCOMPARE(f.timer("autoProxyTimer")->interval(), 301);
         QCOMPARE(f.lineRequests().size(), 1);
-        QCOMPARE(f.lineRequests().first().field(QStringLiteral("country")), QStringLiteral("US"));
+        QCOMPARE(f.lineRequests().first().field(QStringLiteral("state")), QStringLiteral("Texas"));
         QCOMPARE(started.size(), 1);
         QVERIFY(f.answer(1));
         const FakeTransport::Request bind = f.programPortBinds().first();
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(f.lineRequests().size(), 2);
         QVERIFY(f.answer(3)); // one request per tick, with the first start's filters
         QVERIFY(f.answer(4));
-        QCOMPARE(f.lineRequests().last().field(QStringLiteral("country")), QStringLiteral("US"));
+        QCOMPARE(f.lineRequests().last().field(QStringLiteral("state")), QStringLiteral("Texas"));
         QCOMPARE(f.parts.log.count(QStringLiteral("addAllProxyProgramToDriver")), 1);
         QCOMPARE(f.parts.log.count(QStringLiteral("sendProgramAutoProxyStatus")), 2);
 
@@ -266,12 +266,15 @@ private slots:
                          QStringLiteral("txt"));
         QVERIFY(standin.waitForRequests(QStringLiteral("/api/batch_get_ip"), 3, kWaitMs));
         const QList<QJsonObject> calls = standin.requests(QStringLiteral("/api/batch_get_ip"));
-        for (const QJsonObject &r : calls) {
-            const QString text = QJsonDocument(r).toJson(QJsonDocument::Compact);
-            QVERIFY2(text.contains(QStringLiteral("New York")), qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral("a&b")), qPrintable(text));
-            QVERIFY2(!text.contains(QStringLiteral("\"DE\"")), qPrintable(text));
-        }
+        const QString first = calls.first().value(QStringLiteral("query")).toString();
+        const QUrlQuery query(first);
+        QCOMPARE(query.queryItemValue(QStringLiteral("city"), QUrl::FullyDecoded),
+                 QStringLiteral("New York"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("isp"), QUrl::FullyDecoded),
+                 QStringLiteral("a&b"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("num")), QStringLiteral("0"));
+        for (const QJsonObject &r : calls)
+            QCOMPARE(r.value(QStringLiteral("query")).toString(), first);
         QVERIFY(c->stopApiAutoProxy());
         QVERIFY(!c->findChild<QTimer *>(QStringLiteral("apiAutoProxyTimer"))->isActive());
         c->stopProxyV2();

@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
 #include <memory>
 
 #include "binding/porttable.h"
@@ -162,7 +163,7 @@ private slots:
         if (earlierTool) {
             // 17 arguments: it records its start and waits until it is ended.
             earlier.start(f.c->getDirverPath() + QStringLiteral("/KIVdrivert.exe"),
-                          QStringList(17, QString()) << QStringLiteral("x"));
+                          QVector<QString>(17).toList() << QStringLiteral("x"));
             QVERIFY(earlier.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(!f.records(QStringLiteral("start")).isEmpty(), kWaitMs);
         }
