@@ -19,6 +19,7 @@
 #include "binding/porttable.h"
 #include "core/controller.h"
 #include "enginestandin.h"
+#include "faketransport.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "platform/dnsflush.h"
@@ -385,6 +386,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.toolPid.load() > 0, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(f.toolPid.load()), kWaitMs);
         QVERIFY(!f.c->getIsDriverRun());
+    }
+
+    // Every engine start copies the driver files that changed, with this processor's
+    // folder ("win64" on x86_64); switched off, nothing is copied.
+    void driverFiles_data()
+    {
+        QTest::addColumn<bool>("programFun");
+        QTest::newRow("per-program proxying on") << true;
+        QTest::newRow("switched off") << false;
+    }
+
+    void driverFiles()
+    {
+        QFETCH(bool, programFun);
+        TestEnv env;
+        RecordingParts parts;
+        FakeTransport transport;
+        ControllerParts p = parts.parts();
+        p.programProxy = nullptr;
+        p.transport = &transport;
+        Controller c(env.appEnvironment(), p);
+        c.setIsOpenProgramFun(programFun);
+        const QString source = env.programDir() + QStringLiteral("/kivdriver");
+        const auto put = [](const QString &path, const QByteArray &bytes) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(put(source + QStringLiteral("/KIVdrivert.exe"), "tool"));
+        QVERIFY(put(source + QStringLiteral("/npf/npf.sys"), "npf"));
+        QVERIFY(put(source + QStringLiteral("/win64/wd64.dll"), "64"));
+        QVERIFY(put(source + QStringLiteral("/win32/wd32.dll"), "32"));
+        QVERIFY(!c.startProxyV2()); // no engine here: only the copy happens
+        const QString driver = c.getDirverPath();
+        QCOMPARE(QFileInfo::exists(driver + QStringLiteral("/KIVdrivert.exe")), programFun);
+        QCOMPARE(QFileInfo::exists(c.getConfigDir() + QStringLiteral("/npf/npf.sys")), programFun);
+        const bool is64 = QSysInfo::currentCpuArchitecture() == QLatin1String("x86_64");
+        QCOMPARE(QFileInfo::exists(driver + QStringLiteral("/wd64.dll")), programFun && is64);
+        QVERIFY(!QFileInfo::exists(driver + QStringLiteral("/wd32.dll")));
     }
 
     // A failed launch (the file is missing) leaves nothing running.
