@@ -104,9 +104,7 @@ ProgramProxyControl::~ProgramProxyControl()
     if (m_thread) {
         m_state.isDriverRun.store(false);
         m_stopRequested.store(true);
-        const int fd = m_socket.load();
-        if (fd >= 0)
-            ::shutdown(fd, SHUT_RDWR);
+        wakeChannel();
         m_thread->wait();
     }
 }
@@ -224,7 +222,10 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
     }
     const int port = ntohs(address.sin_port);
     m_channelPort.store(port);
-    m_socket.store(fd);
+    {
+        QMutexLocker lock(&m_socketMutex);
+        m_socket = fd;
+    }
     qCDebug(lcRuntime) << "uiUdpPort = " << port;
 
     qint64 pid = 0;
@@ -253,6 +254,8 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
             }
             continue;
         }
+        if (!m_state.isDriverRun.load() || m_stopRequested.load())
+            break; // stopped while waiting (the wake makes the receive return 0)
         if (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != INADDR_LOOPBACK) {
             if (m_log.allow())
                 qCWarning(lcRuntime) << "driver channel: datagram not from 127.0.0.1 dropped";
@@ -275,9 +278,19 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         if (m_log.allow())
             qCDebug(lcRuntime).noquote() << "[BUF]:" << text;
     }
-    m_socket.store(-1);
-    ::close(fd);
+    {
+        QMutexLocker lock(&m_socketMutex);
+        m_socket = -1;
+        ::close(fd);
+    }
     end();
+}
+
+void ProgramProxyControl::wakeChannel()
+{
+    QMutexLocker lock(&m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RD);
 }
 
 bool ProgramProxyControl::runProgramProxy(const LaunchValues &values, int channelPort, qint64 *pid)
@@ -414,9 +427,7 @@ void ProgramProxyControl::stopProgramProxy(bool operType)
     sendMessageToDriver(QStringLiteral("Exit"));
     m_stopRequested.store(true);
     m_state.isDriverRun.store(false);
-    const int fd = m_socket.load();
-    if (fd >= 0)
-        ::shutdown(fd, SHUT_RD);
+    wakeChannel();
     m_seams.resetLocalTimeZone();
     if (operType) {
         m_lineLists.freeOneProxyPort(m_state.portForProgrameProxy);

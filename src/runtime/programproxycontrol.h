@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -123,6 +124,8 @@ private:
     void getLineListTask2(const QStringList &filters);
     void onApiAutoProxyTimer();
     void freeProgramPortLocally();
+    // Ends a receive that is waiting at once instead of at its time-out.
+    void wakeChannel();
 
     AppState &m_state;
     ListFiles &m_listFiles;
@@ -138,7 +141,8 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::shared_ptr<std::atomic<bool>> m_finished;
     std::atomic<int> m_channelPort{0};
-    std::atomic<int> m_socket{-1};
+    QMutex m_socketMutex; // guards m_socket against a wake racing the close
+    int m_socket = -1;
     std::atomic<bool> m_stopRequested{false};
     int m_commandPort = 0;
     bool m_listenPortSeen = false;
