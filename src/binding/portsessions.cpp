@@ -401,10 +401,10 @@ void PortSessions::setPortSessionForAutoProxy()
         m_programProxy.autoCloseFilterProgram();
     if (m_state.settings.autoChangeTimeZone)
         m_browserTools.changeTimeZone(line->getCountry());
-    if (m_state.settings.autoRunAppWhenProxyChange) {
-        QTimer::singleShot(m_state.settings.delayTimeBeforeRuning * 1000, this,
-                           [this] { m_programProxy.delayedAutoRunApps(); });
-    }
+    // Schedules the start of the programs after the delay (a stop of the rotation
+    // cancels it).
+    if (m_state.settings.autoRunAppWhenProxyChange)
+        m_programProxy.delayedAutoRunApps();
     setPortSessionV2(line->getPoolType(), line->getOperatorType(), line->getSessionId(),
                      line->getIp(), m_state.portForProgrameProxy, line->getProxyIp(), line->getSn(),
                      0,

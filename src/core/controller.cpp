@@ -60,11 +60,15 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       listFiles(parts.listFiles ? *parts.listFiles : listFileStore),
       serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : ispZip),
-      phone(std::make_unique<PhoneControl>(
-          state, *UserInfo::getInstance(), listFiles,
-          parts.programProxy ? *parts.programProxy : notBuilt.programProxy, *this)),
+      programList(parts.programList ? *parts.programList : notBuilt.programList),
+      programProxyControl(parts.programProxy ? nullptr
+                                             : std::make_unique<ProgramProxyControl>(
+                                                   state, listFiles, programList, *this, *this,
+                                                   &c)),
+      programProxy(parts.programProxy ? *parts.programProxy : *programProxyControl),
+      phone(std::make_unique<PhoneControl>(state, *UserInfo::getInstance(), listFiles,
+                                           programProxy, *this)),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : *phone),
-      programProxy(parts.programProxy ? *parts.programProxy : notBuilt.programProxy),
       browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
@@ -146,6 +150,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectPortSessions();
     connectTodayLists();
     connectEngineControl();
+    connectProgramProxy();
     connectAccountSession();
     connectPhoneControl();
 }
@@ -400,4 +405,32 @@ void Controller::Owners::applyCachedAreaList(const QJsonObject &reply)
 void Controller::Owners::applyCachedAsnList(const QJsonObject &reply)
 {
     ispZipLists.dealGetAsnList(reply, true);
+}
+
+void Controller::Owners::getLineListForAuto(const QString &countryName, const QString &stateName,
+                                            const QString &cityName, const QString &zipNum,
+                                            const QString &isp, const QString &startIp,
+                                            const QString &endIp)
+{
+    catalogue->getLineListForAuto(countryName, stateName, cityName, zipNum, isp, startIp, endIp);
+}
+
+void Controller::Owners::httpRequestByGet(const QString &url, const QString &query)
+{
+    transport.httpRequestByGet(url, query);
+}
+
+bool Controller::Owners::resetLocalTimeZone()
+{
+    return browserTools.resetLocalTimeZone();
+}
+
+void Controller::Owners::freeOneProxyPort(int port)
+{
+    lineLists.freeOneProxyPort(port);
+}
+
+void Controller::Owners::sendProgramAutoProxyStatus()
+{
+    phoneRelay.sendProgramAutoProxyStatus();
 }

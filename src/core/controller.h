@@ -401,8 +401,9 @@ public:
     void readASNInfoByThread();
     // The phone list of the signed-in user (shut-down).
     void savePhoneInfoList();
-    // Ends the driver tool's proxying (shut-down with false).
-    void stopProgramProxy(bool operType);
+    // Ends the driver tool's proxying: true from the proxy switch (the engine frees the
+    // program port), false at window closing, Quit and shut-down (freed locally).
+    Q_INVOKABLE void stopProgramProxy(bool operType);
     // The local SOCKS5 port kept for per-program proxying; 0 when 19000-19999 were all taken.
     Q_INVOKABLE int getPortForProgrameProxy() const { return m_state.portForProgrameProxy; }
     void setPortForProgrameProxy(int value) { m_state.portForProgrameProxy = value; }
@@ -651,6 +652,29 @@ public:
     void dealProxyServerInfoFromLocal(const EngineMessage &message);
     // Test seam: the listener's buffer, time-out and own-address source.
     void setEngineListenerOptions(const EngineListener::Options &options);
+
+    // ---- runtime: driver tool and automatic modes ---------------------------------------
+    // Forwards to the owner of per-program proxying (src/runtime/programproxycontrol.h).
+    // The main window's completion: starts the driver channel and the tool unless running.
+    Q_INVOKABLE void startProgramProxyThread();
+    // The driver tool's proxy rule: 0 the whole system, 1 the listed programs, 2 the
+    // listed programs and the others blocked. Other values are refused.
+    Q_INVOKABLE void changeProxyModel(int model);
+    // The local extraction link (every value percent-encoded); kept for startApiAutoProxy.
+    Q_INVOKABLE QString createApiLink(const QString &country, const QString &state,
+                                      const QString &city, const QString &zip, const QString &isp,
+                                      const QString &startIp, const QString &endIp,
+                                      const QString &num, const QString &startPort,
+                                      const QString &dataType);
+    // Calls the last link now and every autoSwitchTimerForApi minutes; always false.
+    Q_INVOKABLE bool startApiAutoProxy();
+    Q_INVOKABLE bool stopApiAutoProxy();
+    // The automatic rotation on the program port; both always true.
+    Q_INVOKABLE bool startAutoProxy(const QString &countryName, const QString &stateName,
+                                    const QString &cityName, const QString &zipNum,
+                                    const QString &isp, const QString &startIp,
+                                    const QString &endIp);
+    Q_INVOKABLE bool stopAutoProxy();
 
     // ---- binding: port table and sessions -----------------------------------------------
     // Forwards to the port sessions' owner (src/binding/portsessions.h).
@@ -941,6 +965,12 @@ signals:
     void stopAutoProxyByPhone();
     void phoneStatusChanged();
 
+    // ---- runtime: driver tool and automatic modes ---------------------------------------
+    // The driver tool's reports ("Start program success!" and the like).
+    void programProxyStatus(QString message);
+    // The rotation started / stopped (always true).
+    void startAutoProxyStatus(bool status);
+    void stopAutoProxyStatus(bool status);
     // ---- qml ----------------------------------------------------------------------------
     // Raised by a dialog's QML when it closes; the main window enables its frame again.
     void isEnableChanged();
@@ -1006,4 +1036,6 @@ private:
 
     // ---- phone --------------------------------------------------------------------------
     void connectPhoneControl();
+    // The per-program proxying owner's signals, when it is the program's own.
+    void connectProgramProxy();
 };

@@ -8,6 +8,7 @@
 #include "core/controllerparts.h"
 #include "core/notbuilt.h"
 #include "phone/phonerelay.h"
+#include "runtime/programproxycontrol.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/ispzipcatalogue.h"
@@ -37,7 +38,8 @@ struct Controller::Owners : public TimeoutTargets,
                             public CatalogueLines,
                             public SignInHost,
                             public ListFileHost,
-                            public TodayListHost
+                            public TodayListHost,
+                            public ProgramProxySeams
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
@@ -87,6 +89,14 @@ struct Controller::Owners : public TimeoutTargets,
     // TodayListHost (beyond the lists above)
     QList<QObject *> extractionLines() const override;
     void setExtractionLines(const QList<QObject *> &lines) override;
+    // ProgramProxySeams
+    void getLineListForAuto(const QString &countryName, const QString &stateName,
+                            const QString &cityName, const QString &zipNum, const QString &isp,
+                            const QString &startIp, const QString &endIp) override;
+    void httpRequestByGet(const QString &url, const QString &query) override;
+    bool resetLocalTimeZone() override;
+    void freeOneProxyPort(int port) override;
+    void sendProgramAutoProxyStatus() override;
 
     // The reply handlers of the parts not built yet.
     void registerNotBuiltReplies();
@@ -109,10 +119,13 @@ struct Controller::Owners : public TimeoutTargets,
     ListFiles &listFiles;
     ServiceData &serviceData;
     IspZipLists &ispZipLists;
+    ProgramList &programList;
+    // The owner of per-program proxying; null when a test hands its own ProgramProxy in.
+    std::unique_ptr<ProgramProxyControl> programProxyControl;
+    ProgramProxy &programProxy;
     // The phone owner; phoneRelay points at it unless a test hands one in.
     std::unique_ptr<PhoneControl> phone;
     PhoneRelay &phoneRelay;
-    ProgramProxy &programProxy;
     BrowserTools &browserTools;
 
     HttpTransport *http = nullptr; // the program's transport; null when a test hands one in

@@ -5,6 +5,7 @@ class Clock;
 class LineLists;
 class ListFiles;
 class PhoneRelay;
+class ProgramList;
 class ProgramProxy;
 class IspZipLists;
 class ServiceData;
@@ -23,5 +24,6 @@ struct ControllerParts
     IspZipLists *ispZipLists = nullptr;
     PhoneRelay *phoneRelay = nullptr;
     ProgramProxy *programProxy = nullptr;
+    ProgramList *programList = nullptr;
     BrowserTools *browserTools = nullptr;
 };

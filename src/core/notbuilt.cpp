@@ -129,45 +129,26 @@ void NotBuiltServiceData::dealNoticeApi(const QJsonObject &)
     note("dealNoticeApi");
 }
 
-// ---- ProgramProxy ----
+// ---- ProgramList ----
 
-void NotBuiltProgramProxy::stopProgramProxy(bool)
+void NotBuiltProgramList::addAllProxyProgramToDriver()
 {
-    note("stopProgramProxy");
+    note("addAllProxyProgramToDriver");
 }
 
-void NotBuiltProgramProxy::checkDirverIsChanged()
+void NotBuiltProgramList::delAllProxyProgramToDriver()
 {
-    note("checkDirverIsChanged");
+    note("delAllProxyProgramToDriver");
 }
 
-void NotBuiltProgramProxy::autoCloseFilterProgram()
+void NotBuiltProgramList::autoCloseFilterProgram()
 {
     note("autoCloseFilterProgram");
 }
 
-void NotBuiltProgramProxy::delayedAutoRunApps()
+void NotBuiltProgramList::autoRunAppWhenProxyChangeFunc()
 {
-    note("delayedAutoRunApps");
-}
-
-bool NotBuiltProgramProxy::startAutoProxy(const QString &, const QString &, const QString &,
-                                          const QString &, const QString &, const QString &,
-                                          const QString &)
-{
-    note("startAutoProxy");
-    return false;
-}
-
-bool NotBuiltProgramProxy::stopAutoProxy()
-{
-    note("stopAutoProxy");
-    return true;
-}
-
-void NotBuiltProgramProxy::changeProxyModel(int)
-{
-    note("changeProxyModel");
+    note("autoRunAppWhenProxyChangeFunc");
 }
 
 // ---- BrowserTools ----

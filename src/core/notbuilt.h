@@ -5,7 +5,7 @@
 
 #include "binding/linelists.h"
 #include "runtime/browsertools.h"
-#include "runtime/programproxy.h"
+#include "runtime/programlist.h"
 #include "service/servicedata.h"
 
 // What the program does for the operations whose code does not exist yet: each logs
@@ -56,18 +56,13 @@ public:
     void dealNoticeApi(const QJsonObject &obj) override;
 };
 
-class NotBuiltProgramProxy : public ProgramProxy, private NotBuiltLog
+class NotBuiltProgramList : public ProgramList, private NotBuiltLog
 {
 public:
-    void stopProgramProxy(bool operType) override;
-    void checkDirverIsChanged() override;
+    void addAllProxyProgramToDriver() override;
+    void delAllProxyProgramToDriver() override;
     void autoCloseFilterProgram() override;
-    void delayedAutoRunApps() override;
-    bool startAutoProxy(const QString &countryName, const QString &stateName,
-                        const QString &cityName, const QString &zipNum, const QString &isp,
-                        const QString &startIp, const QString &endIp) override;
-    bool stopAutoProxy() override;
-    void changeProxyModel(int model) override;
+    void autoRunAppWhenProxyChangeFunc() override;
 };
 
 class NotBuiltBrowserTools : public BrowserTools, private NotBuiltLog
@@ -83,6 +78,6 @@ struct NotBuilt
 {
     NotBuiltLineLists lineLists;
     NotBuiltServiceData serviceData;
-    NotBuiltProgramProxy programProxy;
+    NotBuiltProgramList programList;
     NotBuiltBrowserTools browserTools;
 };

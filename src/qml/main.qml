@@ -314,7 +314,7 @@ Window {
     // "Quit" and a close request from the system: the shut-down before the event loop ends.
     function quitProgram() {
         Controller.saveConfigToFile();
-        call("stopProgramProxy", false);
+        Controller.stopProgramProxy(false);
         Controller.stopProxyV2();
         Qt.quit();
     }
@@ -390,7 +390,7 @@ Window {
     Component.onCompleted: {
         mainFrameId.visible = true;
         call("getConfig");
-        call("startProgramProxyThread");
+        Controller.startProgramProxyThread();
         var maximised = Controller.getIsMaxWindow();
         if (!maximised) {
             width = Controller.getDefaultWidth();
@@ -489,7 +489,7 @@ Window {
             } else {
                 // Program proxying first: its stop frees the program port on the engine,
                 // which must still run for that.
-                mainWindow.call("stopProgramProxy", true);
+                Controller.stopProgramProxy(true);
                 Controller.stopProxyV2();
                 mainWindow.reloadListModels();
                 timerToGetTodayList.stop();

@@ -209,6 +209,10 @@ void EngineControl::stopProxyV2()
 {
     qCDebug(lcRuntime) << "stopProxyV2111";
     m_phoneRelay.notifyPhonesOffline();
+    // Both automatic modes end with the engine, while the relay can still tell the phones.
+    m_programProxy.stopApiAutoProxy();
+    if (m_state.isStartProgramAutoProxy)
+        m_programProxy.stopAutoProxy();
     // The phone relay ends; the engine listener serves the whole run and stays.
     m_state.stopUdpClient.store(true);
     m_phoneRelay.closePhoneRelay();

@@ -11,9 +11,12 @@ public:
 
     // Shut-down and the program page: stops the driver tool's proxying.
     virtual void stopProgramProxy(bool operType) = 0;
+    // The main window's completion: the driver channel and the tool, unless they run.
+    virtual void startProgramProxyThread() = 0;
     // The engine start: the driver files are copied when they changed.
     virtual void checkDirverIsChanged() = 0;
-    // The rotation's bind: end the listed programs, and start them after the delay.
+    // The rotation's bind: end the listed programs, and start them after the delay
+    // (delayedAutoRunApps schedules that start; a stop of the rotation cancels it).
     virtual void autoCloseFilterProgram() = 0;
     virtual void delayedAutoRunApps() = 0;
     // The automatic rotation (the program page and a phone start and stop it).
@@ -23,4 +26,11 @@ public:
     virtual bool stopAutoProxy() = 0;
     // The proxy rule of the driver tool (0 global, 1 filter, 2 block others).
     virtual void changeProxyModel(int model) = 0;
+    // The local extraction link and the API auto proxy that calls it on a timer.
+    virtual QString createApiLink(const QString &country, const QString &state, const QString &city,
+                                  const QString &zip, const QString &isp, const QString &startIp,
+                                  const QString &endIp, const QString &num,
+                                  const QString &startPort, const QString &dataType) = 0;
+    virtual bool startApiAutoProxy() = 0;
+    virtual bool stopApiAutoProxy() = 0;
 };

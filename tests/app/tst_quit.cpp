@@ -142,6 +142,22 @@ private:
     int m_startPort = 0;
 
     QString configDir() const { return m_env.documentsDir() + QStringLiteral("/KIV_Config"); }
+    QString driverRecord() const { return m_env.root() + QStringLiteral("/driver.jsonl"); }
+
+    // The stand-in driver tool's records of one kind ("listening", "command").
+    QList<QJsonObject> driverRecords(const QString &event) const
+    {
+        QList<QJsonObject> out;
+        QFile f(driverRecord());
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value(QStringLiteral("event")).toString() == event)
+                out << o;
+        }
+        return out;
+    }
 
     QProcessEnvironment displayEnvironment() const
     {
@@ -359,6 +375,7 @@ private:
         // Without a session bus the tray icon is an XEmbed icon that trayer docks.
         e.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         e.insert(QStringLiteral("KIV_PROGRAM_DIR"), m_env.programDir());
+        e.insert(QStringLiteral("KIV_DRIVER_RECORD"), driverRecord());
         m_client.setProcessEnvironment(e);
         m_client.setProcessChannelMode(QProcess::MergedChannels);
         connect(
@@ -410,6 +427,10 @@ private slots:
         QVERIFY(EngineStandin::install(m_env.programDir(), EngineStandin::Library));
         // The NSQ client that the sign-in starts.
         QVERIFY(NsqStandin::install(m_env.programDir()));
+        // The driver tool the main window starts: the stand-in, in the driver folder.
+        QVERIFY(QDir().mkpath(configDir() + QStringLiteral("/KIVDriver")));
+        QVERIFY(QFile::copy(QStringLiteral(KIV_STANDIN_DRIVER_DIR "/KIVdrivert.exe"),
+                            configDir() + QStringLiteral("/KIVDriver/KIVdrivert.exe")));
 
         m_backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
         QVERIFY(m_backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()));
@@ -531,6 +552,18 @@ private slots:
         Rect icon;
         QVERIFY2(QTest::qWaitFor([&] { return (icon = dockedIcon()).w > 0; }, kStartMs),
                  "the tray icon did not dock");
+        // The main window started the driver tool, which said where it listens and got
+        // the proxy rule.
+        QVERIFY2(
+            QTest::qWaitFor([&] { return driverRecords(QStringLiteral("command")).size() >= 2; },
+                            kStartMs),
+            m_output.constData());
+        const qint64 driverPid = driverRecords(QStringLiteral("listening"))
+                                     .constFirst()
+                                     .value(QStringLiteral("pid"))
+                                     .toVariant()
+                                     .toLongLong();
+        QVERIFY(alive(driverPid));
 
         // The sign-in saved the file already; what is there afterwards comes from the
         // shut-down.
@@ -611,6 +644,10 @@ private slots:
         // take them.)
         QCOMPARE(engine.records(QStringLiteral("reset")).size(), 1);
         QVERIFY(!alive(socksPid));
+        // The driver tool was told to end, and it did.
+        QTRY_VERIFY(!alive(driverPid));
+        QCOMPARE(driverRecords(QStringLiteral("command")).constLast().value(QStringLiteral("text")),
+                 QJsonValue(QStringLiteral("Exit")));
         // The NSQ client with its children.
         QTRY_COMPARE(m_nsq.state(), QProcess::NotRunning);
         QCOMPARE(m_nsq.exitStatus(), QProcess::CrashExit);

@@ -459,10 +459,11 @@ private slots:
         f.state.autoProxyLine = picked;
         QSignalSpy program(&f.ports, &PortSessions::bindPortForProgramProxyStatus);
         f.ports.setPortSessionForAutoProxy();
+        // The delayed start is scheduled with the program proxy (which can cancel it).
         QCOMPARE(f.parts.log.calls, (QStringList{QStringLiteral("autoCloseFilterProgram"),
                                                  QStringLiteral("changeTimeZone:US"),
+                                                 QStringLiteral("delayedAutoRunApps"),
                                                  QStringLiteral("saveAutoProxyList")}));
-        QTRY_COMPARE(f.parts.log.count(QStringLiteral("delayedAutoRunApps")), 1);
         QCOMPARE(f.transport.requests.last().requestTag, QStringLiteral("39990:1:8.8.8.1"));
         QCOMPARE(program.size(), 1);
         QCOMPARE(f.ports.getProxyServerInfoListAutoHistory(), QList<QObject *>{picked});

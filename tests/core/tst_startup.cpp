@@ -151,7 +151,8 @@ private slots:
     {
         TestEnv env;
         Controller c(env.appEnvironment());
-        QVERIFY(c.findChildren<QTimer *>().isEmpty());
+        // The Controller's own timers (the owners below it keep theirs).
+        QVERIFY(c.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
         c.initTimer();
         const TimerRow table[] = {{"bindExpiryTimer", 120000}, {"hourTimer", 3600000},
                                   {"serverStatusTimer", 1000}, {"refreshListTimer", 300000},

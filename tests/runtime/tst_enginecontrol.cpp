@@ -165,10 +165,10 @@ void TstEngineControl::stopReleasesAfterThePhoneRelay()
         }
     };
     f.engine.stopProxyV2();
-    QCOMPARE(
-        f.parts.log.calls,
-        QStringList({QStringLiteral("notifyPhonesOffline"), QStringLiteral("closePhoneRelay"),
-                     QStringLiteral("clearLineList"), QStringLiteral("releaseForEngineStop")}));
+    QCOMPARE(f.parts.log.calls,
+             QStringList({QStringLiteral("notifyPhonesOffline"), QStringLiteral("stopApiAutoProxy"),
+                          QStringLiteral("closePhoneRelay"), QStringLiteral("clearLineList"),
+                          QStringLiteral("releaseForEngineStop")}));
     QVERIFY(relayFlag);
     QVERIFY(heldAtRelease);
     QVERIFY(stoppedAtRelease);

@@ -10,6 +10,7 @@
 #include "core/controllerparts.h"
 #include "phone/phonerelay.h"
 #include "runtime/browsertools.h"
+#include "runtime/programlist.h"
 #include "runtime/programproxy.h"
 #include "service/ispziplists.h"
 #include "service/servicedata.h"
@@ -242,6 +243,30 @@ public:
     {
         m_log.record("changeProxyModel", QString::number(model));
     }
+    void startProgramProxyThread() override { m_log.record("startProgramProxyThread"); }
+    QString createApiLink(const QString &country, const QString &, const QString &, const QString &,
+                          const QString &, const QString &, const QString &, const QString &,
+                          const QString &, const QString &) override
+    {
+        m_log.record("createApiLink", country);
+        return QString();
+    }
+    bool startApiAutoProxy() override { return m_log.record("startApiAutoProxy"), false; }
+    bool stopApiAutoProxy() override { return m_log.record("stopApiAutoProxy"), true; }
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingProgramList : public ProgramList
+{
+public:
+    explicit RecordingProgramList(CallLog &log) : m_log(log) {}
+
+    void addAllProxyProgramToDriver() override { m_log.record("addAllProxyProgramToDriver"); }
+    void delAllProxyProgramToDriver() override { m_log.record("delAllProxyProgramToDriver"); }
+    void autoCloseFilterProgram() override { m_log.record("programList.autoCloseFilterProgram"); }
+    void autoRunAppWhenProxyChangeFunc() override { m_log.record("autoRunAppWhenProxyChangeFunc"); }
 
 private:
     CallLog &m_log;
@@ -275,6 +300,7 @@ struct RecordingParts
     RecordingPhoneRelay phoneRelay{log};
     RecordingProgramProxy programProxy{log};
     RecordingBrowserTools browserTools{log};
+    RecordingProgramList programList{log};
 
     ControllerParts parts()
     {
@@ -286,6 +312,7 @@ struct RecordingParts
         p.phoneRelay = &phoneRelay;
         p.programProxy = &programProxy;
         p.browserTools = &browserTools;
+        p.programList = &programList;
         return p;
     }
 };

@@ -1,0 +1,574 @@
+#include "runtime/programproxycontrol.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSysInfo>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "binding/portbindings.h"
+#include "binding/porttable.h"
+#include "core/appstate.h"
+#include "core/boundedhandover.h"
+#include "core/logging.h"
+#include "core/workertracker.h"
+#include "model/portinfo.h"
+#include "model/proxyserverinfo.h"
+#include "platform/dnsflush.h"
+#include "platform/elevatedlauncher.h"
+#include "platform/processcontrol.h"
+#include "runtime/driverarguments.h"
+#include "runtime/programlist.h"
+#include "storage/dircopy.h"
+#include "storage/listfiles.h"
+#include "storage/textcipher.h"
+
+namespace {
+
+constexpr int kBufferSize = 1024;
+constexpr int kReceiveWaitMs = 200;
+
+QMutex &scaleMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+ProgramProxyControl::TimerScale &installedScale()
+{
+    static ProgramProxyControl::TimerScale scale;
+    return scale;
+}
+
+std::atomic<quint32> g_channelAddress{INADDR_LOOPBACK};
+
+QString toolName()
+{
+    return QLatin1String(ProgramProxyControl::kToolName);
+}
+
+} // namespace
+
+void ProgramProxyControl::setTimerScale(const TimerScale &scale)
+{
+    QMutexLocker lock(&scaleMutex());
+    installedScale() = scale;
+}
+
+void ProgramProxyControl::setChannelBindAddress(quint32 address)
+{
+    g_channelAddress.store(address);
+}
+
+ProgramProxyControl::TimerScale ProgramProxyControl::timerScale()
+{
+    QMutexLocker lock(&scaleMutex());
+    return installedScale();
+}
+
+ProgramProxyControl::ProgramProxyControl(AppState &state, ListFiles &listFiles,
+                                         ProgramList &programList, PortBindings &bindings,
+                                         ProgramProxySeams &seams, QObject *parent)
+    : QObject(parent), m_state(state), m_listFiles(listFiles), m_programList(programList),
+      m_bindings(bindings), m_seams(seams),
+      m_log(QStringLiteral("driver channel"), &lcRuntime),
+      m_handover(std::make_unique<BoundedHandover>(m_log)),
+      m_finished(std::make_shared<std::atomic<bool>>(true))
+{
+    connect(m_handover.get(), &BoundedHandover::delivered, this,
+            &ProgramProxyControl::dealDriverMessage);
+    m_delayedRun.setSingleShot(true);
+    m_delayedRun.setObjectName(QStringLiteral("delayedAutoRunApps"));
+    connect(&m_delayedRun, &QTimer::timeout, this, [this] {
+        qCDebug(lcRuntime) << "delay:" << m_delayedRun.interval();
+        m_programList.autoRunAppWhenProxyChangeFunc();
+    });
+}
+
+ProgramProxyControl::~ProgramProxyControl()
+{
+    if (m_thread) {
+        m_state.isDriverRun.store(false);
+        m_stopRequested.store(true);
+        wakeChannel();
+        m_thread->wait();
+    }
+}
+
+// ---- driver files -------------------------------------------------------------------------
+
+void ProgramProxyControl::checkDirverIsChanged()
+{
+    qCDebug(lcRuntime) << "checkDirverIsChanged!";
+    if (!m_state.isOpenProgramFun)
+        return;
+    const QString target = m_state.dirverPath;
+    QDir().mkpath(target);
+    qCDebug(lcRuntime).noquote() << "this->dirverPath:" << target;
+    const QString source = m_state.env.programDir + QStringLiteral("/kivdriver/");
+    DirCopy::copyDirectoryFiles(source, target + QLatin1Char('/'));
+    qCDebug(lcRuntime).noquote() << QString::fromUtf8("拷贝成功!");
+
+    const QString arch = QSysInfo::currentCpuArchitecture();
+    QString bits;
+    if (arch == QLatin1String("i386")) {
+        qCDebug(lcRuntime).noquote() << "32 Bit ";
+        bits = QStringLiteral("win32/");
+    } else if (arch == QLatin1String("x86_64")) {
+        qCDebug(lcRuntime).noquote() << "64 Bit ";
+        bits = QStringLiteral("win64/");
+    } else {
+        return;
+    }
+    DirCopy::copyDirectoryFiles(source + QStringLiteral("npf/"),
+                                m_state.configDir + QStringLiteral("/npf/"));
+    DirCopy::copyDirectoryFiles(source + bits, target + QLatin1Char('/'));
+}
+
+// ---- the channel --------------------------------------------------------------------------
+
+bool ProgramProxyControl::channelFinished() const
+{
+    return m_finished->load();
+}
+
+bool ProgramProxyControl::getIsDriverRun() const
+{
+    return m_state.isDriverRun.load();
+}
+
+void ProgramProxyControl::startProgramProxyThread()
+{
+    qCDebug(lcRuntime) << "isDriverRun:-----" << m_state.isDriverRun.load();
+    if (m_state.isDriverRun.load())
+        return;
+    if (m_thread) {
+        // The earlier task sees the cleared flag within one receive wait.
+        if (!m_thread->wait(2000)) {
+            qCWarning(lcRuntime) << "driver channel: the last task has not ended; no new start";
+            return;
+        }
+        m_thread.reset();
+    }
+    // One launch starts here: a new command port and rule must come from this tool.
+    m_commandPort = 0;
+    m_listenPortSeen = false;
+    m_stopRequested.store(false);
+    m_state.isDriverRun.store(true);
+
+    LaunchValues values;
+    values.programPort = m_state.portForProgrameProxy;
+    values.dirverPath = m_state.dirverPath;
+    values.driverKey = m_state.env.deployment.driverKey;
+    values.isDebug = m_state.isDebug;
+    m_finished->store(false);
+    m_thread.reset(QThread::create([this, values] { channelTask(values); }));
+    m_thread->setObjectName(QStringLiteral("driver channel"));
+    std::shared_ptr<std::atomic<bool>> finished = m_finished;
+    WorkerTracker::instance().track(QStringLiteral("driver channel"),
+                                    [finished] { return finished->load(); });
+    m_thread->start();
+}
+
+void ProgramProxyControl::channelTask(const LaunchValues &values)
+{
+    qCDebug(lcRuntime).noquote() << QString::fromUtf8("开启进程代理!");
+    const auto end = [this] {
+        qCDebug(lcRuntime).noquote() << QString::fromUtf8("驱动UDP服务接收器结束 ");
+        m_finished->store(true);
+    };
+
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        qCWarning(lcRuntime).noquote()
+            << QString::fromUtf8("Failed to create driver server socket ！\n")
+            << std::strerror(errno);
+        m_state.isDriverRun.store(false);
+        end();
+        return;
+    }
+    timeval timeout{};
+    timeout.tv_sec = kReceiveWaitMs / 1000;
+    timeout.tv_usec = (kReceiveWaitMs % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(g_channelAddress.load());
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        // Without a channel the tool could never be told anything: nothing is launched.
+        qCWarning(lcRuntime) << "driver channel: bind failed, the driver tool is not started:"
+                             << std::strerror(errno);
+        ::close(fd);
+        m_state.isDriverRun.store(false);
+        end();
+        return;
+    }
+    const int port = ntohs(address.sin_port);
+    m_channelPort.store(port);
+    {
+        QMutexLocker lock(&m_socketMutex);
+        m_socket = fd;
+    }
+    qCDebug(lcRuntime) << "uiUdpPort = " << port;
+
+    qint64 pid = 0;
+    if (runProgramProxy(values, port, &pid) && m_stopRequested.load()) {
+        // Stopped while the launch was waiting: the tool just started must not run on.
+        qCWarning(lcRuntime) << "driver tool stopped during its launch; ending" << pid;
+        ProcessControl::killByImageName(toolName());
+        m_state.isDriverRun.store(false);
+    }
+
+    QByteArray buffer(kBufferSize, '\0');
+    while (m_state.isDriverRun.load() && !m_stopRequested.load()) {
+        m_log.flush();
+        std::memset(buffer.data(), 0, size_t(buffer.size()));
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t received = ::recvfrom(fd, buffer.data(), size_t(buffer.size()), MSG_TRUNC,
+                                            reinterpret_cast<sockaddr *>(&from), &fromLength);
+        if (received < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                if (m_log.allow())
+                    qCWarning(lcRuntime)
+                        << "driver channel: receive failed:" << std::strerror(errno);
+                if (m_state.isDriverRun.load() && !m_stopRequested.load())
+                    QThread::msleep(kReceiveWaitMs);
+            }
+            continue;
+        }
+        if (!m_state.isDriverRun.load() || m_stopRequested.load())
+            break; // stopped while waiting (the wake makes the receive return 0)
+        if (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != INADDR_LOOPBACK) {
+            if (m_log.allow())
+                qCWarning(lcRuntime) << "driver channel: datagram not from 127.0.0.1 dropped";
+            continue;
+        }
+        if (received > buffer.size()) {
+            if (m_log.allow())
+                qCWarning(lcRuntime) << "driver channel: datagram of" << qint64(received)
+                                     << "bytes dropped (larger than" << buffer.size() << ")";
+            continue;
+        }
+        const QByteArray bytes = buffer.left(int(received));
+        const int zero = bytes.indexOf('\0');
+        const QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+        const QJsonObject obj = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (obj.value(QStringLiteral("state")).toString() == QLatin1String("exitOK"))
+            m_state.isDriverRun.store(false);
+        if (!m_handover->offer(text) && m_log.allow())
+            qCWarning(lcRuntime) << "driver channel: message dropped (too many waiting)";
+        if (m_log.allow())
+            qCDebug(lcRuntime).noquote() << "[BUF]:" << text;
+    }
+    {
+        QMutexLocker lock(&m_socketMutex);
+        m_socket = -1;
+        ::close(fd);
+    }
+    end();
+}
+
+void ProgramProxyControl::wakeChannel()
+{
+    QMutexLocker lock(&m_socketMutex);
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RD);
+}
+
+bool ProgramProxyControl::runProgramProxy(const LaunchValues &values, int channelPort, qint64 *pid)
+{
+    qCDebug(lcRuntime) << "runProgramProxy--->";
+    TextCipher cipher;
+    cipher.setKey(values.driverKey.toUtf8());
+    QStringList ids;
+    for (qint64 id : ProcessControl::pidsByImageName(toolName()))
+        ids << QString::number(id);
+    DriverArguments::Values v;
+    v.programPort = values.programPort;
+    v.channelPort = channelPort;
+    v.pidList = ids.join(QLatin1Char(','));
+    const QStringList arguments = DriverArguments::build(v, cipher);
+    qCDebug(lcRuntime).noquote() << "run param:" << DriverArguments::logText(arguments);
+    const int result = ElevatedLauncher::start(values.dirverPath + QLatin1Char('/') + toolName(),
+                                               arguments, values.isDebug, pid);
+    if (result <= 32) {
+        qCWarning(lcRuntime) << "Execute failed:" << result;
+        m_state.isDriverRun.store(false);
+        return false;
+    }
+    qCDebug(lcRuntime) << "Execute success:" << (pid ? *pid : 0);
+    return true;
+}
+
+void ProgramProxyControl::dealDriverMessage(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (!doc.isObject()) {
+        if (RateLimitedLog::allowHere())
+            qCWarning(lcRuntime).noquote() << "driver channel: not a JSON object:" << text.left(80);
+        return;
+    }
+    const QJsonObject obj = doc.object();
+    const QString state = obj.value(QStringLiteral("state")).toString();
+    if (state == QLatin1String("runOK")) {
+        qCDebug(lcRuntime) << "runOK";
+        emit programProxyStatus(QStringLiteral("Start program success!"));
+    } else if (state == QLatin1String("listenPort")) {
+        // Once per launch, and only a port number: any other sender would otherwise
+        // redirect every later command to itself.
+        if (m_listenPortSeen || !m_state.isDriverRun.load()) {
+            if (RateLimitedLog::allowHere())
+                qCWarning(lcRuntime) << "driver channel: another listenPort ignored";
+            return;
+        }
+        bool ok = false;
+        const int port = obj.value(QStringLiteral("Port")).toString().toInt(&ok, 10);
+        if (!ok || port < 1 || port > 65535) {
+            if (RateLimitedLog::allowHere())
+                qCWarning(lcRuntime) << "driver channel: listenPort without a usable Port ignored";
+            return;
+        }
+        m_listenPortSeen = true;
+        m_commandPort = port;
+        qCDebug(lcRuntime) << "sendUdpPort=" << port;
+        changeProxyModel(m_state.settings.proxyModel);
+    } else if (state == QLatin1String("addProcessOK")) {
+        qCDebug(lcRuntime) << "addProcessOK";
+        emit programProxyStatus(QStringLiteral("Add program success!"));
+    } else if (state == QLatin1String("delProcess")) {
+        qCDebug(lcRuntime) << "delProcessOK";
+        emit programProxyStatus(QStringLiteral("Delete program success!"));
+    } else if (state == QLatin1String("exitOK")) {
+        m_state.isDriverRun.store(false);
+        qCDebug(lcRuntime) << "exitOK";
+    }
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+bool ProgramProxyControl::sendMessageToDriver(const QString &command)
+{
+    if (!m_state.isDriverRun.load())
+        return false;
+    if (m_commandPort == 0) {
+        qCDebug(lcRuntime).noquote() << "sendMessageToDriver: no command port yet:" << command;
+        return false;
+    }
+    qCDebug(lcRuntime).noquote() << "sendMessageToDriver :" << command;
+    QUdpSocket socket;
+    const qint64 sent =
+        socket.writeDatagram(command.toUtf8(), QHostAddress::LocalHost, quint16(m_commandPort));
+    return sent >= 0;
+}
+
+void ProgramProxyControl::startOrStopGlobl(const QString &type)
+{
+    sendMessageToDriver(QStringLiteral("InitProcessProxyflag") + type);
+    m_global = type != QLatin1String("0");
+}
+
+void ProgramProxyControl::changeProxyModel(int model)
+{
+    if (model < 0 || model > 2) {
+        qCWarning(lcRuntime) << "changeProxyModel: no such rule" << model;
+        return;
+    }
+    m_state.settings.proxyModel = model;
+    if (!m_state.isDriverRun.load())
+        return;
+    if (model == 0) {
+        startOrStopGlobl(QStringLiteral("1"));
+    } else if (model == 1) {
+        startOrStopGlobl(QStringLiteral("0"));
+        sendMessageToDriver(QStringLiteral("AppStart false"));
+    } else {
+        qCDebug(lcRuntime).noquote()
+            << QString::fromUtf8("除---: ") << m_state.programNameList.join(QLatin1Char(','))
+            << QString::fromUtf8(" 外全屏蔽");
+        startOrStopGlobl(QStringLiteral("0"));
+        sendMessageToDriver(QStringLiteral("AppAD chrome.exe"));
+        sendMessageToDriver(QStringLiteral("ChangeProWB false"));
+        sendMessageToDriver(QStringLiteral("AppStart true"));
+    }
+}
+
+bool ProgramProxyControl::refreshDNS()
+{
+    qCDebug(lcRuntime) << "refreshDNS------------->";
+    if (!DnsFlush::flush())
+        qCWarning(lcRuntime) << "refreshDNS: the flush failed";
+    return true;
+}
+
+void ProgramProxyControl::stopProgramProxy(bool operType)
+{
+    if (!m_state.isDriverRun.load())
+        return;
+    refreshDNS();
+    sendMessageToDriver(QStringLiteral("Exit"));
+    m_stopRequested.store(true);
+    m_state.isDriverRun.store(false);
+    wakeChannel();
+    m_seams.resetLocalTimeZone();
+    if (operType) {
+        m_seams.freeOneProxyPort(m_state.portForProgrameProxy);
+    } else {
+        freeProgramPortLocally();
+        m_listFiles.saveTodayList();
+        m_listFiles.saveStaticList();
+    }
+    ProcessControl::killByImageName(toolName());
+}
+
+void ProgramProxyControl::freeProgramPortLocally()
+{
+    const LocalBinding::Lists lists = m_bindings.bindingLists();
+    PortInfo *entry = lists.ports ? lists.ports->entry(m_state.portForProgrameProxy) : nullptr;
+    if (!entry)
+        return;
+    entry->setUsed(false);
+    if (auto *line = qobject_cast<ProxyServerInfo *>(entry->getLineInfo()))
+        line->setBindPort(0);
+    m_bindings.checkInvalidBindPort();
+}
+
+// ---- the program list's part in the rotation ----------------------------------------------
+
+void ProgramProxyControl::autoCloseFilterProgram()
+{
+    m_programList.autoCloseFilterProgram();
+}
+
+void ProgramProxyControl::delayedAutoRunApps()
+{
+    const int seconds = AutoIntervals::checkedDelay(m_state.settings.delayTimeBeforeRuning);
+    m_delayedRun.start(int(seconds * timerScale().msPerSecond));
+}
+
+// ---- API auto proxy -----------------------------------------------------------------------
+
+QString ProgramProxyControl::createApiLink(const QString &country, const QString &state,
+                                           const QString &city, const QString &zip,
+                                           const QString &isp, const QString &startIp,
+                                           const QString &endIp, const QString &num,
+                                           const QString &startPort, const QString &dataType)
+{
+    ApiLink::Input in;
+    in.country = country;
+    in.state = state;
+    in.city = city;
+    in.zip = zip;
+    in.isp = isp;
+    in.startIp = startIp;
+    in.endIp = endIp;
+    in.num = num;
+    in.startPort = startPort;
+    in.dataType = dataType;
+    in.authByIp = m_bindings.getIsAuthByIp();
+    in.selectRegion = m_state.settings.selectRegion;
+    in.localIp = m_state.localIp;
+    in.apiPort = m_state.localPort;
+    m_keptLink = ApiLink::build(in);
+    return m_keptLink.text;
+}
+
+bool ProgramProxyControl::startApiAutoProxy()
+{
+    QTimer *timer = m_state.timers.apiAutoProxyTimer;
+    if (m_apiAutoRunning) {
+        qCDebug(lcRuntime) << "startApiAutoProxy: already running";
+        return false;
+    }
+    m_apiAutoRunning = true;
+    m_apiAutoLink = m_keptLink;
+    if (timer) {
+        timer->start(
+            AutoIntervals::apiMs(m_state.settings.autoSwitchTimerForApi, timerScale().msPerMinute));
+        connect(timer, &QTimer::timeout, this, &ProgramProxyControl::onApiAutoProxyTimer,
+                Qt::UniqueConnection);
+    }
+    qCDebug(lcRuntime).noquote() << "autoExtractLink:" << m_apiAutoLink.base;
+    qCDebug(lcRuntime).noquote() << "apiExtractQuery:" << ApiLink::queryText(m_apiAutoLink.query);
+    onApiAutoProxyTimer();
+    return false;
+}
+
+void ProgramProxyControl::onApiAutoProxyTimer()
+{
+    m_seams.httpRequestByGet(m_apiAutoLink.base, ApiLink::queryText(m_apiAutoLink.query));
+}
+
+bool ProgramProxyControl::stopApiAutoProxy()
+{
+    if (QTimer *timer = m_state.timers.apiAutoProxyTimer) {
+        timer->stop();
+        disconnect(timer, &QTimer::timeout, this, nullptr);
+    }
+    m_apiAutoRunning = false;
+    return true;
+}
+
+// ---- automatic rotation -------------------------------------------------------------------
+
+bool ProgramProxyControl::startAutoProxy(const QString &countryName, const QString &stateName,
+                                         const QString &cityName, const QString &zipNum,
+                                         const QString &isp, const QString &startIp,
+                                         const QString &endIp)
+{
+    const QStringList filters{
+        ApiLink::countryCode(countryName), stateName, cityName, zipNum, isp, startIp, endIp};
+    if (!m_state.isStartProgramAutoProxy) {
+        qCDebug(lcRuntime) << "startAutoProxy ---- >";
+        m_state.isStartProgramAutoProxy = true;
+        m_programList.addAllProxyProgramToDriver();
+        const TimerScale scale = timerScale();
+        if (QTimer *timer = m_state.timers.autoProxyTimer) {
+            timer->start(AutoIntervals::rotationMs(m_state.settings.autoSwitchTimerHourForAutoProxy,
+                                                   m_state.settings.delayTimeBeforeRuning,
+                                                   scale.msPerHour, scale.msPerSecond));
+            connect(timer, &QTimer::timeout, this, [this, filters] { getLineListTask2(filters); });
+        }
+        getLineListTask2(filters);
+    } else {
+        qCDebug(lcRuntime) << "startAutoProxy: the rotation runs already";
+    }
+    emit startAutoProxyStatus(true);
+    m_seams.sendProgramAutoProxyStatus();
+    return true;
+}
+
+void ProgramProxyControl::getLineListTask2(const QStringList &filters)
+{
+    m_seams.getLineListForAuto(filters.at(0), filters.at(1), filters.at(2), filters.at(3),
+                               filters.at(4), filters.at(5), filters.at(6));
+}
+
+bool ProgramProxyControl::stopAutoProxy()
+{
+    m_programList.delAllProxyProgramToDriver();
+    if (QTimer *timer = m_state.timers.autoProxyTimer) {
+        timer->stop();
+        disconnect(timer, &QTimer::timeout, this, nullptr);
+    }
+    m_delayedRun.stop();
+    m_state.isStartProgramAutoProxy = false;
+    emit stopAutoProxyStatus(true);
+    m_seams.sendProgramAutoProxyStatus();
+    return true;
+}

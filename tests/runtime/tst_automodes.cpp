@@ -1,0 +1,288 @@
+// The two automatic modes through the Controller with the program's own owner, on timers
+// whose hours, minutes and seconds are scaled down: the rotation against a recording
+// transport (each line request answered as the catalogue would, each answer bound as the
+// program page does), the API auto proxy against the stand-in engine.
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QUrlQuery>
+
+#include <memory>
+
+#include "core/controller.h"
+#include "enginestandin.h"
+#include "faketransport.h"
+#include "model/userinfo.h"
+#include "recordingparts.h"
+#include "runtime/programproxycontrol.h"
+#include "service/httptransport.h"
+#include "testenv.h"
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+QJsonObject autoReply(const Controller &c, const QString &ip)
+{
+    const QJsonObject row{
+        {QStringLiteral("country"), QStringLiteral("US")},
+        {QStringLiteral("state"), QStringLiteral("Texas")},
+        {QStringLiteral("city"), QString()},
+        {QStringLiteral("ip"), ip},
+        {QStringLiteral("isp"), QStringLiteral("Example Net")},
+        {QStringLiteral("pool_tag"), QStringLiteral("pool-a")},
+        {QStringLiteral("operator"), QStringLiteral("op-b")},
+        {QStringLiteral("server_region"), QStringLiteral("us")},
+        {QStringLiteral("sn"), QString::fromLatin1(c.getTextCipher().encrypt(ip.toUtf8()))},
+        {QStringLiteral("server"),
+         QString::fromLatin1(c.getTextCipher().encrypt(QByteArrayLiteral("gw.test:9000")))}};
+    return QJsonObject{{QStringLiteral("code"), 0},
+                       {QStringLiteral("msg"), QString()},
+                       {QStringLiteral("data"), QJsonArray{row}}};
+}
+
+// A Controller whose requests are recorded; the rotation's hour is 300 ms, its second 1 ms.
+struct RotationFixture
+{
+    RotationFixture()
+    {
+        ProgramProxyControl::setTimerScale({300.0, 60000.0, 1.0});
+        ControllerParts p = parts.parts();
+        p.programProxy = nullptr;
+        p.transport = &transport;
+        AppEnvironment app = env.appEnvironment();
+        app.deployment.localIp = QStringLiteral("127.0.0.1");
+        c = std::make_unique<Controller>(app, p);
+        c->initCountryNameMapEn();
+        c->initTimer();
+        c->setPortForProgrameProxy(19555);
+        c->createPortInfoList();
+        c->setAutoSwitchTimerHourForAutoProxy(1.0);
+        c->setDelayTimeBeforeRuning(1);
+        UserInfo::getInstance()->setUserName(QStringLiteral("rota@kiv.test"));
+        UserInfo::getInstance()->setIpNums(100);
+        c->setIsLogin(true);
+        // The program page's part: every line the rotation got is bound.
+        QObject::connect(c.get(), &Controller::getLineListForAutoStatus, c.get(), [this](bool ok) {
+            if (ok)
+                c->setPortSessionForAutoProxy();
+        });
+    }
+    ~RotationFixture()
+    {
+        c.reset();
+        UserInfo::getInstance()->setUserName(QString());
+        ProgramProxyControl::setTimerScale({});
+    }
+
+    QList<FakeTransport::Request> lineRequests() const
+    {
+        QList<FakeTransport::Request> out;
+        for (const FakeTransport::Request &r : transport.requests)
+            if (r.requestTag == QLatin1String("auto"))
+                out << r;
+        return out;
+    }
+    QList<FakeTransport::Request> programPortBinds() const
+    {
+        QList<FakeTransport::Request> out;
+        for (const FakeTransport::Request &r :
+             transport.to(QStringLiteral("/api/set_port_session")))
+            if (r.field(QStringLiteral("port")) == QLatin1String("19555"))
+                out << r;
+        return out;
+    }
+    // Waits for the n-th line request and answers it.
+    bool answer(int n)
+    {
+        if (!QTest::qWaitFor([&] { return lineRequests().size() >= n; }, kWaitMs))
+            return false;
+        if (lineRequests().size() != n)
+            return false;
+        c->dealProxyServerInfoV2(autoReply(*c, QStringLiteral("9.9.9.%1").arg(n)),
+                                 QStringLiteral("auto"));
+        return programPortBinds().size() == n;
+    }
+    QTimer *timer(const char *name) const { return c->findChild<QTimer *>(QLatin1String(name)); }
+
+    TestEnv env;
+    RecordingParts parts;
+    FakeTransport transport;
+    std::unique_ptr<Controller> c;
+};
+
+} // namespace
+
+class TestAutoModes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { EngineStandin::adoptOrphans(); }
+
+    // Every tick asks for one line and binds it, charged, on the program port; a second
+    // start adds no request and no tick; the stop removes the programs first and no tick
+    // follows.
+    void rotation()
+    {
+        RotationFixture f;
+        QSignalSpy started(f.c.get(), &Controller::startAutoProxyStatus);
+        QSignalSpy stopped(f.c.get(), &Controller::stopAutoProxyStatus);
+        QVERIFY(f.c->startAutoProxy(QStringLiteral("[US] United States"), QStringLiteral("Texas"),
+                                    QString(), QString(), QString(), QString(), QString()));
+        QCOMPARE(f.parts.log.calls.mid(0, 1),
+                 QStringList{QStringLiteral("addAllProxyProgramToDriver")});
+        QCOMPARE(f.timer("autoProxyTimer")->interval(), 301);
+        QCOMPARE(f.lineRequests().size(), 1);
+        QCOMPARE(f.lineRequests().first().field(QStringLiteral("state")), QStringLiteral("Texas"));
+        QCOMPARE(started.size(), 1);
+        QVERIFY(f.answer(1));
+        const FakeTransport::Request bind = f.programPortBinds().first();
+        QCOMPARE(bind.field(QStringLiteral("client_ip")), QStringLiteral("9.9.9.1"));
+        QVERIFY(f.answer(2));
+
+        QVERIFY(f.c->startAutoProxy(QStringLiteral("[DE] Germany"), QString(), QString(), QString(),
+                                    QString(), QString(), QString()));
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(f.lineRequests().size(), 2);
+        QVERIFY(f.answer(3)); // one request per tick, with the first start's filters
+        QVERIFY(f.answer(4));
+        QCOMPARE(f.lineRequests().last().field(QStringLiteral("state")), QStringLiteral("Texas"));
+        QCOMPARE(f.parts.log.count(QStringLiteral("addAllProxyProgramToDriver")), 1);
+        QCOMPARE(f.parts.log.count(QStringLiteral("sendProgramAutoProxyStatus")), 2);
+
+        bool timerRanAtRemoval = false;
+        f.parts.log.onCall = [&](const QString &call) {
+            if (call == QLatin1String("delAllProxyProgramToDriver"))
+                timerRanAtRemoval = f.timer("autoProxyTimer")->isActive();
+        };
+        QVERIFY(f.c->stopAutoProxy());
+        QVERIFY(timerRanAtRemoval);
+        QCOMPARE(f.parts.log.count(QStringLiteral("delAllProxyProgramToDriver")), 1);
+        QVERIFY(!f.timer("autoProxyTimer")->isActive());
+        QCOMPARE(stopped.size(), 1);
+        QVERIFY(!f.c->getIsStartProgramAutoProxy());
+        QCOMPARE(f.parts.log.count(QStringLiteral("sendProgramAutoProxyStatus")), 3);
+    }
+
+    // The programs' delayed start follows a bind; a stop before it runs cancels it.
+    void delayedStart_data()
+    {
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("runs") << false;
+        QTest::newRow("cancelled by the stop") << true;
+    }
+
+    void delayedStart()
+    {
+        QFETCH(bool, stopFirst);
+        RotationFixture f;
+        f.c->setAutoRunAppWhenProxyChange(true);
+        f.c->setDelayTimeBeforeRuning(stopFirst ? 60 : 1);
+        ProgramProxyControl::setTimerScale({3600000.0, 60000.0, stopFirst ? 60000.0 : 1.0});
+        f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                            QString(), QString());
+        QVERIFY(f.answer(1));
+        QTimer *delayed = f.timer("delayedAutoRunApps");
+        QVERIFY(delayed);
+        if (stopFirst) {
+            QVERIFY(delayed->isActive());
+            f.c->stopAutoProxy();
+            QVERIFY(!delayed->isActive());
+            QCOMPARE(f.parts.log.count(QStringLiteral("autoRunAppWhenProxyChangeFunc")), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                f.parts.log.count(QStringLiteral("autoRunAppWhenProxyChangeFunc")), 1, kWaitMs);
+        }
+    }
+
+    // The engine stop ends both modes, with the rotation's stop steps.
+    void engineStopEndsBoth()
+    {
+        RotationFixture f;
+        f.c->setAutoSwitchTimerForApi(5);
+        f.c->createApiLink(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                           QString(), QString(), QStringLiteral("1"), QStringLiteral("40000"),
+                           QStringLiteral("json"));
+        QCOMPARE(f.c->startApiAutoProxy(), false);
+        f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                            QString(), QString());
+        QVERIFY(f.timer("apiAutoProxyTimer")->isActive());
+        QSignalSpy stopped(f.c.get(), &Controller::stopAutoProxyStatus);
+        f.parts.log.calls.clear();
+        f.c->stopProxyV2();
+        QVERIFY(!f.timer("apiAutoProxyTimer")->isActive());
+        QVERIFY(!f.timer("autoProxyTimer")->isActive());
+        QVERIFY(!f.c->getIsStartProgramAutoProxy());
+        QCOMPARE(stopped.size(), 1);
+        // After the phones heard of the stop, while the relay still runs.
+        const QStringList &calls = f.parts.log.calls;
+        const int offline = calls.indexOf(QStringLiteral("notifyPhonesOffline"));
+        const int removed = calls.indexOf(QStringLiteral("delAllProxyProgramToDriver"));
+        const int status = calls.indexOf(QStringLiteral("sendProgramAutoProxyStatus"));
+        const int closed = calls.indexOf(QStringLiteral("closePhoneRelay"));
+        QVERIFY2(offline >= 0 && offline < removed && removed < status && status < closed,
+                 qPrintable(calls.join(QLatin1Char(' '))));
+    }
+
+    // The API auto proxy against the stand-in engine: it calls its own copy of the link
+    // at once and at every tick; a link made afterwards changes nothing; a second start
+    // makes no second call; "No usable IP was obtained" reaches the page.
+    void apiAutoProxy()
+    {
+        TestEnv env;
+        QVERIFY(EngineStandin::install(env.programDir(), EngineStandin::Executable));
+        EngineStandin standin(env.programDir());
+        RecordingParts parts;
+        ControllerParts p = parts.parts();
+        p.programProxy = nullptr;
+        AppEnvironment app = env.appEnvironment();
+        app.deployment.localIp = QStringLiteral("127.0.0.1");
+        auto c = std::make_unique<Controller>(app, p);
+        c->initTimer();
+        EngineStandin::useOwnPorts(*c, 2);
+        c->createPortInfoList();
+        UserInfo::getInstance()->setUserName(QStringLiteral("api@kiv.test"));
+        UserInfo::getInstance()->setPassword(QStringLiteral("pw"));
+        QSignalSpy ready(c.get(), &Controller::sendServerStatus);
+        QVERIFY(c->startProxyV2());
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), kWaitMs);
+
+        ProgramProxyControl::setTimerScale({3600000.0, 400.0, 1000.0});
+        c->setAutoSwitchTimerForApi(1);
+        QSignalSpy noIp(c.get(), &Controller::autoProxyPortNoIP);
+        const QString link = c->createApiLink(
+            QStringLiteral("[US] United States"), QString(), QStringLiteral("New York"), QString(),
+            QStringLiteral("a&b"), QString(), QString(), QStringLiteral("0"),
+            QStringLiteral("40000"), QStringLiteral("json"));
+        QVERIFY(link.contains(QStringLiteral("&city=New%20York&isp=a%26b&")));
+        QCOMPARE(c->startApiAutoProxy(), false);
+        QCOMPARE(c->startApiAutoProxy(), false);
+        QVERIFY(standin.waitForRequests(QStringLiteral("/api/batch_get_ip"), 1, kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!noIp.isEmpty(), kWaitMs);
+        // The extraction page builds another link: the running auto proxy keeps its own.
+        c->createApiLink(QStringLiteral("DE"), QString(), QString(), QString(), QString(),
+                         QString(), QString(), QStringLiteral("3"), QStringLiteral("40000"),
+                         QStringLiteral("txt"));
+        QVERIFY(standin.waitForRequests(QStringLiteral("/api/batch_get_ip"), 3, kWaitMs));
+        const QList<QJsonObject> calls = standin.requests(QStringLiteral("/api/batch_get_ip"));
+        const QString first = calls.first().value(QStringLiteral("query")).toString();
+        const QUrlQuery query(first);
+        QCOMPARE(query.queryItemValue(QStringLiteral("city"), QUrl::FullyDecoded),
+                 QStringLiteral("New York"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("isp"), QUrl::FullyDecoded),
+                 QStringLiteral("a&b"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("num")), QStringLiteral("0"));
+        for (const QJsonObject &r : calls)
+            QCOMPARE(r.value(QStringLiteral("query")).toString(), first);
+        QVERIFY(c->stopApiAutoProxy());
+        QVERIFY(!c->findChild<QTimer *>(QStringLiteral("apiAutoProxyTimer"))->isActive());
+        c->stopProxyV2();
+        c.reset();
+        ProgramProxyControl::setTimerScale({});
+        UserInfo::getInstance()->setUserName(QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAutoModes)
+#include "tst_automodes.moc"
