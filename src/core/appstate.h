@@ -176,6 +176,11 @@ public:
     // empties it, binding marks the phones' lines) and the program names.
     QList<QObject *> phoneInfoList;
     QStringList programNameList;
+    // The service's data: the engine's user agents (the browser launches pick from them),
+    // the notices and the partner banners, each replaced by its reply (ServiceDataOwner).
+    QList<QObject *> userAgentList;
+    QList<QObject *> noticeInfoList;
+    QList<QObject *> partnerInfoList;
 
 signals:
     void localTranStatus(bool status);

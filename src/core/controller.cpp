@@ -57,7 +57,12 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
     : state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
       listFiles(parts.listFiles ? *parts.listFiles : notBuilt.listFiles),
       lineLists(parts.lineLists ? *parts.lineLists : notBuilt.lineLists),
-      serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
+      serviceDataOwner(
+          state, *this, listFiles, [&c](const QString &url) { c.httpRequestFile(url); },
+          [this] {
+              return http ? http->tlsConfiguration() : QSslConfiguration::defaultConfiguration();
+          }),
+      serviceData(parts.serviceData ? *parts.serviceData : serviceDataOwner),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : notBuilt.ispZipLists),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : notBuilt.phoneRelay),
       programProxy(parts.programProxy ? *parts.programProxy : notBuilt.programProxy),
@@ -129,6 +134,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectPortSessions();
     connectEngineControl();
     connectAccountSession();
+    connectServiceData();
 }
 
 void Controller::Owners::registerNotBuiltReplies()
@@ -285,4 +291,15 @@ void Controller::Owners::computeDeviceCode(const QString &userName)
 void Controller::Owners::saveConfigToFile()
 {
     config->saveConfigToFile();
+}
+
+void Controller::Owners::postForm(const QString &url, const Fields &fields,
+                                  const QString &requestTag)
+{
+    transport.postForm(url, fields, requestTag);
+}
+
+void Controller::Owners::httpRequestByGet(const QString &url, const QString &query)
+{
+    transport.httpRequestByGet(url, query);
 }

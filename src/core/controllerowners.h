@@ -9,7 +9,9 @@
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
 #include "service/replyrouter.h"
+#include "service/servicedataowner.h"
 #include "service/signinhost.h"
+#include "service/transport.h"
 
 #include <memory>
 
@@ -29,7 +31,8 @@ struct Controller::Owners : public TimeoutTargets,
                             public PortBindings,
                             public AccountRequests,
                             public CatalogueLines,
-                            public SignInHost
+                            public SignInHost,
+                            public Transport
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
@@ -57,6 +60,9 @@ struct Controller::Owners : public TimeoutTargets,
     // SignInHost
     void computeDeviceCode(const QString &userName) override;
     void saveConfigToFile() override;
+    // Transport: the service data is made before the transport is chosen.
+    void postForm(const QString &url, const Fields &fields, const QString &requestTag) override;
+    void httpRequestByGet(const QString &url, const QString &query) override;
 
     // The reply handlers of the parts not built yet.
     void registerNotBuiltReplies();
@@ -77,6 +83,7 @@ struct Controller::Owners : public TimeoutTargets,
     Clock &clock;
     ListFiles &listFiles;
     LineLists &lineLists;
+    ServiceDataOwner serviceDataOwner;
     ServiceData &serviceData;
     IspZipLists &ispZipLists;
     PhoneRelay &phoneRelay;

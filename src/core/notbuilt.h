@@ -8,7 +8,6 @@
 #include "runtime/browsertools.h"
 #include "runtime/programproxy.h"
 #include "service/ispziplists.h"
-#include "service/servicedata.h"
 #include "storage/listfiles.h"
 
 // What the program does for the operations whose code does not exist yet: each logs
@@ -79,19 +78,6 @@ public:
     void dealAddTodayList(const QJsonObject &obj) override;
 };
 
-class NotBuiltServiceData : public ServiceData, private NotBuiltLog
-{
-public:
-    void getNoticeInfo() override;
-    void createUserAgent(const QString &tag) override;
-    void dealUpdateInfo(const QJsonObject &obj) override;
-    void dealConfigInfo(const QJsonObject &obj) override;
-    void dealUseragentList(const QJsonObject &obj) override;
-    void dealCheckActivities(const QJsonObject &obj) override;
-    void dealGetPartnerInfo(const QJsonObject &obj) override;
-    void dealNoticeApi(const QJsonObject &obj) override;
-};
-
 class NotBuiltIspZipLists : public IspZipLists, private NotBuiltLog
 {
 public:
@@ -138,7 +124,6 @@ struct NotBuilt
 {
     NotBuiltListFiles listFiles;
     NotBuiltLineLists lineLists;
-    NotBuiltServiceData serviceData;
     NotBuiltIspZipLists ispZipLists;
     NotBuiltPhoneRelay phoneRelay;
     NotBuiltProgramProxy programProxy;

@@ -372,7 +372,7 @@ Window {
     // ---- completion ---------------------------------------------------------------------
     Component.onCompleted: {
         mainFrameId.visible = true;
-        call("getConfig");
+        Controller.getConfig();
         call("startProgramProxyThread");
         var maximised = Controller.getIsMaxWindow();
         if (!maximised) {
@@ -393,7 +393,7 @@ Window {
         ipCheckRowId.localIpList = Controller.getAllLocalIpList();
         Controller.checkIp();
         Controller.getCaptcha();
-        call("checkUpdate");
+        Controller.checkUpdate();
         call("getLocalLanguage");
         changeTheme(Controller.getTheme());
         if (maximised)
@@ -732,7 +732,7 @@ Window {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: {
                                 mainWindow.isCheckByUser = true;
-                                mainWindow.call("checkUpdate");
+                                Controller.checkUpdate();
                             }
                         }
                     }
@@ -755,7 +755,7 @@ Window {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: {
                                 mainWindow.isCheckByUser = true;
-                                mainWindow.call("checkUpdate");
+                                Controller.checkUpdate();
                             }
                         }
                     }
@@ -1057,12 +1057,16 @@ Window {
         id: dialogAnswersId
     }
 
-    // The update check's answer. The update check is not in this build, nor is its signal:
-    // this block ignores unknown signals for it alone.
+    IdentityRefresh {
+    }
+
     Connections {
         target: Controller
-        ignoreUnknownSignals: true
 
+        function onGetProxyServerInfoFromLocal(json) {
+            Controller.dealMsgFromLocalUDP(json);
+        }
+        // The update check's answer.
         function onUpdateStatus(status, message) {
             mainWindow.updateOffered = status;
             if (status || mainWindow.isCheckByUser) {
@@ -1072,36 +1076,18 @@ Window {
             }
             // Nothing to offer, nobody asked: the start-up goes on, without the sign-in.
             mainWindow.isCheckByUser = false;
-            mainWindow.call("checkActivities", "1");
-            mainWindow.call("getPartnerInfo");
+            Controller.checkActivities("1");
+            Controller.getPartnerInfo();
             mainWindow.call("readAreaList");
             Controller.getAreaList();
         }
-    }
-
-    IdentityRefresh {
-    }
-
-    // The configuration answer. The configuration request is not in this build, nor is its
-    // signal: this block alone ignores unknown signals, so that the main block still
-    // warns about a handler whose name matches no signal.
-    Connections {
-        target: Controller
-        ignoreUnknownSignals: true
-
+        // The configuration answer.
         function onGetConfigStatus(status, message) {
             if (!status)
                 return;
             if (UserInfo.getUserName() !== "" && Controller.hasStoredPassword() === true)
                 Controller.autoLogin();
             billingBoxId.updatePriceImage();
-        }
-    }
-    Connections {
-        target: Controller
-
-        function onGetProxyServerInfoFromLocal(json) {
-            Controller.dealMsgFromLocalUDP(json);
         }
         function onCheckIpStatus(status, ip, message) {
             mainWindow.checkIpAddress = ip;
@@ -1170,10 +1156,10 @@ Window {
             Controller.loginStored();
         }
         function onGetConfigTimeout() {
-            mainWindow.call("getConfig");
+            Controller.getConfig();
         }
         function onUpdateTimeout() {
-            mainWindow.call("checkUpdate");
+            Controller.checkUpdate();
         }
         function onSetPortSessionTimeout(port) {
             Controller.setPortSessionToday(port);
@@ -1187,16 +1173,16 @@ Window {
             mainWindow.getLineListWithFilters(isAppend);
         }
         function onActivitiesTimeout(pos) {
-            mainWindow.call("checkActivities", pos);
+            Controller.checkActivities(pos);
         }
         function onGetPartnerInfoTimeout() {
-            mainWindow.call("getPartnerInfo");
+            Controller.getPartnerInfo();
         }
         function onGetAsnListTimeout() {
             mainWindow.call("getAsnList");
         }
         function onGetNoticeInfoTimeOut() {
-            mainWindow.call("getNoticeInfo");
+            Controller.getNoticeInfo();
         }
 
         // Time-outs that change nothing but the loading overlay.

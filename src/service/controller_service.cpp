@@ -150,6 +150,10 @@ void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &
         catalogue->dealLineListGaveUp(requestTag);
         return;
     }
+    if (action == TimeoutAction::ConfigTimeout || action == TimeoutAction::UpdateTimeout) {
+        serviceDataOwner.dealRequestGaveUp(action);
+        return;
+    }
     account->dealRequestGaveUp(action);
 }
 
