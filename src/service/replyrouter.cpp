@@ -39,11 +39,12 @@ bool isResentByRouter(TimeoutAction action)
 }
 
 // Requests whose time-out counts as a failure of the run like a network error: those the
-// router sends again, and the line list, which the window sends again on every time-out
-// and whose give-up ends the Proxy List's wait with a status.
+// router sends again, and the line list, the configuration and the update check, which the
+// window sends again on every time-out and whose give-up ends the wait with a status.
 bool timeoutIsFailure(TimeoutAction action)
 {
-    return isResentByRouter(action) || action == TimeoutAction::LineListTimeout;
+    return isResentByRouter(action) || action == TimeoutAction::LineListTimeout ||
+           action == TimeoutAction::ConfigTimeout || action == TimeoutAction::UpdateTimeout;
 }
 
 bool isCheckIp(const TimeoutRoute *route)

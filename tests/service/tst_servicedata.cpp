@@ -127,6 +127,8 @@ private slots:
     void updateCheck_data();
     void updateCheck();
     void noUpdateKeepsTheOffer();
+    void resendsGiveUp_data();
+    void resendsGiveUp();
     void userAgents();
     void notices_data();
     void notices();
@@ -351,6 +353,52 @@ void TestServiceData::noUpdateKeepsTheOffer()
     QVERIFY(u->getForceUpate());
     QCOMPARE(u->getVersion(), QStringLiteral("212"));
     QCOMPARE(u->getDownUrl(), QStringLiteral("https://u.kiv.test/s.exe"));
+}
+
+// The window sends both again on every time-out; three failures in a row (time-outs and
+// network errors alike) are the last, and then the status reports false.
+void TestServiceData::resendsGiveUp_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QList<bool>>("afterNetworkError");
+    QTest::newRow("config, time-outs")
+        << QStringLiteral("/api/config") << QList<bool>{false, false, false, false};
+    QTest::newRow("config, mixed")
+        << QStringLiteral("/api/config") << QList<bool>{true, false, true, false};
+    QTest::newRow("update, network errors")
+        << QStringLiteral("/api/check_update") << QList<bool>{true, true, true, true};
+    QTest::newRow("update, mixed")
+        << QStringLiteral("/api/check_update") << QList<bool>{false, true, false, true};
+}
+
+void TestServiceData::resendsGiveUp()
+{
+    QFETCH(QString, path);
+    QFETCH(QList<bool>, afterNetworkError);
+    Fixture f;
+    const bool config = path == QLatin1String("/api/config");
+    QSignalSpy timeouts(&f.c, config ? QMetaMethod::fromSignal(&Controller::getConfigTimeout)
+                                     : QMetaMethod::fromSignal(&Controller::updateTimeout));
+    QSignalSpy status(&f.c, config ? QMetaMethod::fromSignal(&Controller::getConfigStatus)
+                                   : QMetaMethod::fromSignal(&Controller::updateStatus));
+    const QString key = f.c.getWebDomain() + path + QLatin1Char('|');
+    for (int i = 0; i < 3; ++i)
+        f.c.dealReplyTimeOut(key, afterNetworkError.at(i));
+    QCOMPARE(timeouts.size(), 3);
+    QCOMPARE(status.size(), 0);
+    f.c.dealReplyTimeOut(key, afterNetworkError.at(3));
+    QCOMPARE(timeouts.size(), 3);
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.first(), QVariantList({false, QString()}));
+    // The next request starts a new run; an answer ends one.
+    f.c.dealReplyTimeOut(key, false);
+    QCOMPARE(timeouts.size(), 4);
+    f.c.dealReplyTimeOut(key, false);
+    f.c.routeReply(key, R"({"code":7})");
+    for (int i = 0; i < 3; ++i)
+        f.c.dealReplyTimeOut(key, true);
+    QCOMPARE(timeouts.size(), 8);
+    QCOMPARE(status.size(), 2); // the answer's own false
 }
 
 void TestServiceData::userAgents()

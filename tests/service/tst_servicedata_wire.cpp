@@ -178,6 +178,8 @@ void TestServiceDataWire::resendsGiveUp()
     QVERIFY(f.ok);
     f.backend.setResponder(
         path, [](const RecordedRequest &) { return StandinAnswer::raw("unavailable", 503); });
+    // Each request fails one way or the other: the stand-in's error status, or the short
+    // deadline passing first.
     f.c->transport()->setTimeoutPeriod(50);
     const bool config = path == QLatin1String("/api/config");
     Controller *c = f.c.get();
@@ -187,6 +189,7 @@ void TestServiceDataWire::resendsGiveUp()
                                 : QMetaMethod::fromSignal(&Controller::updateStatus));
     QSignalSpy timeouts(c, config ? QMetaMethod::fromSignal(&Controller::getConfigTimeout)
                                   : QMetaMethod::fromSignal(&Controller::updateTimeout));
+    QSignalSpy posted(c->transport(), &HttpTransport::requestPosted);
     if (config)
         c->getConfig();
     else
@@ -194,7 +197,7 @@ void TestServiceDataWire::resendsGiveUp()
     QVERIFY(waitFor(status));
     QCOMPARE(status.first(), QVariantList({false, QString()}));
     QCOMPARE(timeouts.size(), 3);
-    QCOMPARE(f.backend.requestsTo(path).size(), 4);
+    QCOMPARE(posted.size(), 4);
 }
 
 void TestServiceDataWire::updateDownload_data()
