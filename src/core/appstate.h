@@ -179,6 +179,11 @@ public:
     // The programs of per-program proxying (ProcessInfo), ending with the add-a-program
     // entry (qId -1) that no file stores.
     QList<QObject *> processInfoList;
+    // The service's data: the engine's user agents (the browser launches pick from them),
+    // the notices and the partner banners, each replaced by its reply (ServiceDataOwner).
+    QList<QObject *> userAgentList;
+    QList<QObject *> noticeInfoList;
+    QList<QObject *> partnerInfoList;
 
 signals:
     void localTranStatus(bool status);

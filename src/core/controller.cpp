@@ -58,7 +58,12 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
     : state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
       listFileStore(state, *UserInfo::getInstance(), *this, clock),
       listFiles(parts.listFiles ? *parts.listFiles : listFileStore),
-      serviceData(parts.serviceData ? *parts.serviceData : notBuilt.serviceData),
+      serviceDataOwner(
+          state, *this, listFiles, [&c](const QString &url) { c.httpRequestFile(url); },
+          [this] {
+              return http ? http->tlsConfiguration() : QSslConfiguration::defaultConfiguration();
+          }),
+      serviceData(parts.serviceData ? *parts.serviceData : serviceDataOwner),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : ispZip),
       programList(parts.programList ? *parts.programList : notBuilt.programList),
       programProxyControl(parts.programProxy ? nullptr
@@ -153,6 +158,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectProgramProxy();
     connectAccountSession();
     connectPhoneControl();
+    connectServiceData();
 }
 
 void Controller::Owners::registerNotBuiltReplies()
@@ -413,6 +419,12 @@ void Controller::Owners::getLineListForAuto(const QString &countryName, const QS
                                             const QString &endIp)
 {
     catalogue->getLineListForAuto(countryName, stateName, cityName, zipNum, isp, startIp, endIp);
+}
+
+void Controller::Owners::postForm(const QString &url, const Fields &fields,
+                                  const QString &requestTag)
+{
+    transport.postForm(url, fields, requestTag);
 }
 
 void Controller::Owners::httpRequestByGet(const QString &url, const QString &query)

@@ -787,6 +787,45 @@ public:
     Q_INVOKABLE void freeSomeProxyPort(const QString &ports);
     Q_INVOKABLE void freeProxyPort();
     Q_INVOKABLE void freeInvalidPort();
+    // ---- service: configuration, update, user agents, notices, adverts -----------------
+    // Forwards to the service data's owner (src/service/servicedataowner.h). Each request
+    // answers through its status signal; time-outs come from the transport.
+    // The service configuration (pages, refund window, binding lifetime, check address).
+    Q_INVOKABLE void getConfig();
+    // The update check with `version`; answered by updateStatus.
+    Q_INVOKABLE void checkUpdate();
+    // The update file from this address (https only), into configDir as updateFileName.
+    Q_INVOKABLE void downloadUpdateFile(const QString &interfaceStr);
+    // Asks the engine for user agents, e.g. "chrome:10-firefox:10"; answered by
+    // useragentStatus.
+    Q_INVOKABLE void createUserAgent(const QString &tag);
+    Q_INVOKABLE QList<QObject *> getUserAgentList() const;
+    // The notices; answered by getNoticeStatus (and sendTopNotice for an unread top one).
+    Q_INVOKABLE void getNoticeInfo();
+    Q_INVOKABLE QList<QObject *> getNoticeInfoList() const;
+    // Marks the notices of the id read and saves the read ids; returns the unread count.
+    Q_INVOKABLE int setNoticeIdIsRead(int id);
+    // Marks every notice read and saves the read ids; returns 0.
+    Q_INVOKABLE int readAllNotice();
+    // Marks the first notice of the id read and saves; returns its index (0 when none).
+    Q_INVOKABLE int viewNoticeDetail(int id);
+    // The advert of a position; answered by checkActivitiesStatus with the reply's place.
+    Q_INVOKABLE void checkActivities(const QString &pos);
+    // The partner banners; answered by getPartnerInfoStatus.
+    Q_INVOKABLE void getPartnerInfo();
+    Q_INVOKABLE QList<QObject *> getPartnerInfoList() const;
+    // Click codes of the interface; nothing is sent.
+    Q_INVOKABLE void pushAnchorLog(int type, const QString &desc);
+    // Downloads one image into a cache file of "adv_image" (not offered to the QML: the
+    // path is the cache's own choice).
+    void saveImageFromUrl(const QString &url, const QString &path);
+    // The reply handlers of the service data.
+    void dealConfigInfo(const QJsonObject &obj);
+    void dealUpdateInfo(const QJsonObject &obj);
+    void dealUseragentList(const QJsonObject &obj);
+    void dealNoticeApi(const QJsonObject &obj);
+    void dealCheckActivities(const QJsonObject &obj);
+    void dealGetPartnerInfo(const QJsonObject &obj);
 
     // ---- phone --------------------------------------------------------------------------
     // The NSQ client process (nsqExeName in the program folder) and the relay channel to
@@ -981,6 +1020,24 @@ signals:
     // After every static line-list reply.
     void getStaticLineListStatus(bool status, QString message);
 
+    // ---- service: configuration, update, user agents, notices, adverts -----------------
+    // After every configuration reply (false also once its re-sends gave up); the
+    // message is empty.
+    void getConfigStatus(bool status, QString message);
+    // After every update reply: true when an update is offered (UpdateInfo holds it);
+    // false for none, and once its re-sends gave up.
+    void updateStatus(bool status, QString message);
+    void useragentStatus(bool status);
+    // After every notice reply: the unread count, index 0, the first notice's body and id.
+    void getNoticeStatus(bool status, int noReadNum, int index, QString desc, int id);
+    // The first unread top notice of a reply.
+    void sendTopNotice(int id, QString title, QString subtitle, QString desc);
+    // imgUrl: the cached copy's address, else the remote one; empty for an address that is
+    // not http or https. pos is the reply's "place".
+    void checkActivitiesStatus(bool status, QString imgUrl, QString pos, QString jumpType,
+                               QString jumpUrl);
+    void getPartnerInfoStatus(bool status);
+
 private:
     // ---- core ---------------------------------------------------------------------------
     static Controller *s_instance;
@@ -1038,4 +1095,6 @@ private:
     void connectPhoneControl();
     // The per-program proxying owner's signals, when it is the program's own.
     void connectProgramProxy();
+    // ---- service: configuration, update, user agents, notices, adverts -----------------
+    void connectServiceData();
 };

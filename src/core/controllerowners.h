@@ -13,9 +13,11 @@
 #include "service/cataloguelines.h"
 #include "service/ispzipcatalogue.h"
 #include "service/replyrouter.h"
+#include "service/servicedataowner.h"
 #include "service/signinhost.h"
 #include "storage/listfilehost.h"
 #include "storage/listfilestore.h"
+#include "service/transport.h"
 
 #include <memory>
 
@@ -39,7 +41,8 @@ struct Controller::Owners : public TimeoutTargets,
                             public SignInHost,
                             public ListFileHost,
                             public TodayListHost,
-                            public ProgramProxySeams
+                            public ProgramProxySeams,
+                            public Transport
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
     ~Owners() override;
@@ -93,10 +96,13 @@ struct Controller::Owners : public TimeoutTargets,
     void getLineListForAuto(const QString &countryName, const QString &stateName,
                             const QString &cityName, const QString &zipNum, const QString &isp,
                             const QString &startIp, const QString &endIp) override;
+    // (also Transport's: the service data is made before the transport is chosen)
     void httpRequestByGet(const QString &url, const QString &query) override;
     bool resetLocalTimeZone() override;
     void freeOneProxyPort(int port) override;
     void sendProgramAutoProxyStatus() override;
+    // Transport
+    void postForm(const QString &url, const Fields &fields, const QString &requestTag) override;
 
     // The reply handlers of the parts not built yet.
     void registerNotBuiltReplies();
@@ -117,6 +123,7 @@ struct Controller::Owners : public TimeoutTargets,
     Clock &clock;
     ListFileStore listFileStore; // the program's list files, unless a test hands its own in
     ListFiles &listFiles;
+    ServiceDataOwner serviceDataOwner;
     ServiceData &serviceData;
     IspZipLists &ispZipLists;
     ProgramList &programList;

@@ -87,48 +87,6 @@ void NotBuiltLineLists::dealReturnIp(const QJsonObject &, const QString &)
     note("dealReturnIp");
 }
 
-// ---- ServiceData ----
-
-void NotBuiltServiceData::getNoticeInfo()
-{
-    note("getNoticeInfo");
-}
-
-void NotBuiltServiceData::createUserAgent(const QString &)
-{
-    note("createUserAgent");
-}
-
-void NotBuiltServiceData::dealUpdateInfo(const QJsonObject &)
-{
-    note("dealUpdateInfo");
-}
-
-void NotBuiltServiceData::dealConfigInfo(const QJsonObject &)
-{
-    note("dealConfigInfo");
-}
-
-void NotBuiltServiceData::dealUseragentList(const QJsonObject &)
-{
-    note("dealUseragentList");
-}
-
-void NotBuiltServiceData::dealCheckActivities(const QJsonObject &)
-{
-    note("dealCheckActivities");
-}
-
-void NotBuiltServiceData::dealGetPartnerInfo(const QJsonObject &)
-{
-    note("dealGetPartnerInfo");
-}
-
-void NotBuiltServiceData::dealNoticeApi(const QJsonObject &)
-{
-    note("dealNoticeApi");
-}
-
 // ---- ProgramList ----
 
 void NotBuiltProgramList::addAllProxyProgramToDriver()

@@ -6,7 +6,6 @@
 #include "binding/linelists.h"
 #include "runtime/browsertools.h"
 #include "runtime/programlist.h"
-#include "service/servicedata.h"
 
 // What the program does for the operations whose code does not exist yet: each logs
 // "not built yet: NAME" the first time it is called and otherwise does nothing. This
@@ -43,19 +42,6 @@ public:
     void dealReturnIp(const QJsonObject &obj, const QString &requestTag) override;
 };
 
-class NotBuiltServiceData : public ServiceData, private NotBuiltLog
-{
-public:
-    void getNoticeInfo() override;
-    void createUserAgent(const QString &tag) override;
-    void dealUpdateInfo(const QJsonObject &obj) override;
-    void dealConfigInfo(const QJsonObject &obj) override;
-    void dealUseragentList(const QJsonObject &obj) override;
-    void dealCheckActivities(const QJsonObject &obj) override;
-    void dealGetPartnerInfo(const QJsonObject &obj) override;
-    void dealNoticeApi(const QJsonObject &obj) override;
-};
-
 class NotBuiltProgramList : public ProgramList, private NotBuiltLog
 {
 public:
@@ -77,7 +63,6 @@ public:
 struct NotBuilt
 {
     NotBuiltLineLists lineLists;
-    NotBuiltServiceData serviceData;
     NotBuiltProgramList programList;
     NotBuiltBrowserTools browserTools;
 };

@@ -35,8 +35,8 @@ DialogFrame {
 
     // The requests the start-up left until the update question was answered.
     function startupRequests() {
-        mainWindow.call("checkActivities", "1");
-        mainWindow.call("getPartnerInfo");
+        Controller.checkActivities("1");
+        Controller.getPartnerInfo();
         Controller.readAreaList();
         Controller.getAreaList();
         if (!Controller.getIsLogin() && Controller.hasStoredPassword() === true)
@@ -54,7 +54,7 @@ DialogFrame {
     function startDownload() {
         downloading = true;
         progress = 0;
-        mainWindow.call("downloadUpdateFile", UpdateInfo.getDownUrl());
+        Controller.downloadUpdateFile(UpdateInfo.getDownUrl());
     }
 
     function setProgress(current, maximum) {

@@ -389,7 +389,7 @@ Window {
     // ---- completion ---------------------------------------------------------------------
     Component.onCompleted: {
         mainFrameId.visible = true;
-        call("getConfig");
+        Controller.getConfig();
         Controller.startProgramProxyThread();
         var maximised = Controller.getIsMaxWindow();
         if (!maximised) {
@@ -410,7 +410,7 @@ Window {
         ipCheckRowId.localIpList = Controller.getAllLocalIpList();
         Controller.checkIp();
         Controller.getCaptcha();
-        call("checkUpdate");
+        Controller.checkUpdate();
         call("getLocalLanguage");
         changeTheme(Controller.getTheme());
         if (maximised)
@@ -751,7 +751,7 @@ Window {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: {
                                 mainWindow.isCheckByUser = true;
-                                mainWindow.call("checkUpdate");
+                                Controller.checkUpdate();
                             }
                         }
                     }
@@ -774,7 +774,7 @@ Window {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: {
                                 mainWindow.isCheckByUser = true;
-                                mainWindow.call("checkUpdate");
+                                Controller.checkUpdate();
                             }
                         }
                     }
@@ -1096,12 +1096,16 @@ Window {
         id: dialogAnswersId
     }
 
-    // The update check's answer. The update check is not in this build, nor is its signal:
-    // this block ignores unknown signals for it alone.
+    IdentityRefresh {
+    }
+
     Connections {
         target: Controller
-        ignoreUnknownSignals: true
 
+        function onGetProxyServerInfoFromLocal(json) {
+            Controller.dealMsgFromLocalUDP(json);
+        }
+        // The update check's answer.
         function onUpdateStatus(status, message) {
             mainWindow.updateOffered = status;
             if (status || mainWindow.isCheckByUser) {
@@ -1111,36 +1115,18 @@ Window {
             }
             // Nothing to offer, nobody asked: the start-up goes on, without the sign-in.
             mainWindow.isCheckByUser = false;
-            mainWindow.call("checkActivities", "1");
-            mainWindow.call("getPartnerInfo");
+            Controller.checkActivities("1");
+            Controller.getPartnerInfo();
             Controller.readAreaList();
             Controller.getAreaList();
         }
-    }
-
-    IdentityRefresh {
-    }
-
-    // The configuration answer. The configuration request is not in this build, nor is its
-    // signal: this block alone ignores unknown signals, so that the main block still
-    // warns about a handler whose name matches no signal.
-    Connections {
-        target: Controller
-        ignoreUnknownSignals: true
-
+        // The configuration answer.
         function onGetConfigStatus(status, message) {
             if (!status)
                 return;
             if (UserInfo.getUserName() !== "" && Controller.hasStoredPassword() === true)
                 Controller.autoLogin();
             billingBoxId.updatePriceImage();
-        }
-    }
-    Connections {
-        target: Controller
-
-        function onGetProxyServerInfoFromLocal(json) {
-            Controller.dealMsgFromLocalUDP(json);
         }
         function onCheckIpStatus(status, ip, message) {
             mainWindow.checkIpAddress = ip;
@@ -1209,10 +1195,10 @@ Window {
             Controller.loginStored();
         }
         function onGetConfigTimeout() {
-            mainWindow.call("getConfig");
+            Controller.getConfig();
         }
         function onUpdateTimeout() {
-            mainWindow.call("checkUpdate");
+            Controller.checkUpdate();
         }
         function onGetAreaListTimeout() {
             Controller.getAreaList();
@@ -1223,16 +1209,16 @@ Window {
             mainWindow.getLineListWithFilters(isAppend);
         }
         function onActivitiesTimeout(pos) {
-            mainWindow.call("checkActivities", pos);
+            Controller.checkActivities(pos);
         }
         function onGetPartnerInfoTimeout() {
-            mainWindow.call("getPartnerInfo");
+            Controller.getPartnerInfo();
         }
         function onGetAsnListTimeout() {
             Controller.getAsnList();
         }
         function onGetNoticeInfoTimeOut() {
-            mainWindow.call("getNoticeInfo");
+            Controller.getNoticeInfo();
         }
 
         // Time-outs that change nothing but the loading overlay.

@@ -154,6 +154,10 @@ void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &
         ispZip.dealAsnListGaveUp();
         return;
     }
+    if (action == TimeoutAction::ConfigTimeout || action == TimeoutAction::UpdateTimeout) {
+        serviceDataOwner.dealRequestGaveUp(action);
+        return;
+    }
     account->dealRequestGaveUp(action);
 }
 

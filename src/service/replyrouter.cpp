@@ -39,12 +39,14 @@ bool isResentByRouter(TimeoutAction action)
 }
 
 // Requests whose time-out counts as a failure of the run like a network error: those the
-// router sends again, and the line list and the ISP list, which the window sends again on
-// every time-out and whose give-up ends with a status.
+// router sends again, and the line list, the ISP list, the configuration and the update
+// check, which the window sends again on every time-out and whose give-up ends the wait
+// with a status.
 bool timeoutIsFailure(TimeoutAction action)
 {
     return isResentByRouter(action) || action == TimeoutAction::LineListTimeout ||
-           action == TimeoutAction::AsnListTimeout;
+           action == TimeoutAction::AsnListTimeout || action == TimeoutAction::ConfigTimeout ||
+           action == TimeoutAction::UpdateTimeout;
 }
 
 bool isCheckIp(const TimeoutRoute *route)

@@ -92,6 +92,14 @@ QString boundLinesMessage(const QList<QPair<int, QString>> &portsAndIps)
 
 // A Controller with the timers of start-up and the test's own port choices: each test
 // takes an API port range of its own, so tests running side by side never meet.
+ControllerParts partsOf(RecordingParts &recording, bool ownServiceData)
+{
+    ControllerParts p = recording.parts();
+    if (ownServiceData)
+        p.serviceData = nullptr;
+    return p;
+}
+
 struct EngineFixture
 {
     TestEnv env;
@@ -100,7 +108,9 @@ struct EngineFixture
     EngineStandin standin{env.programDir()};
     QUdpSocket messages;
 
-    EngineFixture()
+    // ownServiceData: the program's own service data in place of the recording one.
+    explicit EngineFixture(bool ownServiceData = false)
+        : c{environmentOf(env), partsOf(parts, ownServiceData)}
     {
         c.initTimer();
         EngineStandin::useOwnPorts(c, 5);
@@ -143,6 +153,7 @@ private slots:
     void stopEmptiesAndHoldsLists();
     void restartWhileSignedInRefetches();
     void portRangeReport();
+    void userAgentsAfterReady();
 };
 
 void TstControllerEngine::initTestCase()
@@ -572,6 +583,29 @@ void TstControllerEngine::portRangeReport()
                          .arg(start + 2));
     QCOMPARE(f.c.getStartPort(), start);
     QCOMPARE(f.c.getPortNum(), 3);
+}
+
+// The ready engine is asked for the browsers' user agents, and its answer is the list the
+// browser launches pick from.
+void TstControllerEngine::userAgentsAfterReady()
+{
+    EngineFixture f(true);
+    QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
+    QVERIFY(f.c.loadS5Dll());
+    QSignalSpy agents(&f.c, &Controller::useragentStatus);
+    QVERIFY(f.c.startProxyV2());
+    QTRY_VERIFY_WITH_TIMEOUT(agents.size() == 1, 30000);
+    QCOMPARE(agents.first(), QVariantList{true});
+    const QList<QJsonObject> sent = f.standin.requests(QStringLiteral("/api/create_useragent"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value(QStringLiteral("fields")).toArray(),
+             QJsonArray() << QJsonArray(
+                 {QStringLiteral("tag"), QStringLiteral("chrome:10-firefox:10")}));
+    const QList<QObject *> list = f.c.getUserAgentList();
+    QCOMPARE(list.size(), 20);
+    QCOMPARE(list.first()->property("qTag").toString(), QStringLiteral("chrome"));
+    QCOMPARE(list.last()->property("qTag").toString(), QStringLiteral("firefox"));
+    f.c.stopProxyV2();
 }
 
 QTEST_MAIN(TstControllerEngine)

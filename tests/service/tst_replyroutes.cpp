@@ -220,7 +220,8 @@ void TestReplyRoutes::rowsPointAtTheirNamedHandlers()
     }
     QVERIFY(!log.contains(QStringLiteral("no handler registered")));
     // The handlers of parts still to come say so, once each.
-    QCOMPARE(log.count(QStringLiteral("not built yet: dealNoticeApi")), 1);
+    QCOMPARE(log.count(QStringLiteral("not built yet: dealReturnIp")), 1);
+    QCOMPARE(log.count(QStringLiteral("not built yet: dealNoticeApi")), 0);
 }
 
 void TestReplyRoutes::firstMatchWinsAndUnknownKeysMatchNothing()
@@ -425,8 +426,9 @@ void TestReplyRoutes::networkErrorsStopResendsAfterThree()
 {
     TestEnv env;
     Controller c(AppEnvironment{env.programDir(), env.documentsDir(), Deployment::defaults()});
-    QSignalSpy config(&c, &Controller::getConfigTimeout);
-    const QString key = keyOf(QStringLiteral("/api/config"));
+    // (The notices: the configuration and the update check count their time-outs too.)
+    QSignalSpy config(&c, &Controller::getNoticeInfoTimeOut);
+    const QString key = keyOf(QStringLiteral("/api/bulletin"));
     for (int i = 0; i < 4; ++i)
         c.dealReplyTimeOut(key, true);
     // Three re-sends after network errors in a row, then silence.

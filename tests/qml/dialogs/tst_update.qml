@@ -110,7 +110,9 @@ MainWindowHarness {
                 verify(!part(dialog, "buttonRow").visible);
                 verify(part(dialog, "downloadArea").visible);
                 verify(part(dialog, "manualLine").text.indexOf("https://www.kiv.test") >= 0);
-                compare(mainWindow.callsOf("downloadUpdateFile"), [[Standin.downloadUrl()]]);
+                tryVerify(function () {
+                    return Standin.requestCount("/download/KIV_S5_Proxy.exe") === 1;
+                }, 10000, "the download of the offered address reaches the stand-in");
                 mainWindow.callResults = ({ runProgrameByUpdateExe: row.action === "updater starts" });
                 Controller.sendDownloadFileSuccess();
                 compare(mainWindow.callCount("runProgrameByUpdateExe"), 1);
@@ -119,8 +121,14 @@ MainWindowHarness {
 
             compare(String(mainWindow.loader3Id.source), stays ? "qrc:/Update.qml" : "");
             var startup = !stays && !row.byUser;
-            compare(mainWindow.callsOf("checkActivities"), startup ? [["1"]] : []);
-            compare(mainWindow.callCount("getPartnerInfo"), startup ? 1 : 0);
+            compare(Standin.postedTo("/api/advert"), startup ? 1 : 0);
+            compare(Standin.postedTo("/api/get_partner_info"), startup ? 1 : 0);
+            if (startup) {
+                tryVerify(function () {
+                    return Standin.requestCount("/api/advert") === 1;
+                }, 10000, "the advert request reaches the stand-in");
+                compare(Standin.lastField("/api/advert", "pos"), "1");
+            }
             if (startup) {
                 tryVerify(function () {
                     return Standin.requestCount("/v2/get_area_list") === 1
@@ -138,7 +146,7 @@ MainWindowHarness {
             mouseClick(part(dialog, "updateButton"));
             Controller.sendDownloadFileSuccess();
             compare(String(mainWindow.loader3Id.source), "");
-            compare(mainWindow.callCount("checkActivities"), 1);
+            compare(Standin.postedTo("/api/advert"), 1);
         }
 
         function test_progress_data() {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Notice bodies are rich text from the service, shown by a text view that would load every
+// <img> it names: a remote source would tell the sender who reads the notice and when.
+namespace NoticeHtml {
+
+// The text without the <img> elements whose source is not a local resource ("qrc:",
+// ":/" or an inline "data:" image); every other part of the text stays as it was.
+QString stripRemoteImages(const QString &html);
+
+} // namespace NoticeHtml
