@@ -1,4 +1,5 @@
 #include "binding/todaylists.h"
+#include "binding/linesort.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 
 #include <random>
 
+#include "binding/linesort.h"
 #include "binding/localbinding.h"
 #include "binding/portbindings.h"
 #include "core/appstate.h"
@@ -330,17 +332,12 @@ void TodayLists::dealTodayReply(const QJsonObject &obj, int type)
             continue;
         kept.append(object);
     }
-    sortTodayByBindTime(kept);
+    LineSort::todaySortByBindTime(kept);
     m_host.setTodayList(kept);
     m_host.setTodayListHeldByStop(false);
     m_listFiles.saveTodayList();
     emit getTodayListStatus(true, QStringLiteral("Refresh todaylist success"));
     m_bindings.checkInvalidBindPort();
-}
-
-void TodayLists::sortTodayByBindTime(QList<QObject *> &lines)
-{
-    Q_UNUSED(lines) // newest first, by the line-list sort
 }
 
 void TodayLists::relinkPhones()

@@ -112,7 +112,6 @@ private:
     void dealTodayReply(const QJsonObject &obj, int type);
     void dealExtractionReply(const QJsonObject &obj, int type);
     void relinkPhones();
-    void sortTodayByBindTime(QList<QObject *> &lines);
     // Lines made here that nothing holds any more go one reply later.
     void releaseUnheldLines();
 

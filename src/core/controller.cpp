@@ -66,13 +66,13 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       serviceData(parts.serviceData ? *parts.serviceData : serviceDataOwner),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : ispZip),
       programList(parts.programList ? *parts.programList : notBuilt.programList),
-      programProxyControl(parts.programProxy ? nullptr
-                                             : std::make_unique<ProgramProxyControl>(
-                                                   state, listFiles, programList, *this, *this,
-                                                   &c)),
+      programProxyControl(parts.programProxy
+                              ? nullptr
+                              : std::make_unique<ProgramProxyControl>(state, listFiles, programList,
+                                                                      *this, *this, &c)),
       programProxy(parts.programProxy ? *parts.programProxy : *programProxyControl),
-      phone(std::make_unique<PhoneControl>(state, *UserInfo::getInstance(), listFiles,
-                                           programProxy, *this)),
+      phone(std::make_unique<PhoneControl>(state, *UserInfo::getInstance(), listFiles, programProxy,
+                                           *this)),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : *phone),
       browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
       http(parts.transport ? nullptr : new HttpTransport(&c)),

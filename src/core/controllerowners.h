@@ -15,9 +15,9 @@
 #include "service/replyrouter.h"
 #include "service/servicedataowner.h"
 #include "service/signinhost.h"
+#include "service/transport.h"
 #include "storage/listfilehost.h"
 #include "storage/listfilestore.h"
-#include "service/transport.h"
 
 #include <memory>
 

@@ -59,7 +59,7 @@ DialogFrame {
 
     function freeOne(port) {
         bindingHandlersId.noteDialogFree(true, qsTr("Free Success!"));
-        mainWindow.call("freeOneProxyPort", port);
+        Controller.freeOneProxyPort(port);
     }
 
     // Nothing invalid sends nothing, so no answer would come.
@@ -67,7 +67,7 @@ DialogFrame {
         if (shownCount === 0)
             return;
         bindingHandlersId.noteDialogFree(true, qsTr("Free all invalid port success!"));
-        mainWindow.call("freeInvalidPort");
+        Controller.freeInvalidPort();
     }
 
     Row {

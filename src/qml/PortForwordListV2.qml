@@ -24,12 +24,12 @@ DialogFrame {
 
     function freeOne(port) {
         bindingHandlersId.noteDialogFree(true, qsTr("Free Success!"));
-        mainWindow.call("freeOneProxyPort", port);
+        Controller.freeOneProxyPort(port);
     }
 
     function freeAll() {
         bindingHandlersId.noteDialogFree(false, qsTr("Free All Success!"));
-        mainWindow.call("freeProxyPort");
+        Controller.freeProxyPort();
     }
 
     function copyOne(port) {

@@ -72,9 +72,8 @@ C2.Popup {
                                         selectIp, p, selectServer, selectSn, charge ? 0 : p,
                                         selectArea, selectRegion, charge, false, auth);
             if (page === "today") {
-                var list = mainWindow.call("getTodayProxyServerInfo", Controller.getShowNumber(),
-                                           auth);
-                mainWindow.assignTodayList(list === undefined ? [] : list);
+                mainWindow.assignTodayList(
+                    Controller.getTodayProxyServerInfo(Controller.getShowNumber(), auth));
             }
         } else {
             Controller.setPortSessionV2(selectPoolType, selectOperatorType, selectSessionId,

@@ -81,8 +81,7 @@ ProgramProxyControl::ProgramProxyControl(AppState &state, ListFiles &listFiles,
                                          ProgramList &programList, PortBindings &bindings,
                                          ProgramProxySeams &seams, QObject *parent)
     : QObject(parent), m_state(state), m_listFiles(listFiles), m_programList(programList),
-      m_bindings(bindings), m_seams(seams),
-      m_log(QStringLiteral("driver channel"), &lcRuntime),
+      m_bindings(bindings), m_seams(seams), m_log(QStringLiteral("driver channel"), &lcRuntime),
       m_handover(std::make_unique<BoundedHandover>(m_log)),
       m_finished(std::make_shared<std::atomic<bool>>(true))
 {

@@ -224,12 +224,7 @@ MainWindowHarness {
                 compare(win.callsOf("setStaticPortSession"), [[line.qIp, port]]);
                 compare(Standin.postedTo(bindPath), posted, "nothing sent to the engine");
             }
-            compare(win.callCount("getTodayProxyServerInfo"), data.todayRead ? 1 : 0);
             compare(win.seamLog.indexOf("assignTodayList") >= 0, data.todayRead);
-            if (data.todayRead) {
-                compare(win.callsOf("getTodayProxyServerInfo")[0],
-                        [Controller.getShowNumber(), Controller.getIsAuthByIp()]);
-            }
             win.isStatic = false;
             win.isAllList = true;
             win.isRecharge = false;
@@ -456,7 +451,7 @@ MainWindowHarness {
             win.setPortSessionForProgram();
             compare(UserInfo.getIpNums(), ipNums, "no charge");
             waitForBind(Controller.getPortForProgrameProxy(), count);
-            compare(win.callCount("getTodayProxyServerInfo"), 1);
+            verify(win.seamLog.indexOf("assignTodayList") >= 0, "the Today page re-read");
         }
 
         // ---- handlers --------------------------------------------------------------------

@@ -67,6 +67,10 @@ MainWindowHarness {
         function initTestCase() {
             signIn();
             verify(Standin.startEngine(5), "the stand-in engine is ready");
+            // The frees' answers are the tests' own (each dialog's text follows its answer).
+            Standin.delayEngine("/api/del_port_session", 600000);
+            Standin.delayEngine("/api/free_port", 600000);
+            Standin.delayEngine("/api/freed_proxy_port", 600000);
             Controller.setIsAuthByIp(true);
             Standin.setLocalBalances(50, 50);
             lineSpy.clear();
@@ -351,10 +355,16 @@ MainWindowHarness {
             compare(findChild(dialog, "invalidCount").text, String(Controller.qTotalInvalidBindPort));
             verify(Controller.qTotalInvalidBindPort >= 1);
             var row = findChild(dialog, "invalid_" + port);
+            var one = Standin.postedTo("/api/del_port_session");
+            var some = Standin.postedTo("/api/free_port");
             mouseClick(findChild(row, "freeButton"));
-            compare(win.callsOf("freeOneProxyPort"), [[port]]);
+            compare(Standin.postedTo("/api/del_port_session"), one + 1);
+            tryVerify(function() {
+                var sent = Standin.engineRequests("/api/del_port_session");
+                return sent.length > 0 && sent[sent.length - 1].port === String(port);
+            }, 10000, "the free reaches the engine");
             mouseClick(child("freeAllButton"));
-            compare(win.callCount("freeInvalidPort"), 1);
+            compare(Standin.postedTo("/api/free_port"), some + 1);
             compare(win.toasts.length, 0, "no success before the answer");
             Controller.freeOnePortStatus(true, "");
             Controller.freeOnePortStatus(true, "");
@@ -369,8 +379,9 @@ MainWindowHarness {
             line.qInvalidTime = 0;
             open("qrc:/InvalidS5.qml");
             compare(child("noData").visible, true);
+            var some = Standin.postedTo("/api/free_port");
             mouseClick(child("freeAllButton"));
-            compare(win.callCount("freeInvalidPort"), 0);
+            compare(Standin.postedTo("/api/free_port"), some);
             compare(handlers.dialogFrees.length, 0);
         }
 
@@ -405,10 +416,12 @@ MainWindowHarness {
             var used = findChild(dialog, "forward_" + port);
             mouseClick(findChild(used, "copyButton"));
             compare(win.toasts, [{ type: 1, text: "Copy Success!" }]);
+            var one = Standin.postedTo("/api/del_port_session");
+            var all = Standin.postedTo("/api/freed_proxy_port");
             mouseClick(findChild(used, "freeButton"));
-            compare(win.callsOf("freeOneProxyPort"), [[port]]);
+            compare(Standin.postedTo("/api/del_port_session"), one + 1);
             mouseClick(child("freeAllButton"));
-            compare(win.callCount("freeProxyPort"), 1);
+            compare(Standin.postedTo("/api/freed_proxy_port"), all + 1);
             mouseClick(child("copyAllButton"));
             compare(win.toasts.length, 2);
             compare(win.toasts[1], { type: 1, text: "Copy All Success!" });

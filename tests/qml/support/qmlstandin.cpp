@@ -394,6 +394,13 @@ void QmlStandin::stopEngine()
         c->stopProxyV2();
 }
 
+void QmlStandin::delayEngine(const QString &path, int ms)
+{
+    EngineStandin::control(
+        Controller::getInstance()->getLocalPort(), QStringLiteral("/control/delay"),
+        {{QStringLiteral("path"), path}, {QStringLiteral("ms"), QString::number(ms)}});
+}
+
 int QmlStandin::startPort() const
 {
     return Controller::getInstance()->getStartPort();

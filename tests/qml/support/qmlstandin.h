@@ -107,6 +107,8 @@ public:
     // starts it; true once the engine reports ready.
     Q_INVOKABLE bool startEngine(int portNum);
     Q_INVOKABLE void stopEngine();
+    // The running engine answers requests to an API path only after `ms` milliseconds.
+    Q_INVOKABLE void delayEngine(const QString &path, int ms);
     Q_INVOKABLE int startPort() const;
     // The form fields (name to value) of every request to an engine API path, oldest first.
     Q_INVOKABLE QVariantList engineRequests(const QString &path) const;
