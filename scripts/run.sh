@@ -13,15 +13,28 @@ build=${KIV_RUN_BUILD:-build/run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF
 targets=(kiv-s5-proxy kiv-standin-backend)
 # The stand-in engine, in both of its forms, where this tree has it.
-if cmake --build "$build" --target help | grep -q '^kivs5:'; then
+help=$(cmake --build "$build" --target help)
+if grep -q '^kivs5:' <<<"$help"; then
     targets+=(kivs5 kivstandinengine_exe)
 fi
+# The stand-in driver tool and NSQ client, where this tree has them.
+for standin in kivstandindriver kivstandinnsq; do
+    if grep -q "^$standin:" <<<"$help"; then targets+=("$standin"); fi
+done
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 bin="$build/bin"
 engine="$build/tests/standins/engine"
 if [ -d "$engine" ]; then
     cp -f "$engine"/libkivs5.so "$engine"/KivLocalProxy.exe "$bin"/ 2>/dev/null || true
 fi
+# The driver tool goes where the engine start copies the driver files from; the NSQ
+# client beside the client, where a sign-in starts it.
+if [ -e "$build/tests/standins/driver/KIVdrivert.exe" ]; then
+    mkdir -p "$bin/kivdriver/win64"
+    cp -f "$build/tests/standins/driver/KIVdrivert.exe" "$bin/kivdriver/win64/"
+fi
+[ ! -e "$build/tests/standins/nsq/nsqclient.exe" ] ||
+    cp -f "$build/tests/standins/nsq/nsqclient.exe" "$bin/"
 
 certs="$build/certs"
 [ -e "$certs/ca.pem" ] || bash tests/standins/make-test-certs.sh "$certs"
