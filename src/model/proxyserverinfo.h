@@ -200,6 +200,8 @@ private:
     // Fills a line that nothing is connected to yet, field by field without the setters'
     // signals, taking the row's texts over where it can.
     friend class LineFieldMapper;
+    // Fills a line read from a list file the same way, and writes its record.
+    friend class LineRecordFields;
 
     int m_id = 0;
     int m_ping = 20;

@@ -3,6 +3,192 @@
 #include "model/proxyserverinfo.h"
 #include "storage/textcipher.h"
 
+#include <charconv>
+
+using LineRecord::Kind;
+
+// Reads and writes the fields of a line directly: the lines it fills are fresh, so nothing
+// is connected to their change signals yet.
+class LineRecordFields
+{
+public:
+    static void setPing(ProxyServerInfo &line, int ping) { line.m_ping = ping; }
+    static void read(ProxyServerInfo &line, const QJsonObject &r, Kind kind, int position,
+                     const LineRecord::CountryNames &names);
+    // Appends the compact JSON text of the line's record, byte for byte what QJsonDocument
+    // writes for toJson(): keys in sorted order, texts escaped as it escapes them.
+    static void write(const ProxyServerInfo &line, Kind kind, QByteArray &out);
+};
+
+namespace {
+
+enum KindMask : unsigned
+{
+    AllKinds = 0xf,
+    TodayOnly = 1u << int(Kind::Today),
+    StaticOnly = 1u << int(Kind::Static),
+    TodayAndPhone = 1u << int(Kind::Today) | 1u << int(Kind::Phone),
+};
+
+void appendNumber(QByteArray &out, int value)
+{
+    char buf[16];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, int(result.ptr - buf));
+}
+
+void appendBool(QByteArray &out, bool value)
+{
+    if (value)
+        out.append("true", 4);
+    else
+        out.append("false", 5);
+}
+
+void appendText(QByteArray &out, const QString &text)
+{
+    const QChar *c = text.constData();
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        const ushort u = c[i].unicode();
+        if (u < 0x20 || u > 0x7e || u == '"' || u == '\\')
+            break;
+        ++i;
+    }
+    if (i == n) {
+        // Printable ASCII without quote or backslash is written as it is.
+        out += '"';
+        char *to = nullptr;
+        const int at = out.size();
+        out.resize(at + n);
+        to = out.data() + at;
+        for (int j = 0; j < n; ++j)
+            to[j] = char(c[j].unicode());
+        out += '"';
+        return;
+    }
+    // Anything else is escaped and encoded by the JSON writer itself.
+    const QByteArray one = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    out.append(one.constData() + 1, one.size() - 2);
+}
+
+using Field = void (*)(const ProxyServerInfo &, QByteArray &);
+
+struct RecordKey
+{
+    const char *quotedKey; // "\"key\":"
+    unsigned kinds;
+    Field field;
+};
+
+} // namespace
+
+void LineRecordFields::write(const ProxyServerInfo &l, Kind kind, QByteArray &out)
+{
+    // In the sorted order of the keys, as a QJsonObject holds them.
+    static const RecordKey keys[] = {
+        {"\"authType\":", TodayOnly,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_authType); }},
+        {"\"bindPort\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_bindPort); }},
+        {"\"bindTime\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_bindTime); }},
+        {"\"bindType\":", TodayAndPhone,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_bindType); }},
+        {"\"city\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_city); }},
+        {"\"country\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_country); }},
+        {"\"expire_time\":", StaticOnly,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_expireTime); }},
+        {"\"id\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_id); }},
+        {"\"invalidTime\":", TodayAndPhone,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_invalidTime); }},
+        {"\"ip\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_ip); }},
+        {"\"isCheck\":", TodayOnly,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendBool(o, x.m_isCheck); }},
+        {"\"isFavorite\":", TodayOnly,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendBool(o, x.m_isFavorite); }},
+        {"\"isFromOtherDevice\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendBool(o, x.m_isFromOtherDevice); }},
+        {"\"iso\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_iso); }},
+        {"\"isp\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_isp); }},
+        {"\"onLine\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendBool(o, x.m_onLine); }},
+        {"\"postal\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_zip); }},
+        {"\"server\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_proxyIp); }},
+        {"\"server_region\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_region); }},
+        {"\"sessionId\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_sessionId); }},
+        {"\"sn\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_sn); }},
+        {"\"state\":", AllKinds,
+         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_state); }},
+    };
+    const unsigned mask = 1u << int(kind);
+    out += '{';
+    bool first = true;
+    for (const RecordKey &k : keys) {
+        if (!(k.kinds & mask))
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        out.append(k.quotedKey);
+        k.field(l, out);
+    }
+    out += '}';
+}
+
+void LineRecordFields::read(ProxyServerInfo &line, const QJsonObject &r, Kind kind, int position,
+                            const LineRecord::CountryNames &names)
+{
+    using namespace LineRecord;
+    const auto key = [](const char *name) { return QLatin1String(name); };
+    if (kind != Kind::Phone)
+        line.m_id = intValue(r, key("id"), position);
+    line.m_proxyIp = textValue(r, key("server"));
+    line.m_country = textValue(r, key("country"));
+    if (names.en)
+        line.countryEn = names.en->value(line.m_country);
+    if (names.cn)
+        line.countryCn = names.cn->value(line.m_country);
+    line.m_city = textValue(r, key("city"));
+    line.m_zip = textValue(r, key("postal"));
+    line.m_isp = textValue(r, key("isp"));
+    line.m_iso = textValue(r, key("iso"));
+    line.m_sn = textValue(r, key("sn"));
+    line.m_ip = textValue(r, key("ip"));
+    line.m_state = textValue(r, key("state"));
+    line.m_bindPort = intValue(r, key("bindPort"));
+    line.m_bindTime = intValue(r, key("bindTime"));
+    line.m_onLine = boolValue(r, key("onLine"));
+    line.m_sessionId = textValue(r, key("sessionId"));
+    line.m_isFromOtherDevice = boolValue(r, key("isFromOtherDevice"));
+    const QJsonValue region = r.value(key("server_region"));
+    if (!region.isUndefined())
+        line.m_region = region.toString();
+    if (kind == Kind::Today || kind == Kind::Phone) {
+        line.m_invalidTime = intValue(r, key("invalidTime"));
+        line.m_bindType = intValue(r, key("bindType"));
+    }
+    if (kind == Kind::Today) {
+        line.m_authType = intValue(r, key("authType"));
+        line.m_isFavorite = boolValue(r, key("isFavorite"));
+        line.m_isCheck = boolValue(r, key("isCheck"));
+    }
+    if (kind == Kind::Static)
+        line.m_expireTime = intValue(r, key("expire_time"));
+}
+
 namespace LineRecord {
 
 namespace {
@@ -77,50 +263,25 @@ QJsonObject toJson(const ProxyServerInfo &line, Kind kind)
 void fromJson(ProxyServerInfo &line, const QJsonObject &r, Kind kind, int position,
               const CountryNames &names)
 {
-    if (kind != Kind::Phone)
-        line.setId(intValue(r, key("id"), position));
-    line.setProxyIp(textValue(r, key("server")));
-    const QString country = textValue(r, key("country"));
-    line.setCountry(country);
-    if (names.en)
-        line.setCountryEn(names.en->value(country));
-    if (names.cn)
-        line.setCountryCn(names.cn->value(country));
-    line.setCity(textValue(r, key("city")));
-    line.setZip(textValue(r, key("postal")));
-    line.setIsp(textValue(r, key("isp")));
-    line.setIso(textValue(r, key("iso")));
-    line.setSn(textValue(r, key("sn")));
-    line.setIp(textValue(r, key("ip")));
-    line.setState(textValue(r, key("state")));
-    line.setBindPort(intValue(r, key("bindPort")));
-    line.setBindTime(intValue(r, key("bindTime")));
-    line.setOnLine(boolValue(r, key("onLine")));
-    line.setSessionId(textValue(r, key("sessionId")));
-    line.setIsFromOtherDevice(boolValue(r, key("isFromOtherDevice")));
-    if (r.contains(key("server_region")))
-        line.setRegion(textValue(r, key("server_region")));
-    if (hasTodayExtras(kind)) {
-        line.setInvalidTime(intValue(r, key("invalidTime")));
-        line.setBindType(intValue(r, key("bindType")));
-    }
-    if (kind == Kind::Today) {
-        line.setAuthType(intValue(r, key("authType")));
-        line.setIsFavorite(boolValue(r, key("isFavorite")));
-        line.setIsCheck(boolValue(r, key("isCheck")));
-    }
-    if (kind == Kind::Static)
-        line.setExpireTime(intValue(r, key("expire_time")));
+    LineRecordFields::read(line, r, kind, position, names);
 }
 
 QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher)
 {
-    QJsonArray array;
+    QByteArray text;
+    text.reserve(lines.size() * 448 + 2);
+    text += '[';
+    bool first = true;
     for (QObject *object : lines) {
-        if (auto *line = qobject_cast<ProxyServerInfo *>(object))
-            array.append(toJson(*line, kind));
+        if (auto *line = qobject_cast<ProxyServerInfo *>(object)) {
+            if (!first)
+                text += ',';
+            first = false;
+            LineRecordFields::write(*line, kind, text);
+        }
     }
-    return cipher.encrypt(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    text += ']';
+    return cipher.encrypt(text);
 }
 
 QJsonDocument decodeList(const QByteArray &bytes, bool plain, const TextCipher &cipher, Kind kind,
@@ -135,9 +296,9 @@ QJsonDocument decodeList(const QByteArray &bytes, bool plain, const TextCipher &
     lines->reserve(lines->size() + array.size());
     for (int i = 0; i < array.size(); ++i) {
         auto *line = new ProxyServerInfo;
-        line->setPing(ProxyServerInfo::displayPing(generator));
+        LineRecordFields::setPing(*line, ProxyServerInfo::displayPing(generator));
         // An element that is not an object reads as a record with every key missing.
-        fromJson(*line, array.at(i).toObject(), kind, i, names);
+        LineRecordFields::read(*line, array.at(i).toObject(), kind, i, names);
         lines->append(line);
     }
     return doc;

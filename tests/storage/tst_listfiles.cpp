@@ -22,8 +22,10 @@
 #include "model/processinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
+#include "storage/linerecord.h"
 #include "storage/listfilestore.h"
 #include "storage/savefile.h"
+#include "storage/textcipher.h"
 #include "testenv.h"
 
 namespace {
@@ -199,6 +201,68 @@ private slots:
         QCOMPARE(back->getCountryEn(),
                  list == QLatin1String("static") ? QString() : QStringLiteral("United States"));
         delete line;
+    }
+
+    // The list text is written by hand: it must be the JSON writer's own text of the
+    // records, key order, escapes and numbers included, for every kind of list.
+    void listTextIsTheJsonWritersText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("gw.example:1080");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("quote and backslash") << QStringLiteral("a\"b\\c/d");
+        QTest::newRow("control characters")
+            << QString::fromUtf16(u"tab\tnl\ncr\rbs\bff\f\x01\x1f\x7f");
+        QTest::newRow("non-ASCII") << QString::fromUtf16(u"S\u00e3o Paulo \u5317\u4eac \U0001F600");
+        QTest::newRow("lone surrogate") << QString::fromUtf16(u"x\xd800y");
+    }
+    void listTextIsTheJsonWritersText()
+    {
+        QFETCH(QString, text);
+        TextCipher cipher(kNow * 1000);
+        cipher.setKey("kivtest.local");
+        QList<QObject *> lines;
+        for (int i = 0; i < 2; ++i) {
+            auto *line = new ProxyServerInfo;
+            line->setId(i ? -3 : 2147483647);
+            line->setProxyIp(text);
+            line->setCountry(text);
+            line->setCity(text);
+            line->setZip(text);
+            line->setIsp(text);
+            line->setIso(text);
+            line->setSn(text);
+            line->setIp(text);
+            line->setState(text);
+            line->setSessionId(text);
+            line->setRegion(text);
+            line->setBindPort(i ? 0 : 65535);
+            line->setBindTime(i ? -2147483647 - 1 : int(kNow));
+            line->setOnLine(i == 0);
+            line->setIsFromOtherDevice(i == 1);
+            line->setInvalidTime(i ? 7 : 0);
+            line->setBindType(i + 1);
+            line->setAuthType(i);
+            line->setIsFavorite(i == 0);
+            line->setIsCheck(i == 1);
+            line->setExpireTime(i ? 0 : int(kNow + 86400));
+            lines.append(line);
+        }
+        QObject other;
+        lines.insert(1, &other);
+        for (auto kind : {LineRecord::Kind::Today, LineRecord::Kind::Static,
+                          LineRecord::Kind::History, LineRecord::Kind::Phone}) {
+            QJsonArray array;
+            for (QObject *o : lines) {
+                if (auto *line = qobject_cast<ProxyServerInfo *>(o))
+                    array.append(LineRecord::toJson(*line, kind));
+            }
+            QCOMPARE(cipher.decrypt(LineRecord::encodeList(lines, kind, cipher)),
+                     QJsonDocument(array).toJson(QJsonDocument::Compact));
+            QCOMPARE(cipher.decrypt(LineRecord::encodeList({}, kind, cipher)), QByteArray("[]"));
+        }
+        lines.removeOne(&other);
+        qDeleteAll(lines);
     }
 
     // Missing keys and values of another JSON type read as 0, false or "", with the
