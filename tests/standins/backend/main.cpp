@@ -3,11 +3,14 @@
 // It listens on 127.0.0.1 only and accepts the demo account of the README.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTextStream>
 
 #include "accountstandin.h"
 #include "core/deployment.h"
 #include "democatalogue.h"
+#include "servicestandin.h"
 #include "standinbackend.h"
 
 int main(int argc, char *argv[])
@@ -44,6 +47,16 @@ int main(int argc, char *argv[])
     account.effectiveTime = QStringLiteral("86400");
     account.balance = 5000;
     installDemoCatalogue(backend);
+    // The service data: the configuration, no update to offer, one notice, no advert and
+    // no partner banner; the demo user has no lines bound today yet.
+    ServiceStandin service(&backend);
+    service.updateCode = 0;
+    service.notices.append(ServiceStandin::notice(1, 0, QStringLiteral("Welcome to the demo.")));
+    const QJsonObject noLines{{QStringLiteral("code"), 0},
+                              {QStringLiteral("msg"), QStringLiteral("success")},
+                              {QStringLiteral("ret_data"), QJsonArray()}};
+    for (const char *type : {"0", "1", "3", "4"})
+        backend.setTodayAnswer(QLatin1String(type), noLines);
     if (!backend.listen(quint16(parser.value(port).toUInt()))) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(port) << "\n";
         return 1;
