@@ -80,6 +80,13 @@ QmlStandin::QmlStandin(const TestEnv &env)
     m_account = std::make_unique<AccountStandin>(m_backend.get());
     // The demo area tree and line list (some lines with empty and "-" fields).
     installDemoCatalogue(*m_backend);
+    // A signed-in user has no lines bound today yet: the refreshes a sign-in starts end at
+    // once instead of failing and timing out under the tests that follow.
+    const QJsonObject noLines{{QStringLiteral("code"), 0},
+                              {QStringLiteral("msg"), QStringLiteral("success")},
+                              {QStringLiteral("ret_data"), QJsonArray()}};
+    for (const char *type : {"0", "1", "3", "4"})
+        m_backend->setTodayAnswer(QLatin1String(type), noLines);
     m_backend->setAnswer(kImagePath, StandinAnswer::raw(planPng(), 200, "image/png"));
     app.deployment.accountHost = baseUrl();
     app.deployment.catalogueHostSocks = baseUrl();
