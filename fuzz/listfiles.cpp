@@ -15,9 +15,10 @@
 #include "model/processinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
-#include "storage/listfilehost.h"
 #include "storage/listfilestore.h"
 #include "storage/savefile.h"
+
+#include "../tests/storage/fakelisthost.h"
 
 namespace {
 
@@ -25,35 +26,6 @@ class FixedClock : public Clock
 {
 public:
     qint64 nowSeconds() const override { return 1700000000; }
-};
-
-class Host : public ListFileHost
-{
-public:
-    Host() { ports.rebuild(40000, 20, 19000); }
-    PortTable &portTable() override { return ports; }
-    QList<QObject *> todayList() const override { return today; }
-    void setTodayList(const QList<QObject *> &l) override { today = l; }
-    QList<QObject *> staticList() const override { return statics; }
-    void setStaticList(const QList<QObject *> &l) override { statics = l; }
-    QList<QObject *> autoProxyHistory() const override { return history; }
-    void setAutoProxyHistory(const QList<QObject *> &l) override { history = l; }
-    QList<ProxyIpCoolingItem> coolingList() const override { return cooling; }
-    void setCoolingList(const QList<ProxyIpCoolingItem> &l) override { cooling = l; }
-    void recountBindPorts() override {}
-    bool isTodayListHeldByStop() const override { return false; }
-    void setTodayListHeldByStop(bool) override {}
-    bool isStaticListHeldByStop() const override { return false; }
-    void setStaticListHeldByStop(bool) override {}
-    const QMap<QString, QString> &countryNameMapEn() const override { return names; }
-    const QMap<QString, QString> &countryNameMapCn() const override { return names; }
-    void applyCachedAreaList(const QJsonObject &) override {}
-    void applyCachedAsnList(const QJsonObject &) override {}
-
-    PortTable ports;
-    QList<QObject *> today, statics, history;
-    QList<ProxyIpCoolingItem> cooling;
-    QMap<QString, QString> names;
 };
 
 struct World
@@ -84,6 +56,8 @@ struct World
         host.statics.clear();
         host.history.clear();
         host.cooling.clear();
+        host.areas.clear();
+        host.asns.clear();
         for (QObject *o : state->phoneInfoList) {
             delete qobject_cast<PhoneInfo *>(o)->getLineInfo();
             delete o;
@@ -98,7 +72,7 @@ struct World
     AppEnvironment env;
     AppState *state = nullptr;
     FixedClock clock;
-    Host host;
+    FakeHost host{40000, 20, 19000};
     ListFileStore *store = nullptr;
 };
 
