@@ -518,7 +518,7 @@ private slots:
         const int apiPort = values.value(QStringLiteral("api_port")).toInt();
         QVERIFY2(engine.waitForRequests(QStringLiteral("/api/get_server_status"), 1, kStartMs),
                  engineReport(engine).constData());
-        QVERIFY(EngineStandin::canConnect(apiPort));
+        QVERIFY(EngineStandin::canConnect(apiPort, 10000));
         engineStart.unlock();
 
         // One SOCKS5 server of the engine, as a bind makes it.

@@ -570,7 +570,7 @@ private slots:
         const int apiPort = QUrl(Controller::getInstance()->getEngineApiBase()).port();
         const bool engineRan = Controller::getInstance()->getIsStart();
         if (engineRan)
-            QVERIFY(EngineStandin::canConnect(apiPort));
+            QVERIFY(EngineStandin::canConnect(apiPort, 10000));
         const QString configFile =
             Controller::getInstance()->getConfigDir() + QStringLiteral("/proxy.json");
         QFile::remove(configFile);

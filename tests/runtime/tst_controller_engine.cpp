@@ -230,7 +230,7 @@ void TstControllerEngine::startAndStop()
         QVERIFY(g_log.filter(QStringLiteral("args = ")).size() == 1);
 
     // The engine answers where the client will ask.
-    QVERIFY(EngineStandin::canConnect(api));
+    QVERIFY(EngineStandin::canConnect(api, 10000));
 
     f.c.stopProxyV2();
     QVERIFY(!f.c.getIsStart());

@@ -65,12 +65,21 @@ void EngineStandin::useOwnPorts(Controller &controller, int portNum)
     controller.setPortForProgrameProxy(freeTcpPort());
 }
 
-bool EngineStandin::canConnect(int port)
+// With a timeout, a refused connection is tried again until it runs out: the engine records
+// its start before it listens.
+bool EngineStandin::canConnect(int port, int timeoutMs)
 {
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(1000);
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QTcpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (socket.waitForConnected(1000))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
 }
 
 QString EngineStandin::recordPath() const

@@ -29,7 +29,7 @@ public:
 
     // A TCP port on 127.0.0.1 of this test's own (TestPorts), and whether one accepts.
     static int freeTcpPort();
-    static bool canConnect(int port);
+    static bool canConnect(int port, int timeoutMs = 0);
     // Gives the Controller ports of this test's own (engine API, the portNum consecutive
     // bound ports from its start port, the program port) and a quick readiness poll, so tests
     // running side by side never share a port.
