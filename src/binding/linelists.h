@@ -5,14 +5,13 @@
 
 class ProxyServerInfo;
 
-// Favourite and static lines, batch binds and restores, port checks and returns: the
-// part of the line lists that the today lists' owner hands on (LineLists below).
-class LineListsRest
+// Static lines: the user's static residential lines, their port sessions and expiry, the
+// batch binds and the restore after an engine start.
+class StaticLines
 {
 public:
-    virtual ~LineListsRest() = default;
+    virtual ~StaticLines() = default;
 
-    virtual void getFavoriteList() = 0;
     virtual void getUserStaticIpInfo() = 0;
     // The engine's first ready answer: every still-valid today and static binding again.
     virtual void resendBindings() = 0;
@@ -24,13 +23,38 @@ public:
     virtual void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealGetStaticLine(const QJsonObject &obj) = 0;
+};
+
+// The user's favourite lines, kept with the backend.
+class FavoriteLines
+{
+public:
+    virtual ~FavoriteLines() = default;
+
+    virtual void getFavoriteList() = 0;
+
     virtual void dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag) = 0;
-    virtual void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag) = 0;
-    virtual void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealGetFavoriteList(const QJsonObject &obj) = 0;
+};
+
+// Checks of bound ports through the engine and returns of dead lines for a refund.
+class PortChecks
+{
+public:
+    virtual ~PortChecks() = default;
+
+    virtual void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealReturnIp(const QJsonObject &obj, const QString &requestTag) = 0;
+};
+
+// The part of the line lists that the today lists' owner hands on (LineLists below).
+class LineListsRest : public StaticLines, public FavoriteLines, public PortChecks
+{
+public:
+    // A reply nothing sends; logged.
+    virtual void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag) = 0;
 };
 
 // The user's line lists kept with the backend and the engine beyond the port sessions:

@@ -91,11 +91,12 @@ QStringList listedPorts(const QJsonValue &data)
 
 TodayLists::TodayLists(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
                        ListFiles &listFiles, ServiceData &serviceData, CatalogueLines &catalogue,
-                       PortBindings &bindings, TodayListHost &host, LineListsRest &rest,
-                       QObject *parent)
+                       PortBindings &bindings, TodayListHost &host, StaticLines &staticLines,
+                       FavoriteLines &favoriteLines, PortChecks &portChecks, QObject *parent)
     : QObject(parent), m_state(state), m_user(user), m_transport(transport), m_clock(clock),
       m_listFiles(listFiles), m_serviceData(serviceData), m_catalogue(catalogue),
-      m_bindings(bindings), m_host(host), m_rest(rest)
+      m_bindings(bindings), m_host(host), m_static(staticLines), m_favorites(favoriteLines),
+      m_portChecks(portChecks)
 {
 }
 
@@ -435,16 +436,16 @@ void TodayLists::refetchLists()
 {
     for (const char *type : {"0", "1", "3", "4"})
         getTodayList(QLatin1String(type));
-    m_rest.getFavoriteList();
-    m_rest.getUserStaticIpInfo();
+    m_favorites.getFavoriteList();
+    m_static.getUserStaticIpInfo();
 }
 
 void TodayLists::periodicRefresh()
 {
     for (const char *type : {"0", "1", "3", "4"})
         getTodayList(QLatin1String(type));
-    m_rest.getFavoriteList();
-    m_rest.getUserStaticIpInfo();
+    m_favorites.getFavoriteList();
+    m_static.getUserStaticIpInfo();
     m_serviceData.getNoticeInfo();
     pruneCoolingList();
 }
@@ -541,75 +542,78 @@ void TodayLists::dealFreePort(const QJsonObject &obj)
 
 void TodayLists::getFavoriteList()
 {
-    m_rest.getFavoriteList();
+    m_favorites.getFavoriteList();
 }
 
 void TodayLists::getUserStaticIpInfo()
 {
-    m_rest.getUserStaticIpInfo();
+    m_static.getUserStaticIpInfo();
 }
 
 void TodayLists::resendBindings()
 {
-    m_rest.resendBindings();
+    m_static.resendBindings();
 }
 
 void TodayLists::batchSetPortSessionV2()
 {
-    m_rest.batchSetPortSessionV2();
+    m_static.batchSetPortSessionV2();
 }
 
 void TodayLists::updateStaticListExpiry()
 {
-    m_rest.updateStaticListExpiry();
+    m_static.updateStaticListExpiry();
 }
 
 void TodayLists::dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag)
 {
-    m_rest.dealBatchSetPortSession(obj, requestTag);
+    m_static.dealBatchSetPortSession(obj, requestTag);
 }
 
 void TodayLists::dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag)
 {
-    m_rest.dealSetStaticPortSession(obj, requestTag);
+    m_static.dealSetStaticPortSession(obj, requestTag);
 }
 
 void TodayLists::dealGetStaticLine(const QJsonObject &obj)
 {
-    m_rest.dealGetStaticLine(obj);
+    m_static.dealGetStaticLine(obj);
 }
 
 void TodayLists::dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag)
 {
-    m_rest.dealAddFavoriteList(obj, requestTag);
+    m_favorites.dealAddFavoriteList(obj, requestTag);
 }
 
 void TodayLists::dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag)
 {
-    m_rest.dealDelFavoriteList(obj, requestTag);
+    m_favorites.dealDelFavoriteList(obj, requestTag);
 }
 
 void TodayLists::dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag)
 {
-    m_rest.dealUpdateFavoriteList(obj, requestTag);
+    m_favorites.dealUpdateFavoriteList(obj, requestTag);
 }
 
+// Nothing asks this any more; an answer is only logged.
 void TodayLists::dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag)
 {
-    m_rest.dealCheckSnIsExist(obj, requestTag);
+    qCInfo(lcBinding).noquote() << "dealCheckSnIsExist:" << requestTag
+                                << obj.value(QStringLiteral("code")).toVariant().toString()
+                                << obj.value(QStringLiteral("msg")).toString();
 }
 
 void TodayLists::dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag)
 {
-    m_rest.dealCheckPortStatus(obj, requestTag);
+    m_portChecks.dealCheckPortStatus(obj, requestTag);
 }
 
 void TodayLists::dealGetFavoriteList(const QJsonObject &obj)
 {
-    m_rest.dealGetFavoriteList(obj);
+    m_favorites.dealGetFavoriteList(obj);
 }
 
 void TodayLists::dealReturnIp(const QJsonObject &obj, const QString &requestTag)
 {
-    m_rest.dealReturnIp(obj, requestTag);
+    m_portChecks.dealReturnIp(obj, requestTag);
 }

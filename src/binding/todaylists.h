@@ -40,8 +40,8 @@ public:
 
 // The today list (lines the user bound during the last day, from the backend), the
 // extraction list (lines taken through the local extraction link), the rotation history,
-// the five-minute refresh of the user's lists and the frees of engine ports. The other
-// operations of LineLists go on to `rest`. GUI thread.
+// the five-minute refresh of the user's lists and the frees of engine ports. The static,
+// favourite and port-check operations of LineLists go on to their owners. GUI thread.
 class TodayLists : public QObject, public LineLists
 {
     Q_OBJECT
@@ -50,8 +50,8 @@ class TodayLists : public QObject, public LineLists
 public:
     TodayLists(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
                ListFiles &listFiles, ServiceData &serviceData, CatalogueLines &catalogue,
-               PortBindings &bindings, TodayListHost &host, LineListsRest &rest,
-               QObject *parent = nullptr);
+               PortBindings &bindings, TodayListHost &host, StaticLines &staticLines,
+               FavoriteLines &favoriteLines, PortChecks &portChecks, QObject *parent = nullptr);
     ~TodayLists() override;
 
     // LineLists
@@ -124,6 +124,8 @@ private:
     CatalogueLines &m_catalogue;
     PortBindings &m_bindings;
     TodayListHost &m_host;
-    LineListsRest &m_rest;
+    StaticLines &m_static;
+    FavoriteLines &m_favorites;
+    PortChecks &m_portChecks;
     LineKeeper m_lines; // the lines the replies made
 };

@@ -78,9 +78,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
       ispZip(state, transport, listFiles, [this] { return catalogue->countryCodes(); }),
-      todayLists(std::make_unique<TodayLists>(state, *UserInfo::getInstance(), transport, clock,
-                                              listFiles, serviceData, *this, *this, *this,
-                                              notBuilt.lineLists, &c)),
+      todayLists(std::make_unique<TodayLists>(
+          state, *UserInfo::getInstance(), transport, clock, listFiles, serviceData, *this, *this,
+          *this, notBuilt.staticLines, notBuilt.favoriteLines, notBuilt.portChecks, &c)),
       lineLists(parts.lineLists ? *parts.lineLists : *todayLists)
 {
     // The owners, in the order of their subsystems. Where an owner takes `*this`, the call

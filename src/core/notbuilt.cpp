@@ -10,79 +10,74 @@ void NotBuiltLog::note(const char *name)
     qCInfo(lcCore).noquote() << "not built yet:" << QLatin1String(name);
 }
 
-// ---- LineLists ----
+// ---- StaticLines, FavoriteLines, PortChecks ----
 
-void NotBuiltLineLists::getFavoriteList()
+void NotBuiltFavoriteLines::getFavoriteList()
 {
     note("getFavoriteList");
 }
 
-void NotBuiltLineLists::getUserStaticIpInfo()
+void NotBuiltStaticLines::getUserStaticIpInfo()
 {
     note("getUserStaticIpInfo");
 }
 
-void NotBuiltLineLists::resendBindings()
+void NotBuiltStaticLines::resendBindings()
 {
     note("resendBindings");
 }
 
-void NotBuiltLineLists::batchSetPortSessionV2()
+void NotBuiltStaticLines::batchSetPortSessionV2()
 {
     note("batchSetPortSessionV2");
 }
 
-void NotBuiltLineLists::updateStaticListExpiry()
+void NotBuiltStaticLines::updateStaticListExpiry()
 {
     note("updateStaticListExpiry");
 }
 
-void NotBuiltLineLists::dealBatchSetPortSession(const QJsonObject &, const QString &)
+void NotBuiltStaticLines::dealBatchSetPortSession(const QJsonObject &, const QString &)
 {
     note("dealBatchSetPortSession");
 }
 
-void NotBuiltLineLists::dealSetStaticPortSession(const QJsonObject &, const QString &)
+void NotBuiltStaticLines::dealSetStaticPortSession(const QJsonObject &, const QString &)
 {
     note("dealSetStaticPortSession");
 }
 
-void NotBuiltLineLists::dealGetStaticLine(const QJsonObject &)
+void NotBuiltStaticLines::dealGetStaticLine(const QJsonObject &)
 {
     note("dealGetStaticLine");
 }
 
-void NotBuiltLineLists::dealAddFavoriteList(const QJsonObject &, const QString &)
+void NotBuiltFavoriteLines::dealAddFavoriteList(const QJsonObject &, const QString &)
 {
     note("dealAddFavoriteList");
 }
 
-void NotBuiltLineLists::dealDelFavoriteList(const QJsonObject &, const QString &)
+void NotBuiltFavoriteLines::dealDelFavoriteList(const QJsonObject &, const QString &)
 {
     note("dealDelFavoriteList");
 }
 
-void NotBuiltLineLists::dealUpdateFavoriteList(const QJsonObject &, const QString &)
+void NotBuiltFavoriteLines::dealUpdateFavoriteList(const QJsonObject &, const QString &)
 {
     note("dealUpdateFavoriteList");
 }
 
-void NotBuiltLineLists::dealCheckSnIsExist(const QJsonObject &, const QString &)
-{
-    note("dealCheckSnIsExist");
-}
-
-void NotBuiltLineLists::dealCheckPortStatus(const QJsonObject &, const QString &)
+void NotBuiltPortChecks::dealCheckPortStatus(const QJsonObject &, const QString &)
 {
     note("dealCheckPortStatus");
 }
 
-void NotBuiltLineLists::dealGetFavoriteList(const QJsonObject &)
+void NotBuiltFavoriteLines::dealGetFavoriteList(const QJsonObject &)
 {
     note("dealGetFavoriteList");
 }
 
-void NotBuiltLineLists::dealReturnIp(const QJsonObject &, const QString &)
+void NotBuiltPortChecks::dealReturnIp(const QJsonObject &, const QString &)
 {
     note("dealReturnIp");
 }
@@ -109,6 +104,26 @@ void NotBuiltProgramList::autoRunAppWhenProxyChangeFunc()
     note("autoRunAppWhenProxyChangeFunc");
 }
 
+bool NotBuiltProgramList::startProgramByName(const QString &, const QString &)
+{
+    note("startProgramByName");
+    return false;
+}
+
+bool NotBuiltProgramList::judgeProcessExist(const QString &)
+{
+    note("judgeProcessExist");
+    return false;
+}
+
+// Nothing is ended; the caller goes on at once.
+void NotBuiltProgramList::endProgramsThen(const QStringList &, std::function<void()> then)
+{
+    note("endProgramsThen");
+    if (then)
+        then();
+}
+
 // ---- BrowserTools ----
 
 QString NotBuiltBrowserTools::changeTimeZone(const QString &)
@@ -127,4 +142,22 @@ bool NotBuiltBrowserTools::resetLocalTimeZone()
 {
     note("resetLocalTimeZone");
     return false;
+}
+
+bool NotBuiltBrowserTools::startChromeProgram()
+{
+    note("startChromeProgram");
+    return false;
+}
+
+bool NotBuiltBrowserTools::startFixefoxProgram(const QString &, const QString &)
+{
+    note("startFixefoxProgram");
+    return false;
+}
+
+bool NotBuiltBrowserTools::onlyClearBrowserCache()
+{
+    note("onlyClearBrowserCache");
+    return true;
 }

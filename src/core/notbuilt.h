@@ -22,10 +22,9 @@ private:
     QSet<QByteArray> m_said;
 };
 
-class NotBuiltLineLists : public LineListsRest, private NotBuiltLog
+class NotBuiltStaticLines : public StaticLines, private NotBuiltLog
 {
 public:
-    void getFavoriteList() override;
     void getUserStaticIpInfo() override;
     void resendBindings() override;
     void batchSetPortSessionV2() override;
@@ -33,12 +32,22 @@ public:
     void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag) override;
     void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag) override;
     void dealGetStaticLine(const QJsonObject &obj) override;
+};
+
+class NotBuiltFavoriteLines : public FavoriteLines, private NotBuiltLog
+{
+public:
+    void getFavoriteList() override;
     void dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
     void dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
     void dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
-    void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag) override;
-    void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag) override;
     void dealGetFavoriteList(const QJsonObject &obj) override;
+};
+
+class NotBuiltPortChecks : public PortChecks, private NotBuiltLog
+{
+public:
+    void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag) override;
     void dealReturnIp(const QJsonObject &obj, const QString &requestTag) override;
 };
 
@@ -49,6 +58,9 @@ public:
     void delAllProxyProgramToDriver() override;
     void autoCloseFilterProgram() override;
     void autoRunAppWhenProxyChangeFunc() override;
+    bool startProgramByName(const QString &name, const QString &runParamStr) override;
+    bool judgeProcessExist(const QString &name) override;
+    void endProgramsThen(const QStringList &names, std::function<void()> then) override;
 };
 
 class NotBuiltBrowserTools : public BrowserTools, private NotBuiltLog
@@ -57,12 +69,17 @@ public:
     QString changeTimeZone(const QString &countryCode) override;
     bool readTimeZoneInfo() override;
     bool resetLocalTimeZone() override;
+    bool startChromeProgram() override;
+    bool startFixefoxProgram(const QString &name, const QString &runParamStr) override;
+    bool onlyClearBrowserCache() override;
 };
 
 // The not-built objects the program runs with until each part arrives.
 struct NotBuilt
 {
-    NotBuiltLineLists lineLists;
+    NotBuiltStaticLines staticLines;
+    NotBuiltFavoriteLines favoriteLines;
+    NotBuiltPortChecks portChecks;
     NotBuiltProgramList programList;
     NotBuiltBrowserTools browserTools;
 };

@@ -15,4 +15,14 @@ public:
     virtual bool readTimeZoneInfo() = 0;
     // The driver tool's stop: the user's own zone ("proxy.json"'s timeZoneName) again.
     virtual bool resetLocalTimeZone() = 0;
+
+    // The first listed Chrome entry with its options (and a random user agent when
+    // autoChangeUseragent is on); false when none is listed or it did not start.
+    virtual bool startChromeProgram() = 0;
+    // Firefox at `name` with `runParamStr` (its preference folders get a random user agent
+    // when autoChangeUseragent is on).
+    virtual bool startFixefoxProgram(const QString &name, const QString &runParamStr) = 0;
+    // Deletes the caches of the listed browsers whose setting is on (the Connect action and
+    // the program page's Stop Proxy, with autoClearBrowerCache).
+    virtual bool onlyClearBrowserCache() = 0;
 };

@@ -1,7 +1,12 @@
 #pragma once
 
-// The programs whose traffic the driver tool diverts: what the driver channel and the
-// automatic rotation ask of the list.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The programs whose traffic the driver tool diverts: what the driver channel, the
+// automatic rotation and the browser tools ask of the list.
 class ProgramList
 {
 public:
@@ -15,4 +20,13 @@ public:
     virtual void autoCloseFilterProgram() = 0;
     // Starts every listed program with its launch options (after the rotation's delay).
     virtual void autoRunAppWhenProxyChangeFunc() = 0;
+
+    // Starts the program at `name` (a path) detached, `runParamStr` split once by
+    // QProcess::splitCommand, no shell; true when it started.
+    virtual bool startProgramByName(const QString &name, const QString &runParamStr) = 0;
+    // Whether a process of this user runs under the image name (case-insensitive).
+    virtual bool judgeProcessExist(const QString &name) = 0;
+    // Ends the processes of these image names (SIGTERM, then SIGKILL after 3 s for the same
+    // ids) and calls `then` on the GUI thread once those ids have ended; never blocks.
+    virtual void endProgramsThen(const QStringList &names, std::function<void()> then) = 0;
 };

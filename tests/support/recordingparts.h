@@ -267,6 +267,20 @@ public:
     void delAllProxyProgramToDriver() override { m_log.record("delAllProxyProgramToDriver"); }
     void autoCloseFilterProgram() override { m_log.record("programList.autoCloseFilterProgram"); }
     void autoRunAppWhenProxyChangeFunc() override { m_log.record("autoRunAppWhenProxyChangeFunc"); }
+    bool startProgramByName(const QString &name, const QString &parm) override
+    {
+        return m_log.record("startProgramByName", name + QLatin1Char('|') + parm), true;
+    }
+    bool judgeProcessExist(const QString &name) override
+    {
+        return m_log.record("judgeProcessExist", name), false;
+    }
+    void endProgramsThen(const QStringList &names, std::function<void()> then) override
+    {
+        m_log.record("endProgramsThen", names.join(QLatin1Char(',')));
+        if (then)
+            then();
+    }
 
 private:
     CallLog &m_log;
@@ -284,6 +298,12 @@ public:
     }
     bool readTimeZoneInfo() override { return m_log.record("readTimeZoneInfo"), true; }
     bool resetLocalTimeZone() override { return m_log.record("resetLocalTimeZone"), true; }
+    bool startChromeProgram() override { return m_log.record("startChromeProgram"), true; }
+    bool startFixefoxProgram(const QString &name, const QString &parm) override
+    {
+        return m_log.record("startFixefoxProgram", name + QLatin1Char('|') + parm), true;
+    }
+    bool onlyClearBrowserCache() override { return m_log.record("onlyClearBrowserCache"), true; }
 
 private:
     CallLog &m_log;
