@@ -181,7 +181,11 @@ struct SignInFixture
     {
         if (!c || inFlight() == 0 || posted + ended == passedAt)
             return;
-        if (inFlight() - failedWaiting == backend.heldAnswers()) {
+        // A request the stand-in has not read yet is not held: until it has read every one
+        // the transport posted (all go to it), a link of an earlier request that the
+        // transport's thread has not closed yet could pass for the newest one.
+        if (backend.requests().size() >= posted &&
+            inFlight() - failedWaiting == backend.heldAnswers()) {
             ++expiries;
             passedAt = posted + ended;
             c->transport()->expireDeadlines();
