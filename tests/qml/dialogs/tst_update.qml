@@ -38,6 +38,9 @@ MainWindowHarness {
 
         function cleanup() {
             mainWindow.loader3Id.source = "";
+            // One download per file: the next row's Update must be able to start its own.
+            tryVerify(function () { return !Standin.downloadRunning(); }, 30000,
+                      "the update download ended");
             Standin.signOut();
             mainWindow.callResults = ({});
         }
@@ -110,8 +113,6 @@ MainWindowHarness {
                 verify(!part(dialog, "buttonRow").visible);
                 verify(part(dialog, "downloadArea").visible);
                 verify(part(dialog, "manualLine").text.indexOf("https://www.kiv.test") >= 0);
-                // (A download of the row before may still land after init cleared the
-                // records, under load: the count only has to grow.)
                 tryVerify(function () {
                     return Standin.requestCount("/download/KIV_S5_Proxy.exe") >= 1;
                 }, 10000, "the download of the offered address reaches the stand-in");

@@ -163,6 +163,11 @@ int QmlStandin::requestCount(const QString &path) const
     return m_backend->requestsTo(path).size();
 }
 
+bool QmlStandin::downloadRunning() const
+{
+    return Controller::getInstance()->isDownloadRunning();
+}
+
 int QmlStandin::postedTo(const QString &path) const
 {
     return m_postedPaths.count(path);

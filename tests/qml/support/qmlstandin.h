@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE void refuseNext(const QString &path, int code, const QString &message);
     // Requests to path that the stand-in received.
     Q_INVOKABLE int requestCount(const QString &path) const;
+    // Whether the Controller's update download is still under way.
+    Q_INVOKABLE bool downloadRunning() const;
     // Requests to path that the Controller's transport sent (counted as they leave, so
     // a test can see at once that nothing was sent).
     Q_INVOKABLE int postedTo(const QString &path) const;
