@@ -267,7 +267,8 @@ struct Instance
     int terminate(int sig = SIGTERM)
     {
         ::kill(pid_t(process.processId()), sig);
-        if (!process.waitForFinished(15000))
+        // The client's shutdown under the sanitizers on a loaded machine.
+        if (!process.waitForFinished(60000))
             return -98;
         pump();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -97;

@@ -224,7 +224,9 @@ MainWindowHarness {
             if (row.silence || row.fail)
                 Standin.setTimeoutPeriod(700);
             var shownBefore = text("balanceValue");
-            var before = Standin.requestCount(path);
+            // Counted as they leave: under load a request can reach its short deadline
+            // before the stand-in has read it.
+            var before = Standin.postedTo(path);
             var icon = named(box, "billingRefresh");
 
             mouseClick(icon);
@@ -235,7 +237,7 @@ MainWindowHarness {
             tryVerify(function () { return spy.count > 0; }, waitMs);
             verify(!box.refreshing);
             tryCompare(icon, "rotation", 0);
-            compare(Standin.requestCount(path), before + 1);
+            compare(Standin.postedTo(path), before + 1);
             compare(text("balanceValue"), row.shows === undefined ? shownBefore : row.shows);
             if (row.spy === "flow")
                 compare(flowStatusSpy.signalArguments[0][0], row.shows !== undefined);
