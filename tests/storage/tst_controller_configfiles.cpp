@@ -465,7 +465,8 @@ private slots:
         clock.start();
         int rounds = 0;
         QSet<int> seen; // portNum of each file found: the saves did go on
-        while (rounds < 15 && clock.elapsed() < 10000) {
+        // At least three rounds however slow a start is; more while time allows.
+        while (rounds < 15 && (rounds < 3 || clock.elapsed() < 10000)) {
             QProcess saver;
             saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             saver.start(QStringLiteral(KIV_CONFIG_SAVER), {path});
