@@ -98,10 +98,11 @@ void Favorites::saveTempData(const QString &sn, const QString &ip)
 
 void Favorites::updateFavoriteList(const QString &sn, const QString &ip, const QString &remark)
 {
-    m_transport.postForm(
-        m_state.webDomain + QLatin1String(Api::updateCollectIp),
-        {{QStringLiteral("sn"), sn}, {QStringLiteral("ip"), ip}, {QStringLiteral("remark"), remark}},
-        sn);
+    m_transport.postForm(m_state.webDomain + QLatin1String(Api::updateCollectIp),
+                         {{QStringLiteral("sn"), sn},
+                          {QStringLiteral("ip"), ip},
+                          {QStringLiteral("remark"), remark}},
+                         sn);
 }
 
 void Favorites::dealGetFavoriteList(const QJsonObject &obj)

@@ -138,7 +138,7 @@ QString PortCheck::portReport(const QJsonValue &data)
     report += QLatin1String("Lon:\t") + number("lon") + end;
     report += QLatin1String("Hosting:\t") +
               (d.value(QLatin1String("hosting")).toBool() ? QLatin1String("true")
-                                                         : QLatin1String("false")) +
+                                                          : QLatin1String("false")) +
               end;
     report += QLatin1String("as:\t") + text("as") + end;
     return report;

@@ -78,13 +78,13 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
       ispZip(state, transport, listFiles, [this] { return catalogue->countryCodes(); }),
-      favorites(std::make_unique<Favorites>(state, transport, clock, listFiles, *this, *this, *this,
-                                            &c)),
+      favorites(
+          std::make_unique<Favorites>(state, transport, clock, listFiles, *this, *this, *this, &c)),
       portCheck(std::make_unique<PortCheck>(state, *UserInfo::getInstance(), transport, clock,
                                             *this, *this, *this, &c)),
-      todayLists(std::make_unique<TodayLists>(
-          state, *UserInfo::getInstance(), transport, clock, listFiles, serviceData, *this, *this,
-          *this, notBuilt.staticLines, *favorites, *portCheck, &c)),
+      todayLists(std::make_unique<TodayLists>(state, *UserInfo::getInstance(), transport, clock,
+                                              listFiles, serviceData, *this, *this, *this,
+                                              notBuilt.staticLines, *favorites, *portCheck, &c)),
       lineLists(parts.lineLists ? *parts.lineLists : *todayLists)
 {
     // The owners, in the order of their subsystems. Where an owner takes `*this`, the call

@@ -20,6 +20,15 @@ namespace {
 
 constexpr qint64 kNow = 1700000000;
 
+// A list of texts from literals.
+QStringList strings(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromLatin1(text);
+    return list;
+}
+
 ProxyServerInfo *lineAt(const QList<QObject *> &list, int index)
 {
     return qobject_cast<ProxyServerInfo *>(list.value(index));
@@ -55,23 +64,23 @@ class TestFavorites : public QObject
                     const QString &status = QStringLiteral("Online"),
                     const QString &remark = QString(), int type = 0) const
     {
-        return QJsonObject{
-            {QStringLiteral("bind_time"), double(kNow - age)},
-            {QStringLiteral("sn"), snToken},
-            {QStringLiteral("session_id"),
-             thisDevice ? LineSessionId::of(c->getTextCipher(), snToken, c->getUuid())
-                        : QStringLiteral("elsewhere")},
-            {QStringLiteral("country"), QStringLiteral("DE")},
-            {QStringLiteral("state"), QStringLiteral("Berlin")},
-            {QStringLiteral("city"), QStringLiteral("Berlin")},
-            {QStringLiteral("postal"), QStringLiteral("10115")},
-            {QStringLiteral("isp"), QStringLiteral("Example Net")},
-            {QStringLiteral("iso"), QStringLiteral("DE")},
-            {QStringLiteral("server"), QStringLiteral("server-token-as-sent")},
-            {QStringLiteral("type"), type},
-            {QStringLiteral("status"), status},
-            {QStringLiteral("ip"), ip},
-            {QStringLiteral("remark"), remark}};
+        return QJsonObject{{QStringLiteral("bind_time"), double(kNow - age)},
+                           {QStringLiteral("sn"), snToken},
+                           {QStringLiteral("session_id"),
+                            thisDevice
+                                ? LineSessionId::of(c->getTextCipher(), snToken, c->getUuid())
+                                : QStringLiteral("elsewhere")},
+                           {QStringLiteral("country"), QStringLiteral("DE")},
+                           {QStringLiteral("state"), QStringLiteral("Berlin")},
+                           {QStringLiteral("city"), QStringLiteral("Berlin")},
+                           {QStringLiteral("postal"), QStringLiteral("10115")},
+                           {QStringLiteral("isp"), QStringLiteral("Example Net")},
+                           {QStringLiteral("iso"), QStringLiteral("DE")},
+                           {QStringLiteral("server"), QStringLiteral("server-token-as-sent")},
+                           {QStringLiteral("type"), type},
+                           {QStringLiteral("status"), status},
+                           {QStringLiteral("ip"), ip},
+                           {QStringLiteral("remark"), remark}};
     }
 
     void route(const QString &path, const QString &tag, const QByteArray &body)
@@ -84,7 +93,8 @@ class TestFavorites : public QObject
     }
     void fetchReply(const QJsonValue &rows, int code = 0)
     {
-        QJsonObject obj{{QStringLiteral("code"), code}, {QStringLiteral("msg"), QStringLiteral("m")}};
+        QJsonObject obj{{QStringLiteral("code"), code},
+                        {QStringLiteral("msg"), QStringLiteral("m")}};
         if (!rows.isUndefined())
             obj.insert(QStringLiteral("ret_data"), rows);
         route(QStringLiteral("/api/fetch_collect_ips"), QString(), obj);
@@ -137,14 +147,13 @@ private slots:
         QTest::newRow("fetch") << "fetch"
                                << "/api/fetch_collect_ips" << QStringList() << QString();
         QTest::newRow("add") << "add"
-                             << "/api/add_collect_ip" << QStringList{"sn=S1", "ip=1.2.3.4"}
-                             << "S1";
+                             << "/api/add_collect_ip" << strings({"sn=S1", "ip=1.2.3.4"}) << "S1";
         QTest::newRow("remove") << "del"
-                                << "/api/del_collect_ip" << QStringList{"sn=S1", "ip=1.2.3.4"}
+                                << "/api/del_collect_ip" << strings({"sn=S1", "ip=1.2.3.4"})
                                 << "S1";
         QTest::newRow("remark") << "update"
                                 << "/api/update_collect_ip"
-                                << QStringList{"sn=S1", "ip=1.2.3.4", "remark=shop"} << "S1";
+                                << strings({"sn=S1", "ip=1.2.3.4", "remark=shop"}) << "S1";
     }
     void requests()
     {
@@ -185,7 +194,7 @@ private slots:
         QCOMPARE(status.at(0).at(0).toBool(), true);
         QCOMPARE(status.at(0).at(1).toString(), QStringLiteral("Refresh favorite list success"));
         const QList<QObject *> list = c->getFavoriteProxyServerInfo();
-        QCOMPARE(ipsOf(list), (QStringList{"9.9.9.1", "9.9.9.2"})); // latest bind first
+        QCOMPARE(ipsOf(list), strings({"9.9.9.1", "9.9.9.2"})); // latest bind first
         ProxyServerInfo *line = lineAt(list, 0);
         QCOMPARE(line->getId(), 1);
         QCOMPARE(line->getProxyIp(), QStringLiteral("server-token-as-sent"));
@@ -236,8 +245,8 @@ private slots:
         today->setId(40);
         c->setProxyTodayServerInfoList({today, twin});
         fetchReply(QJsonArray{row(QStringLiteral("5.5.5.5"), token(QStringLiteral("f0")), 5),
-                              row(QStringLiteral("8.8.8.1"), token(QStringLiteral("f1")), 500,
-                                  true, QStringLiteral("Online"), QStringLiteral("kept"))});
+                              row(QStringLiteral("8.8.8.1"), token(QStringLiteral("f1")), 500, true,
+                                  QStringLiteral("Online"), QStringLiteral("kept"))});
         const QList<QObject *> list = c->getFavoriteProxyServerInfo();
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.count(today), 1); // the first today line of the IP
@@ -283,7 +292,7 @@ private slots:
         QCOMPARE(changed.at(0).at(0).toBool(), true);
         QCOMPARE(changed.at(0).at(1).toInt(), 1);
         QCOMPARE(ipsOf(c->getFavoriteProxyServerInfo()),
-                 (QStringList{"2.2.2.2", "2.2.2.1", "1.1.1.1"}));
+                 strings({"2.2.2.2", "2.2.2.1", "1.1.1.1"}));
         QVERIFY(a->getIsFavorite() && b->getIsFavorite() && !other->getIsFavorite());
         QCOMPARE(saves(), 1);
     }
@@ -305,7 +314,7 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(0).toBool(), true);
         QCOMPARE(changed.at(0).at(1).toInt(), 0);
-        QCOMPARE(ipsOf(c->getFavoriteProxyServerInfo()), QStringList{"6.6.6.6"});
+        QCOMPARE(ipsOf(c->getFavoriteProxyServerInfo()), strings({"6.6.6.6"}));
         QVERIFY(!a->getIsFavorite() && !b->getIsFavorite());
         QCOMPARE(saves(), savesBefore + 1);
         QCOMPARE(c->getProxyTodayServerInfoList().size(), 2); // the today lines stay
@@ -315,9 +324,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("statuses");
         QTest::addColumn<QStringList>("removed");
-        QTest::newRow("no offline favourite") << QStringList{"Online", "Online"} << QStringList();
+        QTest::newRow("no offline favourite") << strings({"Online", "Online"}) << QStringList();
         QTest::newRow("two of three, in list order")
-            << QStringList{"Offline", "Online", "Offline"} << QStringList{"10.0.0.0", "10.0.0.2"};
+            << strings({"Offline", "Online", "Offline"}) << strings({"10.0.0.0", "10.0.0.2"});
     }
     void removeAllOffline()
     {
@@ -331,7 +340,8 @@ private slots:
         m_transport->requests.clear();
         c->delAllOfflineFavoriteList();
         QStringList sent;
-        for (const FakeTransport::Request &r : m_transport->to(QStringLiteral("/api/del_collect_ip")))
+        for (const FakeTransport::Request &r :
+             m_transport->to(QStringLiteral("/api/del_collect_ip")))
             sent << r.field(QStringLiteral("ip"));
         QCOMPARE(sent, removed);
         QCOMPARE(m_transport->requests.size(), removed.size());
@@ -343,8 +353,9 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("signal"); // the status signal that reports false, if any
-        QTest::newRow("fetch refused") << "/api/fetch_collect_ips" << QByteArray(R"({"code":1,"msg":"no"})")
-                                       << "getFavoriteListStatus";
+        QTest::newRow("fetch refused")
+            << "/api/fetch_collect_ips" << QByteArray(R"({"code":1,"msg":"no"})")
+            << "getFavoriteListStatus";
         QTest::newRow("fetch without rows")
             << "/api/fetch_collect_ips" << QByteArray(R"({"code":0,"ret_data":{"a":1}})")
             << "getFavoriteListStatus";
@@ -352,10 +363,10 @@ private slots:
             << "/api/fetch_collect_ips" << QByteArray(R"({"code":"0","ret_data":[]})")
             << "getFavoriteListStatus";
         QTest::newRow("fetch not JSON") << "/api/fetch_collect_ips" << QByteArray("<html>") << "";
-        QTest::newRow("add refused") << "/api/add_collect_ip" << QByteArray(R"({"code":2})")
-                                     << "favoriteProxyListChanged";
-        QTest::newRow("remove refused") << "/api/del_collect_ip" << QByteArray(R"({"code":2})")
-                                        << "favoriteProxyListChanged";
+        QTest::newRow("add refused")
+            << "/api/add_collect_ip" << QByteArray(R"({"code":2})") << "favoriteProxyListChanged";
+        QTest::newRow("remove refused")
+            << "/api/del_collect_ip" << QByteArray(R"({"code":2})") << "favoriteProxyListChanged";
         QTest::newRow("remark refused") << "/api/update_collect_ip" << QByteArray(R"({"code":2})")
                                         << "updateFavoriteListStatus";
         QTest::newRow("remove not JSON") << "/api/del_collect_ip" << QByteArray("{") << "";
@@ -380,11 +391,10 @@ private slots:
         QCOMPARE(today->getIsFavorite(), true);
         QCOMPARE(saves(), 0);
         QCOMPARE(jsonError.size(), signal.isEmpty() ? 1 : 0);
-        const QList<QVariant> args = signal == QLatin1String("getFavoriteListStatus")
-                                         ? listStatus.value(0)
-                                     : signal == QLatin1String("favoriteProxyListChanged")
-                                         ? changed.value(0)
-                                         : remark.value(0);
+        const QList<QVariant> args =
+            signal == QLatin1String("getFavoriteListStatus")      ? listStatus.value(0)
+            : signal == QLatin1String("favoriteProxyListChanged") ? changed.value(0)
+                                                                  : remark.value(0);
         QCOMPARE(listStatus.size() + changed.size() + remark.size(), signal.isEmpty() ? 0 : 1);
         if (!signal.isEmpty())
             QCOMPARE(args.value(0).toBool(), false);
@@ -408,9 +418,12 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("signal");
-        QTest::newRow("fetch") << "/api/fetch_collect_ips" << "getFavoriteListApiTimeout";
-        QTest::newRow("add") << "/api/add_collect_ip" << "addFavoriteListTimeout";
-        QTest::newRow("remove") << "/api/del_collect_ip" << "delFavoriteListTimeout";
+        QTest::newRow("fetch") << "/api/fetch_collect_ips"
+                               << "getFavoriteListApiTimeout";
+        QTest::newRow("add") << "/api/add_collect_ip"
+                             << "addFavoriteListTimeout";
+        QTest::newRow("remove") << "/api/del_collect_ip"
+                                << "delFavoriteListTimeout";
         QTest::newRow("remark: only logged") << "/api/update_collect_ip" << QString();
     }
     void timeouts()

@@ -21,6 +21,15 @@ namespace {
 
 constexpr qint64 kNow = 1700000000;
 
+// A list of texts from literals.
+QStringList strings(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromLatin1(text);
+    return list;
+}
+
 QStringList ipsOf(const QList<QObject *> &list)
 {
     QStringList ips;
@@ -104,15 +113,14 @@ private slots:
         QCOMPARE(m_transport->requests.size(), 2);
         const FakeTransport::Request check = m_transport->requests.at(0);
         QCOMPARE(check.url, QStringLiteral("http://127.0.0.1:8/api/check_port_status"));
-        QCOMPARE(check.fields,
-                 (Transport::Fields{{QStringLiteral("port"), QStringLiteral("40001")},
-                                    {QStringLiteral("check_url"),
-                                     QStringLiteral("http://127.0.0.1:7/json")}}));
+        QCOMPARE(check.fields, (Transport::Fields{{QStringLiteral("port"), QStringLiteral("40001")},
+                                                  {QStringLiteral("check_url"),
+                                                   QStringLiteral("http://127.0.0.1:7/json")}}));
         QCOMPARE(check.requestTag, QStringLiteral("0"));
         const FakeTransport::Request ret = m_transport->requests.at(1);
         QCOMPARE(ret.url, QStringLiteral("https://127.0.0.1:9/api/return_ip"));
         QCOMPARE(ret.fields, (Transport::Fields{{QStringLiteral("ip"), QStringLiteral("1.2.3.4")},
-                                               {QStringLiteral("sn"), QStringLiteral("tok")}}));
+                                                {QStringLiteral("sn"), QStringLiteral("tok")}}));
         QCOMPARE(ret.requestTag, QStringLiteral("40001"));
     }
 
@@ -127,9 +135,11 @@ private slots:
         QTest::addColumn<bool>("flagged");
         QTest::newRow("bound 900 s") << qint64(900) << 40001 << true << 30 << "" << false;
         QTest::newRow("bound 901 s") << qint64(901) << 40001 << true << 30 << "check" << true;
-        QTest::newRow("bound offline 901 s") << qint64(901) << 40001 << false << 30 << "check" << true;
+        QTest::newRow("bound offline 901 s")
+            << qint64(901) << 40001 << false << 30 << "check" << true;
         QTest::newRow("unbound online") << qint64(10) << 0 << true << 30 << "" << true;
-        QTest::newRow("unbound offline 1799 s") << qint64(1799) << 0 << false << 30 << "return" << true;
+        QTest::newRow("unbound offline 1799 s")
+            << qint64(1799) << 0 << false << 30 << "return" << true;
         QTest::newRow("unbound offline 1800 s") << qint64(1800) << 0 << false << 30 << "" << true;
         QTest::newRow("window 45, 2699 s") << qint64(2699) << 0 << false << 45 << "return" << true;
         QTest::newRow("window 0") << qint64(0) << 0 << false << 0 << "" << true;
@@ -176,9 +186,9 @@ private slots:
         QCOMPARE(user.size(), 1);
         QCOMPARE(user.at(0).at(0).toBool(), true);
         const QStringList lines = user.at(0).at(1).toString().split(QStringLiteral("\r\n"));
-        QCOMPARE(lines, (QStringList{"IP:\t203.0.113.7", "Country:\tGermany", "Code:\tDE",
-                                     "City:\tBerlin", "Timezone:\tEurope/Berlin", "Lat:\t52.52",
-                                     "Lon:\t13.405", "Hosting:\tfalse", "as:\tAS1 Net", ""}));
+        QCOMPARE(lines, strings({"IP:\t203.0.113.7", "Country:\tGermany", "Code:\tDE",
+                                 "City:\tBerlin", "Timezone:\tEurope/Berlin", "Lat:\t52.52",
+                                 "Lon:\t13.405", "Hosting:\tfalse", "as:\tAS1 Net", ""}));
     }
 
     // Answers to a check: which signal reports what, and which lines go back.
@@ -191,26 +201,26 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("returned");
         const QByteArray dead40001 = R"({"code":1,"msg":"40001","data":"dead"})";
-        QTest::newRow("user test works") << "0" << QByteArray(R"({"code":0,"data":{}})")
-                                         << "user" << true << "" << QStringList();
+        QTest::newRow("user test works") << "0" << QByteArray(R"({"code":0,"data":{}})") << "user"
+                                         << true << "" << QStringList();
         QTest::newRow("user test: data not an object")
             << "0" << QByteArray(R"({"code":0,"data":"x"})") << "user" << true << ""
             << QStringList();
-        QTest::newRow("user test fails") << "0" << dead40001 << "user" << false << "dead"
-                                         << QStringList();
+        QTest::newRow("user test fails")
+            << "0" << dead40001 << "user" << false << "dead" << QStringList();
         QTest::newRow("user test fails, data not text")
             << "0" << QByteArray(R"({"code":1,"msg":"40001","data":{"a":1}})") << "user" << false
             << "" << QStringList();
         QTest::newRow("return check works") << "1" << QByteArray(R"({"code":0,"data":{}})")
                                             << "return" << true << "" << QStringList();
         QTest::newRow("return check: port inside the window")
-            << "1" << dead40001 << "" << false << "" << QStringList{"6.0.0.1"};
+            << "1" << dead40001 << "" << false << "" << strings({"6.0.0.1"});
         QTest::newRow("return check: port outside the window")
             << "1" << QByteArray(R"({"code":1,"msg":"40002","data":"dead"})") << "return" << false
             << "dead" << QStringList();
         QTest::newRow("return check: port as a number")
             << "1" << QByteArray(R"({"code":1,"msg":40001,"data":"dead"})") << "" << false << ""
-            << QStringList{"6.0.0.1"};
+            << strings({"6.0.0.1"});
         QTest::newRow("return check: no line on the port")
             << "1" << QByteArray(R"({"code":1,"msg":"40009","data":"dead"})") << "return" << false
             << "dead" << QStringList();
@@ -221,7 +231,7 @@ private slots:
             << "1:sweep:40001" << QByteArray(R"({"code":0,"data":{}})") << "" << true << ""
             << QStringList();
         QTest::newRow("sweep check: port inside the window")
-            << "1:sweep:40001" << dead40001 << "" << false << "" << QStringList{"6.0.0.1"};
+            << "1:sweep:40001" << dead40001 << "" << false << "" << strings({"6.0.0.1"});
         QTest::newRow("sweep check: outside the window, nothing shown")
             << "1:sweep:40002" << QByteArray(R"({"code":1,"msg":"40002","data":"dead"})") << ""
             << false << "" << QStringList();
@@ -269,17 +279,17 @@ private slots:
         QTest::addColumn<QStringList>("favoritesLeft");
         QTest::addColumn<QString>("freed"); // the port freed on the engine, "" for none
         QTest::addColumn<bool>("balanceAsked");
-        const QStringList allToday{"7.0.0.1", "7.0.0.1", "7.0.0.2"};
-        const QStringList allFavorites{"7.0.0.1", "7.0.0.3"};
+        const QStringList allToday = strings({"7.0.0.1", "7.0.0.1", "7.0.0.2"});
+        const QStringList allFavorites = strings({"7.0.0.1", "7.0.0.3"});
         QTest::newRow("returned with a balance, tag 0")
-            << "0" << QByteArray(R"({"ret":0,"ret_data":{"ip":"7.0.0.1","ipNum":9}})") << true
-            << 9 << 9 << QStringList{"7.0.0.2"} << QStringList{"7.0.0.3"} << "" << false;
+            << "0" << QByteArray(R"({"ret":0,"ret_data":{"ip":"7.0.0.1","ipNum":9}})") << true << 9
+            << 9 << strings({"7.0.0.2"}) << strings({"7.0.0.3"}) << "" << false;
         QTest::newRow("returned, bound port freed")
             << "40003" << QByteArray(R"({"ret":0,"ret_data":{"ip":"7.0.0.1","ipNum":9}})") << true
-            << 9 << 9 << QStringList{"7.0.0.2"} << QStringList{"7.0.0.3"} << "40003" << false;
+            << 9 << 9 << strings({"7.0.0.2"}) << strings({"7.0.0.3"}) << "40003" << false;
         QTest::newRow("ipNum 0: stored plus one, asked again")
-            << "0" << QByteArray(R"({"ret":0,"ret_data":{"ip":"7.0.0.1","ipNum":0}})") << true
-            << 6 << 5 << QStringList{"7.0.0.2"} << QStringList{"7.0.0.3"} << "" << true;
+            << "0" << QByteArray(R"({"ret":0,"ret_data":{"ip":"7.0.0.1","ipNum":0}})") << true << 6
+            << 5 << strings({"7.0.0.2"}) << strings({"7.0.0.3"}) << "" << true;
         QTest::newRow("refused") << "40003" << QByteArray(R"({"ret":1,"msg":"no"})") << false << 0
                                  << 5 << allToday << allFavorites << "" << false;
         QTest::newRow("no text IP removes nothing")
@@ -301,9 +311,8 @@ private slots:
         QFETCH(QString, freed);
         QFETCH(bool, balanceAsked);
         ProxyServerInfo *shared = line(QStringLiteral("7.0.0.1"), 100, 0, false);
-        c->setProxyTodayServerInfoList(
-            {shared, line(QStringLiteral("7.0.0.1"), 100, 0, false),
-             line(QStringLiteral("7.0.0.2"), 100, 0, false)});
+        c->setProxyTodayServerInfoList({shared, line(QStringLiteral("7.0.0.1"), 100, 0, false),
+                                        line(QStringLiteral("7.0.0.2"), 100, 0, false)});
         c->setFavoriteProxyServerInfoList({shared, line(QStringLiteral("7.0.0.3"), 5, 0, true)});
         QSignalSpy returnStatus(c.get(), &Controller::returnIpStatus);
         QSignalSpy balance(c.get(), &Controller::getUserIpNumsStatus);
@@ -360,7 +369,7 @@ private slots:
         QCOMPARE(forReturn.size(), 0);
         QCOMPARE(returnStatus.size(), 0);
         QCOMPARE(balance.size(), 1);
-        QCOMPARE(ipsOf(c->getProxyTodayServerInfoList()), QStringList{"8.0.0.1"});
+        QCOMPARE(ipsOf(c->getProxyTodayServerInfoList()), strings({"8.0.0.1"}));
 
         // The user's own requests keep their signals.
         c->dealReplyTimeOut(c->getEngineApiBase() + QStringLiteral("/api/check_port_status|1"));

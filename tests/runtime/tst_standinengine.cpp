@@ -119,17 +119,16 @@ void TstStandinEngine::endpoints()
     // the port's number.
     CheckPage page;
     QVERIFY(page.isListening());
-    const QJsonObject checked =
-        EngineStandin::control(api, QStringLiteral("/api/check_port_status"),
-                               {{QStringLiteral("port"), QString::number(p2)},
-                                {QStringLiteral("check_url"), page.url()}});
+    const QJsonObject checked = EngineStandin::control(
+        api, QStringLiteral("/api/check_port_status"),
+        {{QStringLiteral("port"), QString::number(p2)}, {QStringLiteral("check_url"), page.url()}});
     QCOMPARE(checked.value(QStringLiteral("code")).toInt(-1), 0);
     QCOMPARE(checked.value(QStringLiteral("data")).toObject(), page.answer);
     QCOMPARE(page.requests, 1);
-    const QJsonObject unreachable =
-        EngineStandin::control(api, QStringLiteral("/api/check_port_status"),
-                               {{QStringLiteral("port"), QString::number(p2)},
-                                {QStringLiteral("check_url"), QStringLiteral("http://127.0.0.1:1/")}});
+    const QJsonObject unreachable = EngineStandin::control(
+        api, QStringLiteral("/api/check_port_status"),
+        {{QStringLiteral("port"), QString::number(p2)},
+         {QStringLiteral("check_url"), QStringLiteral("http://127.0.0.1:1/")}});
     QCOMPARE(unreachable.value(QStringLiteral("code")).toInt(), 1);
     QCOMPARE(unreachable.value(QStringLiteral("msg")).toString(), QString::number(p2));
     const QJsonObject unbound =

@@ -175,8 +175,8 @@ void AccountStandin::install()
         ++ipNums;
         return StandinAnswer::json(QJsonObject{
             {QStringLiteral("ret"), 0},
-            {QStringLiteral("ret_data"),
-             QJsonObject{{QStringLiteral("ip"), text(r, "ip")}, {QStringLiteral("ipNum"), ipNums}}}});
+            {QStringLiteral("ret_data"), QJsonObject{{QStringLiteral("ip"), text(r, "ip")},
+                                                     {QStringLiteral("ipNum"), ipNums}}}});
     });
     b->setResponder(QStringLiteral("/user/exchange_ent_cdk_to_ip"), [this](
                                                                         const RecordedRequest &r) {

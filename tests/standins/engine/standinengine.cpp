@@ -1,10 +1,10 @@
 #include "standinengine.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkProxy>
 #include <QProcess>
@@ -29,8 +29,8 @@ QByteArray fetchThroughPort(int port, const QUrl &url)
     if (url.scheme() != QLatin1String("http") || url.host().isEmpty())
         return QByteArray();
     QTcpSocket socket;
-    socket.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"),
-                                  quint16(port)));
+    socket.setProxy(
+        QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), quint16(port)));
     socket.connectToHost(url.host(), quint16(url.port(80)));
     if (!socket.waitForConnected(3000))
         return QByteArray();
