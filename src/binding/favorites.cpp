@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QMap>
+#include <QSet>
 
 #include <random>
 
@@ -187,8 +188,13 @@ void Favorites::dealGetFavoriteList(const QJsonObject &obj)
     }
     QList<QObject *> favorites;
     favorites.reserve(bySn.size());
+    QSet<ProxyServerInfo *> merged;
     for (ProxyServerInfo *fresh : qAsConst(bySn)) {
         if (ProxyServerInfo *today = todayByIp.value(fresh->getIp())) {
+            // Two favourites of one today IP list that line once.
+            if (merged.contains(today))
+                continue;
+            merged.insert(today);
             today->setId(fresh->getId());
             today->setRemark(fresh->getRemark());
             // Starred wherever it is listed; saved with the next today save.
