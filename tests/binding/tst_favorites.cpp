@@ -246,7 +246,10 @@ private slots:
         c->setProxyTodayServerInfoList({today, twin});
         fetchReply(QJsonArray{row(QStringLiteral("5.5.5.5"), token(QStringLiteral("f0")), 5),
                               row(QStringLiteral("8.8.8.1"), token(QStringLiteral("f1")), 500, true,
-                                  QStringLiteral("Online"), QStringLiteral("kept"))});
+                                  QStringLiteral("Online"), QStringLiteral("kept")),
+                              // Another favourite of the same IP: the line is listed once.
+                              row(QStringLiteral("8.8.8.1"), token(QStringLiteral("f2")), 600, true,
+                                  QStringLiteral("Online"), QStringLiteral("other"))});
         const QList<QObject *> list = c->getFavoriteProxyServerInfo();
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.count(today), 1); // the first today line of the IP
