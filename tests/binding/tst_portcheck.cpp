@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(returnTimeout.size(), 1);
     }
 
-    // A new bind clears the sweep's flag, so the line is looked at again.
+    // A new (charged) bind clears the sweep's flag, so the line is looked at again.
     void bindClearsTheFlag()
     {
         c->setStartPort(40000);
@@ -388,7 +388,7 @@ private slots:
         ProxyServerInfo *l = line(QStringLiteral("9.0.0.1"), 100, 0, true);
         l->setIsCheck(true);
         c->setProxyTodayServerInfoList({l});
-        c->dealAllAndTodayProxyList(QStringLiteral("9.0.0.1"), 40001, false, true);
+        c->dealAllAndTodayProxyList(QStringLiteral("9.0.0.1"), 40001, true, true);
         QCOMPARE(l->getBindPort(), 40001);
         QCOMPARE(l->getIsCheck(), false);
     }
