@@ -149,10 +149,11 @@ private slots:
         QVERIFY(line);
         c->setPortSessionV2(line->getPoolType(), line->getOperatorType(), line->getSessionId(),
                             line->getIp(), m_start, line->getProxyIp(), line->getSn(), 0,
-                            QStringLiteral("DE-random-Berlin"), line->getRegion(), false, false,
+                            QStringLiteral("DE-random-Berlin"), line->getRegion(), true, false,
                             true);
         QTRY_COMPARE_WITH_TIMEOUT(bound.size(), 1, 10000);
         QCOMPARE(bound.at(0).at(0).toBool(), true);
+        QCOMPARE(line->getBindPort(), m_start);
 
         QSignalSpy checked(c.get(), &Controller::sendCheckPortStatus);
         c->checkPortStatus(m_start, 0);
