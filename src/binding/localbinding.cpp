@@ -29,6 +29,8 @@ void setBindFields(ProxyServerInfo *line, int port, qint64 now)
     line->setInvalidTime(0);
     line->setIsExpired(false);
     line->setIsFromOtherDevice(false);
+    // A new binding is looked at again by the sweep.
+    line->setIsCheck(false);
 }
 
 void setBillingFields(ProxyServerInfo *line, bool isAuthByIp)

@@ -78,9 +78,13 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
       ispZip(state, transport, listFiles, [this] { return catalogue->countryCodes(); }),
-      todayLists(std::make_unique<TodayLists>(
-          state, *UserInfo::getInstance(), transport, clock, listFiles, serviceData, *this, *this,
-          *this, notBuilt.staticLines, notBuilt.favoriteLines, notBuilt.portChecks, &c)),
+      favorites(
+          std::make_unique<Favorites>(state, transport, clock, listFiles, *this, *this, *this, &c)),
+      portCheck(std::make_unique<PortCheck>(state, *UserInfo::getInstance(), transport, clock,
+                                            *this, *this, *this, &c)),
+      todayLists(std::make_unique<TodayLists>(state, *UserInfo::getInstance(), transport, clock,
+                                              listFiles, serviceData, *this, *this, *this,
+                                              notBuilt.staticLines, *favorites, *portCheck, &c)),
       lineLists(parts.lineLists ? *parts.lineLists : *todayLists)
 {
     // The owners, in the order of their subsystems. Where an owner takes `*this`, the call
@@ -154,6 +158,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectIspZipLists();
     connectPortSessions();
     connectTodayLists();
+    connectFavorites();
     connectEngineControl();
     connectProgramProxy();
     connectAccountSession();
@@ -336,6 +341,16 @@ QList<QObject *> Controller::Owners::extractionLines() const
 void Controller::Owners::setExtractionLines(const QList<QObject *> &lines)
 {
     portSessions->setProxyServerInfoListForApi(lines);
+}
+
+QList<QObject *> Controller::Owners::favoriteList() const
+{
+    return portSessions->getFavoriteProxyServerInfoList();
+}
+
+void Controller::Owners::setFavoriteList(const QList<QObject *> &lines)
+{
+    portSessions->setFavoriteProxyServerInfoList(lines);
 }
 
 QList<QObject *> Controller::Owners::staticList() const

@@ -787,6 +787,32 @@ public:
     Q_INVOKABLE void freeSomeProxyPort(const QString &ports);
     Q_INVOKABLE void freeProxyPort();
     Q_INVOKABLE void freeInvalidPort();
+
+    // ---- binding: favourites and port checks --------------------------------------------
+    // Forward to the favourites' owner (src/binding/favorites.h) and the port checks'
+    // (src/binding/portcheck.h).
+    // Answered by getFavoriteListStatus.
+    Q_INVOKABLE void getFavoriteList();
+    Q_INVOKABLE QList<QObject *> getFavoriteProxyServerInfo() const;
+    // False, and nothing sent, when the sn is a favourite already; answered by
+    // favoriteProxyListChanged (operType 1 add, 0 remove).
+    Q_INVOKABLE bool addFavoriteList(const QString &sn, const QString &ip);
+    Q_INVOKABLE void delFavoriteList(const QString &sn, const QString &ip);
+    // One remove per offline favourite.
+    Q_INVOKABLE void delAllOfflineFavoriteList();
+    // The favourite the remark editor changes (getCurrentSn, getCurrentIp).
+    Q_INVOKABLE void saveTempData(const QString &sn, const QString &ip);
+    // Answered by updateFavoriteListStatus.
+    Q_INVOKABLE void updateFavoriteList(const QString &sn, const QString &ip,
+                                        const QString &remark);
+    // type 0: the user's test of a port (sendCheckPortStatus); 1: the check before a return
+    // (sendCheckPortStatusForReturnIP).
+    Q_INVOKABLE void checkPortStatus(int port, int type);
+    // The automatic sweep (timerToGetTodayList): checks and returns of dead today lines,
+    // answered in the background only.
+    Q_INVOKABLE void checkPortStatusAndReturnIpV2();
+    // Answered by returnIpStatus with the new IP balance.
+    Q_INVOKABLE void returnIp(const QString &ip, const QString &sn, int bindPort);
     // ---- service: configuration, update, user agents, notices, adverts -----------------
     // Forwards to the service data's owner (src/service/servicedataowner.h). Each request
     // answers through its status signal; time-outs come from the transport.
@@ -975,6 +1001,12 @@ signals:
     void sendCheckPortStatusForReturnIP(bool status, QString message);
     // The answer to an IP return the user asked for, with the new IP balance.
     void returnIpStatus(bool status, int currentIp);
+    // After every favourite-list reply.
+    void getFavoriteListStatus(bool status, QString message);
+    // After every add (operType 1) or remove (0) reply.
+    void favoriteProxyListChanged(bool status, int operType);
+    // After every remark reply.
+    void updateFavoriteListStatus(bool status);
 
     // After every today reply ("0", "3") / extraction reply ("1", "4").
     void getTodayListStatus(bool status, QString message);
@@ -1086,6 +1118,7 @@ private:
 
     // ---- binding: today lists and frees ------------------------------------------------
     void connectTodayLists();
+    void connectFavorites();
 
     // ---- runtime: engine ----------------------------------------------------------------
     // The engine control's signals become the Controller's.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "binding/favorites.h"
 #include "binding/portbindings.h"
+#include "binding/portcheck.h"
 #include "binding/todaylists.h"
 #include "core/appstate.h"
 #include "core/clock.h"
@@ -41,6 +43,8 @@ struct Controller::Owners : public TimeoutTargets,
                             public SignInHost,
                             public ListFileHost,
                             public TodayListHost,
+                            public FavoriteListHost,
+                            public PortCheckHost,
                             public ProgramProxySeams,
                             public Transport
 {
@@ -92,6 +96,9 @@ struct Controller::Owners : public TimeoutTargets,
     // TodayListHost (beyond the lists above)
     QList<QObject *> extractionLines() const override;
     void setExtractionLines(const QList<QObject *> &lines) override;
+    // FavoriteListHost, PortCheckHost (beyond the lists above)
+    QList<QObject *> favoriteList() const override;
+    void setFavoriteList(const QList<QObject *> &lines) override;
     // ProgramProxySeams
     void getLineListForAuto(const QString &countryName, const QString &stateName,
                             const QString &cityName, const QString &zipNum, const QString &isp,
@@ -115,6 +122,7 @@ struct Controller::Owners : public TimeoutTargets,
     void dealSetPortSessionTimeout(const QString &requestTag) override;
     void dealRequestGaveUp(TimeoutAction action, const QString &requestTag) override;
     void dealDialogRequestFailed(TimeoutAction action) override;
+    bool takeBackgroundTimeout(TimeoutAction action, const QString &requestTag) override;
 
     AppState state;
 
@@ -140,6 +148,9 @@ struct Controller::Owners : public TimeoutTargets,
     ReplyRouter router;
     // The ISP and ZIP lists; ispZipLists points here unless a test hands in its own.
     IspZipCatalogue ispZip;
+    // The favourites' and the port checks' owners.
+    std::unique_ptr<Favorites> favorites;
+    std::unique_ptr<PortCheck> portCheck;
     // The today lists' owner; lineLists points at it unless a test hands one in.
     std::unique_ptr<TodayLists> todayLists;
     LineLists &lineLists;

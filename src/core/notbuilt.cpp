@@ -10,12 +10,7 @@ void NotBuiltLog::note(const char *name)
     qCInfo(lcCore).noquote() << "not built yet:" << QLatin1String(name);
 }
 
-// ---- StaticLines, FavoriteLines, PortChecks ----
-
-void NotBuiltFavoriteLines::getFavoriteList()
-{
-    note("getFavoriteList");
-}
+// ---- StaticLines ----
 
 void NotBuiltStaticLines::getUserStaticIpInfo()
 {
@@ -50,36 +45,6 @@ void NotBuiltStaticLines::dealSetStaticPortSession(const QJsonObject &, const QS
 void NotBuiltStaticLines::dealGetStaticLine(const QJsonObject &)
 {
     note("dealGetStaticLine");
-}
-
-void NotBuiltFavoriteLines::dealAddFavoriteList(const QJsonObject &, const QString &)
-{
-    note("dealAddFavoriteList");
-}
-
-void NotBuiltFavoriteLines::dealDelFavoriteList(const QJsonObject &, const QString &)
-{
-    note("dealDelFavoriteList");
-}
-
-void NotBuiltFavoriteLines::dealUpdateFavoriteList(const QJsonObject &, const QString &)
-{
-    note("dealUpdateFavoriteList");
-}
-
-void NotBuiltPortChecks::dealCheckPortStatus(const QJsonObject &, const QString &)
-{
-    note("dealCheckPortStatus");
-}
-
-void NotBuiltFavoriteLines::dealGetFavoriteList(const QJsonObject &)
-{
-    note("dealGetFavoriteList");
-}
-
-void NotBuiltPortChecks::dealReturnIp(const QJsonObject &, const QString &)
-{
-    note("dealReturnIp");
 }
 
 // ---- ProgramList ----

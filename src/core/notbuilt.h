@@ -34,23 +34,6 @@ public:
     void dealGetStaticLine(const QJsonObject &obj) override;
 };
 
-class NotBuiltFavoriteLines : public FavoriteLines, private NotBuiltLog
-{
-public:
-    void getFavoriteList() override;
-    void dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
-    void dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
-    void dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
-    void dealGetFavoriteList(const QJsonObject &obj) override;
-};
-
-class NotBuiltPortChecks : public PortChecks, private NotBuiltLog
-{
-public:
-    void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag) override;
-    void dealReturnIp(const QJsonObject &obj, const QString &requestTag) override;
-};
-
 class NotBuiltProgramList : public ProgramList, private NotBuiltLog
 {
 public:
@@ -78,8 +61,6 @@ public:
 struct NotBuilt
 {
     NotBuiltStaticLines staticLines;
-    NotBuiltFavoriteLines favoriteLines;
-    NotBuiltPortChecks portChecks;
     NotBuiltProgramList programList;
     NotBuiltBrowserTools browserTools;
 };

@@ -30,7 +30,7 @@ DialogFrame {
         var port = mainWindow.selectReplyBindPort;
         if (port !== 0) {
             sentCheck = true;
-            mainWindow.call("checkPortStatus", port, 1);
+            Controller.checkPortStatus(port, 1);
             return;
         }
         if (mainWindow.onLineForReturn) {
@@ -39,7 +39,7 @@ DialogFrame {
         }
         var age = Controller.getCurrentTime() - mainWindow.selecltBindTimeForReturn;
         if (age < Controller.getCheckReturnIpTime() * 60)
-            mainWindow.call("returnIp", mainWindow.selectIpForReturn, mainWindow.selectSnForReturn, 0);
+            Controller.returnIp(mainWindow.selectIpForReturn, mainWindow.selectSnForReturn, 0);
         else
             fail(qsTr("Audit failed"));
     }

@@ -43,7 +43,7 @@ Item {
     }
 
     function assignFavoriteLines() {
-        var list = mainWindow.call("getFavoriteProxyServerInfo");
+        var list = Controller.getFavoriteProxyServerInfo();
         favoriteLines = list === undefined ? [] : list;
     }
 
@@ -156,7 +156,7 @@ Item {
             Controller.getTodayList("3");
             Controller.getTodayList("4");
         } else if (isFavorite) {
-            mainWindow.call("getFavoriteList");
+            Controller.getFavoriteList();
         } else if (isStatic) {
             mainWindow.call("getUserStaticIpInfo");
         } else {

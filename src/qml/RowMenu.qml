@@ -149,13 +149,13 @@ C2.Popup {
         var page = linePage();
         menuId.close();
         if (page === "today") {
-            if (mainWindow.call("addFavoriteList", selectSn, selectIp) === true)
+            if (Controller.addFavoriteList(selectSn, selectIp))
                 loadingId.visible = true;
             else
                 toast(0, qsTr("This IP is already a favorite!"));
         } else {
             loadingId.visible = true;
-            mainWindow.call("delFavoriteList", selectSn, selectIp);
+            Controller.delFavoriteList(selectSn, selectIp);
         }
     }
 

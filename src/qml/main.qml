@@ -505,7 +505,7 @@ Window {
         objectName: "timerToGetTodayList"
         interval: 10 * 60 * 1000
         repeat: true
-        onTriggered: mainWindow.call("checkPortStatusAndReturnIpV2")
+        onTriggered: Controller.checkPortStatusAndReturnIpV2()
     }
 
     // ---- tray ---------------------------------------------------------------------------

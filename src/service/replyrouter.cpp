@@ -156,6 +156,8 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
     }
     if (isCheckIp(route))
         m_targets.dealCheckIpNetworkError();
+    if (m_targets.takeBackgroundTimeout(route->action, replyKeyTag(replyKey)))
+        return;
     applyTimeoutAction(*route, replyKey);
 }
 

@@ -30,6 +30,9 @@ public:
     virtual void dealRequestGaveUp(TimeoutAction action, const QString &requestTag) = 0;
     // A request a dialog waits for got no answer: the dialog hears a failure.
     virtual void dealDialogRequestFailed(TimeoutAction action) = 0;
+    // A request sent in the background (its tag says so) got no answer: true when its
+    // owner took it, and then no time-out signal is raised.
+    virtual bool takeBackgroundTimeout(TimeoutAction, const QString &) { return false; }
 };
 
 // The reply router and the time-out router: a finished reply's body goes to the handler

@@ -92,10 +92,15 @@ private slots:
         QSignalSpy extraction(c.get(), &Controller::getApiTodayListStatus);
         c->periodicRefresh();
         QCOMPARE(m_parts->log.count(QStringLiteral("getNoticeInfo")), 1);
-        QVERIFY(m_backend->waitForRequests(4, 60000));
+        // The four today types and the favourites.
+        QVERIFY(m_backend->waitForRequests(5, 60000));
         QStringList sent;
         for (const RecordedRequest &r : m_backend->requests()) {
             sent << r.path + QLatin1Char(':') + QString::fromUtf8(r.field(QStringLiteral("type")));
+            if (r.path == QLatin1String("/api/fetch_collect_ips")) {
+                QVERIFY(r.fieldNames().isEmpty());
+                continue;
+            }
             QCOMPARE(r.fieldNames(),
                      (QStringList{QStringLiteral("username"), QStringLiteral("type")}));
             QCOMPARE(m_backend->decipher(r.field(QStringLiteral("username"))),
@@ -103,7 +108,8 @@ private slots:
         }
         // Parallel links arrive in any order; the order of sending is the unit test's.
         sent.sort();
-        QCOMPARE(sent, (QStringList{QStringLiteral("/api/get_today_info:3"),
+        QCOMPARE(sent, (QStringList{QStringLiteral("/api/fetch_collect_ips:"),
+                                    QStringLiteral("/api/get_today_info:3"),
                                     QStringLiteral("/api/get_today_info:4"),
                                     QStringLiteral("/v2/get_today_info:0"),
                                     QStringLiteral("/v2/get_today_info:1")}));

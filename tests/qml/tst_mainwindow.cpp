@@ -4,6 +4,7 @@
 
 #include "core/controller.h"
 #include "enginestandin.h"
+#include "model/proxyserverinfo.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "qml/myaction.h"
@@ -555,9 +556,16 @@ private slots:
         QVERIFY(toggle);
         QVERIFY(toggle->property("checked").toBool());
         QVERIFY(sweep->property("running").toBool());
-        QTest::ignoreMessage(QtInfoMsg,
-                             "main window: not in this build: checkPortStatusAndReturnIpV2");
+        // An unbound online today line is only marked as looked at by the sweep.
+        Controller *controller = Controller::getInstance();
+        const QList<QObject *> today = controller->getProxyTodayServerInfoList();
+        ProxyServerInfo looked;
+        looked.setIp(QStringLiteral("198.51.100.77"));
+        looked.setOnLine(true);
+        controller->setProxyTodayServerInfoList(today + QList<QObject *>{&looked});
         QVERIFY(QMetaObject::invokeMethod(sweep, "triggered"));
+        QVERIFY(looked.getIsCheck());
+        controller->setProxyTodayServerInfoList(today);
         toggle->setProperty("checked", false);
         QVERIFY(!sweep->property("running").toBool());
         QVERIFY(!Controller::getInstance()->getIsStart());

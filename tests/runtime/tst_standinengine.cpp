@@ -10,6 +10,7 @@
 #include <csignal>
 #include <sys/wait.h>
 
+#include "checkpage.h"
 #include "core/deployment.h"
 #include "enginestandin.h"
 #include "platform/programlauncher.h"
@@ -113,13 +114,23 @@ void TstStandinEngine::endpoints()
     QCOMPARE(freed.value(QStringLiteral("data")).toString(), QString::number(p1));
     QCOMPARE(ports(api), QString::number(p2));
 
-    // Port checks: a bound port reports its line, a free one fails with its number.
-    const QJsonObject checked =
-        EngineStandin::control(api, QStringLiteral("/api/check_port_status"),
-                               {{QStringLiteral("port"), QString::number(p2)},
-                                {QStringLiteral("check_url"), QStringLiteral("http://x")}});
+    // Port checks: a bound port fetches the check page through its SOCKS5 server and
+    // reports what the page said; a free one, or a page that cannot be fetched, fails with
+    // the port's number.
+    CheckPage page;
+    QVERIFY(page.isListening());
+    const QJsonObject checked = EngineStandin::control(
+        api, QStringLiteral("/api/check_port_status"),
+        {{QStringLiteral("port"), QString::number(p2)}, {QStringLiteral("check_url"), page.url()}});
     QCOMPARE(checked.value(QStringLiteral("code")).toInt(-1), 0);
-    QVERIFY(checked.value(QStringLiteral("data")).toObject().contains(QStringLiteral("query")));
+    QCOMPARE(checked.value(QStringLiteral("data")).toObject(), page.answer);
+    QCOMPARE(page.requests, 1);
+    const QJsonObject unreachable = EngineStandin::control(
+        api, QStringLiteral("/api/check_port_status"),
+        {{QStringLiteral("port"), QString::number(p2)},
+         {QStringLiteral("check_url"), QStringLiteral("http://127.0.0.1:1/")}});
+    QCOMPARE(unreachable.value(QStringLiteral("code")).toInt(), 1);
+    QCOMPARE(unreachable.value(QStringLiteral("msg")).toString(), QString::number(p2));
     const QJsonObject unbound =
         EngineStandin::control(api, QStringLiteral("/api/check_port_status"),
                                {{QStringLiteral("port"), QString::number(p1)}});

@@ -220,7 +220,7 @@ void TestReplyRoutes::rowsPointAtTheirNamedHandlers()
     }
     QVERIFY(!log.contains(QStringLiteral("no handler registered")));
     // The handlers of parts still to come say so, once each.
-    QCOMPARE(log.count(QStringLiteral("not built yet: dealReturnIp")), 1);
+    QCOMPARE(log.count(QStringLiteral("not built yet: dealGetStaticLine")), 1);
     QCOMPARE(log.count(QStringLiteral("not built yet: dealNoticeApi")), 0);
 }
 

@@ -47,6 +47,11 @@ MainWindowHarness {
         signalName: "getLineListStatus"
     }
     SignalSpy {
+        id: favoriteSpy
+        target: Controller
+        signalName: "getFavoriteListStatus"
+    }
+    SignalSpy {
         id: bindSpy
         target: Controller
         signalName: "setPortSessionStatus"
@@ -321,11 +326,21 @@ MainWindowHarness {
         }
         function test_favoriteEntries(data) {
             select(data.page, true, 0);
-            win.callResults = { addFavoriteList: data.result };
+            // The line is a favourite already where the add is to be refused.
+            Standin.setFavorites(data.result === false
+                                 ? [{ sn: line.qSn, ip: line.qIp, status: "Online" }] : []);
+            favoriteSpy.clear();
+            Controller.getFavoriteList();
+            tryVerify(function() { return favoriteSpy.count > 0; }, 10000);
+            var path = data.page === "today" ? "/api/add_collect_ip" : "/api/del_collect_ip";
+            var before = Standin.postedTo(path);
             win.loadingId.visible = false;
             menu.favoriteEntry();
-            var name = data.page === "today" ? "addFavoriteList" : "delFavoriteList";
-            compare(win.callsOf(name), [[line.qSn, line.qIp]]);
+            compare(Standin.postedTo(path) - before, data.result === false ? 0 : 1);
+            if (data.result !== false) {
+                tryVerify(function() { return Standin.lastField(path, "sn") === line.qSn; }, 10000);
+                compare(Standin.lastField(path, "ip"), line.qIp);
+            }
             compare(win.loadingId.visible, data.loading);
             compare(win.toasts.length, data.toast === "" ? 0 : 1);
             if (data.toast !== "")

@@ -71,6 +71,10 @@ MainWindowHarness {
             Standin.delayEngine("/api/del_port_session", 600000);
             Standin.delayEngine("/api/free_port", 600000);
             Standin.delayEngine("/api/freed_proxy_port", 600000);
+            // The review's own requests get no answer while a case runs: each case's answer
+            // is its own.
+            Standin.delayEngine("/api/check_port_status", 600000);
+            Standin.setTimeoutPeriod(600000);
             Controller.setIsAuthByIp(true);
             Standin.setLocalBalances(50, 50);
             lineSpy.clear();
@@ -95,6 +99,7 @@ MainWindowHarness {
         }
 
         function init() {
+            Standin.silenceNext("/api/return_ip");
             win.clearCalls();
             win.callResults = {};
             win.toasts = [];
@@ -208,8 +213,15 @@ MainWindowHarness {
                   request: "checkPortStatus", phase: "waiting" }
             ];
         }
+        function checksSent() {
+            return Standin.engineRequests("/api/check_port_status");
+        }
         function test_returnDecision(data) {
+            var returnsBefore = Standin.postedTo("/api/return_ip");
+            var checksBefore = checksSent().length;
             var review = atOneSecond(function(now) {
+                returnsBefore = Standin.postedTo("/api/return_ip");
+                checksBefore = checksSent().length;
                 win.selectIpForReturn = "10.7.0.9";
                 win.selectSnForReturn = "sn-9";
                 win.onLineForReturn = data.online;
@@ -219,12 +231,19 @@ MainWindowHarness {
                 return open("qrc:/ReturnIP.qml");
             });
             compare(review.phase, data.phase);
-            compare(win.callCount("returnIp"), data.request === "returnIp" ? 1 : 0);
-            compare(win.callCount("checkPortStatus"), data.request === "checkPortStatus" ? 1 : 0);
-            if (data.request === "returnIp")
-                compare(win.callsOf("returnIp")[0], ["10.7.0.9", "sn-9", 0]);
-            if (data.request === "checkPortStatus")
-                compare(win.callsOf("checkPortStatus")[0], [7, 1]);
+            compare(Standin.postedTo("/api/return_ip") - returnsBefore,
+                    data.request === "returnIp" ? 1 : 0);
+            if (data.request === "returnIp") {
+                tryVerify(function() { return Standin.lastField("/api/return_ip", "sn") === "sn-9"; },
+                          10000);
+                compare(Standin.lastField("/api/return_ip", "ip"), "10.7.0.9");
+            }
+            if (data.request === "checkPortStatus") {
+                tryVerify(function() { return checksSent().length === checksBefore + 1; }, 10000);
+                compare(checksSent()[checksBefore].port, "7");
+            } else {
+                compare(checksSent().length, checksBefore);
+            }
             compare(child("waitingView").visible, data.phase === "waiting");
             if (data.phase === "failed") {
                 compare(child("resultTitle").text, data.title);
@@ -334,7 +353,10 @@ MainWindowHarness {
                 compare(win.selectIpForReturn, line.qIp);
                 compare(win.selectReplyBindPort, port);
                 compare(win.selecltBindTimeForReturn, line.qBindTime);
-                compare(win.callsOf("checkPortStatus"), [[port, 1]]);
+                tryVerify(function() {
+                    var sent = checksSent();
+                    return sent.length > 0 && Number(sent[sent.length - 1].port) === port;
+                }, 10000);
             } else if (data.op === "rebind") {
                 compare(String(win.loader2Id.source), "");
                 compare(win.proxyListShown, 1);

@@ -207,13 +207,16 @@ MainWindowHarness {
             win.isPortAutoProxy = true;
             win.clearCalls();
             win.seamLog = [];
+            // A marker that only a read of the favourites replaces.
+            var marker = ["not read"];
+            pages.favoriteLines = marker;
             tab(data.event).checked = true;
             compare([win.isAllList, win.isToday, win.isFavorite, win.isStatic, win.isPortAutoProxy],
                     data.flags);
             compare(win.callCount("getTodayProxyServerInfo"),
                     data.call === "getTodayProxyServerInfo" ? 1 : 0);
-            compare(win.callCount("getFavoriteProxyServerInfo"),
-                    data.call === "getFavoriteProxyServerInfo" ? 1 : 0);
+            var unread = pages.favoriteLines.length === 1 && pages.favoriteLines[0] === "not read";
+            compare(!unread, data.call === "getFavoriteProxyServerInfo");
             compare(win.seamLog, data.seam === undefined ? [] : [data.seam]);
         }
 
@@ -463,7 +466,8 @@ MainWindowHarness {
 
         function test_reloadByFlags_data() {
             return [
-                { tag: "favourite", favorite: true, isStaticPage: false, call: "getFavoriteList" },
+                { tag: "favourite", favorite: true, isStaticPage: false, call: "",
+                  posted: "/api/fetch_collect_ips" },
                 { tag: "static", favorite: false, isStaticPage: true, call: "getUserStaticIpInfo" }
             ];
         }
@@ -472,9 +476,13 @@ MainWindowHarness {
             win.isFavorite = data.favorite;
             win.isStatic = data.isStaticPage;
             win.clearCalls();
+            var fetches = Standin.postedTo("/api/fetch_collect_ips");
             mouseClick(child(bar, "refreshButton"));
-            compare(win.callLog.length, 1);
-            compare(win.callLog[0].name, data.call);
+            compare(win.callLog.length, data.call === "" ? 0 : 1);
+            if (data.call !== "")
+                compare(win.callLog[0].name, data.call);
+            compare(Standin.postedTo("/api/fetch_collect_ips") - fetches,
+                    data.posted === "/api/fetch_collect_ips" ? 1 : 0);
             verify(win.loadingId.visible);
             verify(!pages.refreshBusy);
         }

@@ -147,6 +147,11 @@ void QmlStandin::failNext(const QString &path, int httpStatus)
     m_backend->queueAnswer(path, StandinAnswer::raw("failed", httpStatus));
 }
 
+void QmlStandin::setFavorites(const QVariantList &rows)
+{
+    m_account->favorites = QJsonArray::fromVariantList(rows);
+}
+
 void QmlStandin::silenceNext(const QString &path)
 {
     // Answered long after any deadline a test sets.

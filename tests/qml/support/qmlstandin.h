@@ -37,6 +37,8 @@ public:
     // The balances the stand-in reports from now on (traffic in the service's unit).
     Q_INVOKABLE void setIpNums(int ipNums);
     Q_INVOKABLE void setFlowBalance(double balance);
+    // The account's favourites as "/api/fetch_collect_ips" rows (objects of its keys).
+    Q_INVOKABLE void setFavorites(const QVariantList &rows);
     // The balances as the client holds them now (until the next balance answer).
     Q_INVOKABLE void setLocalBalances(int ipNums, double flowBalance);
     // The next request to path fails with this HTTP status / gets no answer in time.

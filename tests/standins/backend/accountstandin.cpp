@@ -147,6 +147,37 @@ void AccountStandin::install()
         return StandinAnswer::envelope(0, QString(), QStringLiteral("ret_data"), data);
     });
     b->setAnswer(QStringLiteral("/api/feedback"), refused(0, QStringLiteral("thanks")));
+    b->setResponder(QStringLiteral("/api/fetch_collect_ips"), [this](const RecordedRequest &) {
+        return StandinAnswer::envelope(0, QStringLiteral("success"), QStringLiteral("ret_data"),
+                                       favorites);
+    });
+    b->setAnswer(QStringLiteral("/api/add_collect_ip"), refused(0, QStringLiteral("success")));
+    b->setResponder(QStringLiteral("/api/del_collect_ip"), [this](const RecordedRequest &r) {
+        QJsonArray kept;
+        for (const QJsonValue &row : qAsConst(favorites)) {
+            if (row.toObject().value(QStringLiteral("sn")).toString() != text(r, "sn"))
+                kept.append(row);
+        }
+        favorites = kept;
+        return refused(0, QStringLiteral("success"));
+    });
+    b->setResponder(QStringLiteral("/api/update_collect_ip"), [this](const RecordedRequest &r) {
+        for (int i = 0; i < favorites.size(); ++i) {
+            QJsonObject row = favorites.at(i).toObject();
+            if (row.value(QStringLiteral("sn")).toString() == text(r, "sn")) {
+                row.insert(QStringLiteral("remark"), text(r, "remark"));
+                favorites.replace(i, row);
+            }
+        }
+        return refused(0, QStringLiteral("success"));
+    });
+    b->setResponder(QStringLiteral("/api/return_ip"), [this](const RecordedRequest &r) {
+        ++ipNums;
+        return StandinAnswer::json(QJsonObject{
+            {QStringLiteral("ret"), 0},
+            {QStringLiteral("ret_data"), QJsonObject{{QStringLiteral("ip"), text(r, "ip")},
+                                                     {QStringLiteral("ipNum"), ipNums}}}});
+    });
     b->setResponder(QStringLiteral("/user/exchange_ent_cdk_to_ip"), [this](
                                                                         const RecordedRequest &r) {
         if (text(r, "cdk") == voucher)

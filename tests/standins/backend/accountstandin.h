@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -42,6 +43,13 @@ public:
     QString voucher = QStringLiteral("CDK-7Q4M-99XZ");
     int voucherIpNums = 50;
     QString clientIp = QStringLiteral("127.0.0.1");
+
+    // The rows of "/api/fetch_collect_ips". "/api/add_collect_ip" answers code 0;
+    // "/api/del_collect_ip" drops the rows of the sn and "/api/update_collect_ip" sets
+    // their remark, both with code 0 (queue an answer on the backend for a refusal).
+    QJsonArray favorites;
+    // "/api/return_ip" gives the request's IP back with the balance one higher, as the
+    // service does for a line it accepts.
 
     // The path of the captcha image on the stand-in.
     QString captchaImagePath() const;

@@ -1,10 +1,12 @@
 #include "standinengine.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,6 +20,38 @@
 namespace {
 
 const char kProxyServerAddress[] = "gate.standin.test:7000";
+
+// An HTTP GET of a plain http address through the SOCKS5 server on 127.0.0.1:port, as
+// the engine's port check does; the body of a 200 answer, else an empty one. Blocking
+// and bounded: the stand-in answers nothing else meanwhile.
+QByteArray fetchThroughPort(int port, const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("http") || url.host().isEmpty())
+        return QByteArray();
+    QTcpSocket socket;
+    socket.setProxy(
+        QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), quint16(port)));
+    socket.connectToHost(url.host(), quint16(url.port(80)));
+    if (!socket.waitForConnected(3000))
+        return QByteArray();
+    const QByteArray target = url.path(QUrl::FullyEncoded).isEmpty()
+                                  ? QByteArray("/")
+                                  : url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    socket.write("GET " + target + " HTTP/1.0\r\nHost: " + url.host().toUtf8() +
+                 "\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && elapsed.elapsed() < 5000) {
+        if (socket.waitForReadyRead(500))
+            answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    const int headerEnd = answer.indexOf("\r\n\r\n");
+    if (headerEnd < 0 || !answer.startsWith("HTTP/1.") || answer.mid(9, 3) != "200")
+        return QByteArray();
+    return answer.mid(headerEnd + 4);
+}
 
 QString microsocksProgram()
 {
@@ -397,20 +431,17 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
         return envelope(0);
     }
     if (path == QLatin1String("/api/check_port_status")) {
+        // The check page is fetched through the port's own SOCKS5 server; the failure names
+        // the port in "msg", as the engine does.
         const QString port = r.field(QStringLiteral("port"));
         if (!m_socks.contains(port.toInt()))
             return envelope(1, port, QStringLiteral("port is not bound"));
-        return envelope(
-            0, QString(),
-            QJsonObject{{QStringLiteral("query"), QStringLiteral("203.0.113.7")},
-                        {QStringLiteral("country"), QStringLiteral("United States")},
-                        {QStringLiteral("countryCode"), QStringLiteral("US")},
-                        {QStringLiteral("city"), QStringLiteral("New York")},
-                        {QStringLiteral("timezone"), QStringLiteral("America/New_York")},
-                        {QStringLiteral("lat"), 40.71},
-                        {QStringLiteral("lon"), -74.0},
-                        {QStringLiteral("hosting"), false},
-                        {QStringLiteral("as"), QStringLiteral("AS64500 Standin")}});
+        const QByteArray body =
+            fetchThroughPort(port.toInt(), QUrl(r.field(QStringLiteral("check_url"))));
+        const QJsonObject page = QJsonDocument::fromJson(body).object();
+        if (page.isEmpty())
+            return envelope(1, port, QStringLiteral("check failed"));
+        return envelope(0, QString(), page);
     }
     if (path == QLatin1String("/api/reset_port") ||
         path == QLatin1String("/api/refreshUserIpBalance") ||
