@@ -265,6 +265,38 @@ private slots:
         QVERIFY(checked > 100);
     }
 
+    // A first run (no configuration file) shows the guide over the Login dialog that the
+    // start opened for a user without a stored account; it takes the clicks meant for it.
+    void theGuideLiesAboveTheLoginAtAFirstRun()
+    {
+        QVERIFY(m_main);
+        auto *guide = m_main->findChild<QQuickItem *>(QStringLiteral("guideImage"));
+        auto *dialogs = m_main->findChild<QQuickItem *>(QStringLiteral("loader2"));
+        QVERIFY(guide && dialogs);
+        QVERIFY(guide->isVisible());
+        QCOMPARE(dialogs->property("source").toUrl(), QUrl(QStringLiteral("qrc:/Login.qml")));
+        QVERIFY(guide->z() > dialogs->z());
+        QQuickItem *root = m_main->contentItem();
+        QCOMPARE(root->childAt(root->width() / 2, root->height() / 2), guide);
+        QVERIFY(Controller::getInstance()->getIsNeedGuide());
+        call(guide, "jumpOver");
+        QVERIFY(!guide->isVisible());
+        QVERIFY(!Controller::getInstance()->getIsNeedGuide());
+    }
+
+    // The user popup's "Partner" reaches the partner panel through the main window.
+    void partnerOpensThePanel()
+    {
+        QVERIFY(m_main);
+        auto *panel = m_main->findChild<QQuickItem *>(QStringLiteral("partners"));
+        QVERIFY(panel);
+        QVERIFY(!panel->isVisible());
+        call(m_main, "openPartner");
+        QVERIFY(panel->isVisible());
+        call(panel, "close");
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), kWaitMs);
+    }
+
     void trayIconDocks()
     {
         QVERIFY(m_main);
