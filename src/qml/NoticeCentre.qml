@@ -118,6 +118,8 @@ Item {
         id: veilId
         objectName: "noticeCentre"
         anchors.fill: parent
+        // Over the top-notice popup while open.
+        z: 1
         radius: 10
         color: Qt.rgba(0, 0, 0, 0.4)
         visible: false

@@ -17,7 +17,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb \
     "$tool" --guide "$raw"
 mkdir -p "$out"
 for step in 1 2 3 4 5 6 7 8 9; do
-    args=("$raw/step-$step.png" -fill black -colorize 58)
+    args=("$raw/step-$step.png" -fill black -colorize 66)
     frames=()
     while read -r n x y w h; do
         [ "$n" = "$step" ] || continue

@@ -184,6 +184,8 @@ int shootGuide(Shooter &s, const QString &out)
     if (!regionsFile.open(QIODevice::WriteOnly | QIODevice::Text))
         return 1;
     QTextStream regions(&regionsFile);
+    // A theme change draws every row of the list again, cells included.
+    s.theme(2);
     s.theme(1);
     const auto shot = [&](int step, const QList<QRectF> &places) {
         for (const QRectF &r : places) {
@@ -206,7 +208,7 @@ int shootGuide(Shooter &s, const QString &out)
     // 4: the static residential IPs.
     if (QObject *tab = s.object("staticTab"))
         tab->setProperty("checked", true);
-    shot(4, {s.sceneRect("staticTab"), s.sceneRect("staticPage")});
+    shot(4, {s.sceneRect("staticTab")});
     if (QObject *tab = s.object("rotatingTab"))
         tab->setProperty("checked", true);
     // 5: a line of the Proxy List (double click).
@@ -423,7 +425,8 @@ int main(int argc, char *argv[])
         if (QObject *guide = shooter.object("guideImage"))
             guide->setProperty("visible", false);
         signInWithLines(controller, main);
-        QTest::qWait(3500);
+        // The toast of the line list goes first.
+        QTest::qWait(4500);
         result = guideMode ? shootGuide(shooter, out) : shootReview(shooter, controller, out);
         controller->setIsLogin(false);
     }
