@@ -23,6 +23,13 @@ MainWindowHarness {
         onClicked: notices.openFromBell()
     }
 
+    Component {
+        id: sentinelComponent
+        Image {
+            visible: false
+        }
+    }
+
     SignalSpy {
         id: statusSpy
         target: Controller
@@ -192,16 +199,35 @@ MainWindowHarness {
             compare(Standin.openedUrls(), row.opened);
         }
 
-        // A notice body that names a remote image shows without it, and the image is never
-        // fetched.
-        function test_remoteImageNotShown() {
+        // A notice body that names a remote picture shows without it, and the picture is
+        // never fetched (each row asks for an address of its own, so no cache answers).
+        function test_remotePicturesNotShown_data() {
+            var image = Standin.imageUrl;
+            return [
+                { tag: "image", html: "<p>Sale</p><img src=\"" + image + "?img\">" },
+                { tag: "table background", html: "<table background=\"" + image
+                  + "?table\"><tr><td>Sale</td></tr></table>" },
+                { tag: "cell background", html: "<table><tr><td background=\"" + image
+                  + "?cell\">Sale</td></tr></table>" },
+                { tag: "body background", html: "<body background=\"" + image
+                  + "?body\"><p>Sale</p></body>" }
+            ];
+        }
+
+        function test_remotePicturesNotShown(row) {
             var before = Standin.requestCount("/img/plan.png");
-            serve([notice(31, 0, "<p>Sale</p><img src=\"" + Standin.imageUrl + "\">")]);
+            serve([notice(31, 0, row.html)]);
             mouseClick(bell);
             var text = child("noticeText");
             verify(text.text.indexOf("Sale") !== -1);
             verify(text.text.indexOf("plan.png") === -1);
-            compare(Standin.requestCount("/img/plan.png"), before);
+            // A picture of the text would be asked for as it is laid out: once a picture
+            // asked for after it has come, only that one has reached the stand-in.
+            var sentinel = sentinelComponent.createObject(harness,
+                                                          { source: Standin.imageUrl + "?" + row.tag });
+            tryCompare(sentinel, "status", Image.Ready, 10000);
+            sentinel.destroy();
+            compare(Standin.requestCount("/img/plan.png"), before + 1);
         }
     }
 }
