@@ -276,12 +276,20 @@ private slots:
         QVERIFY(guide->isVisible());
         QCOMPARE(dialogs->property("source").toUrl(), QUrl(QStringLiteral("qrc:/Login.qml")));
         QVERIFY(guide->z() > dialogs->z());
-        QQuickItem *root = m_main->contentItem();
-        QCOMPARE(root->childAt(root->width() / 2, root->height() / 2), guide);
         QVERIFY(Controller::getInstance()->getIsNeedGuide());
-        call(guide, "jumpOver");
-        QVERIFY(!guide->isVisible());
+        // "Jump Over" of the first step lies over the Login dialog's box: a click there
+        // reaches the guide.
+        auto *skip = guide->findChild<QQuickItem *>(QStringLiteral("guideSkip"));
+        auto *login = qvariant_cast<QQuickItem *>(dialogs->property("item"));
+        QVERIFY(skip && login);
+        auto *box = qvariant_cast<QQuickItem *>(login->property("box"));
+        QVERIFY(box);
+        const QPointF at = skip->mapToScene(QPointF(skip->width() / 2, skip->height() / 2));
+        QVERIFY(box->mapRectToScene(QRectF(0, 0, box->width(), box->height())).contains(at));
+        QTest::mouseClick(m_main, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(!guide->isVisible(), kWaitMs);
         QVERIFY(!Controller::getInstance()->getIsNeedGuide());
+        QCOMPARE(dialogs->property("source").toUrl(), QUrl(QStringLiteral("qrc:/Login.qml")));
     }
 
     // The user popup's "Partner" reaches the partner panel through the main window.

@@ -125,13 +125,22 @@ MainWindowHarness {
             compare(button("guideText").text, row.text);
         }
 
-        // The guide lies over an open Login dialog and takes the clicks meant for it.
+        // The guide lies over an open Login dialog and takes the clicks meant for it:
+        // "Jump Over" of the first step lies over the dialog's box.
         function test_aboveLogin() {
             harness.openLogin();
             tryVerify(function() { return harness.loader2Id.item !== null; });
             showAt(0);
             verify(guide.z > harness.loader2Id.z);
-            compare(harness.childAt(harness.width / 2, harness.height / 2), guide);
+            var skip = button("guideSkip");
+            var at = skip.mapToItem(harness, skip.width / 2, skip.height / 2);
+            var box = harness.loader2Id.item.box;
+            var boxAt = box.mapFromItem(harness, at.x, at.y);
+            verify(box.contains(Qt.point(boxAt.x, boxAt.y)));
+            mouseClick(harness, at.x, at.y);
+            verify(!guide.visible);
+            compare(Controller.getIsNeedGuide(), false);
+            compare(String(harness.loader2Id.source), "qrc:/Login.qml");
         }
     }
 }
