@@ -350,10 +350,12 @@ Window {
 
     // The first-run guide.
     function showGuide() {
+        guideImage.show();
     }
 
     // The user popup's "Partner" (the partner panel) and "Language" (the language popup).
     function openPartner() {
+        partnerPanelId.open();
     }
     function openLanguage() {
     }
@@ -867,11 +869,12 @@ Window {
                         color: "black"
                         opacity: 0.2
                     }
-                    Image {
-                        // The notice bell; the notice popup comes with the notices.
+                    NoticeBell {
+                        id: noticeBellId
                         objectName: "noticeBell"
                         anchors.verticalCenter: parent.verticalCenter
-                        source: mainWindow.themed("btn_notice_n")
+                        dotShown: noticeCentreId.dotShown
+                        onClicked: noticeCentreId.openFromBell()
                     }
                     SkinToggle {
                         objectName: "skinToggle"
@@ -993,6 +996,35 @@ Window {
                 objectName: "toast"
             }
         }
+    }
+
+    // The notice centre over the main frame, and the top-notice popup.
+    NoticeCentre {
+        id: noticeCentreId
+        objectName: "notices"
+        anchors.fill: mainFrameId
+        z: 1000
+    }
+
+    // The partner panel over the whole window.
+    PartnerPanel {
+        id: partnerPanelId
+        objectName: "partners"
+        anchors.fill: parent
+        z: 2000
+    }
+
+    // The centre advert (in loader4Id) and the lower-right banner.
+    Adverts {
+        id: advertsId
+    }
+
+    // The first-run guide, above every dialog.
+    Guide {
+        id: guideImage
+        objectName: "guideImage"
+        anchors.fill: parent
+        z: 400000
     }
 
     // ---- resize handles: eight invisible strips on the corners and edges ----------------

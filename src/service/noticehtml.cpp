@@ -29,10 +29,18 @@ int tagEnd(const QString &html, int start)
     return html.size();
 }
 
-// The value of the src attribute of one tag's text (without "<img"); null when it has none.
-QString srcOf(const QString &tag)
+// One attribute of a tag's text (the text after the tag's name): where it starts and
+// ends in that text, and its value.
+struct Attribute
 {
-    int i = 0;
+    int start = -1; // -1: the tag has no such attribute
+    int end = -1;
+    QString value;
+};
+
+Attribute attributeOf(const QString &tag, const QString &wanted, int from = 0)
+{
+    int i = from;
     const int n = tag.size();
     while (i < n) {
         while (i < n && (isSpace(tag.at(i)) || tag.at(i) == QLatin1Char('/')))
@@ -45,9 +53,7 @@ QString srcOf(const QString &tag)
         while (i < n && isSpace(tag.at(i)))
             ++i;
         QString value;
-        bool hasValue = false;
         if (i < n && tag.at(i) == QLatin1Char('=')) {
-            hasValue = true;
             ++i;
             while (i < n && isSpace(tag.at(i)))
                 ++i;
@@ -57,7 +63,8 @@ QString srcOf(const QString &tag)
                 while (i < n && tag.at(i) != quote)
                     ++i;
                 value = tag.mid(valueStart, i - valueStart);
-                ++i;
+                if (i < n)
+                    ++i;
             } else {
                 const int valueStart = i;
                 while (i < n && !isSpace(tag.at(i)) && tag.at(i) != QLatin1Char('>'))
@@ -65,12 +72,12 @@ QString srcOf(const QString &tag)
                 value = tag.mid(valueStart, i - valueStart);
             }
         }
-        if (name.compare(QLatin1String("src"), Qt::CaseInsensitive) == 0)
-            return hasValue ? value : QString(QLatin1String(""));
-        if (name.isEmpty() && !hasValue)
+        if (!name.isEmpty() && name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return Attribute{nameStart, i, value};
+        if (name.isEmpty() && i == nameStart)
             ++i; // a stray character; go on
     }
-    return QString();
+    return Attribute();
 }
 
 // Sources the program itself provides; everything else (a web address, a protocol-relative
@@ -87,27 +94,48 @@ bool isLocalSource(const QString &src)
 
 QString stripRemoteImages(const QString &html)
 {
+    static const QString src = QStringLiteral("src");
+    static const QString background = QStringLiteral("background");
     QString out;
     out.reserve(html.size());
     int pos = 0;
     while (pos < html.size()) {
-        const int open = html.indexOf(QLatin1String("<img"), pos, Qt::CaseInsensitive);
+        const int open = html.indexOf(QLatin1Char('<'), pos);
         if (open < 0)
             break;
-        const int afterName = open + 4;
-        if (afterName < html.size() && !isSpace(html.at(afterName)) &&
-            html.at(afterName) != QLatin1Char('/') && html.at(afterName) != QLatin1Char('>')) {
-            // Another tag whose name starts with "img".
-            out += html.mid(pos, afterName - pos);
-            pos = afterName;
+        int nameEnd = open + 1;
+        while (nameEnd < html.size() && html.at(nameEnd).isLetterOrNumber())
+            ++nameEnd;
+        if (nameEnd == open + 1) {
+            // No tag opens here ("</", "<!", a lone "<").
+            out += html.mid(pos, nameEnd - pos);
+            pos = nameEnd;
             continue;
         }
-        const int end = tagEnd(html, afterName);
-        const QString src = srcOf(html.mid(afterName, end - afterName));
+        const int end = tagEnd(html, nameEnd);
+        const QStringRef name = html.midRef(open + 1, nameEnd - open - 1);
+        QString attributes = html.mid(nameEnd, end - nameEnd);
         out += html.mid(pos, open - pos);
-        if (src.isNull() || isLocalSource(src))
-            out += html.mid(open, end - open);
         pos = end;
+        if (name.compare(QLatin1String("img"), Qt::CaseInsensitive) == 0) {
+            const Attribute source = attributeOf(attributes, src);
+            if (source.start < 0 || isLocalSource(source.value))
+                out += html.mid(open, end - open);
+            continue;
+        }
+        // The text view also loads the picture that a "background" attribute names (of a
+        // table, a cell or the body): the attribute goes, the element stays.
+        for (Attribute a = attributeOf(attributes, background); a.start >= 0;
+             a = attributeOf(attributes, background, a.start)) {
+            if (isLocalSource(a.value)) {
+                a.start = a.end;
+                continue;
+            }
+            while (a.start > 0 && isSpace(attributes.at(a.start - 1)))
+                --a.start;
+            attributes.remove(a.start, a.end - a.start);
+        }
+        out += html.mid(open, nameEnd - open) + attributes;
     }
     out += html.mid(pos);
     return out;

@@ -266,6 +266,46 @@ private slots:
         QVERIFY(checked > 100);
     }
 
+    // A first run (no configuration file) shows the guide over the Login dialog that the
+    // start opened for a user without a stored account; it takes the clicks meant for it.
+    void theGuideLiesAboveTheLoginAtAFirstRun()
+    {
+        QVERIFY(m_main);
+        auto *guide = m_main->findChild<QQuickItem *>(QStringLiteral("guideImage"));
+        auto *dialogs = m_main->findChild<QQuickItem *>(QStringLiteral("loader2"));
+        QVERIFY(guide && dialogs);
+        QVERIFY(guide->isVisible());
+        QCOMPARE(dialogs->property("source").toUrl(), QUrl(QStringLiteral("qrc:/Login.qml")));
+        QVERIFY(guide->z() > dialogs->z());
+        QVERIFY(Controller::getInstance()->getIsNeedGuide());
+        // "Jump Over" of the first step lies over the Login dialog's box: a click there
+        // reaches the guide.
+        auto *skip = guide->findChild<QQuickItem *>(QStringLiteral("guideSkip"));
+        auto *login = qvariant_cast<QQuickItem *>(dialogs->property("item"));
+        QVERIFY(skip && login);
+        auto *box = qvariant_cast<QQuickItem *>(login->property("box"));
+        QVERIFY(box);
+        const QPointF at = skip->mapToScene(QPointF(skip->width() / 2, skip->height() / 2));
+        QVERIFY(box->mapRectToScene(QRectF(0, 0, box->width(), box->height())).contains(at));
+        QTest::mouseClick(m_main, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(!guide->isVisible(), kWaitMs);
+        QVERIFY(!Controller::getInstance()->getIsNeedGuide());
+        QCOMPARE(dialogs->property("source").toUrl(), QUrl(QStringLiteral("qrc:/Login.qml")));
+    }
+
+    // The user popup's "Partner" reaches the partner panel through the main window.
+    void partnerOpensThePanel()
+    {
+        QVERIFY(m_main);
+        auto *panel = m_main->findChild<QQuickItem *>(QStringLiteral("partners"));
+        QVERIFY(panel);
+        QVERIFY(!panel->isVisible());
+        call(m_main, "openPartner");
+        QVERIFY(panel->isVisible());
+        call(panel, "close");
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), kWaitMs);
+    }
+
     void trayIconDocks()
     {
         QVERIFY(m_main);

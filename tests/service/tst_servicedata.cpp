@@ -671,6 +671,20 @@ void TestServiceData::stripRemoteImages_data()
         "x");
     row("never closed", "text<img src=\"https://a.example/1.png\"", "text");
     row("text mentions img", "use the &lt;img&gt; tag", "use the &lt;img&gt; tag");
+    // The rich-text view loads these pictures too.
+    row("table background", "<table background=\"https://x.example/t.png\" width=2><tr>",
+        "<table width=2><tr>");
+    row("cell background, upper case, unquoted", "<TD BACKGROUND=http://x.example/c.png>x</TD>",
+        "<TD>x</TD>");
+    row("body background", "<body background='//x.example/b.png'>x</body>", "<body>x</body>");
+    row("local background kept", "<td background=\"qrc:/image/a.png\">",
+        "<td background=\"qrc:/image/a.png\">");
+    row("remote after a local background",
+        "<td background=\"qrc:/a.png\" background=\"https://x.example/c.png\">",
+        "<td background=\"qrc:/a.png\">");
+    row("background in the text", "<p>background=\"https://x.example/c.png\"</p>",
+        "<p>background=\"https://x.example/c.png\"</p>");
+    row("lone angle bracket", "1 < 2 and <b>bold</b>", "1 < 2 and <b>bold</b>");
     row("empty", "", "");
 }
 

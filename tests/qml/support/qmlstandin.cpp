@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -308,6 +309,21 @@ bool QmlStandin::googlePollRunning() const
     const auto *timer =
         Controller::getInstance()->findChild<QTimer *>(QStringLiteral("googleLoginTimer"));
     return timer && timer->isActive();
+}
+
+void QmlStandin::setServiceAnswer(const QString &path, int code, const QVariant &payload)
+{
+    // A JavaScript array or object arrives wrapped.
+    const QVariant plain = payload.userType() == qMetaTypeId<QJSValue>()
+                               ? payload.value<QJSValue>().toVariant()
+                               : payload;
+    m_backend->setAnswer(path, StandinAnswer::envelope(code, QString(), QStringLiteral("ret_data"),
+                                                       QJsonValue::fromVariant(plain)));
+}
+
+void QmlStandin::clearReadNotices()
+{
+    Controller::getInstance()->setReadNoticeId(QString());
 }
 
 void QmlStandin::setUpdate(bool needed, bool forced, const QString &desc)

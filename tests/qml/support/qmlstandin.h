@@ -104,6 +104,11 @@ public:
     Q_INVOKABLE void setIsStart(bool value);
     Q_INVOKABLE void setIsOpenProgramFun(bool value);
     Q_INVOKABLE void setIsDisableIp(bool value);
+    // The service's answer to every request to path from now on: "code" and "ret_data"
+    // (the notices, an advert, the partner banners).
+    Q_INVOKABLE void setServiceAnswer(const QString &path, int code, const QVariant &payload);
+    // No notice counts as read.
+    Q_INVOKABLE void clearReadNotices();
 
     // ---- the stand-in engine --------------------------------------------------------------
     // Puts the stand-in engine into the program folder, gives the Controller ports of this

@@ -1,0 +1,233 @@
+import QtQuick 2.12
+import QtTest 1.2
+import Qt.Controller 1.0
+import KivHarness 1.0
+import KivStandin 1.0
+import "qrc:/"
+
+// The notice bell, the notice centre and the top-notice popup over the real Controller,
+// with the notices served by the stand-in backend.
+MainWindowHarness {
+    id: harness
+
+    NoticeCentre {
+        id: notices
+        anchors.fill: parent
+        z: 1000
+    }
+    NoticeBell {
+        id: bell
+        x: 900
+        y: 20
+        dotShown: notices.dotShown
+        onClicked: notices.openFromBell()
+    }
+
+    Component {
+        id: sentinelComponent
+        Image {
+            visible: false
+        }
+    }
+
+    SignalSpy {
+        id: statusSpy
+        target: Controller
+        signalName: "getNoticeStatus"
+    }
+
+    TestCase {
+        name: "Notices"
+        when: windowShown
+
+        function notice(id, top, describe) {
+            return { id: id, top: top, title: "Title " + id, subtitle: "Subtitle " + id,
+                     describe: describe === undefined ? "<p>Notice " + id + "</p>" : describe };
+        }
+
+        function child(name) {
+            var found = findChild(harness, name);
+            verify(found !== null, name);
+            return found;
+        }
+
+        // The stand-in serves these notices, of which none is read yet; the notice answer
+        // has reached the window.
+        function serve(list) {
+            Standin.clearReadNotices();
+            Standin.setServiceAnswer("/api/bulletin", 0, list);
+            statusSpy.clear();
+            Controller.getNoticeInfo();
+            tryCompare(statusSpy, "count", 1, 10000);
+        }
+
+        function init() {
+            notices.closeCentre();
+            child("topNotice").visible = false;
+            notices.showCount(0);
+            Standin.clearOpenedUrls();
+        }
+
+        function clickNamed(name) {
+            var item = child(name);
+            tryVerify(function() { return item.visible; });
+            mouseClick(item);
+        }
+
+        // Badge and dot after each way of reading, with notices left unread and without.
+        function test_unreadState_data() {
+            return [
+                // The bell reads the first notice of the answer.
+                { tag: "bell, one left", path: "bell", ids: [1, 2], count: 1 },
+                { tag: "bell, none left", path: "bell", ids: [1], count: 0 },
+                // After the bell (which reads notice 1), a click on the second row.
+                { tag: "row, one left", path: "row", ids: [1, 2, 3], count: 1 },
+                { tag: "row, none left", path: "row", ids: [1, 2], count: 0 },
+                // Notice 1 is the top notice.
+                { tag: "View Details, one left", path: "view", ids: [1, 2], count: 1 },
+                { tag: "View Details, none left", path: "view", ids: [1], count: 0 },
+                { tag: "One-Click Read", path: "readAll", ids: [1, 2, 3], count: 0 },
+                // The answer itself: all unread, and all read before it came.
+                { tag: "getNoticeStatus, unread", path: "status", ids: [1, 2], count: 2 },
+                { tag: "getNoticeStatus, all read", path: "statusRead", ids: [1, 2], count: 0 }
+            ];
+        }
+
+        function test_unreadState(row) {
+            var list = [];
+            for (var i = 0; i < row.ids.length; ++i)
+                list.push(notice(row.ids[i], row.path === "view" && i === 0 ? 1 : 0));
+            serve(list);
+            if (row.path === "statusRead") {
+                // Read before the next answer: the dot and badge an earlier answer showed go.
+                notices.dotShown = true;
+                notices.badgeShown = true;
+                Controller.setNoticeIdIsRead(1);
+                Controller.setNoticeIdIsRead(2);
+                statusSpy.clear();
+                Controller.getNoticeInfo();
+                tryCompare(statusSpy, "count", 1, 10000);
+            } else if (row.path === "bell") {
+                mouseClick(bell);
+            } else if (row.path === "row") {
+                mouseClick(bell);
+                clickNamed("noticeRow1");
+                compare(notices.currentRow, 1);
+            } else if (row.path === "view") {
+                verify(child("topNotice").visible);
+                verify(notices.dotShown);
+                clickNamed("topNoticeView");
+                verify(!child("topNotice").visible);
+                verify(notices.centreShown);
+                compare(notices.currentRow, 0);
+                compare(child("noticeText").text.indexOf("Notice 1") !== -1, true);
+            } else if (row.path === "readAll") {
+                mouseClick(bell);
+                clickNamed("oneClickRead");
+            }
+            compare(notices.unreadCount, row.count);
+            compare(notices.badgeShown, row.count > 0);
+            if (notices.centreShown)
+                compare(child("noticeBadge").visible, row.count > 0);
+            compare(notices.dotShown, row.count > 0);
+            compare(findChild(bell, "noticeDot").visible, row.count > 0);
+            if (row.count > 0 && notices.centreShown)
+                compare(child("noticeBadgeText").text, String(row.count));
+        }
+
+        function test_rowShowsItsTextAndLosesItsDot() {
+            serve([notice(11, 0, "<p>First body</p>"), notice(12, 0, "<p>Second body</p>")]);
+            mouseClick(bell);
+            verify(notices.centreShown);
+            // The answer's first notice is current and shown.
+            compare(notices.currentRow, 0);
+            verify(child("noticeText").text.indexOf("First body") !== -1);
+            var second = child("noticeRow1");
+            verify(findChild(second, "unreadDot").visible);
+            mouseClick(second);
+            verify(child("noticeText").text.indexOf("Second body") !== -1);
+            compare(child("noticeList").currentIndex, 1);
+            verify(!findChild(second, "unreadDot").visible);
+            clickNamed("noticeClose");
+            verify(!notices.centreShown);
+        }
+
+        function test_noNotices() {
+            serve([]);
+            mouseClick(bell);
+            verify(notices.centreShown);
+            verify(child("noticeEmpty").visible);
+            verify(!child("noticeList").visible);
+            compare(notices.dotShown, false);
+        }
+
+        function test_topNoticeKnownAndClose_data() {
+            return [{ tag: "Known", button: "topNoticeKnown" },
+                    { tag: "close icon", button: "topNoticeClose" }];
+        }
+
+        function test_topNoticeKnownAndClose(row) {
+            serve([notice(21, 0), notice(22, 1)]);
+            var popup = child("topNotice");
+            verify(popup.visible);
+            compare(child("topNoticeTitle").text, "Title 22");
+            compare(harness.topNoticeId, 22);
+            compare(harness.topNoticeFirstId, 21);
+            clickNamed(row.button);
+            verify(!popup.visible);
+            verify(!notices.centreShown);
+            // Nothing was read: the dot stays.
+            verify(notices.dotShown);
+            compare(Controller.getNoticeInfoList()[1].qIsRead, false);
+        }
+
+        function test_links_data() {
+            return [
+                { tag: "pricing", link: "https://www.kiv.test/pricing?from=notice",
+                  opened: [Controller.getRechargeUrl()] },
+                { tag: "web page", link: "https://www.kiv.test/news/1",
+                  opened: ["https://www.kiv.test/news/1"] },
+                { tag: "plain http", link: "http://www.kiv.test/a", opened: ["http://www.kiv.test/a"] },
+                { tag: "file", link: "file:///etc/passwd", opened: [] },
+                { tag: "script", link: "javascript:alert(1)", opened: [] }
+            ];
+        }
+
+        function test_links(row) {
+            verify(Controller.getRechargeUrl() !== "");
+            child("noticeText").linkActivated(row.link);
+            compare(Standin.openedUrls(), row.opened);
+        }
+
+        // A notice body that names a remote picture shows without it, and the picture is
+        // never fetched (each row asks for an address of its own, so no cache answers).
+        function test_remotePicturesNotShown_data() {
+            var image = Standin.imageUrl;
+            return [
+                { tag: "image", html: "<p>Sale</p><img src=\"" + image + "?img\">" },
+                { tag: "table background", html: "<table background=\"" + image
+                  + "?table\"><tr><td>Sale</td></tr></table>" },
+                { tag: "cell background", html: "<table><tr><td background=\"" + image
+                  + "?cell\">Sale</td></tr></table>" },
+                { tag: "body background", html: "<body background=\"" + image
+                  + "?body\"><p>Sale</p></body>" }
+            ];
+        }
+
+        function test_remotePicturesNotShown(row) {
+            var before = Standin.requestCount("/img/plan.png");
+            serve([notice(31, 0, row.html)]);
+            mouseClick(bell);
+            var text = child("noticeText");
+            verify(text.text.indexOf("Sale") !== -1);
+            verify(text.text.indexOf("plan.png") === -1);
+            // A picture of the text would be asked for as it is laid out: once a picture
+            // asked for after it has come, only that one has reached the stand-in.
+            var sentinel = sentinelComponent.createObject(harness,
+                                                          { source: Standin.imageUrl + "?" + row.tag });
+            tryCompare(sentinel, "status", Image.Ready, 10000);
+            sentinel.destroy();
+            compare(Standin.requestCount("/img/plan.png"), before + 1);
+        }
+    }
+}
