@@ -41,6 +41,7 @@ public:
     bool startChromeProgram() override;
     bool startFixefoxProgram(const QString &name, const QString &runParamStr) override;
     bool onlyClearBrowserCache() override;
+    void afterCacheDeletion(std::function<void()> then) override { afterDeletion(std::move(then)); }
 
     // True when at least one browser setting is on; then the deletion task runs (with
     // autoRunApp, after the running listed browsers ended, and they start again after

@@ -720,10 +720,13 @@ void TestBrowserTools::startsWaitForARunningDeletion()
     QVERIFY(f.tools->isDeletionRunning());
     QVERIFY(f.tools->startChromeProgram());
     QVERIFY(f.tools->startFixefoxProgram(QStringLiteral("/opt/firefox"), QString()));
+    // What the program list's own starts wait on.
+    f.tools->afterCacheDeletion([&order] { order << QStringLiteral("after"); });
     QVERIFY(f.programs.starts.isEmpty());
+    QVERIFY(order.isEmpty());
 
     QTRY_COMPARE_WITH_TIMEOUT(f.programs.starts.size(), 2, kWaitMs);
-    QCOMPARE(order, QStringList{QStringLiteral("cleared")});
+    QCOMPARE(order, (QStringList{QStringLiteral("cleared"), QStringLiteral("after")}));
     QVERIFY(!QFileInfo::exists(cache));
     QCOMPARE(f.programs.starts.first(),
              QStringLiteral("/opt/chrome|-disable-async-dns --disable-ipv6"));
