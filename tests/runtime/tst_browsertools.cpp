@@ -707,9 +707,9 @@ void TestBrowserTools::startsWaitForARunningDeletion()
     Fixture f;
     f.onlyBrowsers(true, false);
     f.list(QStringLiteral("chrome.exe"), QStringLiteral("/opt/chrome"));
-    // Enough files that the task is still running when the starts come.
+    // (The task ends on the GUI thread, so it runs until the event loop turns.)
     const QString cache = f.chromeCache();
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 20; ++i)
         QVERIFY(writeFile(cache + QStringLiteral("/f%1").arg(i), "x"));
     QSignalSpy cleared(f.tools.get(), &BrowserToolsControl::browserCacheCleared);
     QStringList order;
@@ -969,9 +969,10 @@ void TestBrowserTools::updaterStart()
 
 // ---- end to end --------------------------------------------------------------------------
 
-// Chrome started from the Controller through the program list's interface: the stand-in
-// copied as "chrome.exe" gets the user's option, the switches and the user agent as one
-// argument; the updater copy starts through the elevated launcher's seam.
+// Chrome and Firefox started through the program list's interface: the stand-in copied as
+// "chrome.exe" gets the user's option, the switches and the user agent as one argument;
+// the copy as "firefox.exe" its own options (its user agent went to prefs.js); the
+// updater copy starts through the elevated launcher's seam.
 void TestBrowserTools::standinGetsTheUserAgentAsOneArgument()
 {
     Fixture f;
@@ -989,6 +990,14 @@ void TestBrowserTools::standinGetsTheUserAgentAsOneArgument()
     const QString ua = QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Chrome/120.0 Safari/537.36");
     f.addUserAgent(QStringLiteral("chrome"), ua);
     f.list(QStringLiteral("chrome.exe"), chrome, QStringLiteral("--incognito"));
+    const QString firefox = f.env.root() + QStringLiteral("/bin/firefox.exe");
+    QVERIFY(QFile::copy(standinProgram(), firefox));
+    const QString firefoxUa =
+        QStringLiteral("Mozilla/5.0 (X11; Linux x86_64; rv:115.0) Firefox/115.0");
+    f.addUserAgent(QStringLiteral("firefox"), firefoxUa);
+    const QString prefs =
+        f.env.home() + QStringLiteral("/.mozilla/firefox/p.default-release/prefs.js");
+    QVERIFY(writeFile(prefs, "user_pref(\"a\", 1);\n"));
     ElevatedLauncher::setStarter(
         [](const QString &program, const QStringList &args, bool visible, qint64 *pid) {
             return ProgramLauncher::open(program, args, visible, pid);
@@ -996,7 +1005,8 @@ void TestBrowserTools::standinGetsTheUserAgentAsOneArgument()
 
     QVERIFY(tools.startChromeProgram());
     QVERIFY(tools.runProgrameByUpdateExe());
-    QTRY_COMPARE_WITH_TIMEOUT(startRecords(record).size(), 2, kWaitMs);
+    QVERIFY(tools.startFixefoxProgram(firefox, QStringLiteral("-P \"my profile\"")));
+    QTRY_COMPARE_WITH_TIMEOUT(startRecords(record).size(), 3, kWaitMs);
     QList<QJsonObject> records = startRecords(record);
     std::sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value(QStringLiteral("name")).toString() <
@@ -1006,9 +1016,14 @@ void TestBrowserTools::standinGetsTheUserAgentAsOneArgument()
     QCOMPARE(argsOf(records.at(0)),
              (QStringList{QStringLiteral("--incognito"), QStringLiteral("-disable-async-dns"),
                           QStringLiteral("--disable-ipv6"), QStringLiteral("-user-agent=") + ua}));
-    QCOMPARE(records.at(1).value(QStringLiteral("name")).toString(),
+    QCOMPARE(records.at(1).value(QStringLiteral("name")).toString(), QStringLiteral("firefox.exe"));
+    QCOMPARE(argsOf(records.at(1)),
+             (QStringList{QStringLiteral("-P"), QStringLiteral("my profile")}));
+    QCOMPARE(readFile(prefs), "user_pref(\"a\", 1);\nuser_pref(\"general.useragent.override\", \"" +
+                                  firefoxUa.toUtf8() + "\");");
+    QCOMPARE(records.at(2).value(QStringLiteral("name")).toString(),
              QStringLiteral("kivUpdate.exe"));
-    QCOMPARE(argsOf(records.at(1)), QStringList());
+    QCOMPARE(argsOf(records.at(2)), QStringList());
 }
 
 // Clearing with autoRunApp ends the running stand-in (it ignores SIGTERM, so only the
