@@ -394,8 +394,8 @@ private slots:
         QTest::addColumn<int>("tipType");
         QTest::newRow("deleted") << false << QStringLiteral("Browser cache cleared successfully")
                                  << 1;
-        QTest::newRow("a folder left") << true << QStringLiteral("Failed to clear the browser cache")
-                                       << 0;
+        QTest::newRow("a folder left")
+            << true << QStringLiteral("Failed to clear the browser cache") << 0;
     }
     void browserCacheClearedToast()
     {
