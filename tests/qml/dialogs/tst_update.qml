@@ -28,6 +28,10 @@ MainWindowHarness {
         }
 
         function init() {
+            // A row whose updater started leaves its download running; a download is
+            // refused while another runs.
+            tryVerify(function () { return !Standin.downloadRunning(); }, 20000,
+                      "the download of the row before has ended");
             Standin.signOut();
             Standin.clearRequests();
             mainWindow.clearCalls();

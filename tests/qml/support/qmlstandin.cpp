@@ -150,6 +150,11 @@ QStringList QmlStandin::elevatedStarts() const
     return m_elevatedStarts;
 }
 
+bool QmlStandin::downloadRunning() const
+{
+    return Controller::getInstance()->isDownloadRunning();
+}
+
 bool QmlStandin::isListening() const
 {
     return m_listening;

@@ -108,6 +108,8 @@ public:
     // next ones succeed when `starts` is true.
     Q_INVOKABLE void setElevatedStartsSucceed(bool starts);
     Q_INVOKABLE QStringList elevatedStarts() const;
+    // Whether the Controller's update download still runs.
+    Q_INVOKABLE bool downloadRunning() const;
 
     // ---- the stand-in engine --------------------------------------------------------------
     // Puts the stand-in engine into the program folder, gives the Controller ports of this
