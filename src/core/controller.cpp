@@ -74,7 +74,8 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       phone(std::make_unique<PhoneControl>(state, *UserInfo::getInstance(), listFiles, programProxy,
                                            *this)),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : *phone),
-      browserTools(parts.browserTools ? *parts.browserTools : notBuilt.browserTools),
+      browserToolsControl(std::make_unique<BrowserToolsControl>(state, programList, &c)),
+      browserTools(parts.browserTools ? *parts.browserTools : *browserToolsControl),
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
       ispZip(state, transport, listFiles, [this] { return catalogue->countryCodes(); }),
@@ -164,6 +165,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectAccountSession();
     connectPhoneControl();
     connectServiceData();
+    connectBrowserTools();
 }
 
 void Controller::Owners::registerNotBuiltReplies()

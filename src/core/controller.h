@@ -885,6 +885,26 @@ public:
     bool isPhoneRelayRunning() const;
     void setRelayStartDelay(int ms);
 
+    // ---- runtime: browser and system tools ----------------------------------------------
+    // Owned by BrowserToolsControl (src/runtime/browsertoolscontrol.h). GUI thread; the
+    // cache deletion runs on a pool task and ends with browserCacheCleared.
+    // True when a browser setting is on (then the deletion task runs); false: nothing.
+    Q_INVOKABLE bool clearBrowserCache();
+    Q_INVOKABLE bool onlyClearBrowserCache();
+    Q_INVOKABLE bool delDir(const QString &path);
+    Q_INVOKABLE bool startChromeProgram();
+    Q_INVOKABLE bool startFixefoxProgram(const QString &name, const QString &runParamStr);
+    // The zone now set; "default" for no code, timeZoneName when the zone did not change.
+    Q_INVOKABLE QString changeTimeZone(const QString &countryCode);
+    Q_INVOKABLE QString chooseTimeZoneByCountryCode(const QString &countryCode);
+    Q_INVOKABLE bool readTimeZoneInfo();
+    Q_INVOKABLE bool resetLocalTimeZone(bool isExit = false);
+    // The tool's cleaned output; a tool that failed gives a text saying so.
+    Q_INVOKABLE QString doCmd(const QString &command);
+    Q_INVOKABLE bool createAutoStartLink();
+    Q_INVOKABLE bool deleteAutoStartLink();
+    Q_INVOKABLE bool runProgrameByUpdateExe();
+
 public slots:
     // ---- core ---------------------------------------------------------------------------
     // A message from a second launch of the program; re-emitted for the QML.
@@ -1070,6 +1090,12 @@ signals:
                                QString jumpUrl);
     void getPartnerInfoStatus(bool status);
 
+    // ---- runtime: browser and system tools ----------------------------------------------
+    // The user agent a browser starts with ("chrome" or "firefox").
+    void changeUseragentStatus(QString tag, QString useragent);
+    // The end of every cache deletion: true when every folder to delete is gone.
+    void browserCacheCleared(bool ok);
+
 private:
     // ---- core ---------------------------------------------------------------------------
     static Controller *s_instance;
@@ -1130,4 +1156,6 @@ private:
     void connectProgramProxy();
     // ---- service: configuration, update, user agents, notices, adverts -----------------
     void connectServiceData();
+    // ---- runtime: browser and system tools ----------------------------------------------
+    void connectBrowserTools();
 };

@@ -10,6 +10,7 @@
 #include "core/controllerparts.h"
 #include "core/notbuilt.h"
 #include "phone/phonerelay.h"
+#include "runtime/browsertoolscontrol.h"
 #include "runtime/programproxycontrol.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
@@ -141,6 +142,9 @@ struct Controller::Owners : public TimeoutTargets,
     // The phone owner; phoneRelay points at it unless a test hands one in.
     std::unique_ptr<PhoneControl> phone;
     PhoneRelay &phoneRelay;
+    // The browser and system tools' owner (always made: the Controller's own operations
+    // use it); browserTools points at it unless a test hands one in.
+    std::unique_ptr<BrowserToolsControl> browserToolsControl;
     BrowserTools &browserTools;
 
     HttpTransport *http = nullptr; // the program's transport; null when a test hands one in

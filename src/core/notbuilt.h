@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "binding/linelists.h"
-#include "runtime/browsertools.h"
 #include "runtime/programlist.h"
 
 // What the program does for the operations whose code does not exist yet: each logs
@@ -46,21 +45,9 @@ public:
     void endProgramsThen(const QStringList &names, std::function<void()> then) override;
 };
 
-class NotBuiltBrowserTools : public BrowserTools, private NotBuiltLog
-{
-public:
-    QString changeTimeZone(const QString &countryCode) override;
-    bool readTimeZoneInfo() override;
-    bool resetLocalTimeZone() override;
-    bool startChromeProgram() override;
-    bool startFixefoxProgram(const QString &name, const QString &runParamStr) override;
-    bool onlyClearBrowserCache() override;
-};
-
 // The not-built objects the program runs with until each part arrives.
 struct NotBuilt
 {
     NotBuiltStaticLines staticLines;
     NotBuiltProgramList programList;
-    NotBuiltBrowserTools browserTools;
 };

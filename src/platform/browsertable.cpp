@@ -1,6 +1,26 @@
 #include "platform/browsertable.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+
+namespace {
+
+// The sub-folders of `parent` whose name holds "release" (exact case), in name order.
+// Links are not followed: a profile is a folder of its own.
+QStringList releaseFolders(const QString &parent)
+{
+    QStringList out;
+    const QFileInfoList entries = QDir(parent).entryInfoList(
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName().contains(QLatin1String("release")))
+            out << entry.absoluteFilePath();
+    }
+    return out;
+}
+
+} // namespace
 
 BrowserKind BrowserTable::kindOf(const QString &imageName)
 {
@@ -18,4 +38,56 @@ BrowserKind BrowserTable::kindOf(const QString &imageName)
     if (imageName.compare(QLatin1String("msedge.exe"), Qt::CaseInsensitive) == 0)
         return BrowserKind::Edge;
     return BrowserKind::None;
+}
+
+QString BrowserTable::cacheRoot(BrowserKind kind, const QString &home)
+{
+    switch (kind) {
+    case BrowserKind::Chrome:
+        return home + QStringLiteral("/.cache/google-chrome");
+    case BrowserKind::Firefox:
+        return home + QStringLiteral("/.cache/mozilla/firefox");
+    default:
+        return {};
+    }
+}
+
+QString BrowserTable::cacheFolder(BrowserKind kind, const QString &home)
+{
+    switch (kind) {
+    case BrowserKind::Chrome:
+        return cacheRoot(kind, home) + QStringLiteral("/Default/Cache/Cache_Data");
+    case BrowserKind::Firefox: {
+        const QStringList profiles = releaseFolders(cacheRoot(kind, home));
+        return profiles.isEmpty() ? QString() : profiles.first() + QStringLiteral("/cache2");
+    }
+    default:
+        return {};
+    }
+}
+
+QStringList BrowserTable::firefoxPrefsFolders(const QString &home)
+{
+    QStringList out;
+    for (const QString &folder : releaseFolders(home + QStringLiteral("/.mozilla/firefox"))) {
+        if (QFileInfo(folder + QStringLiteral("/prefs.js")).isFile())
+            out << folder;
+    }
+    return out;
+}
+
+QString BrowserTable::logName(BrowserKind kind)
+{
+    switch (kind) {
+    case BrowserKind::Chrome:
+        return QStringLiteral("chrome.exe");
+    case BrowserKind::Firefox:
+        return QStringLiteral("firefox.exe");
+    case BrowserKind::InternetExplorer:
+        return QStringLiteral("IE.exe");
+    case BrowserKind::Edge:
+        return QStringLiteral("msedge.exe");
+    default:
+        return {};
+    }
 }

@@ -122,13 +122,10 @@ C2.Popup {
         hideAll();
         programProxyTabId.checked = true;
         if (Controller.getAutoChangeTimeZone()) {
-            var zone = mainWindow.call("changeTimeZone", selectCountry);
-            // A missing zone keeps the shown one.
-            if (typeof zone === "string")
-                mainWindow.timeZoneText = zone;
+            mainWindow.timeZoneText = Controller.changeTimeZone(selectCountry);
         }
         if (Controller.getAutoClearBrowerCache())
-            mainWindow.call("onlyClearBrowserCache");
+            Controller.onlyClearBrowserCache();
         if (Controller.getAutoCloseApp())
             mainWindow.call("autoCloseFilterProgram");
         if (Controller.getAutoRunAppWhenProxyChange())

@@ -67,8 +67,7 @@ DialogFrame {
             updateId.setProgress(currentValue, maxValue);
         }
         function onSendDownloadFileSuccess() {
-            // A missing updater counts as one that failed to start.
-            if (mainWindow.call("runProgrameByUpdateExe") === true)
+            if (Controller.runProgrameByUpdateExe())
                 return;
             updateId.finish();
             updateId.close();

@@ -1186,6 +1186,11 @@ Window {
         function onProxyClientMessage(msg) {
             mainWindow.showToast(mainWindow.isFailureMessage(msg) ? 0 : 1, msg);
         }
+        // A cache deletion that left a folder behind (the success text comes as a message).
+        function onBrowserCacheCleared(ok) {
+            if (!ok)
+                mainWindow.showToast(0, qsTr("Failed to clear the browser cache"));
+        }
         // (The sign-in dialogs close in DialogAnswers.)
         function onLoginStatus(status, message) {
             if (!status)

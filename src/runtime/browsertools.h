@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The browser and system tools: time zones, user agents in browsers, caches, DNS.
 class BrowserTools
 {
@@ -25,4 +27,7 @@ public:
     // Deletes the caches of the listed browsers whose setting is on (the Connect action and
     // the program page's Stop Proxy, with autoClearBrowerCache).
     virtual bool onlyClearBrowserCache() = 0;
+    // Calls `then` once the running cache deletion has ended (at once when none runs), on
+    // the GUI thread and without blocking it: the way to start a browser of the table.
+    virtual void afterCacheDeletion(std::function<void()> then) = 0;
 };

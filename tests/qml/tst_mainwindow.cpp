@@ -426,6 +426,49 @@ private slots:
         QCOMPARE(toast->property("tipType").toInt(), tipType);
     }
 
+    // The end of a cache deletion: the success text as a success toast, a folder left
+    // behind (a hidden entry stays in it) as the error toast and no success text.
+    void browserCacheClearedToast_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tipType");
+        QTest::newRow("deleted") << false << QStringLiteral("Browser cache cleared successfully")
+                                 << 1;
+        QTest::newRow("a folder left")
+            << true << QStringLiteral("Failed to clear the browser cache") << 0;
+    }
+    void browserCacheClearedToast()
+    {
+        QVERIFY(m_main);
+        QFETCH(bool, blocked);
+        QFETCH(QString, text);
+        QFETCH(int, tipType);
+        Controller *controller = Controller::getInstance();
+        controller->setProgramNameList({QStringLiteral("chrome.exe")});
+        controller->setClearChrome(true);
+        controller->setClearFirefox(false);
+        const QString cache =
+            QDir::homePath() + QStringLiteral("/.cache/google-chrome/Default/Cache/Cache_Data");
+        QVERIFY(QDir().mkpath(cache));
+        QFile entry(cache + (blocked ? QStringLiteral("/.lock") : QStringLiteral("/data_0")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.close();
+        QSignalSpy cleared(controller, &Controller::browserCacheCleared);
+        QSignalSpy messages(controller, &Controller::proxyClientMessage);
+
+        QVERIFY(controller->onlyClearBrowserCache());
+        QTRY_COMPARE_WITH_TIMEOUT(cleared.size(), 1, kWaitMs);
+        QCOMPARE(cleared.at(0).at(0).toBool(), !blocked);
+        QCOMPARE(messages.size(), blocked ? 0 : 1);
+        auto *toast = m_main->findChild<QQuickItem *>(QStringLiteral("toast"));
+        QVERIFY(toast);
+        QCOMPARE(toast->property("text").toString(), text);
+        QCOMPARE(toast->property("tipType").toInt(), tipType);
+        QDir(QDir::homePath() + QStringLiteral("/.cache/google-chrome")).removeRecursively();
+        controller->setProgramNameList({});
+    }
+
     // A start that fails (here: no engine library, no executable) shows its message as an
     // error and leaves the switch off, so that the next sign-in starts again.
     void aFailedStartLeavesTheSwitchOff()

@@ -304,6 +304,12 @@ public:
         return m_log.record("startFixefoxProgram", name + QLatin1Char('|') + parm), true;
     }
     bool onlyClearBrowserCache() override { return m_log.record("onlyClearBrowserCache"), true; }
+    void afterCacheDeletion(std::function<void()> then) override
+    {
+        m_log.record("afterCacheDeletion");
+        if (then)
+            then();
+    }
 
 private:
     CallLog &m_log;

@@ -402,29 +402,41 @@ MainWindowHarness {
             Controller.setAutoCloseApp(data.close);
             Controller.setAutoRunAppWhenProxyChange(data.run);
             select("all", true, 0);
-            win.callResults = { getProcessInfoList: [{}], changeTimeZone: "(UTC+08:00) Taipei" };
-            var watched = ["addAllProxyProgramToDriver", "changeTimeZone", "onlyClearBrowserCache",
-                           "autoCloseFilterProgram", "autoRunAppWhenProxyChangeFunc"];
+            win.callResults = { getProcessInfoList: [{}] };
+            // The line's country has a zone in the program folder's table.
+            var table = {};
+            table[String(line.qCountry).split("-")[0].toUpperCase()] = "Taipei Standard Time";
+            verify(Standin.writeProgramFile("timezone.txt", JSON.stringify(table)));
+            verify(Controller.readTimeZoneInfo());
+            var watched = ["addAllProxyProgramToDriver", "autoCloseFilterProgram",
+                           "autoRunAppWhenProxyChangeFunc"];
             var steps = [];
             var before = Standin.postedTo(bindPath);
             var received = engineBinds().length;
-            function onCalled(name, args) {
-                if (watched.indexOf(name) < 0)
-                    return;
+            function step(name) {
                 steps.push({ name: name, bound: Standin.postedTo(bindPath) - before,
                              programTab: win.programProxyTabId.checked, menuOpen: menu.opened });
             }
+            function onCalled(name, args) {
+                if (watched.indexOf(name) >= 0)
+                    step(name);
+            }
+            // The zone changes at once; the cache deletion starts at once and ends later.
+            function onZone() { step("changeTimeZone"); }
+            var cleared = [];
+            function onCleared(ok) { cleared.push(ok); }
             win.called.connect(onCalled);
+            Controller.timeZoneChanged.connect(onZone);
+            Controller.browserCacheCleared.connect(onCleared);
             menu.open();
             tryVerify(function() { return menu.opened; });
             win.setPortSessionForProgram();
             win.called.disconnect(onCalled);
+            Controller.timeZoneChanged.disconnect(onZone);
 
             var expected = ["addAllProxyProgramToDriver"];
             if (data.zone)
                 expected.push("changeTimeZone");
-            if (data.cache)
-                expected.push("onlyClearBrowserCache");
             if (data.close)
                 expected.push("autoCloseFilterProgram");
             if (data.run)
@@ -440,20 +452,29 @@ MainWindowHarness {
             }
             compare(Standin.postedTo(bindPath), before + 1);
             compare(win.programProxyTabId.checked, true);
-            compare(win.timeZoneText, data.zone ? "(UTC+08:00) Taipei" : "default");
+            compare(win.timeZoneText, data.zone ? "Taipei Standard Time" : "default");
             if (data.zone)
-                compare(win.callsOf("changeTimeZone"), [[line.qCountry]]);
+                compare(Standin.systemTimeZone(), "Taipei Standard Time");
             waitForBind(Controller.getPortForProgrameProxy(), received);
+            // The cache deletion (nothing listed: nothing to delete) ends with success.
+            if (data.cache)
+                tryCompare(cleared, "length", 1);
+            compare(cleared, data.cache ? [true] : []);
+            Controller.browserCacheCleared.disconnect(onCleared);
         }
 
-        // Without the time-zone operation the header keeps its text.
+        // A country the zone table lacks: the header shows the user's own zone, and the
+        // system zone stays.
         function test_connectZoneMissing() {
             Controller.setAutoChangeTimeZone(true);
             select("all", true, 0);
             win.callResults = { getProcessInfoList: [{}] };
+            verify(Standin.writeProgramFile("timezone.txt", "{}"));
+            verify(Controller.readTimeZoneInfo());
+            var zone = Standin.systemTimeZone();
             win.setPortSessionForProgram();
-            compare(win.callCount("changeTimeZone"), 1);
-            compare(win.timeZoneText, "default");
+            compare(win.timeZoneText, Controller.getTimeZoneName());
+            compare(Standin.systemTimeZone(), zone);
         }
 
         // A Today line without a charge opens the program port too.

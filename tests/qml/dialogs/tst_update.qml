@@ -116,9 +116,12 @@ MainWindowHarness {
                 tryVerify(function () {
                     return Standin.requestCount("/download/KIV_S5_Proxy.exe") >= 1;
                 }, 10000, "the download of the offered address reaches the stand-in");
-                mainWindow.callResults = ({ runProgrameByUpdateExe: row.action === "updater starts" });
+                Standin.setElevatedStartsSucceed(row.action === "updater starts");
+                var starts = Standin.elevatedStarts().length;
                 Controller.sendDownloadFileSuccess();
-                compare(mainWindow.callCount("runProgrameByUpdateExe"), 1);
+                var started = Standin.elevatedStarts();
+                compare(started.length, starts + 1, "the updater is started once");
+                verify(started[started.length - 1].endsWith("/kivUpdate.exe"));
                 stays = row.action === "updater starts";
             }
 

@@ -122,6 +122,20 @@ int main(int argc, char *argv[])
         emit controller->localTranStatus(true);
         shoot(QStringLiteral("_signedin"), {QSize(1200, 720)});
 
+        // The error toast of a cache deletion that left a folder behind.
+        for (int theme : {1, 2}) {
+            Controller::getInstance()->setTheme(theme);
+            QMetaObject::invokeMethod(main, "changeTheme", Q_ARG(QVariant, theme));
+            if (QObject *toggle = main->findChild<QObject *>(QStringLiteral("skinToggle")))
+                toggle->setProperty("isLight", theme == 1);
+            main->resize(QSize(1200, 720));
+            emit controller->browserCacheCleared(false);
+            if (!grab(main, out + QStringLiteral("/main_%1_cachefailed_1200x720.png")
+                                      .arg(theme == 1 ? QStringLiteral("light")
+                                                      : QStringLiteral("dark"))))
+                result = 1;
+        }
+
         // The Proxy List with lines (some knowing little of their place, one flag missing)
         // and the filter bar's second row, at the screen's size.
         QJsonArray lines;

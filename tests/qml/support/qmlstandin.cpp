@@ -6,6 +6,9 @@
 #include "enginestandin.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
+#include "platform/elevatedlauncher.h"
+#include "platform/programlauncher.h"
+#include "platform/systemtimezone.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
@@ -14,6 +17,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QJSValue>
 #include <QJsonArray>
@@ -98,6 +102,14 @@ QmlStandin::QmlStandin(const TestEnv &env)
     app.deployment.localIp = QStringLiteral("127.0.0.1");
     Controller::setEnvironment(app);
     UrlOpener::setInstance(&m_opener);
+    // No test asks for rights or starts the updater.
+    ElevatedLauncher::setStarter(
+        [this](const QString &program, const QStringList &, bool, qint64 *pid) {
+            m_elevatedStarts << program;
+            if (pid)
+                *pid = 0;
+            return m_elevatedSucceeds ? ProgramLauncher::kStarted : ProgramLauncher::kFileNotFound;
+        });
     Controller *controller = Controller::getInstance();
     controller->initTimer();
     controller->initCountryNameMapEn();
@@ -110,7 +122,38 @@ QmlStandin::QmlStandin(const TestEnv &env)
 
 QmlStandin::~QmlStandin()
 {
+    ElevatedLauncher::setStarter({});
     UrlOpener::setInstance(nullptr);
+}
+
+bool QmlStandin::writeProgramFile(const QString &name, const QString &text)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+        return false;
+    QFile file(m_programDir + QLatin1Char('/') + name);
+    const QByteArray bytes = text.toUtf8();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QString QmlStandin::systemTimeZone() const
+{
+    return SystemTimeZone::instance()->currentWindowsId();
+}
+
+void QmlStandin::setElevatedStartsSucceed(bool starts)
+{
+    m_elevatedSucceeds = starts;
+}
+
+QStringList QmlStandin::elevatedStarts() const
+{
+    return m_elevatedStarts;
+}
+
+bool QmlStandin::downloadRunning() const
+{
+    return Controller::getInstance()->isDownloadRunning();
 }
 
 bool QmlStandin::isListening() const
@@ -167,11 +210,6 @@ void QmlStandin::refuseNext(const QString &path, int code, const QString &messag
 int QmlStandin::requestCount(const QString &path) const
 {
     return m_backend->requestsTo(path).size();
-}
-
-bool QmlStandin::downloadRunning() const
-{
-    return Controller::getInstance()->isDownloadRunning();
 }
 
 int QmlStandin::postedTo(const QString &path) const

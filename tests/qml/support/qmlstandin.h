@@ -109,6 +109,14 @@ public:
     Q_INVOKABLE void setServiceAnswer(const QString &path, int code, const QVariant &payload);
     // No notice counts as read.
     Q_INVOKABLE void clearReadNotices();
+    // A file of the program folder (a plain name, such as "timezone.txt") with this text.
+    Q_INVOKABLE bool writeProgramFile(const QString &name, const QString &text);
+    // The zone of the time-zone layer's fake (a Windows id).
+    Q_INVOKABLE QString systemTimeZone() const;
+    // The elevated starts (the updater) the Controller asked for, by program path; the
+    // next ones succeed when `starts` is true.
+    Q_INVOKABLE void setElevatedStartsSucceed(bool starts);
+    Q_INVOKABLE QStringList elevatedStarts() const;
 
     // ---- the stand-in engine --------------------------------------------------------------
     // Puts the stand-in engine into the program folder, gives the Controller ports of this
@@ -140,4 +148,6 @@ private:
     bool m_listening = false;
     QStringList m_postedPaths;
     QString m_programDir;
+    bool m_elevatedSucceeds = true;
+    QStringList m_elevatedStarts;
 };

@@ -1,0 +1,147 @@
+// The cache deletion of the browser tools against the GUI thread: a fake Chrome cache of
+// 20,000 small files is deleted by onlyClearBrowserCache while a 10 ms timer ticks on the
+// GUI thread. The tick gaps of that run are compared with those of the same run's first
+// second without a deletion; prints both 99th percentiles, their ratio (target: at most
+// 2.0) and the largest gap.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "core/appstate.h"
+#include "platform/browsertable.h"
+#include "runtime/browsertoolscontrol.h"
+#include "runtime/programlist.h"
+
+namespace {
+
+class NoPrograms : public ProgramList
+{
+public:
+    void addAllProxyProgramToDriver() override {}
+    void delAllProxyProgramToDriver() override {}
+    void autoCloseFilterProgram() override {}
+    void autoRunAppWhenProxyChangeFunc() override {}
+    bool startProgramByName(const QString &, const QString &) override { return true; }
+    bool judgeProcessExist(const QString &) override { return false; }
+    void endProgramsThen(const QStringList &, std::function<void()> then) override
+    {
+        if (then)
+            then();
+    }
+};
+
+bool makeCache(const QString &folder, int files)
+{
+    for (int d = 0; d < 100; ++d) {
+        const QString sub = folder + QStringLiteral("/%1").arg(d, 2, 16, QLatin1Char('0'));
+        if (!QDir().mkpath(sub))
+            return false;
+        for (int i = d; i < files; i += 100) {
+            QFile f(sub + QStringLiteral("/f_%1").arg(i));
+            if (!f.open(QIODevice::WriteOnly) || f.write("cache entry bytes") != 17)
+                return false;
+        }
+    }
+    return true;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Gaps between ticks of a 10 ms timer, from `start` until `done` says stop (checked at
+// each tick), at least `minMs` long.
+std::vector<double> tickGaps(QCoreApplication &app, int minMs, const std::function<bool()> &done,
+                             const std::function<void()> &start)
+{
+    std::vector<double> gaps;
+    QElapsedTimer clock;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    qint64 last = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        gaps.push_back(double(now - last) / 1e6);
+        last = now;
+        if (clock.elapsed() >= minMs && done())
+            app.quit();
+    });
+    clock.start();
+    timer.start(10);
+    if (start)
+        QTimer::singleShot(0, start);
+    app.exec();
+    return gaps;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    AppEnvironment env;
+    env.programDir = root.path() + QStringLiteral("/program");
+    env.documentsDir = root.path() + QStringLiteral("/Documents");
+    QDir().mkpath(env.programDir);
+    QDir().mkpath(env.documentsDir);
+    AppState state(env);
+    state.programNameList << QStringLiteral("chrome.exe");
+    state.settings.clearChrome = true;
+    state.settings.clearFirefox = false;
+    NoPrograms programs;
+    BrowserToolsControl tools(state, programs);
+    const QString home = root.path() + QStringLiteral("/home");
+    tools.setHome(home);
+    const QString cache = BrowserTable::cacheFolder(BrowserKind::Chrome, home);
+    if (!makeCache(cache, 20000)) {
+        std::fprintf(stderr, "cannot make the fake cache in %s\n", qPrintable(cache));
+        return 2;
+    }
+
+    const std::vector<double> idle = tickGaps(app, 1000, [] { return true; }, {});
+    bool ended = false;
+    bool ok = false;
+    QObject::connect(&tools, &BrowserToolsControl::browserCacheCleared, [&](bool result) {
+        ended = true;
+        ok = result;
+    });
+    QElapsedTimer deletion;
+    qint64 deletionMs = 0;
+    const std::vector<double> busy = tickGaps(
+        app, 0, [&] { return ended; },
+        [&] {
+            deletion.start();
+            tools.onlyClearBrowserCache();
+        });
+    deletionMs = deletion.elapsed();
+    if (!ok || QFileInfo::exists(cache)) {
+        std::fprintf(stderr, "the cache was not deleted\n");
+        return 2;
+    }
+
+    const double p99Idle = percentile(idle, 0.99);
+    const double p99Busy = percentile(busy, 0.99);
+    const double maxBusy = busy.empty() ? 0 : *std::max_element(busy.begin(), busy.end());
+    const double ratio = p99Idle > 0 ? p99Busy / p99Idle : 0;
+    std::printf("deleting 20000 files took %lld ms (%zu ticks)\n",
+                static_cast<long long>(deletionMs), busy.size());
+    std::printf("tick gap p99 without deletion: %.2f ms, during deletion: %.2f ms, max %.2f ms\n",
+                p99Idle, p99Busy, maxBusy);
+    std::printf("p99 during / without: %.2f (target at most 2.00)%s\n", ratio,
+                ratio <= 2.0 ? "" : " MISSED");
+    return 0;
+}
