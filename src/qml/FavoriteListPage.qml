@@ -65,12 +65,21 @@ Item {
         onSearchClicked: pageId.search()
         onClearClicked: pageId.clear()
         onRefreshClicked: pageId.refreshClicked()
+    }
 
+    // Above the list, on the right.
+    Row {
+        id: controlsId
+        anchors.top: barId.bottom
+        anchors.topMargin: 10
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        height: 26
         ZQNorButton {
             objectName: "unfavoriteOfflineButton"
             anchors.verticalCenter: parent.verticalCenter
             width: 170
-            height: 30
+            height: 26
             radius: 6
             btText: qsTr("Unfavorite All Offline IP") + Controller.emptyString
             pixelSize: 12
@@ -84,8 +93,8 @@ Item {
     LineTable {
         id: tableId
         objectName: "favoriteTable"
-        anchors.top: barId.bottom
-        anchors.topMargin: 16
+        anchors.top: controlsId.bottom
+        anchors.topMargin: 6
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

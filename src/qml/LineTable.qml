@@ -35,8 +35,11 @@ Item {
         return sum > 0 ? sum : 1;
     }
 
+    // Rows and the header start their cells this far in.
+    readonly property int inset: 10
+
     function columnWidth(column) {
-        return column.shown ? Math.floor(listviewId.width * column.part / shownParts) : 0;
+        return column.shown ? Math.floor((listviewId.width - inset) * column.part / shownParts) : 0;
     }
 
     // A cell shows nothing for a missing field or "-".
@@ -70,6 +73,7 @@ Item {
         Text {
             readonly property var column: parent ? parent.column : null
             readonly property var line: parent ? parent.line : null
+            rightPadding: 6
             verticalAlignment: Text.AlignVCenter
             textFormat: Text.PlainText
             text: column && line && column.textOf ? tableId.cellText(column.textOf(line)) : ""
@@ -100,7 +104,8 @@ Item {
             color: listviewHeaderThemeColor
 
             Row {
-                anchors.fill: parent
+                x: tableId.inset
+                height: parent.height
                 Repeater {
                     model: tableId.columns
                     delegate: Item {
@@ -188,7 +193,7 @@ Item {
             height: shown ? tableId.rowHeight : 0
             visible: shown
             color: ListView.isCurrentItem ? listviewRectEnterColor
-                 : tableId.rowOffline(line) ? offlineListViewThemeColor
+                 : line && tableId.rowOffline(line) ? offlineListViewThemeColor
                  : (index % 2 === 0 ? listviewRectBgColor1 : listviewRectBgColor2)
 
             MouseArea {
@@ -207,6 +212,7 @@ Item {
             }
 
             Row {
+                x: tableId.inset
                 height: parent.height
                 visible: rowId.shown
                 Repeater {

@@ -96,7 +96,16 @@ Item {
         onSearchClicked: pageId.search()
         onClearClicked: pageId.clear()
         onRefreshClicked: pageId.refreshClicked()
+    }
 
+    // Above the list, on the right.
+    Row {
+        id: controlsId
+        anchors.top: barId.bottom
+        anchors.topMargin: 10
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        height: 26
         ZQCheckButton {
             id: showOfflineBoxId
             objectName: "showOfflineBox"
@@ -111,8 +120,8 @@ Item {
     LineTable {
         id: tableId
         objectName: "todayTable"
-        anchors.top: barId.bottom
-        anchors.topMargin: 16
+        anchors.top: controlsId.bottom
+        anchors.topMargin: 6
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

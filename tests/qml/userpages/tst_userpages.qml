@@ -719,7 +719,7 @@ MainWindowHarness {
 
         function test_unfavoriteOffline() {
             showFavorites([]);
-            mouseClick(findChild(favorite.bar, "unfavoriteOfflineButton"));
+            mouseClick(findChild(favorite, "unfavoriteOfflineButton"));
             compare(win.callCount("delAllOfflineFavoriteList"), 1);
         }
 
