@@ -67,6 +67,12 @@ MainWindowHarness {
         signalName: "menuAsked"
     }
 
+    // The program-proxy connect of the main window (Connect of the row menu).
+    property int connects: 0
+    function setPortSessionForProgram() {
+        connects += 1;
+    }
+
     // The count of updateFavoriteList calls when the editor said the frame may be enabled.
     property int updatesAtEnable: -1
     Connections {
@@ -280,6 +286,56 @@ MainWindowHarness {
             tryVerify(function() { return pages.rowMenu.opened; });
             pages.rowMenu.close();
             compare(win.tipsRectId.text, "");
+        }
+
+        // A double click connects the line on the program port, only with the program
+        // proxy on, for a usable line; the static page also needs a verified identity.
+        function test_doubleClick_data() {
+            return [
+                { tag: "today, program proxy off", page: "today", programFun: false,
+                  signedIn: true, connects: 0, toast: "" },
+                { tag: "today, signed out", page: "today", programFun: true, signedIn: false,
+                  connects: 0, toast: "Please login first!" },
+                { tag: "today, offline", page: "today", programFun: true, signedIn: true,
+                  fields: { qOnLine: false }, connects: 0, toast: "Line Offline!" },
+                { tag: "today", page: "today", programFun: true, signedIn: true, connects: 1,
+                  toast: "" },
+                { tag: "favorite", page: "favorite", programFun: true, signedIn: true,
+                  connects: 1, toast: "" },
+                { tag: "static, expired", page: "static", programFun: true, signedIn: true,
+                  fields: { qIsExpired: true }, connects: 0, toast: "Line is expired!" },
+                { tag: "static, unverified", page: "static", programFun: true, signedIn: true,
+                  unverified: true, connects: 0, toast: "" },
+                { tag: "static", page: "static", programFun: true, signedIn: true, connects: 1,
+                  toast: "" }
+            ];
+        }
+        function test_doubleClick(data) {
+            signedIn(data.signedIn);
+            var fields = [line(data.fields === undefined ? {} : data.fields)];
+            var table;
+            if (data.page === "today") {
+                showToday(fields);
+                table = today.table;
+            } else if (data.page === "favorite") {
+                showFavorites(fields);
+                table = favorite.table;
+            } else {
+                showStatic(fields);
+                table = staticPage.table;
+            }
+            Standin.setIsOpenProgramFun(data.programFun);
+            Standin.setIsStart(true);
+            Standin.setRealNameAuth(data.unverified !== true);
+            var c = cell(table, 0, "ping");
+            win.connects = 0;
+            win.tipsRectId.text = "";
+            mouseDoubleClickSequence(c, 5, 5);
+            compare(win.connects, data.connects);
+            compare(win.tipsRectId.text, data.toast);
+            if (data.unverified)
+                compare(String(win.loaderAuthId.source), "qrc:/RealNameAuth.qml");
+            pages.rowMenu.close();
         }
 
         // ---- rows ---------------------------------------------------------------------
@@ -608,6 +664,22 @@ MainWindowHarness {
             compare(today.table.lines.length, 2);
         }
 
+        // A static-line status hides the overlay; a successful one lists the lines again.
+        function test_staticStatus_data() {
+            return [
+                { tag: "true", status: true, assigned: 1 },
+                { tag: "false", status: false, assigned: 0 }
+            ];
+        }
+        function test_staticStatus(data) {
+            win.callResults = { getStaticProxyServerInfo: Standin.makeLines([line({})]) };
+            var before = staticPage.assignCount;
+            win.loadingId.visible = true;
+            Controller.getStaticLineListStatus(data.status, "");
+            compare(win.loadingId.visible, false);
+            compare(staticPage.assignCount - before, data.assigned);
+        }
+
         // A change of the today list shows it as the Today bar searches it, and reads the
         // favourites again (a return drops favourites too).
         function test_todayListChanged() {
@@ -710,10 +782,17 @@ MainWindowHarness {
             pages.proxyListBar.setQuietly(pages.proxyListBar.countryCombox, "");
         }
 
-        // Choosing the Favorite sub-tab empties the Favorite bar.
-        function test_favoriteTabClearsBar() {
+        // Choosing the Favorite or the Auto Proxy sub-tab empties the Favorite bar.
+        function test_favoriteTabClearsBar_data() {
+            return [
+                { tag: "Favorite List", tab: "favoriteListTab" },
+                { tag: "Auto Proxy", tab: "autoProxyTab" }
+            ];
+        }
+        function test_favoriteTabClearsBar(data) {
+            findChild(pages, "proxyListTab").checked = true;
             favorite.bar.cityCombox.currentText = "Austin";
-            showFavorites([]);
+            findChild(pages, data.tab).checked = true;
             compare(favorite.bar.cityCombox.currentText, "");
         }
 
