@@ -93,7 +93,10 @@ Item {
         headerPositioning: ListView.OverlayHeader
         currentIndex: -1
         highlightMoveDuration: 0
+        // Rows are kept for reuse and none are made ahead, so a scroll rebinds only the
+        // rows that come into view.
         reuseItems: true
+        cacheBuffer: 0
 
         header: Rectangle {
             id: headerRowId

@@ -287,19 +287,26 @@ Item {
                 cell: Component {
                     Item {
                         readonly property var line: parent ? parent.line : null
-                        ZQNorButton {
+                        // A plain button: one is made for every row in view.
+                        Rectangle {
                             objectName: "checkButton"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: parent.line !== null && Cells.canCheck(parent.line)
                             width: 52
                             height: 24
                             radius: 4
-                            btText: qsTr("Check") + Controller.emptyString
-                            pixelSize: 12
-                            textColor: todayListCheckTextColor
-                            hoverTextColor: todayListCheckTextColor
-                            buttonColor: todayListCheckBtnColor
-                            onClicked: pageId.checkClicked(parent.line)
+                            color: todayListCheckBtnColor
+                            Text {
+                                anchors.centerIn: parent
+                                text: qsTr("Check") + Controller.emptyString
+                                color: todayListCheckTextColor
+                                font.pixelSize: 12
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: pageId.checkClicked(parent.parent.line)
+                            }
                         }
                     }
                 }
