@@ -6,6 +6,8 @@ Row {
     id: buttonsId
 
     property int buttonWidth: 115
+    // The right-hand button's text.
+    property string sureText: qsTr("Sure") + Controller.emptyString
 
     signal sure()
     signal cancel()
@@ -33,7 +35,7 @@ Row {
         width: buttonsId.buttonWidth
         height: 34
         radius: 6
-        btText: qsTr("Sure") + Controller.emptyString
+        btText: buttonsId.sureText
         textColor: "white"
         pixelSize: 13
         buttonColor: themeBtnColor

@@ -15,6 +15,8 @@ Item {
     readonly property alias refreshTimer: timerToGetLineList
     readonly property alias rowMenu: popupId
     readonly property alias subTabGroup: subTabGroupId
+    readonly property alias todayPage: todayPageId
+    readonly property alias favoritePage: favoritePageId
     readonly property bool apiProxyShown: apiProxyTabId.checked
     // The favourite lines (their page draws them).
     property var favoriteLines: []
@@ -38,13 +40,13 @@ Item {
 
     // The Today page's lines for the "Show" count.
     function assignTodayLines(num) {
-        var list = Controller.getTodayProxyServerInfo(num, Controller.getIsAuthByIp());
-        mainWindow.assignTodayList(list === undefined ? [] : list);
+        todayPageId.setLines(Controller.getTodayProxyServerInfo(num, Controller.getIsAuthByIp()));
     }
 
     function assignFavoriteLines() {
         var list = Controller.getFavoriteProxyServerInfo();
         favoriteLines = list === undefined ? [] : list;
+        favoritePageId.setLines(favoriteLines);
     }
 
     // The flags of a sub-tab that became checked (also when the rotating area is shown
@@ -57,9 +59,11 @@ Item {
             assignTodayLines(getLineNum);
         } else if (tab === favoriteListTabId) {
             setFlags(false, false, true, false, false);
+            favoritePageId.bar.clear();
             assignFavoriteLines();
         } else if (tab === autoProxyTabId) {
             setFlags(false, false, false, false, true);
+            favoritePageId.bar.clear();
             assignFavoriteLines();
         } else if (tab === apiProxyTabId) {
             setFlags(undefined, undefined, false, false, undefined);
@@ -181,6 +185,14 @@ Item {
 
     function refresh() {
         if (!signedInOrLogin())
+            return;
+        loadingId.visible = true;
+        reloadByFlags();
+    }
+
+    // "Clear filters" of the Today and Favorite bars (their boxes are empty by now).
+    function clearedUserBar() {
+        if (!Controller.getIsLogin())
             return;
         loadingId.visible = true;
         reloadByFlags();
@@ -311,6 +323,127 @@ Item {
         refuseRowAction();
     }
 
+    // The Today and Favorite rows: the selection (the Today page also sets the port),
+    // the page and the line's pool type and operator for the bind, and for a single
+    // click the charge decision.
+    function selectUserLine(page, index, line, withPort) {
+        select(index, line);
+        selectListPage = page;
+        selectOnline = line.qOnLine;
+        if (withPort)
+            selectPort = line.qBindPort;
+    }
+
+    // An online line must be charged again when it expired or was taken on another
+    // device; an offline line keeps the decision (it opens no menu).
+    function chargeDecision(line) {
+        if (!line.qOnLine)
+            return;
+        isRecharge = line.qIsExpired;
+        if (line.qIsFromOtherDevice)
+            isRecharge = true;
+    }
+
+    function userRowClicked(page, table, index, line, button, x, y) {
+        selectUserLine(page, index, line, page === "today");
+        chargeDecision(line);
+        if (Controller.getIsDisableIp()) {
+            toast(0, qsTr("Prohibited in China's network environment!"));
+            return;
+        }
+        if (!Controller.getIsStart() || !Controller.getIsLogin()) {
+            refuseRowAction();
+            return;
+        }
+        if (!line.qOnLine) {
+            toast(0, qsTr("Line Offline!"));
+            return;
+        }
+        if (button === Qt.RightButton) {
+            var p = table.mapToItem(rightRectId, x, y);
+            openRowMenu(p.x, p.y);
+        }
+    }
+
+    function userRowDoubleClicked(page, index, line) {
+        if (!Controller.getIsOpenProgramFun())
+            return;
+        selectUserLine(page, index, line, false);
+        if (Controller.getIsDisableIp()) {
+            toast(0, qsTr("Prohibited in China's network environment!"));
+            return;
+        }
+        if (!Controller.getIsStart() || !Controller.getIsLogin()) {
+            refuseRowAction();
+            return;
+        }
+        if (!line.qOnLine) {
+            toast(0, qsTr("Line Offline!"));
+            return;
+        }
+        if (typeof mainWindow.setPortSessionForProgram === "function")
+            mainWindow.setPortSessionForProgram();
+    }
+
+    // The answer to a favourite change: both lists again, and its toast.
+    function favoriteChanged(status, operType) {
+        loadingId.visible = false;
+        if (status) {
+            assignTodayLines(Controller.getShowNumber());
+            assignFavoriteLines();
+            toast(1, operType === 1 ? qsTr("Successfully added to the favorites list!")
+                                    : qsTr("Successfully removed from favorites list!"));
+        } else {
+            toast(0, operType === 1 ? qsTr("Failed to add to favorites list!")
+                                    : qsTr("Failed removed from favorites list!"));
+        }
+    }
+
+    function remarkChanged(status) {
+        if (status) {
+            toast(1, qsTr("Successfully modified remarks!"));
+            mainWindow.call("getFavoriteList");
+        } else {
+            toast(0, qsTr("Failed to modify remarks!"));
+        }
+    }
+
+    function favoriteListAnswered(status) {
+        loadingId.visible = false;
+        if (status)
+            assignFavoriteLines();
+    }
+
+    // ---- today and favourite handlers ---------------------------------------------------
+
+    Connections {
+        target: Controller
+        // A change of the today list (a return, a sweep, a reply): the Today list as the
+        // bar searches it, and the favourites, which a return drops lines from too.
+        function onTodayListChanged() {
+            todayPageId.assignSearched();
+            pagesId.assignFavoriteLines();
+        }
+        function onGetTodayListStatus(status, message) {
+            loadingId.visible = false;
+            todayPageId.assignShown();
+        }
+    }
+    // The favourites' own signals come with their owner; until then nothing raises them.
+    Connections {
+        target: Controller
+        ignoreUnknownSignals: true
+        function onGetFavoriteListStatus(status, message) {
+            pagesId.favoriteListAnswered(status);
+        }
+        function onFavoriteProxyListChanged(status, operType) {
+            pagesId.favoriteChanged(status, operType);
+        }
+        function onUpdateFavoriteListStatus(status) {
+            pagesId.remarkChanged(status);
+        }
+    }
+
     // ---- catalogue handlers -------------------------------------------------------------
 
     Connections {
@@ -335,6 +468,12 @@ Item {
             proxyListBarId.countryCombox.model = Controller.getCountryNameList();
             proxyListBarId.stateCombox.model = Controller.searchStateNameList("", "");
             proxyListBarId.cityCombox.model = Controller.searchCityNameList("", "", "");
+            var bars = [todayPageId.bar, favoritePageId.bar];
+            for (var i = 0; i < bars.length; ++i) {
+                bars[i].countryCombox.model = Controller.getCountryNameListNoLimit();
+                bars[i].stateCombox.model = Controller.searchStateNameList("", "");
+                bars[i].cityCombox.model = Controller.searchCityNameList("", "", "");
+            }
         }
     }
     // A new ISP or ZIP list refills the boxes of every filter bar from the Proxy List's
@@ -344,14 +483,18 @@ Item {
         function onGetAsnListStatus(status) {
             if (!status)
                 return;
-            proxyListBarId.ispCombox.model =
-                    Controller.searchIspListV2(proxyListBarId.countryCombox.currentText, "");
+            var list = Controller.searchIspListV2(proxyListBarId.countryCombox.currentText, "");
+            proxyListBarId.ispCombox.model = list;
+            todayPageId.bar.ispCombox.model = list;
+            favoritePageId.bar.ispCombox.model = list;
         }
         function onGetZipListStatus(status) {
             if (!status)
                 return;
-            proxyListBarId.zipCombox.model =
-                    Controller.searchZipList(proxyListBarId.countryCombox.currentText, "");
+            var list = Controller.searchZipList(proxyListBarId.countryCombox.currentText, "");
+            proxyListBarId.zipCombox.model = list;
+            todayPageId.bar.zipCombox.model = list;
+            favoritePageId.bar.zipCombox.model = list;
         }
     }
 
@@ -531,17 +674,27 @@ Item {
             }
         }
 
-        // The Today List and Favorite List pages, and the Auto Proxy and API Proxy pages.
-        Item {
+        TodayListPage {
+            id: todayPageId
             objectName: "todayListPage"
             anchors.fill: parent
             visible: todayListTabId.checked
+            onRowClicked: pagesId.userRowClicked("today", table, index, line, button, x, y)
+            onRowDoubleClicked: pagesId.userRowDoubleClicked("today", index, line)
+            onClearClicked: pagesId.clearedUserBar()
+            onRefreshClicked: pagesId.refresh()
         }
-        Item {
+        FavoriteListPage {
+            id: favoritePageId
             objectName: "favoriteListPage"
             anchors.fill: parent
             visible: favoriteListTabId.checked
+            onRowClicked: pagesId.userRowClicked("favorite", table, index, line, button, x, y)
+            onRowDoubleClicked: pagesId.userRowDoubleClicked("favorite", index, line)
+            onClearClicked: pagesId.clearedUserBar()
+            onRefreshClicked: pagesId.refresh()
         }
+        // The Auto Proxy and API Proxy pages.
         Item {
             objectName: "autoProxyPage"
             anchors.fill: parent

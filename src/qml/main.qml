@@ -328,6 +328,9 @@ Window {
     // and the program grid).
     function reloadListModels() {
         rotatingListPagesId.reloadProxyList();
+        staticListPageId.assignAll();
+        rotatingListPagesId.assignTodayLines(Controller.getShowNumber());
+        rotatingListPagesId.assignFavoriteLines();
     }
 
     // The Proxy List page lets its automatic refresh send again.
@@ -365,6 +368,7 @@ Window {
     function refreshApiLink() {
     }
     function assignTodayList(lines) {
+        rotatingListPagesId.todayPage.setLines(lines);
     }
 
     function getLineListWithFilters(isAppend) {
@@ -655,8 +659,7 @@ Window {
                         if (!checked)
                             return;
                         pagesId.currentIndex = 1;
-                        var lines = mainWindow.call("getStaticProxyServerInfo");
-                        staticPageId.lines = lines === undefined ? [] : lines;
+                        staticListPageId.assignAll();
                     }
                 }
                 ZQExclusiveButton {
@@ -938,7 +941,12 @@ Window {
                 Item {
                     id: staticPageId
                     objectName: "staticPage"
-                    property var lines: []
+                    StaticListPage {
+                        id: staticListPageId
+                        objectName: "staticListPage"
+                        anchors.fill: parent
+                        onMenuAsked: rotatingListPagesId.openRowMenu(x, y)
+                    }
                 }
                 Item {
                     id: programPageId

@@ -173,14 +173,14 @@ MainWindowHarness {
         }
 
         // Each event from flags all true (so that "unchanged" shows): the five flags as
-        // (isAllList, isToday, isFavorite, isStatic, isPortAutoProxy) and the list call.
+        // (isAllList, isToday, isFavorite, isStatic, isPortAutoProxy), the list call and
+        // whether the Today page got its lines again.
         function test_flags_data() {
             return [
                 { tag: "sub-tab Proxy List", before: "apiProxyTab", event: "proxyListTab",
                   flags: [true, false, false, false, false], call: "" },
                 { tag: "sub-tab Today List", before: "proxyListTab", event: "todayListTab",
-                  flags: [false, true, false, false, false], call: "",
-                  seam: "assignTodayList" },
+                  flags: [false, true, false, false, false], call: "", today: true },
                 { tag: "sub-tab Favorite List", before: "proxyListTab", event: "favoriteListTab",
                   flags: [false, false, true, false, false], call: "getFavoriteProxyServerInfo" },
                 { tag: "sub-tab Auto Proxy", before: "proxyListTab", event: "autoProxyTab",
@@ -210,7 +210,9 @@ MainWindowHarness {
             // A marker that only a read of the favourites replaces.
             var marker = ["not read"];
             pages.favoriteLines = marker;
+            var todayAssigned = pages.todayPage.assignCount;
             tab(data.event).checked = true;
+            compare(pages.todayPage.assignCount - todayAssigned, data.today === true ? 1 : 0);
             compare([win.isAllList, win.isToday, win.isFavorite, win.isStatic, win.isPortAutoProxy],
                     data.flags);
             compare(win.callCount("getTodayProxyServerInfo"),
@@ -688,10 +690,11 @@ MainWindowHarness {
         function test_show500() {
             signIn();
             lineSpy.clear();
+            var todayAssigned = pages.todayPage.assignCount;
             child(pages, "showNumber").choose(2, "500");
             compare(win.getLineNum, 500);
             compare(Controller.getShowNumber(), 500);
-            verify(win.seamLog.indexOf("assignTodayList") >= 0);
+            compare(pages.todayPage.assignCount, todayAssigned + 1);
             lineSpy.wait(20000);
             compare(Standin.lastFields(linePath).num, "500");
             compare(table.lines.length, 500);

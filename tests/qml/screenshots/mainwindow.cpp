@@ -4,12 +4,14 @@
 //   kiv_screenshots_main OUTDIR
 // Run it on an X display (xvfb-run -s "-screen 0 1920x1080x24").
 #include "core/controller.h"
+#include "model/proxyserverinfo.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "qml/qmltypes.h"
 #include "testenv.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -187,6 +189,80 @@ int main(int argc, char *argv[])
                 QMetaObject::invokeMethod(popup, "open");
         }
         shoot(QStringLiteral("_isplist"), {large});
+        if (QObject *box = main->findChild<QObject *>(QStringLiteral("ispCombox"))) {
+            if (QObject *popup = qvariant_cast<QObject *>(box->property("popup")))
+                QMetaObject::invokeMethod(popup, "close");
+        }
+
+        // The user's own lines: today (online and offline, bound and not, both billings,
+        // API and favourite ones), the same as favourites with remarks, and static lines
+        // with days and hours left.
+        QList<QObject *> today;
+        QList<QObject *> favorites;
+        QList<QObject *> statics;
+        QObject owner;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (int i = 1; i <= 24; ++i) {
+            const auto make = [&] {
+                auto *line = new ProxyServerInfo(&owner);
+                line->setIp(QStringLiteral("10.8.%1.%2").arg(i / 10).arg(i));
+                line->setSn(QStringLiteral("demo-sn-%1").arg(i));
+                line->setCountry(countries.at(i % countries.size()));
+                line->setState(QStringLiteral("Texas"));
+                line->setCity(i % 3 == 0 ? QStringLiteral("-") : QStringLiteral("Dallas"));
+                line->setZip(QStringLiteral("75201"));
+                line->setIsp(QStringLiteral("Demo Broadband"));
+                line->setPing(30 + i * 7 % 200);
+                line->setOnLine(i % 5 != 0);
+                line->setIsExpired(i % 7 == 0);
+                line->setBindTime(i % 4 == 0 ? 0 : static_cast<int>(now - i * 600));
+                line->setBindPort(i % 4 == 0 ? 0 : 40000 + i);
+                line->setBindType(i % 6 == 1 ? 1 : 0);
+                line->setAuthType(i % 8 == 3 ? 1 : 0);
+                line->setIsFavorite(i % 3 == 1);
+                return line;
+            };
+            today << make();
+            ProxyServerInfo *favorite = make();
+            favorite->setRemark(i % 2 == 0 ? QStringLiteral("office laptop") : QString());
+            favorite->setAuthType(0);
+            favorites << favorite;
+            if (i <= 8) {
+                ProxyServerInfo *line = make();
+                line->setIsExpired(i == 8);
+                line->setExpireTime(static_cast<int>(now + i * 86400 - 3600));
+                line->setDaysRemaining(i);
+                line->setRemainingTimes(QStringLiteral("%1:15:09").arg(22 - i));
+                statics << line;
+            }
+        }
+        controller->setProxyTodayServerInfoList(today);
+        controller->setQExpiringSoonNum(2);
+        emit controller->expiringSoonNumChanged();
+        const auto checkTab = [&](const char *name) {
+            if (QObject *tab = main->findChild<QObject *>(QLatin1String(name)))
+                tab->setProperty("checked", true);
+        };
+        const auto setLines = [&](const char *page, const QList<QObject *> &lines) {
+            if (QObject *item = main->findChild<QObject *>(QLatin1String(page)))
+                QMetaObject::invokeMethod(item, "setLines",
+                                          Q_ARG(QVariant, QVariant::fromValue(lines)));
+        };
+        checkTab("todayListTab");
+        emit controller->todayListChanged();
+        shoot(QStringLiteral("_today"), {QSize(1200, 720), large});
+        checkTab("favoriteListTab");
+        setLines("favoriteListPage", favorites);
+        shoot(QStringLiteral("_favorite"), {QSize(1200, 720), large});
+        if (QObject *dialogs = main->findChild<QObject *>(QStringLiteral("loader2")))
+            dialogs->setProperty("source", QStringLiteral("qrc:/RemarkLineEdit.qml"));
+        shoot(QStringLiteral("_remark"), {QSize(1200, 720), large});
+        if (QObject *dialogs = main->findChild<QObject *>(QStringLiteral("loader2")))
+            dialogs->setProperty("source", QString());
+        checkTab("staticTab");
+        setLines("staticListPage", statics);
+        shoot(QStringLiteral("_static"), {QSize(1200, 720), large});
+        controller->setProxyTodayServerInfoList({});
         controller->setIsLogin(false);
     }
     delete Controller::getInstance();

@@ -4,6 +4,7 @@
 #include "core/controller.h"
 #include "democatalogue.h"
 #include "enginestandin.h"
+#include "model/proxyserverinfo.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "platform/elevatedlauncher.h"
@@ -25,6 +26,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -433,6 +435,51 @@ void QmlStandin::setIsOpenProgramFun(bool value)
 void QmlStandin::setIsDisableIp(bool value)
 {
     Controller::getInstance()->setIsDisableIp(value);
+}
+
+namespace {
+
+QList<QObject *> linesFrom(const QVariantList &fields, QObject *owner)
+{
+    QList<QObject *> lines;
+    for (const QVariant &row : fields) {
+        auto *line = new ProxyServerInfo(owner);
+        QQmlEngine::setObjectOwnership(line, QQmlEngine::CppOwnership);
+        const QVariantMap map = row.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!line->setProperty(it.key().toUtf8().constData(), it.value()))
+                qWarning("makeLines: no line property %s", qPrintable(it.key()));
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+QVariantList QmlStandin::makeLines(const QVariantList &fields)
+{
+    QVariantList list;
+    for (QObject *line : linesFrom(fields, this))
+        list << QVariant::fromValue(line);
+    return list;
+}
+
+void QmlStandin::setTodayLines(const QVariantList &fields)
+{
+    Controller::getInstance()->setProxyTodayServerInfoList(linesFrom(fields, this));
+}
+
+void QmlStandin::setFavoriteLines(const QVariantList &fields)
+{
+    Controller::getInstance()->setFavoriteProxyServerInfoList(linesFrom(fields, this));
+}
+
+void QmlStandin::setExpiringSoonNum(int value)
+{
+    Controller *c = Controller::getInstance();
+    c->setQExpiringSoonNum(value);
+    emit c->expiringSoonNumChanged();
 }
 
 bool QmlStandin::startEngine(int portNum)

@@ -118,6 +118,17 @@ public:
     Q_INVOKABLE void setElevatedStartsSucceed(bool starts);
     Q_INVOKABLE QStringList elevatedStarts() const;
 
+    // ---- the user's line lists --------------------------------------------------------------
+    // Lines made from maps of line property names ("qIp", "qOnLine", ...) to values; the
+    // stand-in owns them for the run.
+    Q_INVOKABLE QVariantList makeLines(const QVariantList &fields);
+    // The Controller's today and favourite lists become such lines (as the list replies
+    // that are not built here would have left them).
+    Q_INVOKABLE void setTodayLines(const QVariantList &fields);
+    Q_INVOKABLE void setFavoriteLines(const QVariantList &fields);
+    // The static count that the static owner keeps, announced as it does.
+    Q_INVOKABLE void setExpiringSoonNum(int value);
+
     // ---- the stand-in engine --------------------------------------------------------------
     // Puts the stand-in engine into the program folder, gives the Controller ports of this
     // test's own (portNum bound ports from startPort(), the program port after them) and

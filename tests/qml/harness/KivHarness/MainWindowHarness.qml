@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.12
 import Qt.Controller 1.0
 import "qrc:/"
 import "qrc:/Theme.js" as Theme
@@ -35,6 +36,8 @@ Item {
     property string checkIpAddress: "***.***.***.***"
     // The extraction-link example for the chosen LAN address.
     property string apiExampleText: ""
+    // Whether the window that shows the harness is maximised.
+    readonly property bool isMaximised: Window.visibility === Window.Maximized
 
     // ---- list pages and selection -------------------------------------------------------
     property bool isAllList: true

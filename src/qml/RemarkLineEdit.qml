@@ -1,0 +1,44 @@
+import QtQuick 2.12
+import Qt.Controller 1.0
+
+// The remark editor of a favourite: "Confirm" sets the typed remark (an empty one clears
+// it) on the favourite that saveTempData kept; "Cancle" and the close icon only close.
+DialogFrame {
+    id: remarkId
+
+    boxWidth: 360
+    boxHeight: 190
+    title: qsTr("Note") + Controller.emptyString
+
+    function confirm() {
+        send(mainWindow, Controller.getCurrentSn(), Controller.getCurrentIp(), remarkInputId.text);
+    }
+
+    // The editor's names are gone once it closes, so what the change needs comes in
+    // as arguments.
+    function send(mainWindow, sn, ip, text) {
+        close();
+        mainWindow.call("updateFavoriteList", sn, ip, text);
+    }
+
+    ZQLineEditNormal {
+        id: remarkInputId
+        objectName: "remarkInput"
+        anchors.top: parent.top
+        anchors.topMargin: 60
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        height: 34
+        placeholderText: ""
+        focus: true
+    }
+
+    DialogButtons {
+        buttonWidth: 137
+        sureText: qsTr("Confirm") + Controller.emptyString
+        onCancel: remarkId.close()
+        onSure: remarkId.confirm()
+    }
+}
