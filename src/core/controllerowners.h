@@ -8,6 +8,7 @@
 #include "core/controllerparts.h"
 #include "core/notbuilt.h"
 #include "phone/phonerelay.h"
+#include "runtime/programlistcontrol.h"
 #include "runtime/programproxycontrol.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
@@ -42,6 +43,7 @@ struct Controller::Owners : public TimeoutTargets,
                             public ListFileHost,
                             public TodayListHost,
                             public ProgramProxySeams,
+                            public ProgramListHost,
                             public Transport
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
@@ -101,6 +103,11 @@ struct Controller::Owners : public TimeoutTargets,
     bool resetLocalTimeZone() override;
     void freeOneProxyPort(int port) override;
     void sendProgramAutoProxyStatus() override;
+    // ProgramListHost
+    bool sendMessageToDriver(const QString &command) override;
+    bool refreshDNS() override;
+    bool startChromeProgram() override;
+    bool startFixefoxProgram(const QString &name, const QString &runParamStr) override;
     // Transport
     void postForm(const QString &url, const Fields &fields, const QString &requestTag) override;
 
@@ -126,6 +133,8 @@ struct Controller::Owners : public TimeoutTargets,
     ServiceDataOwner serviceDataOwner;
     ServiceData &serviceData;
     IspZipLists &ispZipLists;
+    // The program list's owner; programList points at it unless a test hands one in.
+    std::unique_ptr<ProgramListControl> programListControl;
     ProgramList &programList;
     // The owner of per-program proxying; null when a test hands its own ProgramProxy in.
     std::unique_ptr<ProgramProxyControl> programProxyControl;

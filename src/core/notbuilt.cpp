@@ -82,48 +82,6 @@ void NotBuiltPortChecks::dealReturnIp(const QJsonObject &, const QString &)
     note("dealReturnIp");
 }
 
-// ---- ProgramList ----
-
-void NotBuiltProgramList::addAllProxyProgramToDriver()
-{
-    note("addAllProxyProgramToDriver");
-}
-
-void NotBuiltProgramList::delAllProxyProgramToDriver()
-{
-    note("delAllProxyProgramToDriver");
-}
-
-void NotBuiltProgramList::autoCloseFilterProgram()
-{
-    note("autoCloseFilterProgram");
-}
-
-void NotBuiltProgramList::autoRunAppWhenProxyChangeFunc()
-{
-    note("autoRunAppWhenProxyChangeFunc");
-}
-
-bool NotBuiltProgramList::startProgramByName(const QString &, const QString &)
-{
-    note("startProgramByName");
-    return false;
-}
-
-bool NotBuiltProgramList::judgeProcessExist(const QString &)
-{
-    note("judgeProcessExist");
-    return false;
-}
-
-// Nothing is ended; the caller goes on at once.
-void NotBuiltProgramList::endProgramsThen(const QStringList &, std::function<void()> then)
-{
-    note("endProgramsThen");
-    if (then)
-        then();
-}
-
 // ---- BrowserTools ----
 
 QString NotBuiltBrowserTools::changeTimeZone(const QString &)

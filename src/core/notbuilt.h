@@ -5,7 +5,6 @@
 
 #include "binding/linelists.h"
 #include "runtime/browsertools.h"
-#include "runtime/programlist.h"
 
 // What the program does for the operations whose code does not exist yet: each logs
 // "not built yet: NAME" the first time it is called and otherwise does nothing. This
@@ -51,18 +50,6 @@ public:
     void dealReturnIp(const QJsonObject &obj, const QString &requestTag) override;
 };
 
-class NotBuiltProgramList : public ProgramList, private NotBuiltLog
-{
-public:
-    void addAllProxyProgramToDriver() override;
-    void delAllProxyProgramToDriver() override;
-    void autoCloseFilterProgram() override;
-    void autoRunAppWhenProxyChangeFunc() override;
-    bool startProgramByName(const QString &name, const QString &runParamStr) override;
-    bool judgeProcessExist(const QString &name) override;
-    void endProgramsThen(const QStringList &names, std::function<void()> then) override;
-};
-
 class NotBuiltBrowserTools : public BrowserTools, private NotBuiltLog
 {
 public:
@@ -80,6 +67,5 @@ struct NotBuilt
     NotBuiltStaticLines staticLines;
     NotBuiltFavoriteLines favoriteLines;
     NotBuiltPortChecks portChecks;
-    NotBuiltProgramList programList;
     NotBuiltBrowserTools browserTools;
 };
