@@ -328,6 +328,7 @@ Window {
     // and the program grid).
     function reloadListModels() {
         rotatingListPagesId.reloadProxyList();
+        programPageId.reload();
     }
 
     // The Proxy List page lets its automatic refresh send again.
@@ -346,6 +347,11 @@ Window {
     function showProxyList() {
         rotatingTabId.checked = true;
         rotatingListPagesId.showProxyListTab();
+    }
+
+    // The Static Residential IPs page.
+    function showStaticList() {
+        staticTabId.checked = true;
     }
 
     // The first-run guide.
@@ -670,8 +676,10 @@ Window {
                         if (!checked)
                             return;
                         pagesId.currentIndex = 2;
-                        var list = mainWindow.call("getProcessInfoList");
-                        programPageId.programs = list === undefined ? [] : list;
+                        isStatic = false;
+                        isPortAutoProxy = false;
+                        isFavorite = false;
+                        programPageId.reload();
                     }
                 }
                 ZQExclusiveButton {
@@ -937,10 +945,9 @@ Window {
                     objectName: "staticPage"
                     property var lines: []
                 }
-                Item {
+                ProgramPage {
                     id: programPageId
                     objectName: "programPage"
-                    property var programs: []
                 }
                 Item {
                     id: settingPageId

@@ -99,6 +99,8 @@ public:
     // the client address refused.
     Q_INVOKABLE void setIsStart(bool value);
     Q_INVOKABLE void setIsOpenProgramFun(bool value);
+    // The driver tool's running flag as the program page reads it (no tool is started).
+    Q_INVOKABLE void setIsDriverRun(bool value);
     Q_INVOKABLE void setIsDisableIp(bool value);
 
     // ---- the stand-in engine --------------------------------------------------------------
