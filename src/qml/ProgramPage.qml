@@ -542,6 +542,7 @@ Item {
                 objectName: "autoProxyFilterBar"
                 width: parent.width
                 countryNoLimit: true
+                searchButtons: false
                 onCountryTyped: Controller.setAutoProxyCountry(text)
                 onStateChosen: Controller.setAutoProxyState(text)
                 onCityChosen: Controller.setAutoProxyCity(text)
