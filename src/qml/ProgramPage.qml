@@ -674,14 +674,16 @@ Item {
                 Row {
                     anchors.fill: parent
                     Repeater {
+                        // Read again when the language changes (emptyString).
                         model: [qsTr("ProxyIP"), qsTr("Ping"), qsTr("Country "), qsTr("City"),
                                 qsTr("ZIP"), qsTr("Bind time"), qsTr("Online")]
+                               .map(function(t) { return t + Controller.emptyString; })
                         Text {
                             width: historyHeadId.width / 7
                             height: 32
                             verticalAlignment: Text.AlignVCenter
                             leftPadding: 10
-                            text: modelData + Controller.emptyString
+                            text: modelData
                             color: themeFontColor
                             font.pixelSize: 12
                         }
@@ -919,10 +921,10 @@ Item {
                         qsTr("\"Proxy\" the entire system with all appliactions network connections including system connections to work trough the proxy"),
                         qsTr("Only \"proxy\" the appliactions in \"Program\" tab,the others go through your local network"),
                         qsTr("Only \"proxy\" the appliactions in \"Program\" tab,block the others for internet connections")
-                    ]
+                    ].map(function(t) { return t + Controller.emptyString; })
                     ZQRadioButton {
                         objectName: "ruleButton" + index
-                        radioText: modelData + Controller.emptyString
+                        radioText: modelData
                         radioTextColor: themeFontColor
                         pixelSize: 12
                         exclusiveGroup: ruleGroupId

@@ -15,6 +15,7 @@
 #include "core/appstate.h"
 #include "core/controller.h"
 #include "enginestandin.h"
+#include "logcapture.h"
 #include "model/processinfo.h"
 #include "model/userinfo.h"
 #include "platform/dnsflush.h"
@@ -589,6 +590,32 @@ private slots:
         QVERIFY(clock.elapsed() < 1000);
         QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
         QVERIFY(clock.elapsed() >= 2900);
+    }
+
+    // A script runs as its interpreter: its own name is only in /proc/N/comm.
+    void scriptFoundByComm()
+    {
+        Fixture f;
+        QDir().mkpath(f.bin);
+        const QString script = f.bin + QStringLiteral("/tool.sh");
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nsleep 60\n");
+        file.close();
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess p;
+        p.start(script, {});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY(f.c->judgeProcessExist(QStringLiteral("tool.sh")));
+        QVERIFY(f.c->judgeProcessExist(QStringLiteral("TOOL.SH")));
+        LogCapture log;
+        f.c->killProcess(QStringLiteral("tool.sh"));
+        QVERIFY(log.contains(QStringLiteral("cmd: kill tool.sh")));
+        QVERIFY(log.contains(QStringLiteral("kill process success")));
+        QVERIFY(p.waitForFinished(5000));
+        f.c->killProcess(QStringLiteral("tool.sh"));
+        QVERIFY(log.contains(QStringLiteral("kill process failed")));
+        QVERIFY(!f.c->judgeProcessExist(QStringLiteral("tool.sh")));
     }
 
     void iconFileNames_data()

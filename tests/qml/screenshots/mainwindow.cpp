@@ -183,11 +183,10 @@ int main(int argc, char *argv[])
         controller->addPrograme(QStringLiteral("file:///bin/false"));
         if (QObject *tab = main->findChild<QObject *>(QStringLiteral("programProxyTab")))
             tab->setProperty("checked", true);
-        emit controller->bindPortForProgramProxyStatus(true, QStringLiteral("10.7.0.1"),
-                                                       QStringLiteral("US"),
-                                                       QStringLiteral("Dallas"));
-        for (const char *tab : {"programTab", "autoProxyProgramTab", "userAgentTab",
-                                "programSettingTab"}) {
+        emit controller->bindPortForProgramProxyStatus(
+            true, QStringLiteral("10.7.0.1"), QStringLiteral("US"), QStringLiteral("Dallas"));
+        for (const char *tab :
+             {"programTab", "autoProxyProgramTab", "userAgentTab", "programSettingTab"}) {
             if (QObject *t = main->findChild<QObject *>(QLatin1String(tab)))
                 t->setProperty("checked", true);
             shoot(QStringLiteral("_") + QLatin1String(tab), {large});
