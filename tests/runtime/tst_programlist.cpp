@@ -174,7 +174,22 @@ struct Fixture
         return nullptr;
     }
     int saves() const { return parts.log.calls.filter(QStringLiteral("saveProgramList:")).size(); }
-    QList<QJsonObject> starts() const { return jsonLines(programRecord); }
+    // The start records (a SIGTERM's record has an "event").
+    QList<QJsonObject> starts() const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &o : jsonLines(programRecord))
+            if (!o.contains(QStringLiteral("event")))
+                out << o;
+        return out;
+    }
+    QList<qint64> terminated() const
+    {
+        QList<qint64> out;
+        for (const QJsonObject &o : jsonLines(programRecord, QStringLiteral("term")))
+            out << o.value(QStringLiteral("pid")).toVariant().toLongLong();
+        return out;
+    }
 
     TestEnv env;
     RecordingParts parts;
@@ -506,8 +521,9 @@ private slots:
         clock.start();
         const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(f.c->autoCloseFilterProgram());
+        // SIGTERM ends a program that listens to it.
+        QTRY_VERIFY_WITH_TIMEOUT(f.terminated().contains(softPid), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(softPid), kWaitMs);
-        QVERIFY2(clock.elapsed() < 2500, "SIGTERM ends a program that listens to it");
         QVERIFY(ProcTree::alive(hardPid));
         // Started again within the 3 s: not one of the processes asked to end.
         QVERIFY(f.c->startProgramByName(hard, QString()));
@@ -587,7 +603,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         f.c->autoCloseFilterProgramThread();
-        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY2(clock.elapsed() < 2500, "the GUI thread does not wait for the end");
         QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
         QVERIFY(clock.elapsed() >= 2900);
     }

@@ -3,7 +3,8 @@
 //
 // $KIV_PROGRAM_RECORD names a file that gets one JSON line per start:
 // {"pid":N,"ms":<start time>,"name":"<argv[0]'s base name>","args":[...]}.
-// $KIV_PROGRAM_IGNORE_TERM set to "1": SIGTERM is ignored (only SIGKILL ends it).
+// $KIV_PROGRAM_IGNORE_TERM set to "1": SIGTERM is ignored (only SIGKILL ends it);
+// otherwise a SIGTERM adds {"pid":N,"event":"term"} before the program ends.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -15,24 +16,45 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace {
+
+volatile std::sig_atomic_t g_terminated = 0;
+
+void onTerm(int)
+{
+    g_terminated = 1;
+}
+
+void record(const QJsonObject &line)
+{
+    const QString path = qEnvironmentVariable("KIV_PROGRAM_RECORD");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::Append))
+        file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariable("KIV_PROGRAM_IGNORE_TERM") == QLatin1String("1"))
         std::signal(SIGTERM, SIG_IGN);
+    else
+        std::signal(SIGTERM, onTerm);
     QJsonArray args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
-    const QString path = qEnvironmentVariable("KIV_PROGRAM_RECORD");
-    if (!path.isEmpty()) {
-        QJsonObject line;
-        line.insert(QStringLiteral("pid"), qint64(getpid()));
-        line.insert(QStringLiteral("ms"), QDateTime::currentMSecsSinceEpoch());
-        line.insert(QStringLiteral("name"), QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
-        line.insert(QStringLiteral("args"), args);
-        QFile file(path);
-        if (file.open(QIODevice::Append))
-            file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
-    }
-    for (;;)
+    QJsonObject line;
+    line.insert(QStringLiteral("pid"), qint64(getpid()));
+    line.insert(QStringLiteral("ms"), QDateTime::currentMSecsSinceEpoch());
+    line.insert(QStringLiteral("name"), QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    line.insert(QStringLiteral("args"), args);
+    record(line);
+    while (!g_terminated)
         pause();
+    record(QJsonObject{{QStringLiteral("pid"), qint64(getpid())},
+                       {QStringLiteral("event"), QStringLiteral("term")}});
+    return 0;
 }
