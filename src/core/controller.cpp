@@ -65,7 +65,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
           }),
       serviceData(parts.serviceData ? *parts.serviceData : serviceDataOwner),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : ispZip),
-      programList(parts.programList ? *parts.programList : notBuilt.programList),
+      programListControl(std::make_unique<ProgramListControl>(state, *UserInfo::getInstance(),
+                                                              listFiles, *this, &c)),
+      programList(parts.programList ? *parts.programList : *programListControl),
       programProxyControl(parts.programProxy
                               ? nullptr
                               : std::make_unique<ProgramProxyControl>(state, listFiles, programList,

@@ -676,6 +676,28 @@ public:
                                     const QString &endIp);
     Q_INVOKABLE bool stopAutoProxy();
 
+    // ---- runtime: program list and launching ------------------------------------------
+    // Forwards to the program list's owner (src/runtime/programlistcontrol.h).
+    // A file URL of an executable, or of a link to one; refused files add nothing.
+    Q_INVOKABLE void addPrograme(const QString &name);
+    Q_INVOKABLE void delPrograme(const QString &name);
+    // Always true; the list is saved whether or not the name is listed.
+    Q_INVOKABLE bool setLaunchOptions(const QString &name, const QString &runParamStr);
+    // The listed programs, then the add tile (qId -1).
+    Q_INVOKABLE QList<QObject *> getProcessInfoList();
+    Q_INVOKABLE void addAllProxyProgramToDriver();
+    Q_INVOKABLE void delAllProxyProgramToDriver();
+    // Ends the listed programs (SIGTERM, SIGKILL after 3 s to the same ones); true.
+    Q_INVOKABLE bool autoCloseFilterProgram();
+    Q_INVOKABLE void autoCloseFilterProgramThread();
+    // Starts the listed programs, once any end of them under way has finished.
+    Q_INVOKABLE void autoRunAppWhenProxyChangeFunc();
+    Q_INVOKABLE bool startProgramByName(const QString &name, const QString &runParamStr);
+    Q_INVOKABLE void killProcess(const QString &name);
+    Q_INVOKABLE bool judgeProcessExist(const QString &name);
+    // The browser an image name stands for: 0 none, 1 Chrome, 2 Firefox, 3 IE, 4 Edge.
+    Q_INVOKABLE int browserKind(const QString &name) const;
+
     // ---- binding: port table and sessions -----------------------------------------------
     // Forwards to the port sessions' owner (src/binding/portsessions.h).
     // The port table (`portInfoList`): the range startPort..startPort+portNum-1, the program

@@ -11,6 +11,7 @@
 #include "core/notbuilt.h"
 #include "phone/phonerelay.h"
 #include "runtime/browsertoolscontrol.h"
+#include "runtime/programlistcontrol.h"
 #include "runtime/programproxycontrol.h"
 #include "service/accountrequests.h"
 #include "service/cataloguelines.h"
@@ -47,6 +48,7 @@ struct Controller::Owners : public TimeoutTargets,
                             public FavoriteListHost,
                             public PortCheckHost,
                             public ProgramProxySeams,
+                            public ProgramListHost,
                             public Transport
 {
     Owners(Controller &controller, const AppEnvironment &env, const ControllerParts &parts);
@@ -109,6 +111,11 @@ struct Controller::Owners : public TimeoutTargets,
     bool resetLocalTimeZone() override;
     void freeOneProxyPort(int port) override;
     void sendProgramAutoProxyStatus() override;
+    // ProgramListHost
+    bool sendMessageToDriver(const QString &command) override;
+    bool refreshDNS() override;
+    bool startChromeProgram() override;
+    bool startFixefoxProgram(const QString &name, const QString &runParamStr) override;
     // Transport
     void postForm(const QString &url, const Fields &fields, const QString &requestTag) override;
 
@@ -135,6 +142,8 @@ struct Controller::Owners : public TimeoutTargets,
     ServiceDataOwner serviceDataOwner;
     ServiceData &serviceData;
     IspZipLists &ispZipLists;
+    // The program list's owner; programList points at it unless a test hands one in.
+    std::unique_ptr<ProgramListControl> programListControl;
     ProgramList &programList;
     // The owner of per-program proxying; null when a test hands its own ProgramProxy in.
     std::unique_ptr<ProgramProxyControl> programProxyControl;

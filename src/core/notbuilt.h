@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "binding/linelists.h"
-#include "runtime/programlist.h"
 
 // What the program does for the operations whose code does not exist yet: each logs
 // "not built yet: NAME" the first time it is called and otherwise does nothing. This
@@ -33,21 +32,8 @@ public:
     void dealGetStaticLine(const QJsonObject &obj) override;
 };
 
-class NotBuiltProgramList : public ProgramList, private NotBuiltLog
-{
-public:
-    void addAllProxyProgramToDriver() override;
-    void delAllProxyProgramToDriver() override;
-    void autoCloseFilterProgram() override;
-    void autoRunAppWhenProxyChangeFunc() override;
-    bool startProgramByName(const QString &name, const QString &runParamStr) override;
-    bool judgeProcessExist(const QString &name) override;
-    void endProgramsThen(const QStringList &names, std::function<void()> then) override;
-};
-
 // The not-built objects the program runs with until each part arrives.
 struct NotBuilt
 {
     NotBuiltStaticLines staticLines;
-    NotBuiltProgramList programList;
 };

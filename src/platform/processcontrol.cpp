@@ -54,6 +54,27 @@ qint64 parentOf(qint64 pid)
     return ok ? ppid : -1;
 }
 
+// The start time (field 22 of /proc/N/stat); running is false for a zombie or a process
+// that is gone.
+quint64 startTimeOf(qint64 pid, bool *running)
+{
+    *running = false;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = f.read(4096);
+    const int close = line.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    // After "pid (comm) ": state is field 3, start time field 22.
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 20)
+        return 0;
+    const QByteArray state = fields.at(0);
+    *running = state != "Z" && state != "X" && state != "x";
+    return fields.at(19).toULongLong();
+}
+
 // This user's live processes with their parents.
 QList<ProcEntry> ownProcesses()
 {
@@ -115,6 +136,12 @@ QStringList ProcessControl::imageNamesOf(qint64 pid)
         if (!argv0.isEmpty())
             names.append(baseName(argv0));
     }
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (comm.open(QIODevice::ReadOnly)) {
+        const QString n = QFile::decodeName(comm.read(64)).trimmed();
+        if (!n.isEmpty())
+            names.append(n);
+    }
     return names;
 }
 
@@ -155,10 +182,11 @@ int ProcessControl::killTree(qint64 pid, const QString &imageName)
     return pid > 0 ? killMatching(imageName, pid) : 0;
 }
 
-int ProcessControl::killMatching(const QString &imageName, qint64 onlyPid)
+QList<qint64> ProcessControl::matchingTree(const QString &imageName, qint64 onlyPid)
 {
+    QList<qint64> order;
     if (imageName.isEmpty())
-        return 0;
+        return order;
     const qint64 self = getpid();
     const qint64 scope = scopePid();
     const QList<ProcEntry> procs = ownProcesses();
@@ -171,7 +199,6 @@ int ProcessControl::killMatching(const QString &imageName, qint64 onlyPid)
 
     // Roots first, then their descendants breadth-first, so a parent cannot start a
     // replacement for a child that was just ended.
-    QList<qint64> order;
     QSet<qint64> queued;
     for (const ProcEntry &e : procs) {
         if (e.pid == self || (onlyPid > 0 && e.pid != onlyPid) || !inScope(e.pid, scope, parents) ||
@@ -188,13 +215,56 @@ int ProcessControl::killMatching(const QString &imageName, qint64 onlyPid)
             }
         }
     }
+    return order;
+}
 
+int ProcessControl::killMatching(const QString &imageName, qint64 onlyPid)
+{
     int ended = 0;
-    for (qint64 pid : order) {
+    for (qint64 pid : matchingTree(imageName, onlyPid)) {
         if (::kill(pid_t(pid), SIGKILL) == 0)
             ++ended;
     }
     if (ended > 0)
         qCInfo(lcPlatform).noquote() << "ended" << ended << "process(es) of" << imageName;
+    return ended;
+}
+
+QList<ProcessControl::Signalled> ProcessControl::terminateByImageName(const QString &imageName)
+{
+    QList<Signalled> signalled;
+    for (qint64 pid : matchingTree(imageName, 0)) {
+        bool running = false;
+        const quint64 start = startTimeOf(pid, &running);
+        if (running && ::kill(pid_t(pid), SIGTERM) == 0)
+            signalled.append({pid, start});
+    }
+    if (!signalled.isEmpty())
+        qCInfo(lcPlatform).noquote()
+            << "asked" << signalled.size() << "process(es) of" << imageName << "to end";
+    return signalled;
+}
+
+QList<ProcessControl::Signalled> ProcessControl::stillRunning(const QList<Signalled> &processes)
+{
+    QList<Signalled> out;
+    for (const Signalled &p : processes) {
+        bool running = false;
+        const quint64 start = startTimeOf(p.pid, &running);
+        if (running && start == p.startTime)
+            out.append(p);
+    }
+    return out;
+}
+
+int ProcessControl::killSame(const QList<Signalled> &processes)
+{
+    int ended = 0;
+    for (const Signalled &p : stillRunning(processes)) {
+        if (::kill(pid_t(p.pid), SIGKILL) == 0)
+            ++ended;
+    }
+    if (ended > 0)
+        qCInfo(lcPlatform).noquote() << "ended" << ended << "process(es) still running";
     return ended;
 }

@@ -6,8 +6,9 @@
 
 // Finding and ending processes by image name, the way the Windows tools do it
 // ("taskkill /f /t /im NAME"). A process's image name is the base name of its
-// executable, or of its argv[0] (a program started through a link, or a copy under
-// another name); /proc/N/comm is not used because the kernel cuts it at 15 bytes.
+// executable, of its argv[0] (a program started through a link, or a copy under
+// another name), or its /proc/N/comm (a script's own name; the kernel cuts it at 15
+// bytes, so only a name that fits matches it).
 // Only this user's processes are considered, and the current process is never ended.
 //
 // The scope is the seam for tests: with a scope pid set, only processes descending
@@ -35,10 +36,34 @@ public:
     static qint64 scopePid();
     static void setScopePid(qint64 pid);
 
-    // The base names of a process's executable and argv[0] (empty when it is gone).
+    // The base names of a process's executable and argv[0], and its comm (empty when it
+    // is gone).
     static QStringList imageNamesOf(qint64 pid);
 
+    // One process as it was signalled: its id and its start time (clock ticks after boot),
+    // so that an id taken again by a later process is not the same process.
+    struct Signalled
+    {
+        qint64 pid = 0;
+        quint64 startTime = 0;
+        bool operator==(const Signalled &o) const
+        {
+            return pid == o.pid && startTime == o.startTime;
+        }
+    };
+    // Asks (SIGTERM) every matching process inside the scope and all their descendants to
+    // end; returns the processes signalled.
+    static QList<Signalled> terminateByImageName(const QString &imageName);
+    // SIGKILL to those of `processes` that still run as the same process (not a zombie);
+    // returns how many were signalled.
+    static int killSame(const QList<Signalled> &processes);
+    // Those of `processes` that still run as the same process (not a zombie).
+    static QList<Signalled> stillRunning(const QList<Signalled> &processes);
+
 private:
+    // The matches (limited to `onlyPid` unless 0) inside the scope and their descendants,
+    // roots first.
+    static QList<qint64> matchingTree(const QString &imageName, qint64 onlyPid);
     // killByImageName, limited to the process `onlyPid` (0: every match) and descendants.
     static int killMatching(const QString &imageName, qint64 onlyPid);
 };

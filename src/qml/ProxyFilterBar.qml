@@ -12,6 +12,8 @@ Item {
     // The country list: the limited one (Proxy List) or the one without a limit.
     property bool countryNoLimit: false
     property bool expanded: false
+    // "Search" and "Refresh" (a bar that only stores its filters has neither).
+    property bool searchButtons: true
 
     readonly property alias countryCombox: countryComboxId
     readonly property alias stateCombox: stateComboxId
@@ -234,6 +236,7 @@ Item {
         }
         ZQNorButton {
             objectName: "searchButton"
+            visible: barId.searchButtons
             width: 80
             height: 30
             radius: 6
@@ -254,6 +257,7 @@ Item {
         }
         ZQRefreshButton {
             objectName: "refreshButton"
+            visible: barId.searchButtons
             width: 90
             btText: qsTr("Refresh") + Controller.emptyString
             textColor: themeFontColor

@@ -104,8 +104,7 @@ C2.Popup {
 
     // The program grid holds the listed programs and its "add" tile.
     function programGridCount() {
-        var programs = mainWindow.call("getProcessInfoList");
-        return (programs === undefined || programs === null ? 0 : programs.length) + 1;
+        return Controller.getProcessInfoList().length;
     }
 
     // Binds the selected line on the program port and turns per-program proxying on.
@@ -116,7 +115,7 @@ C2.Popup {
             loader2Id.source = "qrc:/Tips.qml";
             return;
         }
-        mainWindow.call("addAllProxyProgramToDriver");
+        Controller.addAllProxyProgramToDriver();
         menuId.close();
         bindPort(Controller.getPortForProgrameProxy());
         hideAll();
@@ -127,9 +126,9 @@ C2.Popup {
         if (Controller.getAutoClearBrowerCache())
             Controller.onlyClearBrowserCache();
         if (Controller.getAutoCloseApp())
-            mainWindow.call("autoCloseFilterProgram");
+            Controller.autoCloseFilterProgram();
         if (Controller.getAutoRunAppWhenProxyChange())
-            mainWindow.call("autoRunAppWhenProxyChangeFunc");
+            Controller.autoRunAppWhenProxyChangeFunc();
     }
 
     // The "Connect" entry: a used-up IP balance opens the balance box instead.

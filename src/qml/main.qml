@@ -331,6 +331,7 @@ Window {
         staticListPageId.assignAll();
         rotatingListPagesId.assignTodayLines(Controller.getShowNumber());
         rotatingListPagesId.assignFavoriteLines();
+        programPageId.reload();
     }
 
     // The Proxy List page lets its automatic refresh send again.
@@ -349,6 +350,11 @@ Window {
     function showProxyList() {
         rotatingTabId.checked = true;
         rotatingListPagesId.showProxyListTab();
+    }
+
+    // The Static Residential IPs page.
+    function showStaticList() {
+        staticTabId.checked = true;
     }
 
     // The first-run guide.
@@ -675,8 +681,10 @@ Window {
                         if (!checked)
                             return;
                         pagesId.currentIndex = 2;
-                        var list = mainWindow.call("getProcessInfoList");
-                        programPageId.programs = list === undefined ? [] : list;
+                        isStatic = false;
+                        isPortAutoProxy = false;
+                        isFavorite = false;
+                        programPageId.reload();
                     }
                 }
                 ZQExclusiveButton {
@@ -948,10 +956,9 @@ Window {
                         onMenuAsked: rotatingListPagesId.openRowMenu(x, y)
                     }
                 }
-                Item {
+                ProgramPage {
                     id: programPageId
                     objectName: "programPage"
-                    property var programs: []
                 }
                 Item {
                     id: settingPageId

@@ -230,8 +230,9 @@ QList<QJsonObject> startRecords(const QString &file)
 {
     QList<QJsonObject> out;
     for (const QByteArray &line : readFile(file).split('\n')) {
-        if (!line.trimmed().isEmpty())
-            out << QJsonDocument::fromJson(line).object();
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (!o.isEmpty() && !o.contains(QStringLiteral("event"))) // not a "term" line
+            out << o;
     }
     return out;
 }

@@ -53,6 +53,12 @@ void LogCapture::clear()
     m_messages.clear();
 }
 
+void LogCapture::ensureInstalled()
+{
+    qInstallMessageHandler(&LogCapture::handler);
+    s_current = this;
+}
+
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     LogCapture *self = s_current;

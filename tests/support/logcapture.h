@@ -20,6 +20,11 @@ public:
     // The first captured number of every message the whole pattern matches, in order.
     QList<qint64> capturedNumbers(const QString &pattern) const;
     void clear();
+    // Puts the capture in front again when a later handler took its place (the Qt Quick
+    // test runner installs its own after the stand-ins are made). Messages then go on to
+    // the handler the capture first replaced, not to the displaced one, which must not be
+    // called once its test run has ended.
+    void ensureInstalled();
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);

@@ -73,6 +73,18 @@ MainWindowHarness {
             fetchLine();
         }
 
+        // The program grid holds exactly these executables (and the add tile).
+        function setPrograms(paths) {
+            var listed = Controller.getProcessInfoList();
+            for (var i = 0; i < listed.length; ++i) {
+                if (listed[i].qId >= 0)
+                    Controller.delPrograme(listed[i].qName);
+            }
+            for (var j = 0; j < paths.length; ++j)
+                Controller.addPrograme("file://" + paths[j]);
+            compare(Controller.getProcessInfoList().length, paths.length + 1);
+        }
+
         // A catalogue line of a fresh list (a new list drops the lines of the last one).
         function fetchLine() {
             lineSpy.clear();
@@ -352,13 +364,14 @@ MainWindowHarness {
 
         function test_connectWithEmptyGrid() {
             select("all", true, 0);
-            win.callResults = { getProcessInfoList: [] };
+            setPrograms([]);
             var before = Standin.postedTo(bindPath);
+            Standin.clearLog();
             win.setPortSessionForProgram();
             compare(win.tipsType, 1);
             compare(win.tips, "Failed to connect: Before connecting, please add the application.");
             compare(String(win.loader2Id.source), "qrc:/Tips.qml");
-            compare(win.callCount("addAllProxyProgramToDriver"), 0);
+            verify(!Standin.logContains("processInfoList size:"), "no list to the driver");
             compare(Standin.postedTo(bindPath), before, "nothing bound");
         }
 
@@ -373,14 +386,15 @@ MainWindowHarness {
             Standin.setIsOpenProgramFun(true);
             Standin.setLocalBalances(0, 500);
             select("all", true, 0);
-            win.callResults = { getProcessInfoList: [{}, {}] };
+            setPrograms(["/bin/true"]);
             var before = Standin.postedTo(bindPath);
+            Standin.clearLog();
             menu.open();
             tryVerify(function() { return menu.opened; });
             mouseClick(entry("connectEntry"), 20, 18);
             compare(String(win.loader2Id.source), "qrc:/TipsBuy.qml");
             compare(Standin.postedTo(bindPath), before, "nothing bound");
-            compare(win.callCount("addAllProxyProgramToDriver"), 0);
+            verify(!Standin.logContains("processInfoList size:"), "no list to the driver");
             tryVerify(function() { return !menu.opened; });
             Controller.setIsAuthByIp(true);
             Standin.setIsOpenProgramFun(false);
@@ -402,20 +416,31 @@ MainWindowHarness {
             Controller.setAutoCloseApp(data.close);
             Controller.setAutoRunAppWhenProxyChange(data.run);
             select("all", true, 0);
-            win.callResults = { getProcessInfoList: [{}] };
+            setPrograms(["/bin/true"]);
             // The line's country has a zone in the program folder's table.
             var table = {};
             table[String(line.qCountry).split("-")[0].toUpperCase()] = "Taipei Standard Time";
             verify(Standin.writeProgramFile("timezone.txt", JSON.stringify(table)));
             verify(Controller.readTimeZoneInfo());
-            var watched = ["addAllProxyProgramToDriver", "autoCloseFilterProgram",
-                           "autoRunAppWhenProxyChangeFunc"];
+            // The program list's steps are the Controller's own: their log lines show them.
+            var direct = { addAllProxyProgramToDriver: "processInfoList size:",
+                           autoCloseFilterProgram: "autoCloseFilterProgram:",
+                           autoRunAppWhenProxyChangeFunc: "startProgramByName:" };
+            var watched = [];
             var steps = [];
             var before = Standin.postedTo(bindPath);
             var received = engineBinds().length;
+            Standin.clearLog();
+            function logged() {
+                var out = {};
+                for (var name in direct)
+                    out[name] = Standin.logContains(direct[name]);
+                return out;
+            }
             function step(name) {
                 steps.push({ name: name, bound: Standin.postedTo(bindPath) - before,
-                             programTab: win.programProxyTabId.checked, menuOpen: menu.opened });
+                             programTab: win.programProxyTabId.checked, menuOpen: menu.opened,
+                             logged: logged() });
             }
             function onCalled(name, args) {
                 if (watched.indexOf(name) >= 0)
@@ -434,22 +459,28 @@ MainWindowHarness {
             win.called.disconnect(onCalled);
             Controller.timeZoneChanged.disconnect(onZone);
 
-            var expected = ["addAllProxyProgramToDriver"];
+            var expected = [];
             if (data.zone)
                 expected.push("changeTimeZone");
-            if (data.close)
-                expected.push("autoCloseFilterProgram");
-            if (data.run)
-                expected.push("autoRunAppWhenProxyChangeFunc");
             compare(steps.map(function(s) { return s.name; }), expected);
-            // Step 2 comes before the bind; steps 5 to 8 after it, with the tab checked.
-            compare(steps[0].bound, 0);
-            compare(steps[0].menuOpen, true);
-            for (var i = 1; i < steps.length; ++i) {
+            // The list goes to the driver before the bind; the other steps after it, with
+            // the tab checked; the programs are closed and run after the zone and caches.
+            for (var i = 0; i < steps.length; ++i) {
                 compare(steps[i].bound, 1, steps[i].name + " after the bind");
                 compare(steps[i].programTab, true);
                 compare(steps[i].menuOpen, false);
+                compare(steps[i].logged.addAllProxyProgramToDriver, true);
+                compare(steps[i].logged.autoCloseFilterProgram, false);
+                compare(steps[i].logged.autoRunAppWhenProxyChangeFunc, false);
             }
+            var after = logged();
+            compare(after.addAllProxyProgramToDriver, true);
+            compare(after.autoCloseFilterProgram, data.close);
+            // A start after a close waits for the closed programs to have ended.
+            if (data.run)
+                tryVerify(function() { return logged().autoRunAppWhenProxyChangeFunc; });
+            else
+                compare(after.autoRunAppWhenProxyChangeFunc, false);
             compare(Standin.postedTo(bindPath), before + 1);
             compare(win.programProxyTabId.checked, true);
             compare(win.timeZoneText, data.zone ? "Taipei Standard Time" : "default");
@@ -468,7 +499,7 @@ MainWindowHarness {
         function test_connectZoneMissing() {
             Controller.setAutoChangeTimeZone(true);
             select("all", true, 0);
-            win.callResults = { getProcessInfoList: [{}] };
+            setPrograms(["/bin/true"]);
             verify(Standin.writeProgramFile("timezone.txt", "{}"));
             verify(Controller.readTimeZoneInfo());
             var zone = Standin.systemTimeZone();
@@ -481,7 +512,7 @@ MainWindowHarness {
         function test_connectTodayLine() {
             select("today", true, 0);
             win.isRecharge = false;
-            win.callResults = { getProcessInfoList: [{}] };
+            setPrograms(["/bin/true"]);
             var count = engineBinds().length;
             var ipNums = UserInfo.getIpNums();
             win.setPortSessionForProgram();

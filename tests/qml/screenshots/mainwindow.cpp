@@ -263,6 +263,19 @@ int main(int argc, char *argv[])
         setLines("staticListPage", statics);
         shoot(QStringLiteral("_static"), {QSize(1200, 720), large});
         controller->setProxyTodayServerInfoList({});
+        // The Program Proxy page's four tabs, with two programs and a connected line.
+        controller->addPrograme(QStringLiteral("file:///bin/true"));
+        controller->addPrograme(QStringLiteral("file:///bin/false"));
+        if (QObject *tab = main->findChild<QObject *>(QStringLiteral("programProxyTab")))
+            tab->setProperty("checked", true);
+        emit controller->bindPortForProgramProxyStatus(
+            true, QStringLiteral("10.7.0.1"), QStringLiteral("US"), QStringLiteral("Dallas"));
+        for (const char *tab :
+             {"programTab", "autoProxyProgramTab", "userAgentTab", "programSettingTab"}) {
+            if (QObject *t = main->findChild<QObject *>(QLatin1String(tab)))
+                t->setProperty("checked", true);
+            shoot(QStringLiteral("_") + QLatin1String(tab), {large});
+        }
         controller->setIsLogin(false);
     }
     delete Controller::getInstance();

@@ -387,6 +387,7 @@ bool QmlStandin::logContains(const QString &text) const
 
 void QmlStandin::clearLog()
 {
+    m_log.ensureInstalled();
     m_log.clear();
 }
 
@@ -430,6 +431,11 @@ void QmlStandin::setIsStart(bool value)
 void QmlStandin::setIsOpenProgramFun(bool value)
 {
     Controller::getInstance()->setIsOpenProgramFun(value);
+}
+
+void QmlStandin::setIsDriverRun(bool value)
+{
+    Controller::getInstance()->setIsDriverRun(value);
 }
 
 void QmlStandin::setIsDisableIp(bool value)

@@ -103,6 +103,8 @@ public:
     // the client address refused.
     Q_INVOKABLE void setIsStart(bool value);
     Q_INVOKABLE void setIsOpenProgramFun(bool value);
+    // The driver tool's running flag as the program page reads it (no tool is started).
+    Q_INVOKABLE void setIsDriverRun(bool value);
     Q_INVOKABLE void setIsDisableIp(bool value);
     // The service's answer to every request to path from now on: "code" and "ret_data"
     // (the notices, an advert, the partner banners).

@@ -1,61 +1,60 @@
-// The stand-in program: what a test lists and starts as a browser or the updater (copied
-// under the name it plays, "chrome.exe", "firefox-esr", "kivUpdate.exe"). Each start
-// appends one JSON line to the file named by $KIV_PROGRAM_RECORD:
-//   {"pid": N, "name": "<base name of argv[0]>", "args": ["<argv[1]>", ...]}
-// Then it runs until it is ended. With $KIV_PROGRAM_IGNORE_TERM set it ignores SIGTERM,
-// so only SIGKILL ends it. Plain C++ and POSIX, so a start costs next to nothing.
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
+// The stand-in program a program-list entry starts: it records every start with its
+// arguments and then runs until a signal ends it.
+//
+// $KIV_PROGRAM_RECORD names a file that gets one JSON line per start:
+// {"pid":N,"ms":<start time>,"name":"<argv[0]'s base name>","args":[...]}.
+// $KIV_PROGRAM_IGNORE_TERM set to "1": SIGTERM is ignored (only SIGKILL ends it);
+// otherwise a SIGTERM adds {"pid":N,"event":"term"} before the program ends.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
-#include <fcntl.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
 
-std::string jsonString(const char *text)
+volatile std::sig_atomic_t g_terminated = 0;
+
+void onTerm(int)
 {
-    std::string out = "\"";
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
-        const unsigned char c = *p;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
+    g_terminated = 1;
+}
+
+void record(const QJsonObject &line)
+{
+    const QString path = qEnvironmentVariable("KIV_PROGRAM_RECORD");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::Append))
+        file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char *argv[])
 {
-    if (std::getenv("KIV_PROGRAM_IGNORE_TERM"))
+    if (qEnvironmentVariable("KIV_PROGRAM_IGNORE_TERM") == QLatin1String("1"))
         std::signal(SIGTERM, SIG_IGN);
-    const char *base = std::strrchr(argv[0], '/');
-    std::string line = "{\"pid\": " + std::to_string(getpid()) +
-                       ", \"name\": " + jsonString(base ? base + 1 : argv[0]) + ", \"args\": [";
+    else
+        std::signal(SIGTERM, onTerm);
+    QJsonArray args;
     for (int i = 1; i < argc; ++i)
-        line += (i > 1 ? ", " : "") + jsonString(argv[i]);
-    line += "]}\n";
-    if (const char *record = std::getenv("KIV_PROGRAM_RECORD")) {
-        // One write of the whole line to a file opened for appending: starts that run at
-        // the same time never mix their lines.
-        const int fd = open(record, O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) {
-            const ssize_t written = write(fd, line.data(), line.size());
-            (void)written;
-            close(fd);
-        }
-    }
-    for (;;)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    QJsonObject line;
+    line.insert(QStringLiteral("pid"), qint64(getpid()));
+    line.insert(QStringLiteral("ms"), QDateTime::currentMSecsSinceEpoch());
+    line.insert(QStringLiteral("name"), QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    line.insert(QStringLiteral("args"), args);
+    record(line);
+    while (!g_terminated)
         pause();
+    record(QJsonObject{{QStringLiteral("pid"), qint64(getpid())},
+                       {QStringLiteral("event"), QStringLiteral("term")}});
+    return 0;
 }

@@ -211,6 +211,12 @@ Item {
     function assignTodayList(lines) {
         seamLog.push("assignTodayList");
     }
+    function showStaticList() {
+        seamLog.push("showStaticList");
+    }
+    function showProxyList() {
+        seamLog.push("showProxyList");
+    }
 
     // ---- call(name, ...): the main window's way to operations of parts still to come ----
     // Every call is recorded as { name, args } in callLog, in order; then, as the main

@@ -1,0 +1,422 @@
+import QtQuick 2.12
+import QtTest 1.2
+import Qt.Controller 1.0
+import KivHarness 1.0
+import KivStandin 1.0
+import "qrc:/"
+
+// The Program Proxy page in the main window's place, over the real Controller on the
+// stand-in backend, with the recording call(): the grid and its menu, Stop Proxy, the
+// rotation's Start and Stop, the user agents and the mirrored settings.
+MainWindowHarness {
+    id: win
+    width: 1400
+    height: 900
+
+    property string timeZoneText: "default"
+    // Every toast shown, as { type, text }.
+    property var toasts: []
+
+    function showToast(type, text) {
+        toasts.push({ type: type, text: text });
+    }
+
+    ProgramPage {
+        id: page
+        parent: win.rightRectId
+        anchors.fill: parent
+        anchors.topMargin: 60
+    }
+
+    SignalSpy {
+        id: startSpy
+        target: Controller
+        signalName: "startAutoProxyStatus"
+    }
+    SignalSpy {
+        id: stopSpy
+        target: Controller
+        signalName: "stopAutoProxyStatus"
+    }
+
+    TestCase {
+        id: test
+        name: "ProgramPage"
+        when: windowShown
+
+        function initTestCase() {
+            Standin.signIn();
+            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            Standin.setIsStart(true);
+        }
+
+        function init() {
+            win.clearCalls();
+            win.callResults = {};
+            win.toasts = [];
+            win.tips = "";
+            win.tipsType = 0;
+            win.loader2Id.source = "";
+            win.timeZoneText = "default";
+            Standin.setIsDriverRun(false);
+            Standin.clearLog();
+            page.programTab.checked = true;
+            setPrograms([]);
+        }
+
+        function cleanup() {
+            if (page.autoProxyRunning)
+                page.stopAutoProxy();
+        }
+
+        // The grid holds exactly these executables (and the add tile).
+        function setPrograms(paths) {
+            var listed = Controller.getProcessInfoList();
+            for (var i = 0; i < listed.length; ++i) {
+                if (listed[i].qId >= 0)
+                    Controller.delPrograme(listed[i].qName);
+            }
+            page.dropUrls(paths.map(function(p) { return "file://" + p; }));
+            page.reload();
+            compare(page.grid.count, paths.length + 1);
+        }
+
+        function find(name) {
+            return findChild(page, name);
+        }
+
+        // ---- the grid ------------------------------------------------------------------
+
+        // Dropped files are added one by one; refused ones add nothing.
+        function test_drops() {
+            page.dropUrls(["file:///bin/true", "file:///etc/passwd", "http://x/y.exe",
+                           "file:///bin/false"]);
+            compare(page.grid.count, 3);
+            compare(page.programs[0].qName, "true");
+            compare(page.programs[1].qName, "false");
+            compare(page.programs[2].qId, -1);
+        }
+
+        function test_tileClicks_data() {
+            return [
+                { tag: "signed out", login: false, start: true, right: true,
+                  toast: "Please login first!", menu: false, selected: "" },
+                { tag: "engine stopped", login: true, start: false, right: true,
+                  toast: "Please start the proxy first!", menu: false, selected: "" },
+                { tag: "left click selects", login: true, start: true, right: false,
+                  toast: "", menu: false, selected: "true" },
+                { tag: "right click opens the menu", login: true, start: true, right: true,
+                  toast: "", menu: true, selected: "true" }
+            ];
+        }
+        function test_tileClicks(data) {
+            setPrograms(["/bin/true"]);
+            win.selectProgramName = "";
+            if (!data.login)
+                Standin.signOut();
+            Standin.setIsStart(data.start);
+            page.tileClicked(page.programs[0], data.right, page.width - 20, 100);
+            compare(win.toasts.length, data.toast === "" ? 0 : 1);
+            if (data.toast !== "")
+                compare(win.toasts[0], { type: 0, text: data.toast });
+            compare(page.programMenu.opened || page.programMenu.visible, data.menu);
+            compare(win.selectProgramName, data.selected);
+            if (data.menu) {
+                // Moved left so that it stays inside the page.
+                verify(page.programMenu.x + page.programMenu.width <= page.width);
+                page.programMenu.close();
+                tryVerify(function() { return !page.programMenu.visible; });
+            }
+            Standin.setIsStart(true);
+            if (!data.login) {
+                Standin.signIn();
+                tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            }
+        }
+
+        function test_deleteIconAndEntry() {
+            setPrograms(["/bin/true", "/bin/false"]);
+            page.deleteProgram("true");
+            compare(page.grid.count, 2);
+            win.selectProgramName = "false";
+            find("deleteEntry").clicked();
+            compare(page.grid.count, 1);
+            compare(Controller.getProcessInfoList().length, 1);
+        }
+
+        // Run: the driver tool must run; Chrome and Firefox go to the browser tools by the
+        // same name table as the list's own starts.
+        function test_run_data() {
+            return [
+                { tag: "driver stopped", driver: false, name: "google-chrome", toast: true,
+                  calls: [], started: false },
+                { tag: "chrome", driver: true, name: "chrome.exe", toast: false,
+                  calls: [["startChromeProgram", []]], started: false },
+                { tag: "firefox", driver: true, name: "firefox", toast: false,
+                  calls: [["startFixefoxProgram", ["/opt/firefox/firefox", "-P x"]]],
+                  started: false },
+                { tag: "other", driver: true, name: "true", toast: false, calls: [],
+                  started: true }
+            ];
+        }
+        function test_run(data) {
+            Standin.setIsDriverRun(data.driver);
+            win.selectProgramName = data.name;
+            win.selectProgramPath = data.name === "true" ? "/bin/true" : "/opt/firefox/firefox";
+            win.selectProgramPram = "-P x";
+            page.runSelected();
+            compare(win.toasts.length, data.toast ? 1 : 0);
+            if (data.toast)
+                compare(win.toasts[0], { type: 0, text: "Before running the app, you need to make a program proxy connection first!" });
+            var browserCalls = win.callLog.filter(function(c) {
+                return c.name === "startChromeProgram" || c.name === "startFixefoxProgram";
+            }).map(function(c) { return [c.name, c.args]; });
+            compare(browserCalls, data.calls);
+            compare(Standin.logContains("startProgramByName name = /bin/true:-P x"), data.started);
+        }
+
+        function test_launchOptions() {
+            setPrograms(["/bin/true"]);
+            win.selectProgramName = "true";
+            win.selectProgramPram = "";
+            find("launchOptionsEntry").clicked();
+            compare(String(win.loader2Id.source), "qrc:/SetLaunchOptions.qml");
+            var input = findChild(win.loader2Id.item, "launchOptionsInput");
+            input.text = "--a \"b c\"";
+            mouseClick(findChild(win.loader2Id.item, "okButton"));
+            compare(String(win.loader2Id.source), "");
+            compare(Controller.getProcessInfoList()[0].qParm, "--a \"b c\"");
+        }
+
+        function test_clearBrowserInfo_data() {
+            return [
+                { tag: "driver stopped", driver: false, result: true,
+                  tips: "You need to make a program proxy connection first!", toast: "" },
+                { tag: "cleared", driver: true, result: true, tips: "",
+                  toast: "Successfully cleared browser cache!" },
+                { tag: "nothing chosen", driver: true, result: false,
+                  tips: "Clearing failed: Please select the browser that needs to clear the info in the program setting interface first!",
+                  toast: "" }
+            ];
+        }
+        function test_clearBrowserInfo(data) {
+            Standin.setIsDriverRun(data.driver);
+            win.callResults = { clearBrowserCache: data.result };
+            mouseClick(find("clearBrowserInfoButton"));
+            compare(win.callCount("clearBrowserCache"), data.driver ? 1 : 0);
+            compare(win.tips, data.tips);
+            compare(String(win.loader2Id.source), data.tips === "" ? "" : "qrc:/Tips.qml");
+            compare(win.toasts.length, data.toast === "" ? 0 : 1);
+            if (data.toast !== "")
+                compare(win.toasts[0], { type: 1, text: data.toast });
+        }
+
+        // ---- the header -----------------------------------------------------------------
+
+        function test_headerAndStopProxy_data() {
+            return [
+                { tag: "nothing more", cache: false, close: false },
+                { tag: "caches", cache: true, close: false },
+                { tag: "close", cache: false, close: true },
+                { tag: "both", cache: true, close: true }
+            ];
+        }
+        function test_headerAndStopProxy(data) {
+            setPrograms(["/bin/true", "/bin/false"]);
+            Controller.bindPortForProgramProxyStatus(true, "1.2.3.4", "US", "NY");
+            compare(find("ipText").text, "1.2.3.4");
+            compare(find("proxyInfoText").text, "(US,NY)");
+            compare(find("localProxyText").text,
+                    Controller.getLocalIp() + ":" + Controller.getPortForProgrameProxy());
+            Controller.setAutoClearBrowerCache(data.cache);
+            Controller.setAutoCloseApp(data.close);
+            win.timeZoneText = "(UTC+08:00) Taipei";
+            stopSpy.clear();
+            mouseClick(find("stopProxyButton"));
+            // The rotation's stop, then "DELETE " for every listed program.
+            compare(stopSpy.count, 1);
+            verify(Standin.logContains("processInfoList size: 3"));
+            compare(win.callsOf("onlyClearBrowserCache").length, data.cache ? 1 : 0);
+            compare(Standin.logContains("autoCloseFilterProgramThread: true,false"), data.close);
+            compare(find("ipText").text, "***.***.***.***");
+            compare(find("proxyInfoText").text, "");
+            compare(find("timeZoneText").text, "default");
+            compare(find("chromeUseragentText").text, "default");
+            compare(find("firefoxUseragentText").text, "default");
+            compare(find("localProxyText").text, Controller.getLocalIp() + ":random");
+        }
+
+        function test_userAgentTexts() {
+            Controller.timeZoneChanged();
+            compare(find("timeZoneText").text, Controller.getTimeZoneName());
+        }
+
+        // ---- the rotation ---------------------------------------------------------------
+
+        function test_startWithOnlyTheAddTile() {
+            startSpy.clear();
+            page.autoProxyTab.checked = true;
+            mouseClick(find("startAutoProxyButton"));
+            compare(win.tipsType, 1);
+            compare(win.tips, "Failed to connect: Before connecting, please add the application.");
+            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            compare(startSpy.count, 0);
+            compare(page.autoProxyRunning, false);
+        }
+
+        function test_startCorrectsFields_data() {
+            return [
+                { tag: "empty delay, 0.0 hours", delay: "", hours: "0.0", d: 30, h: 1 },
+                { tag: "0 delay, 0. hours", delay: "0", hours: "0.", d: 30, h: 1 },
+                { tag: "0 hours", delay: "75", hours: "0", d: 30, h: 1 },
+                { tag: "above 6", delay: "5", hours: "7", d: 5, h: 1 },
+                { tag: "kept", delay: "12", hours: "0.5", d: 12, h: 0.5 }
+            ];
+        }
+        function test_startCorrectsFields(data) {
+            setPrograms(["/bin/true"]);
+            page.autoProxyTab.checked = true;
+            page.delayInput.text = data.delay;
+            page.switchInput.text = data.hours;
+            startSpy.clear();
+            mouseClick(find("startAutoProxyButton"));
+            compare(page.delayInput.text, String(data.d));
+            compare(Controller.getDelayTimeBeforeRuning(), data.d);
+            compare(Controller.getAutoSwitchTimerHourForAutoProxy(), data.h);
+            compare(startSpy.count, 1);
+            verify(find("stopAutoProxyButton").visible);
+            verify(!find("startAutoProxyButton").visible);
+            mouseClick(find("stopAutoProxyButton"));
+            verify(find("startAutoProxyButton").visible);
+        }
+
+        function test_failedRotationReply() {
+            Controller.getLineListForAutoStatus(false, "");
+            compare(win.toasts, [{ type: 0, text: "Get proxy list fail!" }]);
+        }
+
+        // A chosen country and "Clear filters" are stored as typed ones are.
+        function test_filtersStored() {
+            page.autoProxyTab.checked = true;
+            Controller.setAutoProxyCity("Old");
+            page.filterBar.countryCombox.selected("Japan");
+            compare(Controller.getAutoProxyCountry(), "Japan");
+            page.filterBar.clearClicked();
+            compare(Controller.getAutoProxyCountry(), "");
+            compare(Controller.getAutoProxyState(), "");
+            compare(Controller.getAutoProxyCity(), "");
+        }
+
+        // A phone's change shows on the page; its start and stop switch the buttons.
+        function test_phoneSignals() {
+            Controller.setAutoProxyCountry("Canada");
+            Controller.setDelayTimeBeforeRuning(9);
+            Controller.setAutoSwitchTimerHourForAutoProxy(2);
+            Controller.setProxyModel(2);
+            Controller.autoProxyParamChangeByPhone();
+            compare(page.filterBar.countryCombox.currentText, "Canada");
+            compare(page.delayInput.text, "9");
+            compare(page.switchInput.text, "2");
+            compare(find("ruleButton2").checked, true);
+            compare(find("ruleButton1").checked, false);
+            Controller.startAutoProxyByPhone();
+            verify(page.autoProxyRunning);
+            Controller.stopAutoProxyByPhone();
+            verify(!page.autoProxyRunning);
+            Controller.setProxyModel(1);
+        }
+
+        // ---- user agents ----------------------------------------------------------------
+
+        function test_generate_data() {
+            return [
+                { tag: "all", browser: "all", chrome: "10", firefox: "10",
+                  sent: "chrome:10-firefox:10" },
+                { tag: "chrome", browser: "chrome", chrome: "5", firefox: "10",
+                  sent: "chrome:5" },
+                { tag: "firefox", browser: "firefox", chrome: "5", firefox: "0",
+                  sent: "firefox:0" }
+            ];
+        }
+        function test_generate(data) {
+            page.userAgentTab.checked = true;
+            page.browserChoice = data.browser;
+            page.chromeCountInput.text = data.chrome;
+            page.firefoxCountInput.text = data.firefox;
+            compare(page.chromeCountInput.visible, data.browser !== "firefox");
+            compare(page.firefoxCountInput.visible, data.browser !== "chrome");
+            mouseClick(find("generateButton"));
+            verify(Standin.logContains("createUserAgent: " + data.sent), data.sent);
+            page.browserChoice = "all";
+        }
+
+        // ---- settings -------------------------------------------------------------------
+
+        function test_browserBoxes_data() {
+            return [
+                { tag: "Chrome", box: "clearChromeBox" },
+                { tag: "Firefox", box: "clearFirefoxBox" },
+                { tag: "Edge", box: "clearEdgeBox" },
+                { tag: "IE", box: "clearIEBox" }
+            ];
+        }
+        function test_browserBoxes(data) {
+            page.settingTab.checked = true;
+            Controller.setClearChrome(false);
+            Controller.setClearFirefox(false);
+            Controller.setClearEdge(false);
+            Controller.setClearIE(false);
+            var box = find(data.box);
+            box.checked = false;
+            mouseClick(box, 5, box.height / 2);
+            compare(Controller.getClearChrome(), data.box === "clearChromeBox");
+            compare(Controller.getClearFirefox(), data.box === "clearFirefoxBox");
+            compare(Controller.getClearEdge(), data.box === "clearEdgeBox");
+            compare(Controller.getClearIE(), data.box === "clearIEBox");
+        }
+
+        function test_mirroredBoxes_data() {
+            return [
+                { tag: "auto run, AutoProxy tab", tab: "auto", click: "autoRunWhenChangeBox",
+                  other: "autoRunWhenChangeSettingBox", getter: "getAutoRunAppWhenProxyChange" },
+                { tag: "auto run, settings", tab: "setting", click: "autoRunWhenChangeSettingBox",
+                  other: "autoRunWhenChangeBox", getter: "getAutoRunAppWhenProxyChange" },
+                { tag: "user agent, UserAgent tab", tab: "agent", click: "autoChangeUseragentBox",
+                  other: "autoChangeUseragentSettingBox", getter: "getAutoChangeUseragent" },
+                { tag: "user agent, settings", tab: "setting",
+                  click: "autoChangeUseragentSettingBox", other: "autoChangeUseragentBox",
+                  getter: "getAutoChangeUseragent" }
+            ];
+        }
+        function test_mirroredBoxes(data) {
+            if (data.tab === "auto")
+                page.autoProxyTab.checked = true;
+            else if (data.tab === "agent")
+                page.userAgentTab.checked = true;
+            else
+                page.settingTab.checked = true;
+            var box = find(data.click);
+            var before = box.checked;
+            for (var round = 0; round < 2; ++round) {
+                mouseClick(box, 5, box.height / 2);
+                compare(box.checked, round === 0 ? !before : before);
+                compare(find(data.other).checked, box.checked);
+                compare(Controller[data.getter](), box.checked);
+            }
+        }
+
+        function test_ruleButtons() {
+            page.settingTab.checked = true;
+            var b0 = find("ruleButton0");
+            mouseClick(b0, 5, b0.height / 2);
+            compare(Controller.getProxyModel(), 0);
+            var b2 = find("ruleButton2");
+            mouseClick(b2, 5, b2.height / 2);
+            compare(Controller.getProxyModel(), 2);
+            compare(b0.checked, false);
+            var b1 = find("ruleButton1");
+            mouseClick(b1, 5, b1.height / 2);
+            compare(Controller.getProxyModel(), 1);
+        }
+    }
+}
