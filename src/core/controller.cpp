@@ -78,9 +78,11 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
       http(parts.transport ? nullptr : new HttpTransport(&c)),
       transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
       ispZip(state, transport, listFiles, [this] { return catalogue->countryCodes(); }),
+      staticSessions(std::make_unique<StaticSessions>(state, *UserInfo::getInstance(), transport,
+                                                      clock, listFiles, *this, *this, &c)),
       todayLists(std::make_unique<TodayLists>(
           state, *UserInfo::getInstance(), transport, clock, listFiles, serviceData, *this, *this,
-          *this, notBuilt.staticLines, notBuilt.favoriteLines, notBuilt.portChecks, &c)),
+          *this, *staticSessions, notBuilt.favoriteLines, notBuilt.portChecks, &c)),
       lineLists(parts.lineLists ? *parts.lineLists : *todayLists)
 {
     // The owners, in the order of their subsystems. Where an owner takes `*this`, the call
@@ -154,6 +156,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectIspZipLists();
     connectPortSessions();
     connectTodayLists();
+    connectStaticSessions();
     connectEngineControl();
     connectProgramProxy();
     connectAccountSession();
@@ -346,6 +349,16 @@ QList<QObject *> Controller::Owners::staticList() const
 void Controller::Owners::setStaticList(const QList<QObject *> &lines)
 {
     portSessions->setStaticProxyServerInfoList(lines);
+}
+
+QList<QObject *> Controller::Owners::batchLines() const
+{
+    return catalogue->getProxyAllServerInfoListForBatch();
+}
+
+void Controller::Owners::clearBatchLines()
+{
+    catalogue->clearBatchLines();
 }
 
 QList<QObject *> Controller::Owners::autoProxyHistory() const

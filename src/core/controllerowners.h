@@ -1,6 +1,7 @@
 #pragma once
 
 #include "binding/portbindings.h"
+#include "binding/staticsessions.h"
 #include "binding/todaylists.h"
 #include "core/appstate.h"
 #include "core/clock.h"
@@ -41,6 +42,7 @@ struct Controller::Owners : public TimeoutTargets,
                             public SignInHost,
                             public ListFileHost,
                             public TodayListHost,
+                            public StaticLineHost,
                             public ProgramProxySeams,
                             public Transport
 {
@@ -92,6 +94,9 @@ struct Controller::Owners : public TimeoutTargets,
     // TodayListHost (beyond the lists above)
     QList<QObject *> extractionLines() const override;
     void setExtractionLines(const QList<QObject *> &lines) override;
+    // StaticLineHost (beyond the lists above)
+    QList<QObject *> batchLines() const override;
+    void clearBatchLines() override;
     // ProgramProxySeams
     void getLineListForAuto(const QString &countryName, const QString &stateName,
                             const QString &cityName, const QString &zipNum, const QString &isp,
@@ -140,6 +145,8 @@ struct Controller::Owners : public TimeoutTargets,
     ReplyRouter router;
     // The ISP and ZIP lists; ispZipLists points here unless a test hands in its own.
     IspZipCatalogue ispZip;
+    // The static lines, batch binds and restores (handed on by the today lists).
+    std::unique_ptr<StaticSessions> staticSessions;
     // The today lists' owner; lineLists points at it unless a test hands one in.
     std::unique_ptr<TodayLists> todayLists;
     LineLists &lineLists;

@@ -10,46 +10,11 @@ void NotBuiltLog::note(const char *name)
     qCInfo(lcCore).noquote() << "not built yet:" << QLatin1String(name);
 }
 
-// ---- StaticLines, FavoriteLines, PortChecks ----
+// ---- FavoriteLines, PortChecks ----
 
 void NotBuiltFavoriteLines::getFavoriteList()
 {
     note("getFavoriteList");
-}
-
-void NotBuiltStaticLines::getUserStaticIpInfo()
-{
-    note("getUserStaticIpInfo");
-}
-
-void NotBuiltStaticLines::resendBindings()
-{
-    note("resendBindings");
-}
-
-void NotBuiltStaticLines::batchSetPortSessionV2()
-{
-    note("batchSetPortSessionV2");
-}
-
-void NotBuiltStaticLines::updateStaticListExpiry()
-{
-    note("updateStaticListExpiry");
-}
-
-void NotBuiltStaticLines::dealBatchSetPortSession(const QJsonObject &, const QString &)
-{
-    note("dealBatchSetPortSession");
-}
-
-void NotBuiltStaticLines::dealSetStaticPortSession(const QJsonObject &, const QString &)
-{
-    note("dealSetStaticPortSession");
-}
-
-void NotBuiltStaticLines::dealGetStaticLine(const QJsonObject &)
-{
-    note("dealGetStaticLine");
 }
 
 void NotBuiltFavoriteLines::dealAddFavoriteList(const QJsonObject &, const QString &)

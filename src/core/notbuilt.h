@@ -22,18 +22,6 @@ private:
     QSet<QByteArray> m_said;
 };
 
-class NotBuiltStaticLines : public StaticLines, private NotBuiltLog
-{
-public:
-    void getUserStaticIpInfo() override;
-    void resendBindings() override;
-    void batchSetPortSessionV2() override;
-    void updateStaticListExpiry() override;
-    void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag) override;
-    void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag) override;
-    void dealGetStaticLine(const QJsonObject &obj) override;
-};
-
 class NotBuiltFavoriteLines : public FavoriteLines, private NotBuiltLog
 {
 public:
@@ -77,7 +65,6 @@ public:
 // The not-built objects the program runs with until each part arrives.
 struct NotBuilt
 {
-    NotBuiltStaticLines staticLines;
     NotBuiltFavoriteLines favoriteLines;
     NotBuiltPortChecks portChecks;
     NotBuiltProgramList programList;

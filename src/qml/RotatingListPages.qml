@@ -158,7 +158,7 @@ Item {
         } else if (isFavorite) {
             mainWindow.call("getFavoriteList");
         } else if (isStatic) {
-            mainWindow.call("getUserStaticIpInfo");
+            Controller.getUserStaticIpInfo();
         } else {
             sendLineList(getLineNum);
         }

@@ -44,7 +44,7 @@ DialogFrame {
         onSure: {
             var win = mainWindow;
             tipsBatchId.close();
-            win.call("qmlSureBatchGetIp");
+            Controller.qmlSureBatchGetIp();
         }
     }
 }

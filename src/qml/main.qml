@@ -653,8 +653,7 @@ Window {
                         if (!checked)
                             return;
                         pagesId.currentIndex = 1;
-                        var lines = mainWindow.call("getStaticProxyServerInfo");
-                        staticPageId.lines = lines === undefined ? [] : lines;
+                        staticPageId.lines = Controller.getStaticProxyServerInfo();
                     }
                 }
                 ZQExclusiveButton {

@@ -38,6 +38,16 @@ MainWindowHarness {
     }
 
     SignalSpy {
+        id: sureSpy
+        target: Controller
+        signalName: "sureBatchGetIp"
+    }
+    SignalSpy {
+        id: batchOverSpy
+        target: Controller
+        signalName: "batchSetPortSessionOver"
+    }
+    SignalSpy {
         id: lineSpy
         target: Controller
         signalName: "getLineListStatus"
@@ -158,10 +168,16 @@ MainWindowHarness {
             ];
         }
         function test_batchTipsButtons(data) {
+            sureSpy.clear();
+            batchOverSpy.clear();
             open("qrc:/TipsBatch.qml");
             mouseClick(child(data.button));
             compare(String(win.loader2Id.source), "");
-            compare(win.callCount("qmlSureBatchGetIp"), data.calls);
+            compare(sureSpy.count, data.calls);
+            // A confirmed batch runs to its end before the next case.
+            if (data.calls > 0)
+                batchOverSpy.wait(20000);
+            compare(String(win.loader4Id.source), "");
         }
 
         function test_tipsBuy_data() {

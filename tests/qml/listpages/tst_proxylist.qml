@@ -461,10 +461,13 @@ MainWindowHarness {
             verify(win.loadingId.visible);
         }
 
+        // A part still to come goes through call(); a built one straight to the service.
         function test_reloadByFlags_data() {
             return [
-                { tag: "favourite", favorite: true, isStaticPage: false, call: "getFavoriteList" },
-                { tag: "static", favorite: false, isStaticPage: true, call: "getUserStaticIpInfo" }
+                { tag: "favourite", favorite: true, isStaticPage: false, call: "getFavoriteList",
+                  path: "" },
+                { tag: "static", favorite: false, isStaticPage: true, call: "",
+                  path: "/api/get_static_line" }
             ];
         }
         function test_reloadByFlags(data) {
@@ -472,9 +475,15 @@ MainWindowHarness {
             win.isFavorite = data.favorite;
             win.isStatic = data.isStaticPage;
             win.clearCalls();
+            var posted = data.path === "" ? 0 : Standin.postedTo(data.path);
             mouseClick(child(bar, "refreshButton"));
-            compare(win.callLog.length, 1);
-            compare(win.callLog[0].name, data.call);
+            if (data.call === "") {
+                compare(win.callLog, []);
+                compare(Standin.postedTo(data.path), posted + 1);
+            } else {
+                compare(win.callLog.length, 1);
+                compare(win.callLog[0].name, data.call);
+            }
             verify(win.loadingId.visible);
             verify(!pages.refreshBusy);
         }

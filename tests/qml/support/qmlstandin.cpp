@@ -176,6 +176,8 @@ void QmlStandin::setTimeoutPeriod(int ms)
 void QmlStandin::setRealNameAuth(bool verified)
 {
     Controller::getInstance()->setIsRealNameAuth(verified);
+    // The static line answer tells the same from now on.
+    m_backend->setStaticLineAnswer(verified, QJsonArray());
 }
 
 void QmlStandin::setPriceImages(const QString &ipImage, const QString &flowImage)
