@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 
 #include "binding/portsessionform.h"
 #include "core/logging.h"
@@ -63,8 +64,10 @@ QList<StaticRow> staticRows(const QJsonObject &reply)
             qCWarning(lcBinding) << "static line row" << i << "without an ip: skipped";
             continue;
         }
+        // The line keeps its expiry as a 32-bit Unix time, as its file does.
         if (!expire.isDouble() || !std::isfinite(expireValue) ||
-            std::floor(expireValue) != expireValue || std::fabs(expireValue) > 4.0e12) {
+            std::floor(expireValue) != expireValue || expireValue < 0 ||
+            expireValue > double(std::numeric_limits<int>::max())) {
             qCWarning(lcBinding) << "static line row" << i
                                  << "without a whole-number expire_time: skipped";
             continue;

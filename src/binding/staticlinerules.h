@@ -37,8 +37,8 @@ struct StaticRow
     QString ip;
     qint64 expireTime = 0;
 };
-// The rows with an "ip" text and a whole-number "expire_time"; the others are logged and
-// left out.
+// The rows with an "ip" text and a whole-number "expire_time" of 0..2^31-1; the others
+// are logged and left out.
 QList<StaticRow> staticRows(const QJsonObject &reply);
 // The identity state after a reply: "msg" true verifies, a missing, false or empty "msg"
 // does not, any other text keeps `current`.

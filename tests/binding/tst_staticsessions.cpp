@@ -336,11 +336,12 @@ private slots:
                                  {QStringLiteral("expire_time"), QStringLiteral("1700090000")}},
                      QJsonObject{{QStringLiteral("ip"), QStringLiteral("7.7.7.3")},
                                  {QStringLiteral("expire_time"), 1700090000.5}},
-                     QStringLiteral("not a row"),
-                     staticRow(QStringLiteral("7.7.7.5"), kNow + kDay)});
+                     QStringLiteral("not a row"), staticRow(QStringLiteral("7.7.7.5"), kNow + kDay),
+                     staticRow(QStringLiteral("7.7.7.6"), -5),
+                     staticRow(QStringLiteral("7.7.7.7"), qint64(1) << 40)});
         QCOMPARE(ipsOf(c->getStaticProxyServerInfo()), QStringList{QStringLiteral("7.7.7.5")});
         QCOMPARE(staticLine(QStringLiteral("7.7.7.5"))->getId(), 4);
-        QCOMPARE(log.count(QStringLiteral("skipped")), 4);
+        QCOMPARE(log.count(QStringLiteral("skipped")), 6);
     }
 
     void notJson()
