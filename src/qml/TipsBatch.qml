@@ -42,7 +42,6 @@ DialogFrame {
     DialogButtons {
         onCancel: tipsBatchId.close()
         onSure: {
-            var win = mainWindow;
             tipsBatchId.close();
             Controller.qmlSureBatchGetIp();
         }

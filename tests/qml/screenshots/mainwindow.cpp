@@ -10,6 +10,7 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -173,6 +174,28 @@ int main(int argc, char *argv[])
                 QMetaObject::invokeMethod(popup, "open");
         }
         shoot(QStringLiteral("_isplist"), {large});
+        if (QObject *box = main->findChild<QObject *>(QStringLiteral("ispCombox"))) {
+            if (QObject *popup = qvariant_cast<QObject *>(box->property("popup")))
+                QMetaObject::invokeMethod(popup, "close");
+        }
+
+        // The static tab over two static lines, with the toast of a batch whose list failed.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QJsonArray statics;
+        for (const auto &row : {std::make_pair(QStringLiteral("203.0.113.80"), 30 * 86400),
+                                std::make_pair(QStringLiteral("203.0.113.81"), 5 * 3600)})
+            statics.append(QJsonObject{{QStringLiteral("region"), QStringLiteral("JP")},
+                                       {QStringLiteral("isp"), QStringLiteral("Demo Static")},
+                                       {QStringLiteral("ip"), row.first},
+                                       {QStringLiteral("expire_time"), double(now + row.second)}});
+        controller->dealGetStaticLine(QJsonObject{{QStringLiteral("code"), 0},
+                                                  {QStringLiteral("msg"), true},
+                                                  {QStringLiteral("ret_data"), statics}});
+        controller->updateStaticListExpiry();
+        if (QObject *tab = main->findChild<QObject *>(QStringLiteral("staticTab")))
+            tab->setProperty("checked", true);
+        emit controller->batchSetPortSessionOver(false, QString());
+        shoot(QStringLiteral("_static_batchfailed"), {QSize(1200, 720)});
         controller->setIsLogin(false);
     }
     delete Controller::getInstance();

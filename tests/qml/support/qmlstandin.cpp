@@ -87,6 +87,8 @@ QmlStandin::QmlStandin(const TestEnv &env)
                               {QStringLiteral("ret_data"), QJsonArray()}};
     for (const char *type : {"0", "1", "3", "4"})
         m_backend->setTodayAnswer(QLatin1String(type), noLines);
+    // Nor static lines, and the account is not verified (setRealNameAuth changes it).
+    m_backend->setStaticLineAnswer(false, QJsonArray());
     m_backend->setAnswer(kImagePath, StandinAnswer::raw(planPng(), 200, "image/png"));
     app.deployment.accountHost = baseUrl();
     app.deployment.catalogueHostSocks = baseUrl();
