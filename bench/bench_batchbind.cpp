@@ -31,6 +31,7 @@
 #include "core/controller.h"
 #include "core/deployment.h"
 #include "model/userinfo.h"
+#include "platform/processcontrol.h"
 #include "service/httptransport.h"
 
 namespace {
@@ -129,6 +130,8 @@ QNetworkReply *postBare(QNetworkAccessManager &nam, const QString &url,
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The engine's start and stop end engines by image name: only this run's own.
+    ProcessControl::setScopePid(QCoreApplication::applicationPid());
     QTemporaryDir program;
     QTemporaryDir documents;
     const QString engine = program.path() + QStringLiteral("/KivLocalProxy.exe");
@@ -184,6 +187,7 @@ int main(int argc, char **argv)
     const int requests = kPauses + 1;
 
     double clientBest = 1e9;
+    double localOfBest = 0; // the reply and the batch loop, before the paced sends
     for (int run = 0; run < kRuns; ++run) {
         user->setIpNums(kLines);
         c.setProxyTodayServerInfoList({});
@@ -194,6 +198,7 @@ int main(int argc, char **argv)
         timer.start();
         c.setIsBatchSet(true);
         c.dealProxyServerInfoV2(reply, QStringLiteral("all"));
+        const double local = timer.nsecsElapsed() / 1e6;
         if (!waitUntil([&] { return batchAnswers == requests; }, 30000)) {
             std::fprintf(stderr, "batch answers: %d of %d\n", batchAnswers, requests);
             return 1;
@@ -203,7 +208,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no answer to the free\n");
             return 1;
         }
-        clientBest = std::min(clientBest, timer.nsecsElapsed() / 1e6);
+        if (timer.nsecsElapsed() / 1e6 < clientBest) {
+            clientBest = timer.nsecsElapsed() / 1e6;
+            localOfBest = local;
+        }
         if (c.getQTotalBindPort() != 0) {
             std::fprintf(stderr, "ports still bound after the free: %d\n", c.getQTotalBindPort());
             return 1;
@@ -243,8 +251,9 @@ int main(int argc, char **argv)
     const double ratio = clientBest / floor;
     std::printf("batch bind of %d ports and free: %d requests, %d pauses of 10 ms\n", kLines,
                 requests, kPauses);
-    std::printf("  client %.1f ms, floor %.1f ms (pauses %d ms + bare requests %.1f ms)\n",
-                clientBest, floor, kPauses * 10, bareBest);
+    std::printf("  client %.1f ms (reply and batch loop %.1f ms), floor %.1f ms (pauses %d ms + "
+                "bare requests %.1f ms)\n",
+                clientBest, localOfBest, floor, kPauses * 10, bareBest);
     std::printf("  ratio %.2f (target <= 1.5) %s\n", ratio, ratio <= 1.5 ? "ok" : "OVER");
     return 0;
 }
