@@ -15,8 +15,9 @@ public:
     virtual void getUserStaticIpInfo() = 0;
     // The engine's first ready answer: every still-valid today and static binding again.
     virtual void resendBindings() = 0;
-    // The batch bind that follows a line-list reply while isBatchSet is set.
-    virtual void batchSetPortSessionV2() = 0;
+    // The batch bind that follows an "all" line-list reply while isBatchSet is set; listOk
+    // false (with the reply's "msg") ends the batch with nothing bound.
+    virtual void batchSetPortSessionV2(bool listOk, const QString &msg) = 0;
     // Tick of staticIpInfoTimer.
     virtual void updateStaticListExpiry() = 0;
 

@@ -30,7 +30,7 @@ public:
     virtual LocalBinding::Lists bindingLists() = 0;
     // Recounts qTotalBindPort and qTotalInvalidBindPort and emits both notify signals.
     virtual void checkInvalidBindPort() = 0;
-    // The engine stop: the today, favourite and extraction lists are emptied (no line is
+    // The engine stop: the static, today, favourite and extraction lists are emptied (no line is
     // deleted), then every port-table entry unused and the lines unbound except the
     // program port's, then the counters.
     virtual void releaseForEngineStop() = 0;

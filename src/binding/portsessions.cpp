@@ -186,7 +186,9 @@ void PortSessions::freeAllProxyPortLocal()
 
 void PortSessions::releaseForEngineStop()
 {
-    // None of these lines is deleted: views may still hold them.
+    // None of these lines is deleted: views may still hold them. The static list goes
+    // first; its file stays held until a reply fills it again.
+    staticProxyServerInfoList.clear();
     proxyTodayServerInfoList.clear();
     favoriteProxyServerInfoList.clear();
     proxyServerInfoListForApi.clear();

@@ -555,9 +555,9 @@ void TodayLists::resendBindings()
     m_static.resendBindings();
 }
 
-void TodayLists::batchSetPortSessionV2()
+void TodayLists::batchSetPortSessionV2(bool listOk, const QString &msg)
 {
-    m_static.batchSetPortSessionV2();
+    m_static.batchSetPortSessionV2(listOk, msg);
 }
 
 void TodayLists::updateStaticListExpiry()

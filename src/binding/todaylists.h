@@ -71,7 +71,7 @@ public:
     void getFavoriteList() override;
     void getUserStaticIpInfo() override;
     void resendBindings() override;
-    void batchSetPortSessionV2() override;
+    void batchSetPortSessionV2(bool listOk, const QString &msg) override;
     void updateStaticListExpiry() override;
     void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag) override;
     void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag) override;

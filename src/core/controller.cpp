@@ -85,9 +85,11 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
           std::make_unique<Favorites>(state, transport, clock, listFiles, *this, *this, *this, &c)),
       portCheck(std::make_unique<PortCheck>(state, *UserInfo::getInstance(), transport, clock,
                                             *this, *this, *this, &c)),
+      staticSessions(std::make_unique<StaticSessions>(state, *UserInfo::getInstance(), transport,
+                                                      clock, listFiles, *this, *this, &c)),
       todayLists(std::make_unique<TodayLists>(state, *UserInfo::getInstance(), transport, clock,
                                               listFiles, serviceData, *this, *this, *this,
-                                              notBuilt.staticLines, *favorites, *portCheck, &c)),
+                                              *staticSessions, *favorites, *portCheck, &c)),
       lineLists(parts.lineLists ? *parts.lineLists : *todayLists)
 {
     // The owners, in the order of their subsystems. Where an owner takes `*this`, the call
@@ -133,7 +135,7 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
         isp->dealGetAsnList(obj, false);
     });
     router.handle("dealGetZipList", isp, &IspZipLists::dealGetZipList);
-    registerNotBuiltReplies();
+    registerOwnerReplies();
 }
 
 Controller::Owners::~Owners() = default;
@@ -162,6 +164,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectPortSessions();
     connectTodayLists();
     connectFavorites();
+    connectStaticSessions();
     connectEngineControl();
     connectProgramProxy();
     connectAccountSession();
@@ -170,7 +173,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectBrowserTools();
 }
 
-void Controller::Owners::registerNotBuiltReplies()
+void Controller::Owners::registerOwnerReplies()
 {
     ReplyRouter &r = router;
     ServiceData *data = &serviceData;
@@ -365,6 +368,16 @@ QList<QObject *> Controller::Owners::staticList() const
 void Controller::Owners::setStaticList(const QList<QObject *> &lines)
 {
     portSessions->setStaticProxyServerInfoList(lines);
+}
+
+QList<QObject *> Controller::Owners::batchLines() const
+{
+    return catalogue->getProxyAllServerInfoListForBatch();
+}
+
+void Controller::Owners::clearBatchLines()
+{
+    catalogue->clearBatchLines();
 }
 
 QList<QObject *> Controller::Owners::autoProxyHistory() const

@@ -835,6 +835,28 @@ public:
     Q_INVOKABLE void checkPortStatusAndReturnIpV2();
     // Answered by returnIpStatus with the new IP balance.
     Q_INVOKABLE void returnIp(const QString &ip, const QString &sn, int bindPort);
+    // ---- binding: static lines, batch binds, restore -------------------------------------
+    // Forwards to the static lines' owner (src/binding/staticsessions.h).
+    // "/api/get_static_line"; answered by getStaticLineListStatus (getStaticProxyListTimeout).
+    Q_INVOKABLE void getUserStaticIpInfo();
+    Q_INVOKABLE QList<QObject *> getStaticProxyServerInfo() const;
+    // Binds a static line on the engine; the local state changes on its success answer.
+    Q_INVOKABLE void setStaticPortSession(const QString &ip, int port);
+    // The batch confirmation: emits sureBatchGetIp.
+    Q_INVOKABLE void qmlSureBatchGetIp();
+    // Binds the batch list from startPort on (the line-list reply calls it).
+    Q_INVOKABLE void batchSetPortSessionV2();
+    // The restore after the engine's first ready answer: today bindings, then static ones.
+    Q_INVOKABLE void setAllTodayPortSessionV2();
+    Q_INVOKABLE void setAllStaticPortSession();
+    // "h:m:s" without leading zeros.
+    Q_INVOKABLE QString secondsToTimeString(int seconds) const;
+    // The countdown of staticIpInfoTimer.
+    void updateStaticListExpiry();
+    void dealGetStaticLine(const QJsonObject &obj);
+    void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag);
+    void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag);
+
     // ---- service: configuration, update, user agents, notices, adverts -----------------
     // Forwards to the service data's owner (src/service/servicedataowner.h). Each request
     // answers through its status signal; time-outs come from the transport.
@@ -1167,6 +1189,7 @@ private:
     // ---- binding: today lists and frees ------------------------------------------------
     void connectTodayLists();
     void connectFavorites();
+    void connectStaticSessions();
 
     // ---- runtime: engine ----------------------------------------------------------------
     // The engine control's signals become the Controller's.

@@ -3,12 +3,12 @@
 #include "binding/favorites.h"
 #include "binding/portbindings.h"
 #include "binding/portcheck.h"
+#include "binding/staticsessions.h"
 #include "binding/todaylists.h"
 #include "core/appstate.h"
 #include "core/clock.h"
 #include "core/controller.h"
 #include "core/controllerparts.h"
-#include "core/notbuilt.h"
 #include "phone/phonerelay.h"
 #include "runtime/browsertoolscontrol.h"
 #include "runtime/programlistcontrol.h"
@@ -47,6 +47,7 @@ struct Controller::Owners : public TimeoutTargets,
                             public TodayListHost,
                             public FavoriteListHost,
                             public PortCheckHost,
+                            public StaticLineHost,
                             public ProgramProxySeams,
                             public ProgramListHost,
                             public Transport
@@ -102,6 +103,9 @@ struct Controller::Owners : public TimeoutTargets,
     // FavoriteListHost, PortCheckHost (beyond the lists above)
     QList<QObject *> favoriteList() const override;
     void setFavoriteList(const QList<QObject *> &lines) override;
+    // StaticLineHost (beyond the lists above)
+    QList<QObject *> batchLines() const override;
+    void clearBatchLines() override;
     // ProgramProxySeams
     void getLineListForAuto(const QString &countryName, const QString &stateName,
                             const QString &cityName, const QString &zipNum, const QString &isp,
@@ -119,8 +123,8 @@ struct Controller::Owners : public TimeoutTargets,
     // Transport
     void postForm(const QString &url, const Fields &fields, const QString &requestTag) override;
 
-    // The reply handlers of the parts not built yet.
-    void registerNotBuiltReplies();
+    // The reply handlers of the owners that do not register their own.
+    void registerOwnerReplies();
 
     // TimeoutTargets
     void resendAutoLogin() override;
@@ -135,7 +139,6 @@ struct Controller::Owners : public TimeoutTargets,
     AppState state;
 
     SystemClock systemClock;
-    NotBuilt notBuilt;
     Clock &clock;
     ListFileStore listFileStore; // the program's list files, unless a test hands its own in
     ListFiles &listFiles;
@@ -164,6 +167,8 @@ struct Controller::Owners : public TimeoutTargets,
     // The favourites' and the port checks' owners.
     std::unique_ptr<Favorites> favorites;
     std::unique_ptr<PortCheck> portCheck;
+    // The static lines, batch binds and restores (handed on by the today lists).
+    std::unique_ptr<StaticSessions> staticSessions;
     // The today lists' owner; lineLists points at it unless a test hands one in.
     std::unique_ptr<TodayLists> todayLists;
     LineLists &lineLists;

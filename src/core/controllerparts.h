@@ -12,7 +12,7 @@ class ServiceData;
 class Transport;
 
 // The collaborators of the Controller's owners that a test may hand in; a null one is
-// the program's own (the HTTPS transport, the system clock, the "not built yet" objects).
+// the program's own (the HTTPS transport, the system clock, the owners).
 // Whatever is handed in must outlive the Controller.
 struct ControllerParts
 {

@@ -83,14 +83,19 @@ Item {
             var chinese = mainWindow.currentLanguage !== 0;
             if (flag)
                 mainWindow.showToast(1, chinese ? "批量選取成功!" : "Batch extraction successful!");
-            else
+            else if (message === "Insufficient IP balance" || message === "IP餘額不足")
                 mainWindow.showToast(0, chinese ? "IP餘額不足" : "Insufficient IP balance!");
+            else if (message !== "")
+                mainWindow.showToast(0, message);
+            else
+                mainWindow.showToast(0, chinese ? "批量選取失敗!" : "Batch extraction failed!");
             handlersId.sendLineList(mainWindow.getLineNum, false);
         }
-        // A batch whose line list failed (refused, given up after repeated failures) ends
-        // here: it never reaches its bind, so no balance text belongs to it.
+        // A batch whose line list gave up after repeated failures ends here: it never
+        // reaches its bind, so no balance text belongs to it. A refused list while the batch
+        // still waits ends through batchSetPortSessionOver, which follows at once.
         function onGetLineListStatus(status, isAppend, message) {
-            if (status || !handlersId.batchOverlayShown())
+            if (status || !handlersId.batchOverlayShown() || Controller.getIsBatchSet())
                 return;
             loader4Id.source = "";
             handlersId.showTips(message);

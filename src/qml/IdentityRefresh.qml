@@ -8,10 +8,7 @@ Connections {
     target: Controller
 
     function onRefreshRealNameAuthStatus() {
-        mainWindow.call("getUserStaticIpInfo");
-        // Without the static line request nothing would ever answer.
-        if (typeof Controller["getUserStaticIpInfo"] !== "function")
-            Controller.refreshRealNameAuthStatusOver();
+        Controller.getUserStaticIpInfo();
     }
     function onGetStaticLineListStatus(status, message) {
         if (Controller.getIsRealNameAuth()) {

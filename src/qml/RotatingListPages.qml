@@ -162,7 +162,7 @@ Item {
         } else if (isFavorite) {
             Controller.getFavoriteList();
         } else if (isStatic) {
-            mainWindow.call("getUserStaticIpInfo");
+            Controller.getUserStaticIpInfo();
         } else {
             sendLineList(getLineNum);
         }

@@ -65,7 +65,7 @@ C2.Popup {
         var page = linePage();
         var auth = Controller.getIsAuthByIp();
         if (page === "static") {
-            mainWindow.call("setStaticPortSession", selectIp, p);
+            Controller.setStaticPortSession(selectIp, p);
         } else if (page === "today" || page === "favorite") {
             var charge = isRecharge;
             Controller.setPortSessionV2(selectPoolType, selectOperatorType, selectSessionId,

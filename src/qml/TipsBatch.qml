@@ -42,9 +42,8 @@ DialogFrame {
     DialogButtons {
         onCancel: tipsBatchId.close()
         onSure: {
-            var win = mainWindow;
             tipsBatchId.close();
-            win.call("qmlSureBatchGetIp");
+            Controller.qmlSureBatchGetIp();
         }
     }
 }

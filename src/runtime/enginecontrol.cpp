@@ -232,7 +232,6 @@ void EngineControl::stopProxyV2()
     m_readyThisStart = false;
     setIsStart(false);
 
-    // The static list is emptied here as well, before the today list, once it is in.
     // None of the lines is deleted: views may still hold them.
     m_catalogue.clearLineList();
     m_todayListHeldByStop = true;
@@ -240,7 +239,7 @@ void EngineControl::stopProxyV2()
     if (m_state.isLogin)
         m_stoppedWhileSignedIn = m_user.getUserName();
 
-    // The today, favourite and extraction lists empty, then every session ends.
+    // The static, today, favourite and extraction lists empty, then every session ends.
     m_bindings.releaseForEngineStop();
 }
 

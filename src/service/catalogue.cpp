@@ -278,8 +278,9 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
         else
             emit getLineListForAutoStatus(true, QString());
     }
-    if (m_state.isBatchSet)
-        m_lineLists.batchSetPortSessionV2();
+    // Only the Proxy List's own reply ends a batch; a rotation reply meanwhile does not.
+    if (m_state.isBatchSet && isAll)
+        m_lineLists.batchSetPortSessionV2(reply.isSuccess(), reply.msg);
 }
 
 void Catalogue::dealLineListTimeout(const QString &requestTag)

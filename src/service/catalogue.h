@@ -105,6 +105,8 @@ public:
     {
         return proxyAllServerInfoListForBatch;
     }
+    // The batch bind has taken its lines (they stay valid for views that hold them).
+    void clearBatchLines() { proxyAllServerInfoListForBatch.clear(); }
     bool getIsAppend() const { return isAppend; }
     // The line list sorted in place by a header key (LineSort's line-list keys); a key
     // outside them leaves the order. Returns the whole list.

@@ -92,10 +92,17 @@ private slots:
         QSignalSpy extraction(c.get(), &Controller::getApiTodayListStatus);
         c->periodicRefresh();
         QCOMPARE(m_parts->log.count(QStringLiteral("getNoticeInfo")), 1);
-        // The four today types and the favourites.
-        QVERIFY(m_backend->waitForRequests(5, 60000));
+        // The four today types, the favourites and the static lines.
+        QVERIFY(m_backend->waitForRequests(6, 60000));
+        QCOMPARE(m_backend->requestsTo(QStringLiteral("/api/get_static_line")).size(), 1);
+        QVERIFY(m_backend->requestsTo(QStringLiteral("/api/get_static_line"))
+                    .at(0)
+                    .fieldNames()
+                    .isEmpty());
         QStringList sent;
         for (const RecordedRequest &r : m_backend->requests()) {
+            if (!r.path.contains(QLatin1String("today_info")))
+                continue;
             sent << r.path + QLatin1Char(':') + QString::fromUtf8(r.field(QStringLiteral("type")));
             if (r.path == QLatin1String("/api/fetch_collect_ips")) {
                 QVERIFY(r.fieldNames().isEmpty());

@@ -227,9 +227,9 @@ private slots:
             << "all" << true << true << 0 << old << fresh << oldAuto << 1;
         QTest::newRow("auto") << "auto" << false << false << 0 << old << QStringList()
                               << fresh.last() << 0;
-        // The flag is global: a rotation reply during a batch also hands over to the batch.
+        // A rotation reply while a batch waits takes its line and leaves the batch waiting.
         QTest::newRow("auto batch")
-            << "auto" << false << true << 0 << old << QStringList() << fresh.last() << 1;
+            << "auto" << false << true << 0 << old << QStringList() << fresh.last() << 0;
         QTest::newRow("other tag")
             << "x" << false << false << 0 << old << QStringList() << oldAuto << 0;
         QTest::newRow("all failed") << "all" << false << false << 1 << old

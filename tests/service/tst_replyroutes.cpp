@@ -219,9 +219,7 @@ void TestReplyRoutes::rowsPointAtTheirNamedHandlers()
         QVERIFY2(taken && taken == findReplyRoute(key), route.handlerName);
     }
     QVERIFY(!log.contains(QStringLiteral("no handler registered")));
-    // The handlers of parts still to come say so, once each.
-    QCOMPARE(log.count(QStringLiteral("not built yet: dealGetStaticLine")), 1);
-    QCOMPARE(log.count(QStringLiteral("not built yet: dealNoticeApi")), 0);
+    QVERIFY(!log.contains(QStringLiteral("not built yet")));
 }
 
 void TestReplyRoutes::firstMatchWinsAndUnknownKeysMatchNothing()

@@ -107,7 +107,13 @@ public:
     }
     void refetchLists() override { m_log.record("refetchLists"); }
     void resendBindings() override { m_log.record("resendBindings"); }
-    void batchSetPortSessionV2() override { m_log.record("batchSetPortSessionV2"); }
+    void batchSetPortSessionV2(bool listOk, const QString &msg) override
+    {
+        batchEnds.append({listOk, msg});
+        m_log.record("batchSetPortSessionV2");
+    }
+    // The arguments of each batchSetPortSessionV2, in order.
+    QList<QPair<bool, QString>> batchEnds;
     void periodicRefresh() override { m_log.record("periodicRefresh"); }
     void updateStaticListExpiry() override { m_log.record("updateStaticListExpiry"); }
     void dealBatchSetPortSession(const QJsonObject &, const QString &t) override

@@ -38,14 +38,25 @@ MainWindowHarness {
             Standin.setRealNameAuth(false);
         }
 
-        // The refresh asks for the static lines again; while that request is not built,
-        // the refresh ends at once and the dialog stays.
-        function test_refreshAsksForTheStaticLines() {
+        // The refresh asks the stand-in for the static lines again; its answer ends the
+        // refresh, and closes the dialog only when it says the account is verified.
+        function test_refreshAsksForTheStaticLines_data() {
+            return [
+                { tag: "verified", verified: true, closes: true },
+                { tag: "not verified", verified: false, closes: false }
+            ];
+        }
+        function test_refreshAsksForTheStaticLines(row) {
+            Standin.setRealNameAuth(row.verified);
+            var before = Standin.postedTo("/api/get_static_line");
             Controller.refreshRealNameAuthStatus();
-            compare(root.callCount("getUserStaticIpInfo"), 1);
+            compare(Standin.postedTo("/api/get_static_line"), before + 1);
+            compare(overSpy.count, 0, "ended by the answer, not at once");
+            overSpy.wait(20000);
             compare(overSpy.count, 1);
-            compare(String(root.loaderAuthId.source), dialog);
-            verify(!root.mainFrameId.enabled);
+            compare(Controller.getIsRealNameAuth(), row.verified);
+            compare(String(root.loaderAuthId.source), row.closes ? "" : dialog);
+            compare(root.mainFrameId.enabled, row.closes);
         }
 
         function test_outcome_data() {

@@ -63,6 +63,7 @@ MainWindowHarness {
         when: windowShown
 
         readonly property string bindPath: "/api/set_port_session"
+        readonly property string staticPath: "/api/set_static_port_session"
         property var line: null
 
         function initTestCase() {
@@ -155,6 +156,13 @@ MainWindowHarness {
         }
 
         // Waits for the engine's bind on `port` after its first `from` binds.
+        // The static binds (ip, port) that the engine got after its first `from` ones.
+        function staticBindsAfter(from) {
+            return Standin.engineRequests(staticPath).slice(from).map(function(b) {
+                return [b.ip, Number(b.port)];
+            });
+        }
+
         function waitForBind(port, from) {
             tryVerify(function() { return bindsOn(port, from).length > 0; }, 10000,
                       "the engine got the bind on " + port);
@@ -227,6 +235,8 @@ MainWindowHarness {
             var port = Standin.startPort() + 2;
             var before = engineBinds().length;
             var posted = Standin.postedTo(bindPath);
+            var staticPosted = Standin.postedTo(staticPath);
+            var staticBefore = Standin.engineRequests(staticPath).length;
             openChooser();
             var row = chooserRow(port);
             var ipNums = UserInfo.getIpNums();
@@ -236,10 +246,13 @@ MainWindowHarness {
                       "menu and chooser hidden");
             if (data.engine) {
                 compare(waitForBind(port, before).client_ip, line.qIp);
-                compare(win.callCount("setStaticPortSession"), 0);
+                compare(Standin.postedTo(staticPath), staticPosted, "no static bind");
             } else {
-                compare(win.callsOf("setStaticPortSession"), [[line.qIp, port]]);
-                compare(Standin.postedTo(bindPath), posted, "nothing sent to the engine");
+                compare(Standin.postedTo(staticPath), staticPosted + 1);
+                tryVerify(function() { return staticBindsAfter(staticBefore).length > 0; },
+                          10000, "the engine got the static bind");
+                compare(staticBindsAfter(staticBefore), [[line.qIp, port]]);
+                compare(Standin.postedTo(bindPath), posted, "no rotating bind");
             }
             compare(win.seamLog.indexOf("assignTodayList") >= 0, data.todayRead);
             win.isStatic = false;
@@ -263,8 +276,12 @@ MainWindowHarness {
             verify(menu.portList.contentItem.children.length < 100,
                    "rows made: " + menu.portList.contentItem.children.length);
             compare(last.children[0].text, "51000(Used)");
+            var staticBefore = Standin.engineRequests(staticPath).length;
+            Standin.delayEngine(staticPath, 0);
             mouseClick(last, 20, 18);
-            compare(win.callsOf("setStaticPortSession"), [[line.qIp, 51000]]);
+            tryVerify(function() { return staticBindsAfter(staticBefore).length > 0; }, 10000,
+                      "the engine got the static bind");
+            compare(staticBindsAfter(staticBefore), [[line.qIp, 51000]]);
         }
 
         // ---- the row menu ----------------------------------------------------------------
@@ -637,7 +654,15 @@ MainWindowHarness {
                 { tag: "no balance, English", flag: false, language: 0,
                   toast: { type: 0, text: "Insufficient IP balance!" } },
                 { tag: "no balance, Chinese", flag: false, language: 1,
-                  toast: { type: 0, text: "IP餘額不足" } }
+                  toast: { type: 0, text: "IP餘額不足" } },
+                { tag: "no balance, Chinese text, English window", flag: false, language: 0,
+                  message: "IP餘額不足", toast: { type: 0, text: "Insufficient IP balance!" } },
+                { tag: "list refused", flag: false, language: 0, message: "No lines left",
+                  toast: { type: 0, text: "No lines left" } },
+                { tag: "list failed without a text, English", flag: false, language: 0,
+                  message: "", toast: { type: 0, text: "Batch extraction failed!" } },
+                { tag: "list failed without a text, Chinese", flag: false, language: 1,
+                  message: "", toast: { type: 0, text: "批量選取失敗!" } }
             ];
         }
         function test_batchOver(data) {
@@ -645,7 +670,10 @@ MainWindowHarness {
             win.loader4Id.source = "qrc:/BatchBindTips.qml";
             var before = Standin.postedTo("/v2/get_line_list");
             lineSpy.clear();
-            Controller.batchSetPortSessionOver(data.flag, "not shown");
+            var message = data.message !== undefined ? data.message
+                        : data.flag ? "not shown"
+                        : data.language === 0 ? "Insufficient IP balance" : "IP餘額不足";
+            Controller.batchSetPortSessionOver(data.flag, message);
             win.currentLanguage = 0;
             compare(String(win.loader4Id.source), "");
             compare(win.toasts, [data.toast]);
@@ -655,20 +683,27 @@ MainWindowHarness {
         }
 
         // Every way a batch's list fails ends the overlay with the reason, never a
-        // balance text.
+        // balance text: a refusal in the batch's end toast, a give-up in the tips.
         function test_batchListFails_data() {
             return [
-                { tag: "refused", how: "refused", tips: "No lines for <b>you</b>" },
-                { tag: "no JSON", how: "json", tips: "" },
-                { tag: "given up", how: "giveUp", tips: "The network is unreachable." }
+                { tag: "refused", how: "refused", message: "No lines for <b>you</b>", tips: "",
+                  toasts: [{ type: 0, text: "No lines for <b>you</b>" }] },
+                { tag: "refused without a text", how: "refused", message: "", tips: "",
+                  toasts: [{ type: 0, text: "Batch extraction failed!" }] },
+                { tag: "no JSON", how: "json", tips: "", toasts: [] },
+                { tag: "given up", how: "giveUp", tips: "The network is unreachable.",
+                  toasts: [] }
             ];
         }
         function test_batchListFails(data) {
             win.loader4Id.source = "qrc:/BatchBindTips.qml";
             if (data.how === "refused") {
-                Standin.refuseNext("/v2/get_line_list", 1, data.tips);
+                Standin.refuseNext("/v2/get_line_list", 1, data.message);
                 lineSpy.clear();
                 Controller.getLineList("", "", "", "", "", "", "", Controller.getPortNum(), false, true);
+                lineSpy.wait(20000);
+                // The end of the batch asks for a fresh list; its answer comes before the
+                // next case.
                 lineSpy.wait(20000);
             } else if (data.how === "json") {
                 Controller.jsonError();
@@ -676,11 +711,10 @@ MainWindowHarness {
                 Controller.getLineListStatus(false, false, data.tips);
             }
             compare(String(win.loader4Id.source), "");
-            compare(win.toasts.length, 0, "no balance toast");
-            if (data.tips !== "") {
-                compare(win.tips, data.tips);
+            compare(win.toasts, data.toasts);
+            compare(win.tips, data.tips);
+            if (data.tips !== "")
                 compare(String(win.loader2Id.source), "qrc:/Tips.qml");
-            }
         }
 
         // A failed list while no batch waits leaves the overlay loader alone.

@@ -38,6 +38,16 @@ MainWindowHarness {
     }
 
     SignalSpy {
+        id: sureSpy
+        target: Controller
+        signalName: "sureBatchGetIp"
+    }
+    SignalSpy {
+        id: batchOverSpy
+        target: Controller
+        signalName: "batchSetPortSessionOver"
+    }
+    SignalSpy {
         id: lineSpy
         target: Controller
         signalName: "getLineListStatus"
@@ -163,10 +173,25 @@ MainWindowHarness {
             ];
         }
         function test_batchTipsButtons(data) {
+            sureSpy.clear();
+            batchOverSpy.clear();
+            lineSpy.clear();
+            // A confirmed batch's list is refused, so it binds nothing the next cases see.
+            if (data.calls > 0)
+                Standin.refuseNext("/v2/get_line_list", 1, "no lines for this test");
             open("qrc:/TipsBatch.qml");
             mouseClick(child(data.button));
             compare(String(win.loader2Id.source), "");
-            compare(win.callCount("qmlSureBatchGetIp"), data.calls);
+            compare(sureSpy.count, data.calls);
+            // A confirmed batch runs to its end before the next case.
+            if (data.calls > 0) {
+                batchOverSpy.wait(20000);
+                compare(batchOverSpy.signalArguments[0][0], false);
+                compare(batchOverSpy.signalArguments[0][1], "no lines for this test");
+                // The refused list, then the fresh one the end of the batch asks for.
+                tryCompare(lineSpy, "count", 2, 20000);
+            }
+            compare(String(win.loader4Id.source), "");
         }
 
         function test_tipsBuy_data() {

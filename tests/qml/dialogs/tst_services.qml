@@ -198,8 +198,9 @@ MainWindowHarness {
             refreshSpyId.clear();
             mouseClick(part(dialog, "refreshIcon"));
             compare(refreshSpyId.count, 1);
-            // This build cannot ask for the static lines yet: the refresh ends at once.
-            verify(!dialog.refreshing);
+            // The stand-in's answer to the static line request (not verified) ends it.
+            tryVerify(function() { return !dialog.refreshing; }, 20000);
+            compare(String(mainWindow.loaderAuthId.source), "qrc:/RealNameAuth.qml");
             dialog.refreshing = true;
             Standin.setRealNameAuth(data.verified);
             if (data.outcome === "timeout")

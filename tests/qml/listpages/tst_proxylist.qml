@@ -466,11 +466,12 @@ MainWindowHarness {
             verify(win.loadingId.visible);
         }
 
+        // A part still to come goes through call(); a built one straight to the service.
         function test_reloadByFlags_data() {
             return [
-                { tag: "favourite", favorite: true, isStaticPage: false, call: "",
-                  posted: "/api/fetch_collect_ips" },
-                { tag: "static", favorite: false, isStaticPage: true, call: "getUserStaticIpInfo" }
+                { tag: "favourite", favorite: true, isStaticPage: false,
+                  path: "/api/fetch_collect_ips" },
+                { tag: "static", favorite: false, isStaticPage: true, path: "/api/get_static_line" }
             ];
         }
         function test_reloadByFlags(data) {
@@ -478,13 +479,10 @@ MainWindowHarness {
             win.isFavorite = data.favorite;
             win.isStatic = data.isStaticPage;
             win.clearCalls();
-            var fetches = Standin.postedTo("/api/fetch_collect_ips");
+            var posted = Standin.postedTo(data.path);
             mouseClick(child(bar, "refreshButton"));
-            compare(win.callLog.length, data.call === "" ? 0 : 1);
-            if (data.call !== "")
-                compare(win.callLog[0].name, data.call);
-            compare(Standin.postedTo("/api/fetch_collect_ips") - fetches,
-                    data.posted === "/api/fetch_collect_ips" ? 1 : 0);
+            compare(win.callLog, []);
+            compare(Standin.postedTo(data.path), posted + 1);
             verify(win.loadingId.visible);
             verify(!pages.refreshBusy);
         }

@@ -94,6 +94,8 @@ QmlStandin::QmlStandin(const TestEnv &env)
                               {QStringLiteral("ret_data"), QJsonArray()}};
     for (const char *type : {"0", "1", "3", "4"})
         m_backend->setTodayAnswer(QLatin1String(type), noLines);
+    // Nor static lines, and the account is not verified (setRealNameAuth changes it).
+    m_backend->setStaticLineAnswer(false, QJsonArray());
     m_backend->setAnswer(kImagePath, StandinAnswer::raw(planPng(), 200, "image/png"));
     app.deployment.accountHost = baseUrl();
     app.deployment.catalogueHostSocks = baseUrl();
@@ -227,6 +229,8 @@ void QmlStandin::setTimeoutPeriod(int ms)
 void QmlStandin::setRealNameAuth(bool verified)
 {
     Controller::getInstance()->setIsRealNameAuth(verified);
+    // The static line answer tells the same from now on.
+    m_backend->setStaticLineAnswer(verified, QJsonArray());
 }
 
 void QmlStandin::setPriceImages(const QString &ipImage, const QString &flowImage)

@@ -55,7 +55,7 @@ public:
     Q_INVOKABLE int postedTo(const QString &path) const;
     // The Controller transport's deadline in ms.
     Q_INVOKABLE void setTimeoutPeriod(int ms);
-    // What the static line-list answer would have set.
+    // The identity state, as the static line-list answer sets it (and now also answers).
     Q_INVOKABLE void setRealNameAuth(bool verified);
     // The price image addresses a configuration answer would have set.
     Q_INVOKABLE void setPriceImages(const QString &ipImage, const QString &flowImage);

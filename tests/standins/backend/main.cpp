@@ -3,6 +3,7 @@
 // It listens on 127.0.0.1 only and accepts the demo account of the README.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTextStream>
@@ -57,6 +58,13 @@ int main(int argc, char *argv[])
                               {QStringLiteral("ret_data"), QJsonArray()}};
     for (const char *type : {"0", "1", "3", "4"})
         backend.setTodayAnswer(QLatin1String(type), noLines);
+    // One static line for a month; the account is verified.
+    backend.setStaticLineAnswer(
+        true, QJsonArray{QJsonObject{{QStringLiteral("region"), QStringLiteral("JP")},
+                                     {QStringLiteral("isp"), QStringLiteral("Demo Static")},
+                                     {QStringLiteral("ip"), QStringLiteral("203.0.113.80")},
+                                     {QStringLiteral("expire_time"),
+                                      double(QDateTime::currentSecsSinceEpoch() + 30 * 86400)}}});
     if (!backend.listen(quint16(parser.value(port).toUInt()))) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << parser.value(port) << "\n";
         return 1;

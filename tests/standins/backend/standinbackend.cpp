@@ -408,6 +408,14 @@ void StandinBackend::setTodayAnswer(const QString &type, const QJsonObject &answ
     m_answers.insert(QStringLiteral("/api/add_today_list"), StandinAnswer::envelope(0));
 }
 
+void StandinBackend::setStaticLineAnswer(const QJsonValue &msg, const QJsonArray &rows, int code)
+{
+    QJsonObject answer{{QStringLiteral("code"), code}, {QStringLiteral("ret_data"), rows}};
+    if (!msg.isUndefined())
+        answer.insert(QStringLiteral("msg"), msg);
+    setAnswer(QStringLiteral("/api/get_static_line"), StandinAnswer::json(answer));
+}
+
 QByteArray StandinBackend::encipher(const QByteArray &text) const
 {
     TextCipher cipher;

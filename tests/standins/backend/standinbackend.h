@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -94,6 +95,10 @@ public:
     // request's "type" from these scripts (a type without one gets code 1); the today
     // report "/api/add_today_list" answers code 0 (and is recorded like every request).
     void setTodayAnswer(const QString &type, const QJsonObject &answer);
+    // "/api/get_static_line" answers with this code, identity state "msg" (true, false, "",
+    // any other text; an undefined value leaves "msg" out) and rows ("region", "isp", "ip",
+    // "expire_time").
+    void setStaticLineAnswer(const QJsonValue &msg, const QJsonArray &rows, int code = 0);
     // The key of the tokens the stand-in makes and reads (the deployment's test key).
     void setCipherKey(const QByteArray &key) { m_cipherKey = key; }
     QByteArray encipher(const QByteArray &text) const;

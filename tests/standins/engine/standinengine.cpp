@@ -168,6 +168,7 @@ bool StandinEngine::start(const EngineStartValues &values, const QString &form,
     // later): polls to fail first, and a delay of every poll answer.
     m_failPolls = qEnvironmentVariableIntValue("KIV_STANDIN_FAIL_POLLS");
     m_pollDelayMs = qEnvironmentVariableIntValue("KIV_STANDIN_POLL_DELAY_MS");
+    m_recordOnly = qEnvironmentVariableIntValue("KIV_STANDIN_RECORD_ONLY") != 0;
     record({{QStringLiteral("event"), QStringLiteral("start")},
             {QStringLiteral("form"), form},
             {QStringLiteral("values"), valuesToJson(values)},
@@ -351,6 +352,10 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
         m_delays[r.field(QStringLiteral("path"))] = r.field(QStringLiteral("ms")).toInt();
         return envelope(0);
     }
+    if (path == QLatin1String("/control/record_only")) {
+        m_recordOnly = r.field(QStringLiteral("on")) == QLatin1String("1");
+        return envelope(0);
+    }
     if (path == QLatin1String("/control/free_datagram")) {
         m_freeDatagrams = r.field(QStringLiteral("on")) == QLatin1String("1");
         return envelope(0);
@@ -394,6 +399,9 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
     if (path == QLatin1String("/api/batch_set_port_session")) {
         const QJsonArray items =
             QJsonDocument::fromJson(r.field(QStringLiteral("data")).toUtf8()).array();
+        record({{QStringLiteral("event"), QStringLiteral("batch")},
+                {QStringLiteral("count"), items.size()},
+                {QStringLiteral("items"), items}});
         for (const QJsonValue &item : items)
             bindSocks(item.toObject().value(QStringLiteral("port")).toVariant().toInt());
         return envelope(0, QStringLiteral("success"));
@@ -507,6 +515,11 @@ bool StandinEngine::bindSocks(int port)
         return false;
     if (m_socks.contains(port))
         return true;
+    if (m_recordOnly) {
+        // The port counts as bound; nothing listens on it.
+        m_socks.insert(port, nullptr);
+        return true;
+    }
     auto *process = new SocksProcess(this);
     process->setProgram(microsocksProgram());
     // Loopback only: without credentials microsocks is an open proxy.

@@ -32,6 +32,11 @@ class QTcpSocket;
 //   POST /control/poll_delay   field "ms": delay of every poll answer
 //   POST /control/datagram     field "text": sent to localIp:messagePort
 //   GET  /control/ports        the ports that have a SOCKS5 server, as "data"
+//   POST /control/answer       fields "path", "code", "msg", "data", "count": scripted answers
+//   POST /control/record_only  field "on" ("1"): binds are recorded and counted as bound,
+//                              but no SOCKS5 server starts (also KIV_STANDIN_RECORD_ONLY=1)
+// Each batch request is also recorded as {"event":"batch","count":n,"items":[..]}; every
+// record carries its arrival "time" in ms since the epoch.
 class StandinEngine : public QObject
 {
 public:
@@ -85,6 +90,7 @@ private:
     QMap<int, QProcess *> m_socks;
     int m_failPolls = 0;
     int m_pollDelayMs = 0;
+    bool m_recordOnly = false; // binds start no SOCKS5 server (null entries in m_socks)
     // /control/answer: the answer of the next `count` requests of a path, in place of
     // the path's own work.
     struct Scripted
