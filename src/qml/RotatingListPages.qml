@@ -16,6 +16,8 @@ Item {
     readonly property alias rowMenu: popupId
     readonly property alias subTabGroup: subTabGroupId
     readonly property bool apiProxyShown: apiProxyTabId.checked
+    readonly property alias autoProxyPage: autoProxyPageId
+    readonly property alias apiProxyPage: apiProxyPageId
     // The favourite lines (their page draws them).
     property var favoriteLines: []
     // Set while a Proxy List request is on its way: a refresh tick then sends nothing.
@@ -542,12 +544,14 @@ Item {
             anchors.fill: parent
             visible: favoriteListTabId.checked
         }
-        Item {
+        AutoProxyPage {
+            id: autoProxyPageId
             objectName: "autoProxyPage"
             anchors.fill: parent
             visible: autoProxyTabId.checked
         }
-        Item {
+        ApiProxyPage {
+            id: apiProxyPageId
             objectName: "apiProxyPage"
             anchors.fill: parent
             visible: apiProxyTabId.checked

@@ -6,6 +6,7 @@
 #include "enginestandin.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
+#include "runtime/programproxycontrol.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
@@ -369,6 +370,13 @@ void QmlStandin::setIsOpenProgramFun(bool value)
 void QmlStandin::setIsDisableIp(bool value)
 {
     Controller::getInstance()->setIsDisableIp(value);
+}
+
+void QmlStandin::setMinuteMs(double ms)
+{
+    ProgramProxyControl::TimerScale scale = ProgramProxyControl::timerScale();
+    scale.msPerMinute = ms;
+    ProgramProxyControl::setTimerScale(scale);
 }
 
 bool QmlStandin::startEngine(int portNum)

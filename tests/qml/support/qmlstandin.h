@@ -100,6 +100,8 @@ public:
     Q_INVOKABLE void setIsStart(bool value);
     Q_INVOKABLE void setIsOpenProgramFun(bool value);
     Q_INVOKABLE void setIsDisableIp(bool value);
+    // Milliseconds of a minute in the automatic modes' timers (60000 restores it).
+    Q_INVOKABLE void setMinuteMs(double ms);
 
     // ---- the stand-in engine --------------------------------------------------------------
     // Puts the stand-in engine into the program folder, gives the Controller ports of this
