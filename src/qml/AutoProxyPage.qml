@@ -78,6 +78,11 @@ Item {
             loader2Id.source = "qrc:/Tips.qml";
             pageId.stop();
         }
+        // The engine's stop ends the automatic proxy with it: the page shows it stopped.
+        function onLocalTranStatus(status) {
+            if (!status)
+                pageId.running = false;
+        }
     }
 
     FilterCascade {

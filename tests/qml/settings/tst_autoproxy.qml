@@ -261,6 +261,23 @@ MainWindowHarness {
             fail("the stand-in catalogue has a country with states and cities");
         }
 
+        // The engine's stop (which stops the automatic proxy with it) shows on the page;
+        // the engine's start does not start it.
+        function test_engineStopShowsStopped() {
+            signIn();
+            verify(Standin.startEngine(5), "the stand-in engine is ready");
+            page.beginPortInput.text = String(Standin.startPort());
+            page.portNumInput.text = "1";
+            mouseClick(startButton());
+            verify(page.running);
+            // What stopProxyV2 reports (the engine itself stays for the other tests).
+            Controller.localTranStatus(false);
+            verify(!page.running);
+            compare(startButton().btText, "Start Auto Proxy");
+            Controller.localTranStatus(true);
+            verify(!page.running);
+        }
+
         // Typing a country stores it for the rotation; a state or city is stored when
         // chosen from its list.
         function test_storesArea() {

@@ -25,6 +25,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace {
 
@@ -430,6 +431,12 @@ QVariantList QmlStandin::engineRequests(const QString &path) const
             const QJsonArray kv = pair.toArray();
             if (!fields.contains(kv.at(0).toString()))
                 fields.insert(kv.at(0).toString(), kv.at(1).toString());
+        }
+        // A GET carries its values in the query.
+        const QUrlQuery query(request.value(QStringLiteral("query")).toString());
+        for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+            if (!fields.contains(item.first))
+                fields.insert(item.first, item.second);
         }
         list.append(fields);
     }
