@@ -413,11 +413,9 @@ Item {
                 font.bold: true
             }
 
-            Grid {
+            Column {
                 objectName: "parameterDescription"
-                columns: 2
-                columnSpacing: 12
-                rowSpacing: 6
+                spacing: 6
                 Repeater {
                     model: [
                         { key: "[country]:", text: QT_TR_NOOP("Country Code") },
