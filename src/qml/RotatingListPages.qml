@@ -18,6 +18,8 @@ Item {
     readonly property alias todayPage: todayPageId
     readonly property alias favoritePage: favoritePageId
     readonly property bool apiProxyShown: apiProxyTabId.checked
+    readonly property alias autoProxyPage: autoProxyPageId
+    readonly property alias apiProxyPage: apiProxyPageId
     // The favourite lines (their page draws them).
     property var favoriteLines: []
     // Set while a Proxy List request is on its way: a refresh tick then sends nothing.
@@ -695,12 +697,14 @@ Item {
             onRefreshClicked: pagesId.refresh()
         }
         // The Auto Proxy and API Proxy pages.
-        Item {
+        AutoProxyPage {
+            id: autoProxyPageId
             objectName: "autoProxyPage"
             anchors.fill: parent
             visible: autoProxyTabId.checked
         }
-        Item {
+        ApiProxyPage {
+            id: apiProxyPageId
             objectName: "apiProxyPage"
             anchors.fill: parent
             visible: apiProxyTabId.checked

@@ -372,6 +372,7 @@ Window {
     // A change of the billing mode: the extraction page generates its link again, and the
     // Today page assigns its model from the lines of the new mode.
     function refreshApiLink() {
+        rotatingListPagesId.apiProxyPage.generate(false);
     }
     function assignTodayList(lines) {
         rotatingListPagesId.todayPage.setLines(lines);
@@ -960,9 +961,17 @@ Window {
                     id: programPageId
                     objectName: "programPage"
                 }
-                Item {
+                SettingPage {
                     id: settingPageId
                     objectName: "settingPage"
+                    onPortRangeApplied: rotatingListPagesId.rowMenu.portRange =
+                                        Controller.getPortRange()
+                    // The Proxy List and the port automatic proxy list the limited countries.
+                    onCountryLimitSaved: {
+                        var countries = Controller.getCountryNameList();
+                        rotatingListPagesId.proxyListBar.countryCombox.model = countries;
+                        rotatingListPagesId.autoProxyPage.countryCombox.model = countries;
+                    }
                 }
             }
 

@@ -276,6 +276,27 @@ int main(int argc, char *argv[])
                 t->setProperty("checked", true);
             shoot(QStringLiteral("_") + QLatin1String(tab), {large});
         }
+        // The Auto Proxy and API Proxy sub-tabs (a link generated) and the Setting tab, in
+        // both window languages, at the screen's size.
+        const auto showTab = [&](const QString &name) {
+            if (QObject *tab = main->findChild<QObject *>(name))
+                tab->setProperty("checked", true);
+        };
+        if (QObject *page = main->findChild<QObject *>(QStringLiteral("autoProxyPage")))
+            page->setProperty("expanded", true);
+        for (int language : {0, 1}) {
+            main->setProperty("currentLanguage", language);
+            const QString suffix = QStringLiteral("_lang%1").arg(language);
+            showTab(QStringLiteral("rotatingTab"));
+            showTab(QStringLiteral("autoProxyTab"));
+            shoot(QStringLiteral("_autoproxy") + suffix, {large});
+            showTab(QStringLiteral("apiProxyTab"));
+            QMetaObject::invokeMethod(main, "refreshApiLink");
+            shoot(QStringLiteral("_apiproxy") + suffix, {large});
+            showTab(QStringLiteral("settingTab"));
+            shoot(QStringLiteral("_setting") + suffix, {large});
+        }
+        main->setProperty("currentLanguage", 0);
         controller->setIsLogin(false);
     }
     delete Controller::getInstance();

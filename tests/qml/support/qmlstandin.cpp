@@ -10,6 +10,7 @@
 #include "platform/elevatedlauncher.h"
 #include "platform/programlauncher.h"
 #include "platform/systemtimezone.h"
+#include "runtime/programproxycontrol.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
@@ -31,6 +32,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace {
 
@@ -492,6 +494,13 @@ void QmlStandin::setExpiringSoonNum(int value)
     emit c->expiringSoonNumChanged();
 }
 
+void QmlStandin::setMinuteMs(double ms)
+{
+    ProgramProxyControl::TimerScale scale = ProgramProxyControl::timerScale();
+    scale.msPerMinute = ms;
+    ProgramProxyControl::setTimerScale(scale);
+}
+
 bool QmlStandin::startEngine(int portNum)
 {
     Controller *c = Controller::getInstance();
@@ -543,6 +552,12 @@ QVariantList QmlStandin::engineRequests(const QString &path) const
             const QJsonArray kv = pair.toArray();
             if (!fields.contains(kv.at(0).toString()))
                 fields.insert(kv.at(0).toString(), kv.at(1).toString());
+        }
+        // A GET carries its values in the query.
+        const QUrlQuery query(request.value(QStringLiteral("query")).toString());
+        for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+            if (!fields.contains(item.first))
+                fields.insert(item.first, item.second);
         }
         list.append(fields);
     }

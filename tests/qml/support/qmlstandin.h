@@ -130,6 +130,8 @@ public:
     Q_INVOKABLE void setFavoriteLines(const QVariantList &fields);
     // The static count that the static owner keeps, announced as it does.
     Q_INVOKABLE void setExpiringSoonNum(int value);
+    // Milliseconds of a minute in the automatic modes' timers (60000 restores it).
+    Q_INVOKABLE void setMinuteMs(double ms);
 
     // ---- the stand-in engine --------------------------------------------------------------
     // Puts the stand-in engine into the program folder, gives the Controller ports of this
@@ -140,7 +142,8 @@ public:
     // The running engine answers requests to an API path only after `ms` milliseconds.
     Q_INVOKABLE void delayEngine(const QString &path, int ms);
     Q_INVOKABLE int startPort() const;
-    // The form fields (name to value) of every request to an engine API path, oldest first.
+    // The form fields and query items (name to value) of every request to an engine API
+    // path, oldest first.
     Q_INVOKABLE QVariantList engineRequests(const QString &path) const;
     // An HTTP GET through the SOCKS5 proxy on 127.0.0.1:port to a server of this test that
     // answers with body; the body received (empty when none came within timeoutMs).
