@@ -1,0 +1,141 @@
+// The translation catalogues of the QML: the Chinese source catalogue covers every text of
+// src/qml as it is now (lupdate over the sources into a copy of it), so that a new text
+// cannot go untranslated; the compiled catalogues in ":/internationalization/" hold every
+// message, the English one as itself; and the sample translations are exact.
+#include <QtTest>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include "testenv.h"
+#include "tscatalogue.h"
+
+namespace {
+
+QString catalogueSource(const char *name)
+{
+    return TsCatalogue::sourcePath(QLatin1String(name));
+}
+
+} // namespace
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chineseCoversEveryQmlText()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString copy = dir.filePath(QStringLiteral("zh.ts"));
+        QVERIFY(QFile::copy(catalogueSource("os_language_ChineseTraditional.ts"), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        // The same run as scripts/update-translations.sh, into the copy.
+        QProcess lupdate;
+        lupdate.setProcessChannelMode(QProcess::MergedChannels);
+        lupdate.start(QStringLiteral(KIV_LUPDATE),
+                      {QStringLiteral("-silent"), QStringLiteral("-locations"),
+                       QStringLiteral("none"), QStringLiteral("-source-language"),
+                       QStringLiteral("en"), QStringLiteral("-target-language"),
+                       QStringLiteral("zh_HK"), TestEnv::sourceDir() + QStringLiteral("/src/qml"),
+                       QStringLiteral("-ts"), copy});
+        QVERIFY(lupdate.waitForStarted(10000));
+        if (!lupdate.waitForFinished(60000)) {
+            lupdate.kill();
+            lupdate.waitForFinished(5000);
+            QFAIL("lupdate did not finish within a minute");
+        }
+        QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
+                 lupdate.readAll().constData());
+
+        QList<TsMessage> messages;
+        QString error;
+        QVERIFY2(TsCatalogue::read(copy, messages, &error), qPrintable(error));
+        QStringList untranslated;
+        int live = 0;
+        for (const TsMessage &m : messages) {
+            if (!m.isLive())
+                continue;
+            ++live;
+            if (m.type == QLatin1String("unfinished") || m.translation.isEmpty())
+                untranslated << m.context + QStringLiteral(": ") + m.source;
+        }
+        QVERIFY(live > 100);
+        QVERIFY2(untranslated.isEmpty(),
+                 qPrintable(QStringLiteral("run scripts/update-translations.sh and translate:\n") +
+                            untranslated.join(QLatin1Char('\n'))));
+    }
+
+    // Every live message of the Chinese source catalogue is in both compiled catalogues;
+    // the English one maps it to itself.
+    void compiledCataloguesHoldEveryMessage()
+    {
+        QList<TsMessage> messages;
+        QString error;
+        QVERIFY2(TsCatalogue::read(catalogueSource("os_language_ChineseTraditional.ts"), messages,
+                                   &error),
+                 qPrintable(error));
+        QTranslator english;
+        QTranslator chinese;
+        QVERIFY(english.load(QStringLiteral(":/internationalization/os_language_English.qm")));
+        QVERIFY(chinese.load(
+            QStringLiteral(":/internationalization/os_language_ChineseTraditional.qm")));
+        QStringList wrong;
+        for (const TsMessage &m : messages) {
+            if (!m.isLive())
+                continue;
+            const QByteArray context = m.context.toUtf8();
+            const QByteArray source = m.source.toUtf8();
+            const QString en = english.translate(context.constData(), source.constData());
+            const QString zh = chinese.translate(context.constData(), source.constData());
+            if (en != m.source)
+                wrong << QStringLiteral("English %1: %2 -> %3").arg(m.context, m.source, en);
+            if (zh != m.translation)
+                wrong << QStringLiteral("Chinese %1: %2 -> %3").arg(m.context, m.source, zh);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    }
+
+    void sampleTranslations_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("translation");
+        const auto row = [](const char *context, const char *source, const char *translation) {
+            QTest::addRow("%s: %s", context, source)
+                << QString::fromUtf8(context) << QString::fromUtf8(source)
+                << QString::fromUtf8(translation);
+        };
+        row("main", "Show", "展示");
+        row("main", "Hide", "隱藏");
+        row("main", "Quit", "退出");
+        row("main", "Status: Run", "狀態:運行");
+        row("main", "Status: Stop", "狀態：停止");
+        row("main", "Please log in first!", "請先登錄!");
+        row("RotatingListPages", "Please log in first!", "請先登錄!");
+        row("main", "Rotating Residential IPs", "旋轉住宅IP");
+        row("main", "Static Residential IPs", "靜態住宅IP");
+        row("main", "Program Proxy", "程序代理");
+        row("main", "Setting", "設置");
+        row("Login", "Sign In", "登錄");
+        row("Update", "Cancel", "取消");
+        // Source texts are the keys, typos included.
+        row("DialogButtons", "Cancle", "取消");
+    }
+    void sampleTranslations()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, translation);
+        QTranslator chinese;
+        QVERIFY(chinese.load(
+            QStringLiteral(":/internationalization/os_language_ChineseTraditional.qm")));
+        QCOMPARE(chinese.translate(context.toUtf8().constData(), source.toUtf8().constData()),
+                 translation);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTranslations)
+#include "tst_translations.moc"
