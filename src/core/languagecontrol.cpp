@@ -101,16 +101,19 @@ void LanguageControl::changeLanguage(int index)
     int shown = index;
     std::unique_ptr<QTranslator> translator = isListed(index) ? load(index) : nullptr;
     if (translator) {
-        qCInfo(lcCore).noquote() << "changeLanguage: loaded" << catalogueName(index);
+        qCInfo(lcCore).noquote()
+            << QStringLiteral("changeLanguage %1: loaded %2").arg(index).arg(catalogueName(index));
     } else {
         qCWarning(lcCore).noquote()
-            << "changeLanguage: no catalogue for language" << index << "; English instead";
+            << QStringLiteral("changeLanguage %1: no catalogue %2; English instead")
+                   .arg(index)
+                   .arg(isListed(index) ? catalogueName(index) : QStringLiteral("in the table"));
         shown = 0;
         if (index != 0)
             translator = load(0);
         if (!translator)
             qCWarning(lcCore).noquote()
-                << "changeLanguage: the English catalogue did not load; source texts";
+                << "changeLanguage: the English catalogue did not load either; source texts";
     }
 
     if (m_translator)

@@ -335,9 +335,11 @@ private slots:
     void theFirstSwitchAtStartShowsStop()
     {
         QVERIFY(m_main);
-        QCOMPARE(m_languageSignals, (QStringList{QStringLiteral("sendDefaultLanguage 0"),
-                                                 QStringLiteral("languageChanged"),
-                                                 QStringLiteral("localTranStatus 0")}));
+        // The window's handler switches within the emission of sendDefaultLanguage (QML
+        // handlers run before this test's connection, which records that signal last).
+        QCOMPARE(m_languageSignals, (QStringList{QStringLiteral("languageChanged"),
+                                                 QStringLiteral("localTranStatus 0"),
+                                                 QStringLiteral("sendDefaultLanguage 0")}));
         QCOMPARE(textOf("statusText"), QStringLiteral("Status: Stop"));
         QCOMPARE(m_main->findChild<QQuickItem *>(QStringLiteral("statusDot"))
                      ->property("color")
