@@ -98,6 +98,79 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
 
+    // scripts/finish-translations.py, which the update script runs over both catalogues:
+    // texts without a letter are finished with themselves, the English catalogue with
+    // every text; a finished entry before an unfinished one stays as it is.
+    void finishingScript_data()
+    {
+        QTest::addColumn<bool>("identity");
+        QTest::addColumn<QStringList>("expected"); // "source=translation", "source?" unfinished
+        QTest::newRow("Chinese") << false << QStringList{QStringLiteral("Show=展示"),
+                                                         QStringLiteral("--=--"),
+                                                         QStringLiteral("88.88.0.0=88.88.0.0"),
+                                                         QStringLiteral("Quit?"),
+                                                         QStringLiteral("A & B?"),
+                                                         QStringLiteral("100=100")};
+        QTest::newRow("English") << true << QStringList{QStringLiteral("Show=展示"),
+                                                        QStringLiteral("--=--"),
+                                                        QStringLiteral("88.88.0.0=88.88.0.0"),
+                                                        QStringLiteral("Quit=Quit"),
+                                                        QStringLiteral("A & B=A & B"),
+                                                        QStringLiteral("100=100")};
+    }
+    void finishingScript()
+    {
+        QFETCH(bool, identity);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("t.ts"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const auto entry = [](const char *source, const char *translation) {
+            return QByteArray("    <message>\n        <source>") + source +
+                   "</source>\n        <translation" + translation +
+                   "</translation>\n"
+                   "    </message>\n";
+        };
+        file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                   "<TS version=\"2.1\" language=\"zh_HK\" sourcelanguage=\"en\">\n"
+                   "<context>\n    <name>main</name>\n");
+        file.write(entry("Show", ">\xe5\xb1\x95\xe7\xa4\xba"));
+        file.write(entry("--", " type=\"unfinished\">"));
+        file.write(entry("88.88.0.0", " type=\"unfinished\">"));
+        file.write(entry("Quit", " type=\"unfinished\">"));
+        file.write(entry("A &amp; B", " type=\"unfinished\">"));
+        file.write(entry("100", " type=\"unfinished\">"));
+        file.write("</context>\n</TS>\n");
+        file.close();
+
+        QProcess script;
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList args{TestEnv::sourceDir() + QStringLiteral("/scripts/finish-translations.py")};
+        if (identity)
+            args << QStringLiteral("--identity");
+        script.start(QStringLiteral("python3"), args << path);
+        QVERIFY(script.waitForStarted(10000));
+        if (!script.waitForFinished(30000)) {
+            script.kill();
+            script.waitForFinished(5000);
+            QFAIL("the script did not finish within 30 s");
+        }
+        QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0,
+                 script.readAll().constData());
+
+        QList<TsMessage> messages;
+        QString error;
+        QVERIFY2(TsCatalogue::read(path, messages, &error), qPrintable(error));
+        QStringList seen;
+        for (const TsMessage &m : messages)
+            seen << (m.type == QLatin1String("unfinished")
+                         ? m.source + QLatin1Char('?')
+                         : m.source + QLatin1Char('=') + m.translation);
+        QCOMPARE(seen, expected);
+    }
+
     void sampleTranslations_data()
     {
         QTest::addColumn<QString>("context");
