@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "binding/portsessions.h"
+#include "core/languagecontrol.h"
 #include "core/logging.h"
 #include "model/phoneinfo.h"
 #include "model/userinfo.h"
@@ -125,6 +126,7 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
     portSessions =
         std::make_unique<PortSessions>(state, user, transport, clock, *this, *this, listFiles,
                                        lineLists, programProxy, browserTools, &c);
+    languages = std::make_unique<LanguageControl>(state);
 
     account->registerReplies(router);
     catalogue->registerReplies(router);
@@ -171,6 +173,7 @@ Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, 
     connectPhoneControl();
     connectServiceData();
     connectBrowserTools();
+    connectLanguages();
 }
 
 void Controller::Owners::registerOwnerReplies()

@@ -108,6 +108,13 @@ public:
     Q_INVOKABLE void setLanguage(const QString &value) { m_state.language = value; }
     Q_INVOKABLE int getCurrentLanguage() const { return m_state.currentLanguage; }
     Q_INVOKABLE void setCurrentLanguage(int value) { m_state.currentLanguage = value; }
+    // Switches the interface to a language index (0 English, 1 Traditional Chinese; a
+    // language without a catalogue shows English), then languageChanged and
+    // localTranStatus. The owner is LanguageControl (d->languages).
+    Q_INVOKABLE void changeLanguage(int index);
+    // sendDefaultLanguage with the language to use at start (the stored choice, else the
+    // system's); nothing for a system language outside the table.
+    Q_INVOKABLE void getLocalLanguage();
 
     // Folders.
     Q_INVOKABLE QString getConfigDir() const { return m_state.configDir; }
@@ -965,8 +972,11 @@ signals:
     void expiringSoonNumChanged();
     void totalBindPortChanged();
     void invalidTotalBindPortChanged();
-    // Every setIsStart, with the new value.
+    // Every setIsStart, with the new value, and every language change (the status line is
+    // written again in the new language).
     void localTranStatus(bool status);
+    // The language index to switch to at start (getLocalLanguage).
+    void sendDefaultLanguage(int index);
     // The text of a message from a second launch.
     void sendExternMessageReceived(const QString &message);
 
@@ -1170,6 +1180,9 @@ protected:
     virtual bool migrateOldTodayList();
 
 private:
+    // ---- core: languages ----------------------------------------------------------------
+    void connectLanguages();
+
     // ---- service: account and session ---------------------------------------------------
     // The state and the steps are AccountSession's (d->account); its signals are these.
     void connectAccountSession();

@@ -30,6 +30,7 @@ class Catalogue;
 class ConfigStore;
 class EngineControl;
 class HttpTransport;
+class LanguageControl;
 class PhoneControl;
 class PortSessions;
 class UpdateDownload;
@@ -181,4 +182,6 @@ struct Controller::Owners : public TimeoutTargets,
     std::unique_ptr<Catalogue> catalogue;
     std::unique_ptr<EngineControl> engine;
     std::unique_ptr<PortSessions> portSessions;
+    // The interface's language (catalogue, tag, index).
+    std::unique_ptr<LanguageControl> languages;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 // Values that differ per deployment: hosts, shared keys, web pages. Read once at
@@ -49,13 +50,15 @@ struct Deployment
     static Deployment load(const QString &path, QString *error = nullptr);
 };
 
-// Where the program runs: its own folder and the user's Documents folder. Tests give
-// each run its own pair.
+// Where the program runs: its own folder, the user's Documents folder and the system's
+// language. Tests give each run its own folders and language.
 struct AppEnvironment
 {
     QString programDir;
     QString documentsDir;
     Deployment deployment;
+    // The system's language, which the first choice of the interface's language follows.
+    QLocale systemLocale = QLocale::system();
 
     // applicationDirPath() (or $KIV_PROGRAM_DIR), the Documents folder, and the
     // deployment file of the program folder. `deploymentError` gets why that file could

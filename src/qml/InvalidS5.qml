@@ -124,12 +124,13 @@ DialogFrame {
         font.pixelSize: 12
     }
 
+    // Titles are translated where they are shown, so that they follow a language switch.
     readonly property var columns: [
-        { title: qsTr("Invalid Time"), width: 100 },
-        { title: qsTr("Port"), width: 70 },
-        { title: qsTr("Bind IP"), width: 120 },
-        { title: qsTr("Operate"), width: 90 },
-        { title: qsTr("Free"), width: 72 }
+        { title: QT_TR_NOOP("Invalid Time"), width: 100 },
+        { title: QT_TR_NOOP("Port"), width: 70 },
+        { title: QT_TR_NOOP("Bind IP"), width: 120 },
+        { title: QT_TR_NOOP("Operate"), width: 90 },
+        { title: QT_TR_NOOP("Free"), width: 72 }
     ]
 
     Rectangle {
@@ -149,7 +150,7 @@ DialogFrame {
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignHCenter
-                    text: modelData.title + Controller.emptyString
+                    text: qsTr(modelData.title) + Controller.emptyString
                     color: themeFontColor
                     font.pixelSize: 12
                     font.bold: true

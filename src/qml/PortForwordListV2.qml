@@ -64,15 +64,16 @@ DialogFrame {
         }
     }
 
+    // Titles are translated where they are shown, so that they follow a language switch.
     readonly property var columns: [
-        { title: qsTr("LocalIP"), width: 120 },
-        { title: qsTr("Port"), width: 60 },
-        { title: qsTr("Status"), width: 60 },
-        { title: qsTr("Bind Ip"), width: 110 },
-        { title: qsTr("Country"), width: 80 },
-        { title: qsTr("City"), width: 90 },
-        { title: qsTr("Operate"), width: 60 },
-        { title: qsTr("Copy"), width: 60 }
+        { title: QT_TR_NOOP("LocalIP"), width: 120 },
+        { title: QT_TR_NOOP("Port"), width: 60 },
+        { title: QT_TR_NOOP("Status"), width: 60 },
+        { title: QT_TR_NOOP("Bind Ip"), width: 110 },
+        { title: QT_TR_NOOP("Country"), width: 80 },
+        { title: QT_TR_NOOP("City"), width: 90 },
+        { title: QT_TR_NOOP("Operate"), width: 60 },
+        { title: QT_TR_NOOP("Copy"), width: 60 }
     ]
 
     Rectangle {
@@ -92,7 +93,7 @@ DialogFrame {
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignHCenter
-                    text: modelData.title + Controller.emptyString
+                    text: qsTr(modelData.title) + Controller.emptyString
                     color: themeFontColor
                     font.pixelSize: 12
                     font.bold: true

@@ -138,15 +138,17 @@ Item {
                     color: themeFontColor
                     font.pixelSize: 12
                 }
+                // Titles are translated where they are shown, so that they follow a
+                // language switch.
                 Repeater {
                     model: [
-                        { title: qsTr("ProxyIP"), key: "ip" },
-                        { title: qsTr("Ping"), key: "ping" },
-                        { title: qsTr("Country "), key: "country" },
-                        { title: qsTr("State"), key: "state" },
-                        { title: qsTr("City"), key: "city" },
-                        { title: qsTr("ZIP"), key: "zip" },
-                        { title: qsTr("ISP"), key: "isp" }
+                        { title: QT_TR_NOOP("ProxyIP"), key: "ip" },
+                        { title: QT_TR_NOOP("Ping"), key: "ping" },
+                        { title: QT_TR_NOOP("Country "), key: "country" },
+                        { title: QT_TR_NOOP("State"), key: "state" },
+                        { title: QT_TR_NOOP("City"), key: "city" },
+                        { title: QT_TR_NOOP("ZIP"), key: "zip" },
+                        { title: QT_TR_NOOP("ISP"), key: "isp" }
                     ]
                     delegate: Item {
                         width: tableId.columnWidth(index + 1)
@@ -156,7 +158,7 @@ Item {
                             objectName: "header_" + modelData.key
                             property string key: modelData.key
                             anchors.verticalCenter: parent.verticalCenter
-                            showText: modelData.title + Controller.emptyString
+                            showText: qsTr(modelData.title) + Controller.emptyString
                             exclusiveGroup: headerGroupId
                             followsOrder: true
                             onClicked: tableId.sortClicked(headerButtonId, isDesc, key)

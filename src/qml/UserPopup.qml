@@ -6,10 +6,13 @@ import Qt.Clipboard 1.0
 
 // The signed-in user's popup under the header's account area: the head with the e-mail
 // and its copy icon, then "CDKey", "Referral", "Partner", "Language" and "Log Out".
-// Choosing an entry closes it.
+// Choosing an entry closes it, except "Language": hovering or clicking it opens the
+// language popup below and to the right of it, hovering another entry closes that again,
+// and choosing a language closes both.
 C2.Popup {
     id: popupId
 
+    readonly property alias languagePopup: languagePopupId
     property string userName: "--"
     property string email: ""
 
@@ -20,6 +23,10 @@ C2.Popup {
 
     // What each entry does, by its object name (the tests choose entries through it).
     function choose(entry) {
+        if (entry === "languageEntry") {
+            openLanguage();
+            return;
+        }
         close();
         if (entry === "cdkEntry") {
             mainWindow.openVoucher();
@@ -27,13 +34,44 @@ C2.Popup {
             Controller.jumpUrl(Controller.getReferralUrl());
         } else if (entry === "partnerEntry") {
             mainWindow.openPartner();
-        } else if (entry === "languageEntry") {
-            mainWindow.openLanguage();
         } else if (entry === "logOutEntry") {
             if (Controller.getIsLogin())
                 Controller.loginOut();
             else
                 mainWindow.openLogin();
+        }
+    }
+
+    // The pointer over an entry: "Language" opens the language popup, any other closes it.
+    function hovered(entry) {
+        if (entry === "languageEntry")
+            openLanguage();
+        else
+            languagePopupId.close();
+    }
+
+    function openLanguage() {
+        var entry = null;
+        for (var i = 0; i < entriesId.count; ++i) {
+            if (entriesId.itemAt(i).objectName === "languageEntry")
+                entry = entriesId.itemAt(i);
+        }
+        var corner = entry.mapToItem(popupId.contentItem, entry.width - 40, entry.height - 4);
+        languagePopupId.x = corner.x;
+        languagePopupId.y = corner.y;
+        languagePopupId.open();
+    }
+
+    onClosed: languagePopupId.close()
+
+    LanguagePopup {
+        id: languagePopupId
+        objectName: "languagePopup"
+        parent: popupId.contentItem
+        onChosen: {
+            close();
+            popupId.close();
+            mainWindow.switchLanguage(index);
         }
     }
 
@@ -131,6 +169,7 @@ C2.Popup {
         }
 
         Repeater {
+            id: entriesId
             model: [
                 { name: "cdkEntry", icon: "cdk_uncheck", text: QT_TR_NOOP("CDKey") },
                 { name: "referralEntry", icon: "referral_uncheck", text: QT_TR_NOOP("Referral") },
@@ -185,6 +224,7 @@ C2.Popup {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
+                    onContainsMouseChanged: if (containsMouse) popupId.hovered(modelData.name)
                     onClicked: popupId.choose(modelData.name)
                 }
             }

@@ -362,11 +362,22 @@ Window {
         guideImage.show();
     }
 
-    // The user popup's "Partner" (the partner panel) and "Language" (the language popup).
+    // The user popup's "Partner" (the partner panel).
     function openPartner() {
         partnerPanelId.open();
     }
-    function openLanguage() {
+
+    // A language chosen at start (sendDefaultLanguage) or in the language popup. What the
+    // window builds in two variants follows the language the Controller then shows, which
+    // is English also for a language without a catalogue: the extraction-link example,
+    // the row menu's port range, and every text that reads currentLanguage (the Setting
+    // page's region entries among them).
+    function switchLanguage(index) {
+        Controller.changeLanguage(index);
+        currentLanguage = Controller.getCurrentLanguage();
+        apiExampleText = currentLanguage === 0 ? Controller.getApiExample()
+                                               : Controller.getApiExampleCN();
+        rotatingListPagesId.rowMenu.portRange = Controller.getPortRange();
     }
 
     // A change of the billing mode: the extraction page generates its link again, and the
@@ -424,7 +435,7 @@ Window {
         Controller.checkIp();
         Controller.getCaptcha();
         Controller.checkUpdate();
-        call("getLocalLanguage");
+        Controller.getLocalLanguage();
         changeTheme(Controller.getTheme());
         if (maximised)
             mainWindow.showMaximized();
@@ -527,7 +538,7 @@ Window {
         property bool showOrHide: false
         visible: true
         icon: "qrc:/image/small.ico"
-        toolTip: qsTr("KIV Proxy")
+        toolTip: qsTr("KIV Proxy") + Controller.emptyString
         onTriggered: {
             showOrHide = !showOrHide;
             if (showOrHide) {
@@ -539,12 +550,12 @@ Window {
         menu: MyMenu {
             id: trayMenuId
             MyAction {
-                text: qsTr("Show")
+                text: qsTr("Show") + Controller.emptyString
                 icon: "qrc:/image/show.png"
                 onTriggered: mainWindow.showMainWindow()
             }
             MyAction {
-                text: qsTr("Hide")
+                text: qsTr("Hide") + Controller.emptyString
                 icon: "qrc:/image/hide.png"
                 onTriggered: {
                     mainWindow.hide();
@@ -552,7 +563,7 @@ Window {
                 }
             }
             MyAction {
-                text: qsTr("Quit")
+                text: qsTr("Quit") + Controller.emptyString
                 icon: "qrc:/image/quit.png"
                 onTriggered: mainWindow.quitProgram()
             }
@@ -1200,6 +1211,9 @@ Window {
                 loader2Id.source = "qrc:/Tips2.qml";
                 chineEnvTipsRectId.visible = true;
             }
+        }
+        function onSendDefaultLanguage(index) {
+            mainWindow.switchLanguage(index);
         }
         function onLocalTranStatus(status) {
             statusTextId.running = status;

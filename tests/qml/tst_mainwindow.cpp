@@ -13,6 +13,7 @@
 #include "service/httptransport.h"
 #include "storage/windowsflags.h"
 #include "testenv.h"
+#include "tscatalogue.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -74,6 +75,8 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_splash = nullptr;
     QQuickWindow *m_main = nullptr;
+    // The language signals of the Controller from its creation on, in order.
+    QStringList m_languageSignals;
 
     QObject *tray() const { return m_main->findChild<SystemTrayIcon *>(); }
     // A tray menu entry by its text.
@@ -104,6 +107,59 @@ private:
     void call(QObject *object, const char *function)
     {
         QVERIFY(QMetaObject::invokeMethod(object, function));
+    }
+
+    QString textOf(const char *objectName, const char *property = "text") const
+    {
+        auto *item = m_main->findChild<QQuickItem *>(QLatin1String(objectName));
+        return item ? item->property(property).toString()
+                    : QStringLiteral("(no %1)").arg(QLatin1String(objectName));
+    }
+    QStringList trayTexts() const
+    {
+        QStringList texts;
+        const auto *icon = qobject_cast<SystemTrayIcon *>(tray());
+        for (QAction *entry : icon->trayIcon()->contextMenu()->actions())
+            texts << entry->text();
+        return texts;
+    }
+    // A row of the user popup's language popup chosen, as a click on it does.
+    bool chooseLanguage(int index)
+    {
+        auto *area = m_main->findChild<QQuickItem *>(QStringLiteral("accountArea"));
+        if (!area)
+            return false;
+        auto *userPopup = area->property("popup").value<QObject *>();
+        auto *popup = userPopup ? userPopup->property("languagePopup").value<QObject *>() : nullptr;
+        return popup && QMetaObject::invokeMethod(popup, "chosen", Q_ARG(int, index));
+    }
+    // The texts of the window (dialogs included) that the Chinese catalogue translates
+    // but that still show their English source: texts that do not follow a switch. The
+    // toast keeps the text of its event.
+    QStringList englishTexts() const
+    {
+        QList<TsMessage> messages;
+        TsCatalogue::read(
+            TsCatalogue::sourcePath(QStringLiteral("os_language_ChineseTraditional.ts")), messages);
+        QSet<QString> english;
+        for (const TsMessage &m : messages) {
+            if (m.isLive() && m.translation != m.source)
+                english.insert(m.source);
+        }
+        QStringList found;
+        QList<QQuickItem *> pending{m_main->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName() == QLatin1String("toast"))
+                continue;
+            if (item->inherits("QQuickText")) {
+                const QString text = item->property("text").toString();
+                if (english.contains(text))
+                    found << text;
+            }
+            pending << item->childItems();
+        }
+        return found;
     }
 
     // The check-IP answer that hands the splash over: the Controller's own signal where
@@ -164,6 +220,14 @@ private slots:
         app.deployment.localIp = QStringLiteral("127.0.0.1");
         Controller::setEnvironment(app);
         Controller *controller = Controller::getInstance();
+        connect(controller, &Controller::sendDefaultLanguage, this, [this](int index) {
+            m_languageSignals << QStringLiteral("sendDefaultLanguage %1").arg(index);
+        });
+        connect(controller, &Controller::languageChanged, this,
+                [this] { m_languageSignals << QStringLiteral("languageChanged"); });
+        connect(controller, &Controller::localTranStatus, this, [this](bool status) {
+            m_languageSignals << QStringLiteral("localTranStatus %1").arg(status);
+        });
         controller->initAppData();
         controller->loadS5Dll();
         controller->initTimer();
@@ -304,6 +368,100 @@ private slots:
         QVERIFY(panel->isVisible());
         call(panel, "close");
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), kWaitMs);
+    }
+
+    // The system language of the run is English (TestEnv): the main window's completion
+    // switches to it, which writes the status line in that language with the red dot of
+    // a stopped engine.
+    void theFirstSwitchAtStartShowsStop()
+    {
+        QVERIFY(m_main);
+        // The window's handler switches within the emission of sendDefaultLanguage (QML
+        // handlers run before this test's connection, which records that signal last).
+        QCOMPARE(m_languageSignals, (QStringList{QStringLiteral("languageChanged"),
+                                                 QStringLiteral("localTranStatus 0"),
+                                                 QStringLiteral("sendDefaultLanguage 0")}));
+        QCOMPARE(textOf("statusText"), QStringLiteral("Status: Stop"));
+        QCOMPARE(m_main->findChild<QQuickItem *>(QStringLiteral("statusDot"))
+                     ->property("color")
+                     .value<QColor>(),
+                 QColor(QStringLiteral("#f5523d")));
+        QCOMPARE(m_main->property("currentLanguage").toInt(), 0);
+        QCOMPARE(Controller::getInstance()->getLanguage(), QStringLiteral("en"));
+    }
+
+    // A switch in the language popup rewrites the labels of the window, of an open dialog
+    // and of the tray menu at once, and the texts the window builds in two variants.
+    void aSwitchRewritesEveryText()
+    {
+        QVERIFY(m_main);
+        Controller *controller = Controller::getInstance();
+        auto *loader2 = m_main->findChild<QQuickItem *>(QStringLiteral("loader2"));
+        QVERIFY(loader2);
+        loader2->setProperty("source", QUrl(QStringLiteral("qrc:/Login.qml")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->findChild<QQuickItem *>(QStringLiteral("signInButton")),
+                                 kWaitMs);
+        QVERIFY(englishTexts().contains(QStringLiteral("Sign In")));
+
+        QVERIFY(chooseLanguage(1));
+        QCOMPARE(m_main->property("currentLanguage").toInt(), 1);
+        QCOMPARE(controller->getLanguage(), QStringLiteral("zh_hk"));
+        QCOMPARE(textOf("rotatingTab"), QString::fromUtf8("旋轉住宅IP"));
+        QCOMPARE(textOf("staticTab"), QString::fromUtf8("靜態住宅IP"));
+        QCOMPARE(textOf("programProxyTab"), QString::fromUtf8("程序代理"));
+        QCOMPARE(textOf("settingTab"), QString::fromUtf8("設置"));
+        QCOMPARE(textOf("statusText"), QString::fromUtf8("狀態：停止"));
+        QCOMPARE(textOf("signInButton", "btText"), QString::fromUtf8("登錄"));
+        QCOMPARE(trayTexts(), (QStringList{QString::fromUtf8("展示"), QString::fromUtf8("隱藏"),
+                                           QString::fromUtf8("退出")}));
+        QCOMPARE(m_main->property("apiExampleText").toString(), controller->getApiExampleCN());
+        auto *pages = m_main->findChild<QQuickItem *>(QStringLiteral("rotatingListPages"));
+        QVERIFY(pages);
+        const QString portRange =
+            pages->property("rowMenu").value<QObject *>()->property("portRange").toString();
+        QVERIFY2(portRange.startsWith(QString::fromUtf8("轉發范围")), qPrintable(portRange));
+        const QStringList left = englishTexts();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+
+        QVERIFY(chooseLanguage(0));
+        QCOMPARE(m_main->property("currentLanguage").toInt(), 0);
+        QCOMPARE(textOf("rotatingTab"), QStringLiteral("Rotating Residential IPs"));
+        QCOMPARE(textOf("statusText"), QStringLiteral("Status: Stop"));
+        QCOMPARE(textOf("signInButton", "btText"), QStringLiteral("Sign In"));
+        QCOMPARE(trayTexts(), (QStringList{QStringLiteral("Show"), QStringLiteral("Hide"),
+                                           QStringLiteral("Quit")}));
+        QCOMPARE(m_main->property("apiExampleText").toString(), controller->getApiExample());
+        loader2->setProperty("source", QUrl());
+    }
+
+    // A start language without a catalogue (4, German) or outside the table: the window
+    // shows English, its two-variant texts too, after Chinese was shown.
+    void aLanguageWithoutACatalogueShowsEnglish_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("German") << 4;
+        QTest::newRow("outside the table") << 9;
+    }
+    void aLanguageWithoutACatalogueShowsEnglish()
+    {
+        QVERIFY(m_main);
+        QFETCH(int, index);
+        Controller *controller = Controller::getInstance();
+        QVERIFY(chooseLanguage(1));
+        QCOMPARE(m_main->property("currentLanguage").toInt(), 1);
+        emit controller->sendDefaultLanguage(index);
+        QCOMPARE(m_main->property("currentLanguage").toInt(), 0);
+        QCOMPARE(controller->getLanguage(), QStringLiteral("en"));
+        QCOMPARE(m_main->property("apiExampleText").toString(), controller->getApiExample());
+        auto *pages = m_main->findChild<QQuickItem *>(QStringLiteral("rotatingListPages"));
+        const QString portRange =
+            pages->property("rowMenu").value<QObject *>()->property("portRange").toString();
+        QVERIFY2(portRange.startsWith(QLatin1String("Forword ")), qPrintable(portRange));
+        QCOMPARE(textOf("settingTab"), QStringLiteral("Setting"));
+        QCOMPARE(trayTexts().first(), QStringLiteral("Show"));
+        // The earlier choice stays for the next start.
+        QCOMPARE(controller->getUseLanguage(), 1);
+        QVERIFY(chooseLanguage(0));
     }
 
     void trayIconDocks()

@@ -44,6 +44,8 @@ AppEnvironment TestEnv::appEnvironment() const
     app.programDir = programDir();
     app.documentsDir = documentsDir();
     app.deployment = Deployment::defaults();
+    // Never this machine's language: a test that loads the main window sees English.
+    app.systemLocale = QLocale(QLocale::English, QLocale::UnitedStates);
     return app;
 }
 

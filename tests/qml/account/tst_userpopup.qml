@@ -150,12 +150,11 @@ MainWindowHarness {
                 { tag: "CDKey", entry: "cdkEntry", loader: "qrc:/cdk.qml", frameEnabled: false },
                 { tag: "Referral", entry: "referralEntry", opened: ["https://www.kiv.test/referral"] },
                 { tag: "Partner", entry: "partnerEntry", seam: ["openPartner"] },
-                { tag: "Language", entry: "languageEntry", seam: ["openLanguage"] },
                 { tag: "Log Out", entry: "logOutEntry", signsOut: true }
             ];
         }
 
-        // Each entry closes the popup and does its one thing.
+        // Each entry but "Language" (below) closes the popup and does its one thing.
         function test_entry(row) {
             openPopup();
             logoutSpy.clear();
@@ -171,6 +170,103 @@ MainWindowHarness {
             } else {
                 verify(Controller.getIsLogin());
             }
+        }
+
+        function findLanguagePopup() {
+            return area.popup.languagePopup;
+        }
+        function languageRow(name) {
+            return named(findLanguagePopup().contentItem, name);
+        }
+        function rowText(name) {
+            return languageRow(name).children[0];
+        }
+        function entryText(entry) {
+            return named(area.popup.contentItem, entry).children[1].text;
+        }
+
+        // "Language" opens the language popup below and to the right of it, by a hover or
+        // a click, and the user popup stays; the pointer over another entry closes it.
+        function test_languageEntryOpensThePopup() {
+            openPopup();
+            var entry = named(area.popup.contentItem, "languageEntry");
+            var popup = findLanguagePopup();
+            verify(popup !== null);
+            verify(!popup.visible);
+            mouseMove(entry, 20, entry.height / 2);
+            tryVerify(function () { return popup.opened; });
+            var corner = entry.mapToItem(null, entry.width, entry.height);
+            var place = popup.contentItem.mapToItem(null, 0, 0);
+            verify(place.x > entry.mapToItem(null, 0, 0).x + entry.width / 2);
+            verify(place.y >= corner.y - 8);
+            mouseMove(named(area.popup.contentItem, "cdkEntry"), 20, 10);
+            tryVerify(function () { return !popup.visible; });
+            verify(area.popup.opened);
+            mouseClick(entry);
+            tryVerify(function () { return popup.opened; });
+            verify(area.popup.opened);
+            compare(root.seamLog, []);
+            compare(String(root.loader2Id.source), "");
+            // Closing the user popup takes the language popup with it.
+            area.popup.close();
+            tryVerify(function () { return !popup.visible; });
+        }
+
+        // The row of the window's current language is highlighted and at full opacity,
+        // in both themes; any index but 0 counts as Chinese.
+        function test_languageRows_data() {
+            return [
+                { tag: "English, light", language: 0, theme: 1, current: "englishRow", other: "chineseRow" },
+                { tag: "Chinese, light", language: 1, theme: 1, current: "chineseRow", other: "englishRow" },
+                { tag: "English, dark", language: 0, theme: 2, current: "englishRow", other: "chineseRow" },
+                { tag: "Chinese, dark", language: 1, theme: 2, current: "chineseRow", other: "englishRow" },
+                { tag: "index 4 as Chinese", language: 4, theme: 1, current: "chineseRow", other: "englishRow" }
+            ];
+        }
+        function test_languageRows(row) {
+            root.changeTheme(row.theme);
+            root.currentLanguage = row.language;
+            openPopup();
+            mouseClick(named(area.popup.contentItem, "languageEntry"));
+            tryVerify(function () { return findLanguagePopup().opened; });
+            compare(rowText("englishRow").text, "English");
+            compare(rowText("chineseRow").text, "中文簡體");
+            verify(Qt.colorEqual(languageRow(row.current).color, root.languageSelectBgColor));
+            verify(Qt.colorEqual(languageRow(row.other).color, root.languageUnSelectBgColor));
+            compare(rowText(row.current).opacity, 1);
+            compare(rowText(row.other).opacity, 0.6);
+            root.currentLanguage = 0;
+            root.changeTheme(1);
+        }
+
+        // Choosing a row closes both popups and switches: the user popup's texts are in the
+        // new language the next time it opens, and the window's language follows.
+        function test_chooseLanguage_data() {
+            return [
+                { tag: "中文簡體", rows: ["chineseRow"], language: 1,
+                  logOut: "退出登錄", cdk: "兌換碼" },
+                { tag: "中文簡體 then English", rows: ["chineseRow", "englishRow"], language: 0,
+                  logOut: "Log Out", cdk: "CDKey" }
+            ];
+        }
+        function test_chooseLanguage(row) {
+            var expectedSeams = [];
+            for (var i = 0; i < row.rows.length; ++i) {
+                openPopup();
+                mouseClick(named(area.popup.contentItem, "languageEntry"));
+                var popup = findLanguagePopup();
+                tryVerify(function () { return popup.opened; });
+                mouseClick(languageRow(row.rows[i]));
+                tryVerify(function () { return !popup.visible && !area.popup.visible; });
+                expectedSeams.push("switchLanguage " + (row.rows[i] === "chineseRow" ? 1 : 0));
+            }
+            compare(root.seamLog, expectedSeams);
+            compare(root.currentLanguage, row.language);
+            compare(Controller.getCurrentLanguage(), row.language);
+            compare(entryText("logOutEntry"), row.logOut);
+            compare(entryText("cdkEntry"), row.cdk);
+            Controller.changeLanguage(0);
+            root.currentLanguage = 0;
         }
 
         // "Log Out" with nobody signed in opens the Login dialog.

@@ -1,6 +1,6 @@
 // Developer tool: renders the splash and the main window in both themes at the small
-// and a large size, and signed in at the small size, and writes them as PNG files, to
-// look at by eye.
+// and a large size, and signed in at the small size (also with the language popup and in
+// Chinese), and writes them as PNG files, to look at by eye.
 //   kiv_screenshots_main OUTDIR
 // Run it on an X display (xvfb-run -s "-screen 0 1920x1080x24").
 #include "core/controller.h"
@@ -136,6 +136,35 @@ int main(int argc, char *argv[])
                                       .arg(theme == 1 ? QStringLiteral("light")
                                                       : QStringLiteral("dark"))))
                 result = 1;
+        }
+
+        // The user popup with its language popup, then the window in Chinese (and with the
+        // sign-in dialog), switched there as the popup's row does it, and back.
+        QObject *userPopup = nullptr;
+        QObject *languagePopup = nullptr;
+        if (QObject *area = main->findChild<QObject *>(QStringLiteral("accountArea")))
+            userPopup = qvariant_cast<QObject *>(area->property("popup"));
+        if (userPopup)
+            languagePopup = qvariant_cast<QObject *>(userPopup->property("languagePopup"));
+        if (languagePopup) {
+            QMetaObject::invokeMethod(userPopup, "open");
+            QMetaObject::invokeMethod(userPopup, "openLanguage");
+            shoot(QStringLiteral("_languagepopup"), {QSize(1200, 720)});
+            QMetaObject::invokeMethod(languagePopup, "chosen", Q_ARG(int, 1));
+            shoot(QStringLiteral("_chinese"), {QSize(1200, 720)});
+            QMetaObject::invokeMethod(userPopup, "open");
+            QMetaObject::invokeMethod(userPopup, "openLanguage");
+            shoot(QStringLiteral("_chinese_languagepopup"), {QSize(1200, 720)});
+            QMetaObject::invokeMethod(userPopup, "close");
+            if (QObject *dialogs = main->findChild<QObject *>(QStringLiteral("loader2"))) {
+                dialogs->setProperty("source", QStringLiteral("qrc:/Login.qml"));
+                shoot(QStringLiteral("_chinese_login"), {QSize(1200, 720)});
+                dialogs->setProperty("source", QString());
+            }
+            QMetaObject::invokeMethod(languagePopup, "chosen", Q_ARG(int, 0));
+        } else {
+            qWarning("no language popup");
+            result = 1;
         }
 
         // The Proxy List with lines (some knowing little of their place, one flag missing)

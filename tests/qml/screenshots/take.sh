@@ -10,7 +10,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb "$
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software "$tool" "$out"
 echo "screenshots in $out/opengl and $out/software"
 # The splash and the main window (both themes, 1200x720 and the screen's size; signed in
-# at 1200x720).
+# at 1200x720, also with the language popup and in Chinese).
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb \
     "$build/tests/kiv_screenshots_main" "$out/mainwindow"
 echo "main window screenshots in $out/mainwindow"

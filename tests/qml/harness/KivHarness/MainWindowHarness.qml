@@ -202,8 +202,14 @@ Item {
     function openPartner() {
         seamLog.push("openPartner");
     }
-    function openLanguage() {
-        seamLog.push("openLanguage");
+    // The main window's language switch, less the parts the harness does not hold (the
+    // row menu); each call also appends "switchLanguage INDEX" to seamLog.
+    function switchLanguage(index) {
+        seamLog.push("switchLanguage " + index);
+        Controller.changeLanguage(index);
+        currentLanguage = Controller.getCurrentLanguage();
+        apiExampleText = currentLanguage === 0 ? Controller.getApiExample()
+                                               : Controller.getApiExampleCN();
     }
     function refreshApiLink() {
         seamLog.push("refreshApiLink");
