@@ -21,6 +21,188 @@
     </message>
 </context>
 <context>
+    <name>ApiProxyPage</name>
+    <message>
+        <source>API link generated successfully!</source>
+        <translation>API link generated successfully!</translation>
+    </message>
+    <message>
+        <source>API link copied successfully!</source>
+        <translation>API link copied successfully!</translation>
+    </message>
+    <message>
+        <source>Locations:</source>
+        <translation>Locations:</translation>
+    </message>
+    <message>
+        <source>Country/Region</source>
+        <translation>Country/Region</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>Other Info:</source>
+        <translation>Other Info:</translation>
+    </message>
+    <message>
+        <source>ISP</source>
+        <translation>ISP</translation>
+    </message>
+    <message>
+        <source>ZIP</source>
+        <translation>ZIP</translation>
+    </message>
+    <message>
+        <source>Clear filters</source>
+        <translation>Clear filters</translation>
+    </message>
+    <message>
+        <source>Port Range:</source>
+        <translation>Port Range:</translation>
+    </message>
+    <message>
+        <source>Extract Number:</source>
+        <translation>Extract Number:</translation>
+    </message>
+    <message>
+        <source>API Port:</source>
+        <translation>API Port:</translation>
+    </message>
+    <message>
+        <source>Data Type:</source>
+        <translation>Data Type:</translation>
+    </message>
+    <message>
+        <source>Api Link:</source>
+        <translation>Api Link:</translation>
+    </message>
+    <message>
+        <source>Generate Link</source>
+        <translation>Generate Link</translation>
+    </message>
+    <message>
+        <source>Copy Link</source>
+        <translation>Copy Link</translation>
+    </message>
+    <message>
+        <source>Open Link</source>
+        <translation>Open Link</translation>
+    </message>
+    <message>
+        <source>Tip: In API mode, when the proxy IP is successfully obtained, the account IP balance will be deducted.</source>
+        <translation>Tip: In API mode, when the proxy IP is successfully obtained, the account IP balance will be deducted.</translation>
+    </message>
+    <message>
+        <source>Parameter Description</source>
+        <translation>Parameter Description</translation>
+    </message>
+    <message>
+        <source>Country Code</source>
+        <translation>Country Code</translation>
+    </message>
+    <message>
+        <source>ZIP Code</source>
+        <translation>ZIP Code</translation>
+    </message>
+    <message>
+        <source>Returned data type,Support</source>
+        <translation>Returned data type,Support</translation>
+    </message>
+    <message>
+        <source>Start Port</source>
+        <translation>Start Port</translation>
+    </message>
+    <message>
+        <source>Extract number</source>
+        <translation>Extract number</translation>
+    </message>
+    <message>
+        <source>The above parameters can be null.</source>
+        <translation>The above parameters can be null.</translation>
+    </message>
+    <message>
+        <source>Default is random</source>
+        <translation>Default is random</translation>
+    </message>
+    <message>
+        <source>[Example]</source>
+        <translation>[Example]</translation>
+    </message>
+</context>
+<context>
+    <name>AutoProxyPage</name>
+    <message>
+        <source>No usable IP was obtained.</source>
+        <translation>No usable IP was obtained.</translation>
+    </message>
+    <message>
+        <source>Country/Region</source>
+        <translation>Country/Region</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>ISP</source>
+        <translation>ISP</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>Expand</source>
+        <translation>Expand</translation>
+    </message>
+    <message>
+        <source>Stop Auto Proxy</source>
+        <translation>Stop Auto Proxy</translation>
+    </message>
+    <message>
+        <source>Start Auto Proxy</source>
+        <translation>Start Auto Proxy</translation>
+    </message>
+    <message>
+        <source>Clear filters</source>
+        <translation>Clear filters</translation>
+    </message>
+    <message>
+        <source>ZIP</source>
+        <translation>ZIP</translation>
+    </message>
+    <message>
+        <source>Begin Port:</source>
+        <translation>Begin Port:</translation>
+    </message>
+    <message>
+        <source>Port Num:</source>
+        <translation>Port Num:</translation>
+    </message>
+    <message>
+        <source>Auto switch time:</source>
+        <translation>Auto switch time:</translation>
+    </message>
+    <message>
+        <source>(min)</source>
+        <translation>(min)</translation>
+    </message>
+    <message>
+        <source>Tip:After enabling the automatic proxy function, the exit IP corresponding to each port will change at regular intervals based on the query conditions and port range you set. Please note that fees will be deducted every time.</source>
+        <translation>Tip:After enabling the automatic proxy function, the exit IP corresponding to each port will change at regular intervals based on the query conditions and port range you set. Please note that fees will be deducted every time.</translation>
+    </message>
+</context>
+<context>
     <name>BillingBox</name>
     <message>
         <source>Billing Mode</source>
@@ -120,6 +302,57 @@
     </message>
 </context>
 <context>
+    <name>FavoriteListPage</name>
+    <message>
+        <source>Unfavorite All Offline IP</source>
+        <translation>Unfavorite All Offline IP</translation>
+    </message>
+    <message>
+        <source>ProxyIP</source>
+        <translation>ProxyIP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Country </source>
+        <translation>Country </translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>Zip</source>
+        <translation>Zip</translation>
+    </message>
+    <message>
+        <source>ISP</source>
+        <translation>ISP</translation>
+    </message>
+    <message>
+        <source>Bind time</source>
+        <translation>Bind time</translation>
+    </message>
+    <message>
+        <source>Bind Port</source>
+        <translation>Bind Port</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>Remark</source>
+        <translation>Remark</translation>
+    </message>
+</context>
+<context>
     <name>Feedback</name>
     <message>
         <source>Feedback</source>
@@ -156,6 +389,25 @@
     <message>
         <source>Send</source>
         <translation>Send</translation>
+    </message>
+</context>
+<context>
+    <name>Guide</name>
+    <message>
+        <source>Finish</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Next Step</source>
+        <translation>Next Step</translation>
+    </message>
+    <message>
+        <source>Learn it again</source>
+        <translation>Learn it again</translation>
+    </message>
+    <message>
+        <source>Jump Over</source>
+        <translation>Jump Over</translation>
     </message>
 </context>
 <context>
@@ -288,6 +540,36 @@
     </message>
 </context>
 <context>
+    <name>NoticeCentre</name>
+    <message>
+        <source>My Message</source>
+        <translation>My Message</translation>
+    </message>
+    <message>
+        <source>One-Click Read</source>
+        <translation>One-Click Read</translation>
+    </message>
+    <message>
+        <source>No notification yet</source>
+        <translation>No notification yet</translation>
+    </message>
+    <message>
+        <source>Known</source>
+        <translation>Known</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>View Details</translation>
+    </message>
+</context>
+<context>
+    <name>PartnerPanel</name>
+    <message>
+        <source>Partner</source>
+        <translation>Partner</translation>
+    </message>
+</context>
+<context>
     <name>PortForwordListV2</name>
     <message>
         <source>Forward List</source>
@@ -356,6 +638,269 @@
     <message>
         <source>Free</source>
         <translation>Free</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramPage</name>
+    <message>
+        <source>Failed to connect: Before connecting, please add the application.</source>
+        <translation>Failed to connect: Before connecting, please add the application.</translation>
+    </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>Please login first!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>Please start the proxy first!</translation>
+    </message>
+    <message>
+        <source>Before running the app, you need to make a program proxy connection first!</source>
+        <translation>Before running the app, you need to make a program proxy connection first!</translation>
+    </message>
+    <message>
+        <source>You need to make a program proxy connection first!</source>
+        <translation>You need to make a program proxy connection first!</translation>
+    </message>
+    <message>
+        <source>Successfully cleared browser cache!</source>
+        <translation>Successfully cleared browser cache!</translation>
+    </message>
+    <message>
+        <source>Clearing failed: Please select the browser that needs to clear the info in the program setting interface first!</source>
+        <translation>Clearing failed: Please select the browser that needs to clear the info in the program setting interface first!</translation>
+    </message>
+    <message>
+        <source>Get proxy list fail!</source>
+        <translation>Get proxy list fail!</translation>
+    </message>
+    <message>
+        <source>choose program</source>
+        <translation>choose program</translation>
+    </message>
+    <message>
+        <source>Programs (*)</source>
+        <translation>Programs (*)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>AutoProxy</source>
+        <translation>AutoProxy</translation>
+    </message>
+    <message>
+        <source>UserAgent</source>
+        <translation>UserAgent</translation>
+    </message>
+    <message>
+        <source>Program Setting</source>
+        <translation>Program Setting</translation>
+    </message>
+    <message>
+        <source>Local Proxy</source>
+        <translation>Local Proxy</translation>
+    </message>
+    <message>
+        <source>Proxy Info</source>
+        <translation>Proxy Info</translation>
+    </message>
+    <message>
+        <source>Timezone</source>
+        <translation>Timezone</translation>
+    </message>
+    <message>
+        <source>Chrome useragent:</source>
+        <translation>Chrome useragent:</translation>
+    </message>
+    <message>
+        <source>Firefox useragent:</source>
+        <translation>Firefox useragent:</translation>
+    </message>
+    <message>
+        <source>Clear Browser Info</source>
+        <translation>Clear Browser Info</translation>
+    </message>
+    <message>
+        <source>Stop Proxy</source>
+        <translation>Stop Proxy</translation>
+    </message>
+    <message>
+        <source>Go Proxy List</source>
+        <translation>Go Proxy List</translation>
+    </message>
+    <message>
+        <source>Start Auto Proxy</source>
+        <translation>Start Auto Proxy</translation>
+    </message>
+    <message>
+        <source>Stop Auto Proxy</source>
+        <translation>Stop Auto Proxy</translation>
+    </message>
+    <message>
+        <source>Auto run program when using new proxy</source>
+        <translation>Auto run program when using new proxy</translation>
+    </message>
+    <message>
+        <source>Select programs to auto run:</source>
+        <translation>Select programs to auto run:</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Delay:</source>
+        <translation>Delay:</translation>
+    </message>
+    <message>
+        <source>Seconds before running the program</source>
+        <translation>Seconds before running the program</translation>
+    </message>
+    <message>
+        <source>Auto switch time:</source>
+        <translation>Auto switch time:</translation>
+    </message>
+    <message>
+        <source>hours to automatically switch new Proxy IP (hour ≤ 6)</source>
+        <translation>hours to automatically switch new Proxy IP (hour ≤ 6)</translation>
+    </message>
+    <message>
+        <source>Auto Proxy History</source>
+        <translation>Auto Proxy History</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>ProxyIP</source>
+        <translation>ProxyIP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Country </source>
+        <translation>Country </translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>ZIP</source>
+        <translation>ZIP</translation>
+    </message>
+    <message>
+        <source>Bind time</source>
+        <translation>Bind time</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>Generate</translation>
+    </message>
+    <message>
+        <source>Auto change useragent</source>
+        <translation>Auto change useragent</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Browser</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>Useragent</source>
+        <translation>Useragent</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copy Success!</source>
+        <translation>Copy Success!</translation>
+    </message>
+    <message>
+        <source>Select the browser that needs to clear the info:</source>
+        <translation>Select the browser that needs to clear the info:</translation>
+    </message>
+    <message>
+        <source>Chrome</source>
+        <translation>Chrome</translation>
+    </message>
+    <message>
+        <source>Firefox</source>
+        <translation>Firefox</translation>
+    </message>
+    <message>
+        <source>Edge</source>
+        <translation>Edge</translation>
+    </message>
+    <message>
+        <source>IE</source>
+        <translation>IE</translation>
+    </message>
+    <message>
+        <source>Auto clear browser info when you click &quot;Connect&quot; or &quot;Stop Proxy&quot;</source>
+        <translation>Auto clear browser info when you click &quot;Connect&quot; or &quot;Stop Proxy&quot;</translation>
+    </message>
+    <message>
+        <source>Auto close program when proxy changes</source>
+        <translation>Auto close program when proxy changes</translation>
+    </message>
+    <message>
+        <source>Auto run App after clicking &quot;Clear Browser Info&quot; (If already open, the app will be restarted)</source>
+        <translation>Auto run App after clicking &quot;Clear Browser Info&quot; (If already open, the app will be restarted)</translation>
+    </message>
+    <message>
+        <source>Auto change TimeZone</source>
+        <translation>Auto change TimeZone</translation>
+    </message>
+    <message>
+        <source>Proxy rules</source>
+        <translation>Proxy rules</translation>
+    </message>
+    <message>
+        <source>&quot;Proxy&quot; the entire system with all appliactions network connections including system connections to work trough the proxy</source>
+        <translation>&quot;Proxy&quot; the entire system with all appliactions network connections including system connections to work trough the proxy</translation>
+    </message>
+    <message>
+        <source>Only &quot;proxy&quot; the appliactions in &quot;Program&quot; tab,the others go through your local network</source>
+        <translation>Only &quot;proxy&quot; the appliactions in &quot;Program&quot; tab,the others go through your local network</translation>
+    </message>
+    <message>
+        <source>Only &quot;proxy&quot; the appliactions in &quot;Program&quot; tab,block the others for internet connections</source>
+        <translation>Only &quot;proxy&quot; the appliactions in &quot;Program&quot; tab,block the others for internet connections</translation>
+    </message>
+    <message>
+        <source>Go Static Proxy List</source>
+        <translation>Go Static Proxy List</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Set Launch Options</source>
+        <translation>Set Launch Options</translation>
     </message>
 </context>
 <context>
@@ -491,6 +1036,17 @@
     </message>
 </context>
 <context>
+    <name>RemarkLineEdit</name>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
     <name>ReturnIP</name>
     <message>
         <source>The IP you appealed does not meet the requirements.</source>
@@ -567,6 +1123,34 @@
         <source>Show</source>
         <translation>Show</translation>
     </message>
+    <message>
+        <source>Line Offline!</source>
+        <translation>Line Offline!</translation>
+    </message>
+    <message>
+        <source>Successfully added to the favorites list!</source>
+        <translation>Successfully added to the favorites list!</translation>
+    </message>
+    <message>
+        <source>Successfully removed from favorites list!</source>
+        <translation>Successfully removed from favorites list!</translation>
+    </message>
+    <message>
+        <source>Failed to add to favorites list!</source>
+        <translation>Failed to add to favorites list!</translation>
+    </message>
+    <message>
+        <source>Failed removed from favorites list!</source>
+        <translation>Failed removed from favorites list!</translation>
+    </message>
+    <message>
+        <source>Successfully modified remarks!</source>
+        <translation>Successfully modified remarks!</translation>
+    </message>
+    <message>
+        <source>Failed to modify remarks!</source>
+        <translation>Failed to modify remarks!</translation>
+    </message>
 </context>
 <context>
     <name>RowMenu</name>
@@ -597,6 +1181,151 @@
     <message>
         <source>Copy IP:Port(Forward)</source>
         <translation>Copy IP:Port(Forward)</translation>
+    </message>
+</context>
+<context>
+    <name>SetLaunchOptions</name>
+    <message>
+        <source>Set Launch Options</source>
+        <translation>Set Launch Options</translation>
+    </message>
+    <message>
+        <source>Launch Options</source>
+        <translation>Launch Options</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>SettingPage</name>
+    <message>
+        <source>The port cannot be greater than 65535!</source>
+        <translation>The port cannot be greater than 65535!</translation>
+    </message>
+    <message>
+        <source>Successfully set port range!</source>
+        <translation>Successfully set port range!</translation>
+    </message>
+    <message>
+        <source>Successfully implemented national search restrictions!</source>
+        <translation>Successfully implemented national search restrictions!</translation>
+    </message>
+    <message>
+        <source>Successfully configured IP search cooldown time limit!</source>
+        <translation>Successfully configured IP search cooldown time limit!</translation>
+    </message>
+    <message>
+        <source>Setting successful !</source>
+        <translation>Setting successful !</translation>
+    </message>
+    <message>
+        <source>Automatically launch KivS5Proxy when you turn on your device:</source>
+        <translation>Automatically launch KivS5Proxy when you turn on your device:</translation>
+    </message>
+    <message>
+        <source>Begin Port:</source>
+        <translation>Begin Port:</translation>
+    </message>
+    <message>
+        <source>Port Num:</source>
+        <translation>Port Num:</translation>
+    </message>
+    <message>
+        <source>Used</source>
+        <translation>Used</translation>
+    </message>
+    <message>
+        <source>Proxy Server:</source>
+        <translation>Proxy Server:</translation>
+    </message>
+    <message>
+        <source>Limit Country selection in ProxyList:</source>
+        <translation>Limit Country selection in ProxyList:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>(e.g:US,JP,SG or All for no limit)</source>
+        <translation>(e.g:US,JP,SG or All for no limit)</translation>
+    </message>
+    <message>
+        <source>Set proxylist line freeze time:</source>
+        <translation>Set proxylist line freeze time:</translation>
+    </message>
+    <message>
+        <source>(After setting the time,the extraced IP will no longer be displayed within the set time)</source>
+        <translation>(After setting the time,the extraced IP will no longer be displayed within the set time)</translation>
+    </message>
+    <message>
+        <source>Default billing mode:</source>
+        <translation>Default billing mode:</translation>
+    </message>
+    <message>
+        <source>(After setting, the program will default to using the currently selected billing model every time it starts)</source>
+        <translation>(After setting, the program will default to using the currently selected billing model every time it starts)</translation>
+    </message>
+</context>
+<context>
+    <name>StaticListPage</name>
+    <message>
+        <source>Prohibited in China&apos;s network environment!</source>
+        <translation>Prohibited in China&apos;s network environment!</translation>
+    </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>Please login first!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>Please start the proxy first!</translation>
+    </message>
+    <message>
+        <source>Line is expired!</source>
+        <translation>Line is expired!</translation>
+    </message>
+    <message>
+        <source>Number of static residential proxies:</source>
+        <translation>Number of static residential proxies:</translation>
+    </message>
+    <message>
+        <source>Expiring soon:</source>
+        <translation>Expiring soon:</translation>
+    </message>
+    <message>
+        <source>My IP</source>
+        <translation>My IP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Country </source>
+        <translation>Country </translation>
+    </message>
+    <message>
+        <source>Bind Port</source>
+        <translation>Bind Port</translation>
+    </message>
+    <message>
+        <source>Useable</source>
+        <translation>Useable</translation>
+    </message>
+    <message>
+        <source>Expire Time</source>
+        <translation>Expire Time</translation>
+    </message>
+    <message>
+        <source>Days Remaining</source>
+        <translation>Days Remaining</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>Online</translation>
     </message>
 </context>
 <context>
@@ -641,6 +1370,81 @@
     <message>
         <source>Rotating residential proxies has been used up, please renew.</source>
         <translation>Rotating residential proxies has been used up, please renew.</translation>
+    </message>
+</context>
+<context>
+    <name>TodayListPage</name>
+    <message>
+        <source>This IP is already a favorite!</source>
+        <translation>This IP is already a favorite!</translation>
+    </message>
+    <message>
+        <source>Show Offline IP</source>
+        <translation>Show Offline IP</translation>
+    </message>
+    <message>
+        <source>ProxyIP</source>
+        <translation>ProxyIP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>Ping</translation>
+    </message>
+    <message>
+        <source>Country </source>
+        <translation>Country </translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>city</source>
+        <translation>city</translation>
+    </message>
+    <message>
+        <source>ISP</source>
+        <translation>ISP</translation>
+    </message>
+    <message>
+        <source>ZIP</source>
+        <translation>ZIP</translation>
+    </message>
+    <message>
+        <source>Bind time</source>
+        <translation>Bind time</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Useable</source>
+        <translation>Useable</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Return IP</source>
+        <translation>Return IP</translation>
+    </message>
+    <message>
+        <source>The extracted IP can&apos;t be used? Click to apply for refund of IPs balance.</source>
+        <translation>The extracted IP can&apos;t be used? Click to apply for refund of IPs balance.</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
     </message>
 </context>
 <context>
@@ -789,6 +1593,10 @@
     <message>
         <source>The network proxy fails to be used!</source>
         <translation>The network proxy fails to be used!</translation>
+    </message>
+    <message>
+        <source>Failed to clear the browser cache</source>
+        <translation>Failed to clear the browser cache</translation>
     </message>
 </context>
 <context>

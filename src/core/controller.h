@@ -769,7 +769,7 @@ public:
     void setPhoneInfoList(const QList<QObject *> &value) { m_state.phoneInfoList = value; }
     QList<ProxyIpCoolingItem> getProxyIpCoolingList() const;
     void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value);
-    QList<QObject *> getProxyServerInfoListAutoHistory() const;
+    Q_INVOKABLE QList<QObject *> getProxyServerInfoListAutoHistory() const;
     void setProxyServerInfoListAutoHistory(const QList<QObject *> &value);
     // Asks for the IP balance again in 3 s (after a bind billed by IP count).
     void startRefreshIpBalanceTask();

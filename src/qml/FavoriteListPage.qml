@@ -23,7 +23,7 @@ Item {
     }
 
     function assignAll() {
-        setLines(mainWindow.call("getFavoriteProxyServerInfo"));
+        setLines(Controller.getFavoriteProxyServerInfo());
     }
 
     function search() {
@@ -46,12 +46,12 @@ Item {
 
     function starClicked(line) {
         loadingId.visible = true;
-        mainWindow.call("delFavoriteList", line.qSn, line.qIp);
+        Controller.delFavoriteList(line.qSn, line.qIp);
     }
 
     // The remark editor works on the line kept by saveTempData.
     function editRemark(line) {
-        mainWindow.call("saveTempData", line.qSn, line.qIp);
+        Controller.saveTempData(line.qSn, line.qIp);
         loader2Id.source = "qrc:/RemarkLineEdit.qml";
     }
 
@@ -86,7 +86,7 @@ Item {
             textColor: themeFontColor
             hoverTextColor: themeBtnColor
             buttonColor: btnBgColor
-            onClicked: mainWindow.call("delAllOfflineFavoriteList")
+            onClicked: Controller.delAllOfflineFavoriteList()
         }
     }
 

@@ -102,10 +102,10 @@ Item {
         }
         var kind = Controller.browserKind(mainWindow.selectProgramName);
         if (kind === 1)
-            mainWindow.call("startChromeProgram");
+            Controller.startChromeProgram();
         else if (kind === 2)
-            mainWindow.call("startFixefoxProgram", mainWindow.selectProgramPath,
-                            mainWindow.selectProgramPram);
+            Controller.startFixefoxProgram(mainWindow.selectProgramPath,
+                                           mainWindow.selectProgramPram);
         else
             Controller.startProgramByName(mainWindow.selectProgramPath,
                                           mainWindow.selectProgramPram);
@@ -117,7 +117,7 @@ Item {
             loader2Id.source = "qrc:/Tips.qml";
             return;
         }
-        if (mainWindow.call("clearBrowserCache") === true) {
+        if (Controller.clearBrowserCache() === true) {
             mainWindow.showToast(1, qsTr("Successfully cleared browser cache!") + Controller.emptyString);
         } else {
             mainWindow.tips = qsTr("Clearing failed: Please select the browser that needs to clear the info in the program setting interface first!") + Controller.emptyString;
@@ -141,7 +141,7 @@ Item {
         Controller.delAllProxyProgramToDriver();
         resetHeader();
         if (Controller.getAutoClearBrowerCache())
-            mainWindow.call("onlyClearBrowserCache");
+            Controller.onlyClearBrowserCache();
         if (Controller.getAutoCloseApp())
             Controller.autoCloseFilterProgramThread();
     }
@@ -184,7 +184,7 @@ Item {
     }
 
     function reloadHistory() {
-        var list = mainWindow.call("getProxyServerInfoListAutoHistory");
+        var list = Controller.getProxyServerInfoListAutoHistory();
         historyLines = list === undefined || list === null ? [] : list;
     }
 
@@ -294,10 +294,9 @@ Item {
             pageId.autoProxyRunning = false;
         }
     }
-    // The browser tools' user-agent change (a part still to come).
+    // The browser tools' user-agent change.
     Connections {
         target: Controller
-        ignoreUnknownSignals: true
         function onChangeUseragentStatus(tag, useragent) {
             if (tag === "chrome")
                 pageId.chromeUseragentText = useragent;

@@ -11,14 +11,12 @@ DialogFrame {
     title: qsTr("Note") + Controller.emptyString
 
     function confirm() {
-        send(mainWindow, Controller.getCurrentSn(), Controller.getCurrentIp(), remarkInputId.text);
-    }
-
-    // The editor's names are gone once it closes, so what the change needs comes in
-    // as arguments.
-    function send(mainWindow, sn, ip, text) {
+        // Read before the editor closes: its names are gone then.
+        var sn = Controller.getCurrentSn();
+        var ip = Controller.getCurrentIp();
+        var text = remarkInputId.text;
         close();
-        mainWindow.call("updateFavoriteList", sn, ip, text);
+        Controller.updateFavoriteList(sn, ip, text);
     }
 
     ZQLineEditNormal {

@@ -404,7 +404,7 @@ Item {
     function remarkChanged(status) {
         if (status) {
             toast(1, qsTr("Successfully modified remarks!"));
-            mainWindow.call("getFavoriteList");
+            Controller.getFavoriteList();
         } else {
             toast(0, qsTr("Failed to modify remarks!"));
         }
@@ -431,10 +431,9 @@ Item {
             todayPageId.assignShown();
         }
     }
-    // The favourites' own signals come with their owner; until then nothing raises them.
+    // The favourites' own signals.
     Connections {
         target: Controller
-        ignoreUnknownSignals: true
         function onGetFavoriteListStatus(status, message) {
             pagesId.favoriteListAnswered(status);
         }

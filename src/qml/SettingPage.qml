@@ -38,9 +38,9 @@ Item {
 
     function autoStartToggled(on) {
         if (on)
-            mainWindow.call("createAutoStartLink");
+            Controller.createAutoStartLink();
         else
-            mainWindow.call("deleteAutoStartLink");
+            Controller.deleteAutoStartLink();
     }
 
     // "Used": an empty or "0" begin port is 10000 and an empty or "0" count 100; a range

@@ -20,7 +20,7 @@ Item {
     }
 
     function assignAll() {
-        setLines(mainWindow.call("getStaticProxyServerInfo"));
+        setLines(Controller.getStaticProxyServerInfo());
     }
 
     // An unverified user gets the identity dialog over the disabled frame, and nothing

@@ -63,10 +63,10 @@ Item {
     function starClicked(line) {
         if (line.qIsFavorite) {
             loadingId.visible = true;
-            mainWindow.call("delFavoriteList", line.qSn, line.qIp);
+            Controller.delFavoriteList(line.qSn, line.qIp);
             return;
         }
-        if (mainWindow.call("addFavoriteList", line.qSn, line.qIp) === true)
+        if (Controller.addFavoriteList(line.qSn, line.qIp) === true)
             loadingId.visible = true;
         else
             mainWindow.showToast(0, qsTr("This IP is already a favorite!"));
@@ -74,7 +74,7 @@ Item {
 
     function checkClicked(line) {
         loadingId.visible = true;
-        mainWindow.call("checkPortStatus", line.qBindPort, 0);
+        Controller.checkPortStatus(line.qBindPort, 0);
     }
 
     function applyClicked(line) {
