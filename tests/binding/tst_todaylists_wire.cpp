@@ -101,7 +101,8 @@ private slots:
                     .isEmpty());
         QStringList sent;
         for (const RecordedRequest &r : m_backend->requests()) {
-            if (!r.path.contains(QLatin1String("today_info")))
+            if (!r.path.contains(QLatin1String("today_info")) &&
+                r.path != QLatin1String("/api/fetch_collect_ips"))
                 continue;
             sent << r.path + QLatin1Char(':') + QString::fromUtf8(r.field(QStringLiteral("type")));
             if (r.path == QLatin1String("/api/fetch_collect_ips")) {

@@ -38,6 +38,11 @@ MainWindowHarness {
         target: Controller
         signalName: "stopAutoProxyStatus"
     }
+    SignalSpy {
+        id: clearedSpy
+        target: Controller
+        signalName: "browserCacheCleared"
+    }
 
     TestCase {
         id: test
@@ -148,14 +153,14 @@ MainWindowHarness {
         // same name table as the list's own starts.
         function test_run_data() {
             return [
+                // Chrome starts the first listed Chrome entry (none here), never the path.
                 { tag: "driver stopped", driver: false, name: "google-chrome", toast: true,
-                  calls: [], started: false },
+                  firefox: false, started: false },
                 { tag: "chrome", driver: true, name: "chrome.exe", toast: false,
-                  calls: [["startChromeProgram", []]], started: false },
+                  firefox: false, started: false },
                 { tag: "firefox", driver: true, name: "firefox", toast: false,
-                  calls: [["startFixefoxProgram", ["/opt/firefox/firefox", "-P x"]]],
-                  started: false },
-                { tag: "other", driver: true, name: "true", toast: false, calls: [],
+                  firefox: true, started: false },
+                { tag: "other", driver: true, name: "true", toast: false, firefox: false,
                   started: true }
             ];
         }
@@ -168,10 +173,9 @@ MainWindowHarness {
             compare(win.toasts.length, data.toast ? 1 : 0);
             if (data.toast)
                 compare(win.toasts[0], { type: 0, text: "Before running the app, you need to make a program proxy connection first!" });
-            var browserCalls = win.callLog.filter(function(c) {
-                return c.name === "startChromeProgram" || c.name === "startFixefoxProgram";
-            }).map(function(c) { return [c.name, c.args]; });
-            compare(browserCalls, data.calls);
+            // Firefox goes through the browser tools, which start the path with its options.
+            compare(Standin.logContains("startProgramByName name = /opt/firefox/firefox:-P x"),
+                    data.firefox);
             compare(Standin.logContains("startProgramByName name = /bin/true:-P x"), data.started);
         }
 
@@ -201,9 +205,17 @@ MainWindowHarness {
         }
         function test_clearBrowserInfo(data) {
             Standin.setIsDriverRun(data.driver);
-            win.callResults = { clearBrowserCache: data.result };
+            // A browser chosen in the settings makes the clear go ahead.
+            Controller.setClearChrome(data.result);
+            Controller.setClearFirefox(false);
+            Controller.setClearIE(false);
+            Controller.setClearEdge(false);
+            clearedSpy.clear();
             mouseClick(find("clearBrowserInfoButton"));
-            compare(win.callCount("clearBrowserCache"), data.driver ? 1 : 0);
+            // Nothing listed: the deletion has nothing to do and ends well.
+            if (data.driver && data.result)
+                clearedSpy.wait(10000);
+            compare(clearedSpy.count, data.driver && data.result ? 1 : 0);
             compare(win.tips, data.tips);
             compare(String(win.loader2Id.source), data.tips === "" ? "" : "qrc:/Tips.qml");
             compare(win.toasts.length, data.toast === "" ? 0 : 1);
@@ -232,11 +244,14 @@ MainWindowHarness {
             Controller.setAutoCloseApp(data.close);
             win.timeZoneText = "(UTC+08:00) Taipei";
             stopSpy.clear();
+            clearedSpy.clear();
             mouseClick(find("stopProxyButton"));
             // The rotation's stop, then "DELETE " for every listed program.
             compare(stopSpy.count, 1);
             verify(Standin.logContains("processInfoList size: 3"));
-            compare(win.callsOf("onlyClearBrowserCache").length, data.cache ? 1 : 0);
+            if (data.cache)
+                tryCompare(clearedSpy, "count", 1);
+            compare(clearedSpy.count, data.cache ? 1 : 0);
             compare(Standin.logContains("autoCloseFilterProgramThread: true,false"), data.close);
             compare(find("ipText").text, "***.***.***.***");
             compare(find("proxyInfoText").text, "");

@@ -214,26 +214,28 @@ MainWindowHarness {
             compare(win.tipsRectId.text, "Setting successful !");
         }
 
-        // A page loaded with the switch on (or off) calls neither; the user's toggles call
-        // one each.
+        // A page loaded with the switch on (or off) changes nothing; each user toggle writes
+        // or removes the autostart entry (in the test's own home).
         function test_autoStartSwitch() {
+            var before = Controller.getIsAutoStart();
             var created = pageComponent.createObject(win.rightRectId, { width: 1300, height: 800 });
             verify(created !== null);
             var sw = created.autoStartSwitch;
-            compare(sw.checked, Controller.getIsAutoStart());
-            compare(win.callCount("createAutoStartLink"), 0);
-            compare(win.callCount("deleteAutoStartLink"), 0);
+            compare(sw.checked, before);
+            compare(Controller.getIsAutoStart(), before);
 
             var wasOn = sw.checked;
             mouseClick(sw);
-            compare(sw.checked, !wasOn);
-            compare(win.callCount(wasOn ? "deleteAutoStartLink" : "createAutoStartLink"), 1);
-            compare(win.callCount(wasOn ? "createAutoStartLink" : "deleteAutoStartLink"), 0);
+            var onNow = sw.checked;
+            var afterFirst = Controller.getIsAutoStart();
             mouseClick(sw);
-            compare(sw.checked, wasOn);
-            compare(win.callCount("createAutoStartLink"), 1);
-            compare(win.callCount("deleteAutoStartLink"), 1);
+            var afterSecond = Controller.getIsAutoStart();
+            var back = sw.checked;
             created.destroy();
+            compare(onNow, !wasOn);
+            compare(afterFirst, !wasOn);
+            compare(back, wasOn);
+            compare(afterSecond, wasOn);
         }
 
         function test_limitSave() {
