@@ -124,6 +124,11 @@ void Controller::setFavoriteProxyServerInfoList(const QList<QObject *> &value)
     d->portSessions->setFavoriteProxyServerInfoList(value);
 }
 
+void Controller::setStaticProxyServerInfoList(const QList<QObject *> &value)
+{
+    d->portSessions->setStaticProxyServerInfoList(value);
+}
+
 QList<QObject *> Controller::getProxyServerInfoListForApi() const
 {
     return d->portSessions->getProxyServerInfoListForApi();

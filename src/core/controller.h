@@ -745,6 +745,7 @@ public:
     void setProxyTodayServerInfoList(const QList<QObject *> &value);
     QList<QObject *> getFavoriteProxyServerInfoList() const;
     void setFavoriteProxyServerInfoList(const QList<QObject *> &value);
+    void setStaticProxyServerInfoList(const QList<QObject *> &value);
     QList<QObject *> getProxyServerInfoListForApi() const;
     void setProxyServerInfoListForApi(const QList<QObject *> &value);
 

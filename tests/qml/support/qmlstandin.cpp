@@ -487,6 +487,11 @@ void QmlStandin::setFavoriteLines(const QVariantList &fields)
     Controller::getInstance()->setFavoriteProxyServerInfoList(linesFrom(fields, this));
 }
 
+void QmlStandin::setStaticLines(const QVariantList &fields)
+{
+    Controller::getInstance()->setStaticProxyServerInfoList(linesFrom(fields, this));
+}
+
 void QmlStandin::setExpiringSoonNum(int value)
 {
     Controller *c = Controller::getInstance();

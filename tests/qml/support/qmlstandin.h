@@ -128,6 +128,7 @@ public:
     // that are not built here would have left them).
     Q_INVOKABLE void setTodayLines(const QVariantList &fields);
     Q_INVOKABLE void setFavoriteLines(const QVariantList &fields);
+    Q_INVOKABLE void setStaticLines(const QVariantList &fields);
     // The static count that the static owner keeps, announced as it does.
     Q_INVOKABLE void setExpiringSoonNum(int value);
     // Milliseconds of a minute in the automatic modes' timers (60000 restores it).

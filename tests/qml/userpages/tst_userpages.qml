@@ -73,12 +73,12 @@ MainWindowHarness {
         connects += 1;
     }
 
-    // The count of updateFavoriteList calls when the editor said the frame may be enabled.
+    // The remark requests sent when the editor said the frame may be enabled.
     property int updatesAtEnable: -1
     Connections {
         target: Controller
         function onIsEnableChanged() {
-            win.updatesAtEnable = win.callCount("updateFavoriteList");
+            win.updatesAtEnable = Standin.postedTo("/api/update_collect_ip");
         }
     }
 
@@ -130,7 +130,6 @@ MainWindowHarness {
         }
 
         function showFavorites(fields) {
-            win.callResults = { getFavoriteProxyServerInfo: Standin.makeLines(fields) };
             Standin.setFavoriteLines(fields);
             win.rotatingTabId.checked = true;
             findChild(pages, "proxyListTab").checked = true;
@@ -138,7 +137,7 @@ MainWindowHarness {
         }
 
         function showStatic(fields) {
-            win.callResults = { getStaticProxyServerInfo: Standin.makeLines(fields) };
+            Standin.setStaticLines(fields);
             win.staticTabId.checked = true;
             staticPage.assignAll();
         }
@@ -506,24 +505,26 @@ MainWindowHarness {
         // when the add went out.
         function test_todayStar_data() {
             return [
-                { tag: "favourite", favorite: true, added: undefined, call: "delFavoriteList",
+                { tag: "favourite", favorite: true, added: undefined, path: "/api/del_collect_ip",
                   overlay: true, toast: "" },
-                { tag: "added", favorite: false, added: true, call: "addFavoriteList",
+                { tag: "added", favorite: false, added: true, path: "/api/add_collect_ip",
                   overlay: true, toast: "" },
                 { tag: "already a favourite", favorite: false, added: false,
-                  call: "addFavoriteList", overlay: false,
+                  path: "/api/add_collect_ip", overlay: false,
                   toast: "This IP is already a favorite!" }
             ];
         }
         function test_todayStar(data) {
             showToday([line({ qIsFavorite: data.favorite })]);
-            win.callResults = { addFavoriteList: data.added };
+            // An add is refused, and nothing sent, while the sn is a favourite already.
+            Standin.setFavoriteLines(data.added === false ? [line({})] : []);
+            var sent = Standin.postedTo(data.path);
             var star = findChild(cell(today.table, 0, "star"), "star");
             compare(String(star.source).indexOf(data.favorite ? "btn_favorite_check"
                                                               : "btn_favorite_uncheck") >= 0, true);
             win.clearCalls();
             mouseClick(star);
-            compare(win.callsOf(data.call), [["sn-1", "10.0.0.1"]]);
+            compare(Standin.postedTo(data.path) - sent, data.added === false ? 0 : 1);
             compare(win.loadingId.visible, data.overlay);
             compare(win.tipsRectId.text, data.toast);
             // The star takes the click: no row selection.
@@ -532,9 +533,9 @@ MainWindowHarness {
 
         function test_favoriteStar() {
             showFavorites([line({ qIsFavorite: true })]);
-            win.clearCalls();
+            var sent = Standin.postedTo("/api/del_collect_ip");
             mouseClick(findChild(cell(favorite.table, 0, "star"), "star"));
-            compare(win.callsOf("delFavoriteList"), [["sn-1", "10.0.0.1"]]);
+            compare(Standin.postedTo("/api/del_collect_ip") - sent, 1);
             verify(win.loadingId.visible);
         }
 
@@ -553,9 +554,10 @@ MainWindowHarness {
             compare(button.visible, data.shown);
             if (!data.shown)
                 return;
+            var sent = Standin.postedTo("/api/check_port_status");
             mouseClick(button);
             verify(win.loadingId.visible);
-            compare(win.callsOf("checkPortStatus"), [[40001, 0]]);
+            compare(Standin.postedTo("/api/check_port_status") - sent, 1);
         }
 
         function test_applyLink() {
@@ -584,7 +586,7 @@ MainWindowHarness {
             var remarkCell = cell(favorite.table, 0, "remark");
             compare(findChild(remarkCell, "remarkText").text, "old");
             mouseClick(findChild(remarkCell, "editIcon"));
-            compare(win.callsOf("saveTempData"), [["sn-1", "10.0.0.1"]]);
+            compare([Controller.getCurrentSn(), Controller.getCurrentIp()], ["sn-1", "10.0.0.1"]);
             compare(String(win.loader2Id.source), "qrc:/RemarkLineEdit.qml");
             var editor = win.loader2Id.item;
             compare(editor.title, "Note");
@@ -595,16 +597,20 @@ MainWindowHarness {
             input.text = data.text;
             enableSpy.clear();
             win.updatesAtEnable = -1;
+            var sent = Standin.postedTo("/api/update_collect_ip");
             mouseClick(findChild(editor, data.button));
             compare(String(win.loader2Id.source), "");
             compare(enableSpy.count, 1);
             if (data.sent) {
                 // The frame is enabled first, then the remark goes out.
-                compare(win.updatesAtEnable, 0);
-                compare(win.callsOf("updateFavoriteList"),
-                        [[Controller.getCurrentSn(), Controller.getCurrentIp(), data.text]]);
+                compare(win.updatesAtEnable, sent);
+                compare(Standin.postedTo("/api/update_collect_ip") - sent, 1);
+                tryVerify(function() {
+                    return Standin.requestCount("/api/update_collect_ip") > 0
+                            && Standin.lastField("/api/update_collect_ip", "remark") === data.text;
+                }, 10000, "the remark reaches the service");
             } else {
-                compare(win.callCount("updateFavoriteList"), 0);
+                compare(Standin.postedTo("/api/update_collect_ip") - sent, 0);
             }
         }
 
@@ -642,9 +648,10 @@ MainWindowHarness {
             ];
         }
         function test_remarkAnswers(data) {
+            var fetches = Standin.postedTo("/api/fetch_collect_ips");
             pages.remarkChanged(data.status);
             compare(win.tipsRectId.text, data.toast);
-            compare(win.callCount("getFavoriteList"), data.fetches);
+            compare(Standin.postedTo("/api/fetch_collect_ips") - fetches, data.fetches);
         }
 
         // The today-list status reassigns the Show lines whatever its status.
@@ -672,7 +679,7 @@ MainWindowHarness {
             ];
         }
         function test_staticStatus(data) {
-            win.callResults = { getStaticProxyServerInfo: Standin.makeLines([line({})]) };
+            Standin.setStaticLines([line({})]);
             var before = staticPage.assignCount;
             win.loadingId.visible = true;
             Controller.getStaticLineListStatus(data.status, "");
@@ -685,11 +692,11 @@ MainWindowHarness {
         function test_todayListChanged() {
             showToday([line({ qCountry: "US" }), line({ qIp: "10.0.0.2", qCountry: "DE" })]);
             today.bar.countryCombox.currentText = "DE";
-            win.clearCalls();
+            var favoritesBefore = favorite.assignCount;
             Controller.todayListChanged();
             compare(today.table.lines.length, 1);
             compare(today.table.lines[0].qIp, "10.0.0.2");
-            compare(win.callCount("getFavoriteProxyServerInfo"), 1);
+            compare(favorite.assignCount - favoritesBefore, 1);
         }
 
         // "Search" on the Today bar, then "Clear filters": the kept search is cleared too,
@@ -797,9 +804,11 @@ MainWindowHarness {
         }
 
         function test_unfavoriteOffline() {
-            showFavorites([]);
+            // One remove for the offline favourite, none for the online one.
+            showFavorites([line({ qOnLine: false }), line({ qIp: "10.0.0.2", qSn: "sn-2" })]);
+            var sent = Standin.postedTo("/api/del_collect_ip");
             mouseClick(findChild(favorite, "unfavoriteOfflineButton"));
-            compare(win.callCount("delAllOfflineFavoriteList"), 1);
+            compare(Standin.postedTo("/api/del_collect_ip") - sent, 1);
         }
 
         // ---- static page --------------------------------------------------------------
