@@ -123,7 +123,7 @@ bool EngineControl::startProxyV2()
         m_state.timers.bindExpiryTimer->start(120000);
     if (m_state.timers.serverStatusTimer)
         m_state.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
-    m_readyThisStart = false;
+    m_awaitingReady = true;
     // The driver files are copied here when they changed.
     m_programProxy.checkDirverIsChanged();
 
@@ -229,7 +229,8 @@ void EngineControl::stopProxyV2()
         if (timer)
             timer->stop();
     }
-    m_readyThisStart = false;
+    // A poll still under way answers into a stopped engine: it changes nothing.
+    m_awaitingReady = false;
     setIsStart(false);
 
     // None of the lines is deleted: views may still hold them.
@@ -258,10 +259,11 @@ void EngineControl::dealGetServerStatus(const QJsonObject &obj)
         return;
     }
     // Several polls can be under way at once; only the first ready answer of a start
-    // restores the bindings, or every binding would be sent again per answer.
-    if (m_readyThisStart)
+    // restores the bindings, or every binding would be sent again per answer. One that
+    // arrives after a stop finds no engine.
+    if (!m_awaitingReady)
         return;
-    m_readyThisStart = true;
+    m_awaitingReady = false;
     if (m_state.timers.serverStatusTimer)
         m_state.timers.serverStatusTimer->stop();
     setIsStart(true);

@@ -137,8 +137,9 @@ private:
 
     EngineLibrary *m_engineLibrary = nullptr; // child
     bool dllStatus = false;                   // the library and both entry points are there
-    // The first ready answer of a start has been handled; later ones change nothing.
-    bool m_readyThisStart = false;
+    // A start waits for its first ready answer; later ones, and any after a stop, change
+    // nothing.
+    bool m_awaitingReady = false;
     // Who was signed in when the engine was last stopped (empty: nobody, or no stop yet).
     QString m_stoppedWhileSignedIn;
     bool m_todayListHeldByStop = false;

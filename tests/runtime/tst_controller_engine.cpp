@@ -476,8 +476,13 @@ void TstControllerEngine::readyOncePerStart()
     QVERIFY(!timerNamed(f.c, "serverStatusTimer")->isActive());
     QVERIFY(f.c.getIsStart());
 
-    // A new start is ready again once.
+    // A ready answer that arrives after the stop marks nothing running.
     f.c.stopProxyV2();
+    f.c.dealGetServerStatus(ok);
+    QVERIFY(!f.c.getIsStart());
+    QCOMPARE(callsNamed(f.parts.log, readyNames), readyCalls);
+
+    // A new start is ready again once.
     QVERIFY(f.c.startProxyV2());
     f.c.dealGetServerStatus(ok);
     f.c.dealGetServerStatus(ok);
