@@ -13,12 +13,14 @@
 
 #include "binding/porttable.h"
 #include "core/controller.h"
+#include "enginelinereply.h"
 #include "enginestandin.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "service/httptransport.h"
 #include "testenv.h"
+#include "testports.h"
 
 namespace {
 
@@ -29,46 +31,6 @@ AppEnvironment environmentOf(const TestEnv &env)
     AppEnvironment app = env.appEnvironment();
     app.deployment.localIp = QStringLiteral("127.0.0.1");
     return app;
-}
-
-// A run of `count` consecutive ports that are free right now.
-int freeRange(int count)
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int start = 20000 + int(QRandomGenerator::global()->bounded(30000));
-        bool ok = true;
-        for (int p = start; ok && p < start + count; ++p) {
-            QTcpServer s;
-            ok = s.listen(QHostAddress::LocalHost, quint16(p));
-        }
-        if (ok)
-            return start;
-    }
-    return 0;
-}
-
-// A line list in the shape the catalogue replies in.
-QJsonObject lineReply(const Controller &c, const QStringList &ips)
-{
-    QJsonArray rows;
-    for (const QString &ip : ips) {
-        rows.append(QJsonObject{
-            {QStringLiteral("country"), QStringLiteral("DE")},
-            {QStringLiteral("state"), QStringLiteral("Berlin")},
-            {QStringLiteral("city"), QString()},
-            {QStringLiteral("ip"), ip},
-            {QStringLiteral("isp"), QStringLiteral("Example Net")},
-            {QStringLiteral("pool_tag"), QStringLiteral("pool-a")},
-            {QStringLiteral("operator"), QStringLiteral("op-b")},
-            {QStringLiteral("server_region"), QStringLiteral("EU")},
-            {QStringLiteral("sn"),
-             QString::fromLatin1(c.getTextCipher().encrypt(QByteArray("sn-") + ip.toUtf8()))},
-            {QStringLiteral("server"),
-             QString::fromLatin1(c.getTextCipher().encrypt(QByteArrayLiteral("gw.test:9000")))}});
-    }
-    return QJsonObject{{QStringLiteral("code"), 0},
-                       {QStringLiteral("msg"), QString()},
-                       {QStringLiteral("data"), rows}};
 }
 
 QMap<QString, QString> fieldsOf(const QJsonObject &request, QStringList *order)
@@ -151,7 +113,7 @@ private slots:
         c->setServerStatusInterval(50);
         const int api = EngineStandin::freeTcpPort();
         c->setEngineApiRanges({api, api + 1}, {api, api + 1});
-        m_start = freeRange(4);
+        m_start = TestPorts::take(4);
         QVERIFY(m_start > 0);
         c->setStartPort(m_start);
         c->setPortNum(3);
@@ -174,7 +136,7 @@ private slots:
         QVERIFY(c->startProxyV2());
         QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), 10000);
         c->dealProxyServerInfoV2(
-            lineReply(*c, {QStringLiteral("5.6.7.1"), QStringLiteral("5.6.7.2")}),
+            engineLineReply(*c, {QStringLiteral("5.6.7.1"), QStringLiteral("5.6.7.2")}),
             QStringLiteral("all"));
     }
 
@@ -202,7 +164,7 @@ private slots:
         c->setSelectRegion(0);
         c->setPortSessionToday(QString::number(m_start)); // the re-send without charge
         QTRY_COMPARE_WITH_TIMEOUT(status.size(), 3, 10000);
-        c->dealProxyServerInfoV2(lineReply(*c, {QStringLiteral("5.6.7.9")}),
+        c->dealProxyServerInfoV2(engineLineReply(*c, {QStringLiteral("5.6.7.9")}),
                                  QStringLiteral("auto"));
         c->setPortSessionForAutoProxy(); // the rotation, on the program port
         QTRY_COMPARE_WITH_TIMEOUT(status.size(), 4, 10000);
