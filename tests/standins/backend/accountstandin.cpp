@@ -1,27 +1,30 @@
 #include "accountstandin.h"
 
-#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
+#include "stroketext.h"
+
 namespace {
 
+// The captcha as the service draws one: the text over a few stripes. Drawn with strokes,
+// not a font: the stand-in program has no GUI platform.
 QByteArray captchaPng(const QString &text)
 {
     QImage image(120, 40, QImage::Format_RGB32);
     image.fill(QColor(0xf3, 0xf5, 0xfa));
     {
         QPainter p(&image);
-        p.setPen(QColor(0x41, 0x64, 0xf6));
+        p.setPen(QColor(0xb8, 0xc4, 0xf0));
         for (int x = 0; x < image.width(); x += 9)
             p.drawLine(x, 0, x + 14, image.height());
-        p.drawText(image.rect(), Qt::AlignCenter, text);
+        StrokeText::draw(p, QRectF(image.rect()), text, QColor(0x41, 0x64, 0xf6), 10);
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return StrokeText::png(image);
 }
 
 QString text(const RecordedRequest &r, const char *key)
@@ -62,8 +65,8 @@ QJsonObject AccountStandin::signInData(const QString &name, const QString &clear
     QJsonObject data{
         {QStringLiteral("session_id"), sessionId},
         {QStringLiteral("info"), info},
-        {QStringLiteral("pay_desk_url"), QStringLiteral("https://www.kiv.test/pricing")},
-        {QStringLiteral("referral_url"), QStringLiteral("https://www.kiv.test/referral")},
+        {QStringLiteral("pay_desk_url"), payDeskUrl},
+        {QStringLiteral("referral_url"), referralUrl},
     };
     if (!effectiveTime.isUndefined())
         data.insert(QStringLiteral("effective_time"), effectiveTime);
@@ -87,12 +90,69 @@ StandinAnswer AccountStandin::signInAnswer(const QString &name, const QString &c
                                    signInData(name, clearPassword));
 }
 
+QJsonArray AccountStandin::favoritesOf(const QString &user) const
+{
+    if (user.isEmpty() || user == userName)
+        return favorites;
+    return m_otherFavorites.value(user);
+}
+
+QJsonArray &AccountStandin::favoritesFor(const RecordedRequest &request)
+{
+    const QString user = QString::fromUtf8(request.header("username"));
+    if (user.isEmpty() || user == userName)
+        return favorites;
+    return m_otherFavorites[user];
+}
+
+bool AccountStandin::sameSn(const QString &a, const QString &b) const
+{
+    if (a == b)
+        return true;
+    // One line, two tokens: each enciphering of an sn differs.
+    const QByteArray plain = m_backend->decipher(a.toLatin1());
+    return !plain.isEmpty() && plain == m_backend->decipher(b.toLatin1());
+}
+
+QJsonObject AccountStandin::favoriteRow(const RecordedRequest &r) const
+{
+    const QString sn = text(r, "sn");
+    const QString ip = text(r, "ip");
+    // The line's own session id on the device that asked: it reads as bound from there.
+    const QByteArray session =
+        QCryptographicHash::hash(m_backend->decipher(sn.toLatin1()) + r.header("union-id"),
+                                 QCryptographicHash::Md5)
+            .toHex();
+    QJsonObject row{
+        {QStringLiteral("bind_time"), double(QDateTime::currentSecsSinceEpoch())},
+        {QStringLiteral("sn"), sn},
+        {QStringLiteral("session_id"), QString::fromLatin1(session)},
+        {QStringLiteral("type"), 0},
+        {QStringLiteral("status"), QStringLiteral("Online")},
+        {QStringLiteral("ip"), ip},
+        {QStringLiteral("remark"), QString()},
+    };
+    if (lineDetails) {
+        const QJsonObject details = lineDetails(ip);
+        for (const char *key :
+             {"country", "state", "city", "postal", "isp", "iso", "server", "server_region"}) {
+            const QLatin1String name(key);
+            if (details.contains(name))
+                row.insert(name, details.value(name));
+        }
+    }
+    return row;
+}
+
 void AccountStandin::install()
 {
     StandinBackend *b = m_backend;
     b->setResponder(QStringLiteral("/api/login"), [this](const RecordedRequest &r) {
         if (text(r, "username") == userName && text(r, "password") == password)
             return signInAnswer(userName, password);
+        const auto registered = m_registered.constFind(text(r, "username"));
+        if (registered != m_registered.constEnd() && *registered == text(r, "password"))
+            return signInAnswer(registered.key(), *registered);
         return refused(-1, QStringLiteral("Incorrect account or password"));
     });
     b->setResponder(QStringLiteral("/api/auto_login"), [this](const RecordedRequest &r) {
@@ -119,15 +179,10 @@ void AccountStandin::install()
     b->setResponder(QStringLiteral("/api/ver_register"), [this](const RecordedRequest &r) {
         if (text(r, "captchaId") != captchaId || text(r, "captcha_verify") != captchaText)
             return refused(-3, QStringLiteral("Verification code error"));
-        if (text(r, "email") == userName)
-            return refused(-4, QStringLiteral("The account already exists"));
-        return signInAnswer(text(r, "email"), text(r, "password"));
+        return registerAccount(r);
     });
-    b->setResponder(QStringLiteral("/api/register"), [this](const RecordedRequest &r) {
-        if (text(r, "email") == userName)
-            return refused(-4, QStringLiteral("The account already exists"));
-        return signInAnswer(text(r, "email"), text(r, "password"));
-    });
+    b->setResponder(QStringLiteral("/api/register"),
+                    [this](const RecordedRequest &r) { return registerAccount(r); });
     b->setResponder(QStringLiteral("/api/logout"), [this](const RecordedRequest &r) {
         if (text(r, "token") == sessionId)
             return refused(1, QStringLiteral("success"));
@@ -147,32 +202,51 @@ void AccountStandin::install()
         return StandinAnswer::envelope(0, QString(), QStringLiteral("ret_data"), data);
     });
     b->setAnswer(QStringLiteral("/api/feedback"), refused(0, QStringLiteral("thanks")));
-    b->setResponder(QStringLiteral("/api/fetch_collect_ips"), [this](const RecordedRequest &) {
+    b->setResponder(QStringLiteral("/api/fetch_collect_ips"), [this](const RecordedRequest &r) {
         return StandinAnswer::envelope(0, QStringLiteral("success"), QStringLiteral("ret_data"),
-                                       favorites);
+                                       favoritesFor(r));
     });
-    b->setAnswer(QStringLiteral("/api/add_collect_ip"), refused(0, QStringLiteral("success")));
+    b->setResponder(QStringLiteral("/api/add_collect_ip"), [this](const RecordedRequest &r) {
+        QJsonArray &rows = favoritesFor(r);
+        const QString sn = text(r, "sn");
+        const bool known = std::any_of(rows.begin(), rows.end(), [&](const QJsonValue &row) {
+            return sameSn(row.toObject().value(QStringLiteral("sn")).toString(), sn);
+        });
+        if (!known && !sn.isEmpty())
+            rows.append(favoriteRow(r));
+        return refused(0, QStringLiteral("success"));
+    });
     b->setResponder(QStringLiteral("/api/del_collect_ip"), [this](const RecordedRequest &r) {
+        QJsonArray &rows = favoritesFor(r);
         QJsonArray kept;
-        for (const QJsonValue &row : qAsConst(favorites)) {
-            if (row.toObject().value(QStringLiteral("sn")).toString() != text(r, "sn"))
+        for (const QJsonValue &row : qAsConst(rows)) {
+            if (!sameSn(row.toObject().value(QStringLiteral("sn")).toString(), text(r, "sn")))
                 kept.append(row);
         }
-        favorites = kept;
+        rows = kept;
         return refused(0, QStringLiteral("success"));
     });
     b->setResponder(QStringLiteral("/api/update_collect_ip"), [this](const RecordedRequest &r) {
-        for (int i = 0; i < favorites.size(); ++i) {
-            QJsonObject row = favorites.at(i).toObject();
-            if (row.value(QStringLiteral("sn")).toString() == text(r, "sn")) {
+        QJsonArray &rows = favoritesFor(r);
+        for (int i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows.at(i).toObject();
+            if (sameSn(row.value(QStringLiteral("sn")).toString(), text(r, "sn"))) {
                 row.insert(QStringLiteral("remark"), text(r, "remark"));
-                favorites.replace(i, row);
+                rows.replace(i, row);
             }
         }
         return refused(0, QStringLiteral("success"));
     });
     b->setResponder(QStringLiteral("/api/return_ip"), [this](const RecordedRequest &r) {
         ++ipNums;
+        QJsonArray &rows = favoritesFor(r);
+        for (int i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows.at(i).toObject();
+            if (row.value(QStringLiteral("ip")).toString() == text(r, "ip")) {
+                row.insert(QStringLiteral("status"), QStringLiteral("Offline"));
+                rows.replace(i, row);
+            }
+        }
         return StandinAnswer::json(QJsonObject{
             {QStringLiteral("ret"), 0},
             {QStringLiteral("ret_data"), QJsonObject{{QStringLiteral("ip"), text(r, "ip")},
@@ -184,4 +258,14 @@ void AccountStandin::install()
             return StandinAnswer::envelope(1, QString(), QStringLiteral("ret_data"), voucherIpNums);
         return refused(-1, QStringLiteral("Invalid voucher"));
     });
+}
+
+StandinAnswer AccountStandin::registerAccount(const RecordedRequest &r)
+{
+    const QString name = text(r, "email");
+    if (name == userName)
+        return refused(-4, QStringLiteral("The account already exists"));
+    // Signs in later in the run with that password (a second registration replaces it).
+    m_registered.insert(name, text(r, "password"));
+    return signInAnswer(name, text(r, "password"));
 }

@@ -96,11 +96,12 @@ const StandinAnswer &zipAnswer()
 
 } // namespace
 
-void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes)
+void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes,
+                          std::function<void(const QJsonArray &lines)> handedOut)
 {
     const StandinAnswer area =
         StandinAnswer::envelope(0, QString(), QStringLiteral("data"), areaTree());
-    auto lines = [&backend](const RecordedRequest &r) {
+    auto lines = [&backend, handedOut](const RecordedRequest &r) {
         const int num = qBound(0, r.field(QStringLiteral("num")).toInt(), 500);
         QString country = QString::fromUtf8(r.field(QStringLiteral("country"))).left(2).toUpper();
         if (country.isEmpty())
@@ -141,6 +142,8 @@ void installDemoCatalogue(StandinBackend &backend, const QStringList &prefixes)
             }
             data.append(line);
         }
+        if (handedOut)
+            handedOut(data);
         return StandinAnswer::envelope(0, QString(), QStringLiteral("data"), data);
     };
     for (const QString &prefix : prefixes) {

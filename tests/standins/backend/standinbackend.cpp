@@ -391,6 +391,12 @@ void StandinBackend::setResponder(const QString &path, Responder responder)
     m_responders.insert(path, std::move(responder));
 }
 
+void StandinBackend::setPrefixResponder(const QString &prefix, Responder responder)
+{
+    QMutexLocker lock(&m_scriptLock);
+    m_prefixResponders.insert(prefix, std::move(responder));
+}
+
 void StandinBackend::setTodayAnswer(const QString &type, const QJsonObject &answer)
 {
     QMutexLocker lock(&m_scriptLock);
@@ -448,6 +454,13 @@ StandinAnswer StandinBackend::answerFor(const RecordedRequest &request)
     const auto fixed = m_answers.constFind(request.path);
     if (fixed != m_answers.constEnd())
         return *fixed;
+    QString longest;
+    for (auto it = m_prefixResponders.constBegin(); it != m_prefixResponders.constEnd(); ++it) {
+        if (request.path.startsWith(it.key()) && it.key().size() > longest.size())
+            longest = it.key();
+    }
+    if (!longest.isEmpty())
+        return m_prefixResponders.value(longest)(request);
     StandinAnswer notFound = StandinAnswer::envelope(-1, QStringLiteral("no such endpoint"));
     notFound.status = 404;
     return notFound;

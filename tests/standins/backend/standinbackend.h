@@ -90,6 +90,9 @@ public:
     void clearQueued();
     // An answer computed from the request.
     void setResponder(const QString &path, Responder responder);
+    // An answer for every path under a prefix that has no script of its own (the longest
+    // prefix wins).
+    void setPrefixResponder(const QString &prefix, Responder responder);
 
     // Both today paths ("/v2/get_today_info", "/api/get_today_info") answer by the
     // request's "type" from these scripts (a type without one gets code 1); the today
@@ -140,6 +143,7 @@ private:
     QHash<QString, StandinAnswer> m_answers;
     QHash<QString, QList<StandinAnswer>> m_queued;
     QHash<QString, Responder> m_responders;
+    QHash<QString, Responder> m_prefixResponders;
     QHash<QString, QJsonObject> m_todayAnswers; // by type, under m_scriptLock
     // The stand-in may serve from a thread of its own (so a busy GUI thread in the
     // program under test cannot stall it): scripts and the recording are locked.
