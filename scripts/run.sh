@@ -66,7 +66,7 @@ with_token() { # this user's processes whose environment holds the token
         pid=${environ#/proc/}
         pid=${pid%/environ}
         [ "$pid" != "$$" ] || continue
-        if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "KIV_RUN_TOKEN=$1"; then
+        if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "KIV_RUN_TOKEN=$1"; then
             echo "$pid $(start_time "$pid")"
         fi
     done
@@ -86,12 +86,16 @@ end_previous_run() {
         esac
     done <"$record"
     [ ${#left[@]} -gt 0 ] || return 0
-    mapfile -t left < <(printf '%s\n' "${left[@]}" | sort -u)
-    echo "run.sh: ending ${#left[@]} processes left by the previous run" >&2
-    local entry
+    echo "run.sh: ending the processes left by the previous run" >&2
+    end_processes "${left[@]}"
+}
+end_processes() { # "pid starttime" entries: asked to end, killed after 3 seconds
+    [ $# -gt 0 ] || return 0
+    local entry running left
+    mapfile -t left < <(printf '%s\n' "$@" | sort -u)
     for entry in "${left[@]}"; do kill -TERM "${entry% *}" 2>/dev/null || true; done
     for _ in $(seq 30); do
-        local running=0
+        running=0
         for entry in "${left[@]}"; do
             [ "$(start_time "${entry% *}")" != "${entry#* }" ] || running=1
         done
@@ -208,6 +212,10 @@ cleanup() {
     [ -z "$client" ] || kill -TERM -- "-$client" 2>/dev/null || true
     kill "$backend" 2>/dev/null || true
     wait 2>/dev/null || true
+    # What the client started outside its own group and left running (a detached tool).
+    local left
+    mapfile -t left < <(with_token "$token")
+    end_processes "${left[@]}"
 }
 trap cleanup EXIT
 # Ctrl-C or a kill of this script ends the client the way "Quit" does.
@@ -224,9 +232,14 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
+# A runtime folder of its own too: the single-instance lock and peer live there, so the
+# demo neither raises nor waits for a client that this machine's user runs.
+runtime="$home/.runtime"
+mkdir -p "$runtime"
+chmod 0700 "$runtime"
 export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    setsid "$bin/kiv-s5-proxy" "$@" &
+    XDG_RUNTIME_DIR="$runtime" setsid "$bin/kiv-s5-proxy" "$@" &
 client=$!
 echo "pid $client $(start_time $client)" >>"$record"
 status=0

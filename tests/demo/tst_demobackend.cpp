@@ -341,6 +341,35 @@ private slots:
         QCOMPARE(favorites().size(), 0);
     }
 
+    // The balances the client asks for after an exchange show the voucher's credit.
+    void voucherCredits()
+    {
+        auto balance = [this] {
+            return post(QStringLiteral("/api/get_ip_balance"))
+                .json()
+                .value(QStringLiteral("ret_data"))
+                .toObject()
+                .value(QStringLiteral("ip_num"))
+                .toInt(-1);
+        };
+        const int before = balance();
+        QVERIFY(before >= 0);
+        QCOMPARE(post(QStringLiteral("/user/exchange_ent_cdk_to_ip"),
+                      {{QStringLiteral("cdk"), "CDK-7Q4M-99XZ"}})
+                     .json()
+                     .value(QStringLiteral("code"))
+                     .toInt(),
+                 1);
+        QCOMPARE(balance(), before + 50);
+        QCOMPARE(post(QStringLiteral("/user/exchange_ent_cdk_to_ip"),
+                      {{QStringLiteral("cdk"), "CDK-WRONG"}})
+                     .json()
+                     .value(QStringLiteral("code"))
+                     .toInt(),
+                 -1);
+        QCOMPARE(balance(), before + 50);
+    }
+
     // Each switch offers its part; without switches the demo offers none of them.
     void switches_data()
     {
@@ -388,6 +417,18 @@ private slots:
                      .value(QStringLiteral("msg"))
                      .toBool(),
                  !on);
+        if (on) {
+            // Visiting the verification page (the deployment's site + its path) verifies.
+            QCOMPARE(
+                get(m_demo->base() + QStringLiteral("/page/site/center/identity-verification.html"))
+                    .status,
+                200);
+            QCOMPARE(post(QStringLiteral("/api/get_static_line"))
+                         .json()
+                         .value(QStringLiteral("msg"))
+                         .toBool(),
+                     true);
+        }
     }
 
     void unknownSwitchStopsTheStart()

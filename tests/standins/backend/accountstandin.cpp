@@ -254,9 +254,11 @@ void AccountStandin::install()
     });
     b->setResponder(QStringLiteral("/user/exchange_ent_cdk_to_ip"), [this](
                                                                         const RecordedRequest &r) {
-        if (text(r, "cdk") == voucher)
-            return StandinAnswer::envelope(1, QString(), QStringLiteral("ret_data"), voucherIpNums);
-        return refused(-1, QStringLiteral("Invalid voucher"));
+        if (text(r, "cdk") != voucher)
+            return refused(-1, QStringLiteral("Invalid voucher"));
+        // The credit shows in the balances the client asks for next.
+        ipNums += voucherIpNums;
+        return StandinAnswer::envelope(1, QString(), QStringLiteral("ret_data"), voucherIpNums);
     });
 }
 

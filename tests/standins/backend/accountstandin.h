@@ -47,6 +47,7 @@ public:
     QString payDeskUrl = QStringLiteral("https://www.kiv.test/pricing");
     QString referralUrl = QStringLiteral("https://www.kiv.test/referral");
 
+    // The voucher code; each exchange of it adds voucherIpNums to ipNums.
     QString voucher = QStringLiteral("CDK-7Q4M-99XZ");
     int voucherIpNums = 50;
     QString clientIp = QStringLiteral("127.0.0.1");

@@ -120,13 +120,12 @@ void DemoBackend::installAccount(const DemoSwitches &switches)
                               {QStringLiteral("ret_data"), QJsonArray()}};
     for (const char *type : {"0", "1", "3", "4"})
         m_backend->setTodayAnswer(QLatin1String(type), noLines);
-    m_backend->setStaticLineAnswer(
-        !switches.unverified,
-        QJsonArray{QJsonObject{{QStringLiteral("region"), QStringLiteral("JP")},
-                               {QStringLiteral("isp"), QStringLiteral("Demo Static")},
-                               {QStringLiteral("ip"), QStringLiteral("203.0.113.80")},
-                               {QStringLiteral("expire_time"),
-                                double(QDateTime::currentSecsSinceEpoch() + 30 * 86400)}}});
+    m_staticLines = QJsonArray{QJsonObject{
+        {QStringLiteral("region"), QStringLiteral("JP")},
+        {QStringLiteral("isp"), QStringLiteral("Demo Static")},
+        {QStringLiteral("ip"), QStringLiteral("203.0.113.80")},
+        {QStringLiteral("expire_time"), double(QDateTime::currentSecsSinceEpoch() + 30 * 86400)}}};
+    m_backend->setStaticLineAnswer(!switches.unverified, m_staticLines);
 }
 
 void DemoBackend::installService(const DemoSwitches &switches)
@@ -151,14 +150,24 @@ void DemoBackend::installService(const DemoSwitches &switches)
                         .arg(pageUrl(QStringLiteral("update-notes"))));
     s.update.insert(QStringLiteral("down_url"), s.url(ServiceStandin::kUpdateFile));
 
-    s.notices = {ServiceStandin::notice(
-        1, 0,
+    auto notice = [](int id, int top, const QString &title, const QString &subtitle,
+                     const QString &body) {
+        QJsonObject n = ServiceStandin::notice(id, top, body);
+        n.insert(QStringLiteral("title"), title);
+        n.insert(QStringLiteral("subtitle"), subtitle);
+        return n;
+    };
+    s.notices = {notice(
+        1, 0, QStringLiteral("Welcome to the demo"),
+        QStringLiteral("Everything answers from this machine"),
         QStringLiteral("<p>Welcome to the demo. Every page of the client answers from the "
                        "stand-ins on this machine.</p><p>See the <a href=\"%1\">pricing</a>.</p>")
             .arg(pageUrl(QStringLiteral("pricing"))))};
     if (switches.notice)
-        s.notices.append(ServiceStandin::notice(
-            2, 1, QStringLiteral("<p>A top notice of the demo: it shows until it is read.</p>")));
+        s.notices.append(notice(
+            2, 1, QStringLiteral("A top notice"), QStringLiteral("It shows until it is read"),
+            QStringLiteral("<p>A top notice of the demo: it opens by itself while it is "
+                           "unread.</p>")));
 
     // The client asks for one advert at a time: with both switches the places take turns,
     // the centre one first.
@@ -205,7 +214,11 @@ void DemoBackend::installService(const DemoSwitches &switches)
 
 void DemoBackend::installPages()
 {
-    m_backend->setPrefixResponder(QLatin1String(kPagePrefix), [](const RecordedRequest &r) {
+    m_backend->setPrefixResponder(QLatin1String(kPagePrefix), [this](const RecordedRequest &r) {
+        // A visit of the verification page verifies the account, as finishing it there
+        // would: the dialog's "try again" then finds it verified.
+        if (r.path.endsWith(QLatin1String(kVerificationPage)))
+            m_backend->setStaticLineAnswer(true, m_staticLines);
         return StandinAnswer::raw(pageHtml(r.path), 200, "text/html; charset=utf-8");
     });
     // What the engine reports of a port it checked: the exit of the demo is this machine.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMutex>
 #include <QString>
@@ -41,6 +42,8 @@ class DemoBackend
 public:
     static constexpr char kCheckPath[] = "/json";
     static constexpr char kPagePrefix[] = "/page/";
+    // Under the deployment's web site; its visit verifies the account.
+    static constexpr char kVerificationPage[] = "/center/identity-verification.html";
     static constexpr char kAdvertImage[] = "/img/demo/advert.png";
     static constexpr char kBannerImage[] = "/img/demo/banner.png";
     static constexpr char kPartnerImageA[] = "/img/demo/partner-1.png";
@@ -72,5 +75,6 @@ private:
     // The catalogue lines handed out, by IP, for the favourites added later.
     mutable QMutex m_linesLock;
     QHash<QString, QJsonObject> m_lines;
+    QJsonArray m_staticLines;
     int m_advertsAnswered = 0;
 };
