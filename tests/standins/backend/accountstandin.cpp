@@ -252,14 +252,14 @@ void AccountStandin::install()
             {QStringLiteral("ret_data"), QJsonObject{{QStringLiteral("ip"), text(r, "ip")},
                                                      {QStringLiteral("ipNum"), ipNums}}}});
     });
-    b->setResponder(QStringLiteral("/user/exchange_ent_cdk_to_ip"), [this](
-                                                                        const RecordedRequest &r) {
-        if (text(r, "cdk") != voucher)
-            return refused(-1, QStringLiteral("Invalid voucher"));
-        // The credit shows in the balances the client asks for next.
-        ipNums += voucherIpNums;
-        return StandinAnswer::envelope(1, QString(), QStringLiteral("ret_data"), voucherIpNums);
-    });
+    b->setResponder(
+        QStringLiteral("/user/exchange_ent_cdk_to_ip"), [this](const RecordedRequest &r) {
+            if (text(r, "cdk") != voucher)
+                return refused(-1, QStringLiteral("Invalid voucher"));
+            // The credit shows in the balances the client asks for next.
+            ipNums += voucherIpNums;
+            return StandinAnswer::envelope(1, QString(), QStringLiteral("ret_data"), voucherIpNums);
+        });
 }
 
 StandinAnswer AccountStandin::registerAccount(const RecordedRequest &r)
