@@ -48,7 +48,7 @@ start_time() { # the start time of a process (clock ticks after boot), empty whe
     echo "${fields[19]}"
 }
 descendants() { # the processes below a pid, children first
-    local pid stat child fields
+    local pid stat child fields started
     for stat in /proc/[0-9]*/stat; do
         pid=${stat#/proc/}
         pid=${pid%/stat}
@@ -57,17 +57,19 @@ descendants() { # the processes below a pid, children first
         read -ra fields <<<"$child"
         [ "${fields[1]}" = "$1" ] || continue
         descendants "$pid"
-        echo "$pid $(start_time "$pid")"
+        started=$(start_time "$pid")
+        [ -z "$started" ] || echo "$pid $started"
     done
 }
 with_token() { # this user's processes whose environment holds the token
-    local environ pid
+    local environ pid started
     for environ in /proc/[0-9]*/environ; do
         pid=${environ#/proc/}
         pid=${pid%/environ}
         [ "$pid" != "$$" ] || continue
         if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "KIV_RUN_TOKEN=$1"; then
-            echo "$pid $(start_time "$pid")"
+            started=$(start_time "$pid")
+            [ -z "$started" ] || echo "$pid $started"
         fi
     done
 }
