@@ -44,9 +44,22 @@ Item {
     width: 1100
     height: expanded ? 80 : 30
 
-    // The boxes give up width on narrow windows so that the buttons stay inside the bar:
-    // 630 is the four boxes at full width, 440 the buttons, links and spacing beside them.
-    readonly property real boxScale: Math.max(0.6, Math.min(1, (width - 440) / 630))
+    // The boxes give up width on narrow windows so that everything else on the first row
+    // (the buttons, the link and what the page put at its right end, such as the automatic
+    // refresh) stays inside the bar: 630 is the four boxes at full width.
+    readonly property real besideBoxes: {
+        var items = [clearButtonId, expandLinkId];
+        if (searchButtons)
+            items.push(searchButtonId, refreshButtonId);
+        if (trailingId.width > 0)
+            items.push(trailingId);
+        var used = 0;
+        for (var i = 0; i < items.length; ++i)
+            used += items[i].width;
+        // The four boxes and these, with the spacing between them.
+        return used + (items.length + 3) * firstRowId.spacing;
+    }
+    readonly property real boxScale: Math.max(0.45, Math.min(1, (width - besideBoxes) / 630))
 
     function isWrongAddress(text) {
         return text !== "" && !addressPattern.test(text);
@@ -235,6 +248,7 @@ Item {
             indicatorImgSource: indicatorImgSourceParent
         }
         ZQNorButton {
+            id: searchButtonId
             objectName: "searchButton"
             visible: barId.searchButtons
             width: 80
@@ -248,6 +262,7 @@ Item {
             onClicked: barId.searchClicked()
         }
         ZQClearButton {
+            id: clearButtonId
             objectName: "clearButton"
             width: 110
             btText: qsTr("Clear filters") + Controller.emptyString
@@ -256,6 +271,7 @@ Item {
             onClicked: barId.clearClicked()
         }
         ZQRefreshButton {
+            id: refreshButtonId
             objectName: "refreshButton"
             visible: barId.searchButtons
             width: 90
@@ -265,6 +281,7 @@ Item {
             onClicked: barId.refreshClicked()
         }
         Text {
+            id: expandLinkId
             objectName: "expandLink"
             height: 30
             verticalAlignment: Text.AlignVCenter
