@@ -18,6 +18,9 @@ Item {
     readonly property alias todayPage: todayPageId
     readonly property alias favoritePage: favoritePageId
     readonly property bool apiProxyShown: apiProxyTabId.checked
+    // The main window's IP-check row belongs to the list sub-tabs.
+    readonly property bool ipCheckRowShown: proxyListTabId.checked || todayListTabId.checked
+                                            || favoriteListTabId.checked
     readonly property alias autoProxyPage: autoProxyPageId
     readonly property alias apiProxyPage: apiProxyPageId
     // The favourite lines (their page draws them).

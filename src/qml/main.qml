@@ -945,11 +945,14 @@ Window {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.top: parent.top
-                        anchors.bottom: ipCheckRowId.top
-                        anchors.bottomMargin: 6
+                        anchors.bottom: ipCheckRowId.visible ? ipCheckRowId.top : parent.bottom
+                        anchors.bottomMargin: ipCheckRowId.visible ? 6 : 0
                     }
+                    // Under the Proxy List, Today List and Favorite List sub-tabs only.
                     IpCheckRow {
                         id: ipCheckRowId
+                        objectName: "ipCheckRow"
+                        visible: rotatingListPagesId.ipCheckRowShown
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom

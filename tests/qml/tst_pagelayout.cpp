@@ -1,6 +1,6 @@
 // The pages of the real main window at its minimum size, 1200x720, signed in, in both
 // languages: every control lies inside the window's right-hand area (or the window for the
-// left column).
+// left column), and the IP-check row shows only under the list sub-tabs.
 #include <QtTest>
 
 #include "core/controller.h"
@@ -221,6 +221,36 @@ private slots:
                 outside(child, QRectF(0, 0, m_main->width(), m_main->height()), found);
         }
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The IP-check row belongs to the three list sub-tabs; the Auto Proxy and API Proxy
+    // pages reach down to the bottom in its place.
+    void theIpCheckRowShowsUnderTheListSubTabs_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("Proxy List") << QStringLiteral("proxyListTab") << true;
+        QTest::newRow("Today List") << QStringLiteral("todayListTab") << true;
+        QTest::newRow("Favorite List") << QStringLiteral("favoriteListTab") << true;
+        QTest::newRow("Auto Proxy") << QStringLiteral("autoProxyTab") << false;
+        QTest::newRow("API Proxy") << QStringLiteral("apiProxyTab") << false;
+    }
+    void theIpCheckRowShowsUnderTheListSubTabs()
+    {
+        QVERIFY(m_main);
+        QFETCH(QString, tab);
+        QFETCH(bool, shown);
+        QVERIFY(showPage({"", {QStringLiteral("rotatingTab"), tab}}));
+        QQuickItem *row = item(QStringLiteral("ipCheckRow"));
+        QQuickItem *pages = item(QStringLiteral("rotatingListPages"));
+        QQuickItem *area = item(QStringLiteral("rotatingPage"));
+        QVERIFY(row && pages && area);
+        QCOMPARE(row->isVisible(), shown);
+        const qreal pagesBottom = sceneRect(pages).bottom();
+        if (shown)
+            QVERIFY(pagesBottom <= sceneRect(row).top());
+        else
+            QCOMPARE(pagesBottom, sceneRect(area).bottom());
     }
 };
 
