@@ -968,7 +968,7 @@ Window {
                         id: staticListPageId
                         objectName: "staticListPage"
                         anchors.fill: parent
-                        onMenuAsked: rotatingListPagesId.openRowMenu(x, y)
+                        onMenuAsked: rotatingListPagesId.openRowMenu(x, y, list)
                     }
                 }
                 ProgramPage {
