@@ -32,7 +32,8 @@ Item {
     signal searchClicked
     signal clearClicked
     signal refreshClicked
-    // For bars that store what the user picks (the automatic proxy).
+    // For bars that store what the user picks (the automatic proxy). A box that a choice
+    // above it empties counts as chosen empty, so that what is stored is what is shown.
     signal countryTyped(string text)
     signal stateChosen(string text)
     signal cityChosen(string text)
@@ -114,6 +115,8 @@ Item {
         setQuietly(cityComboxId, "");
         setQuietly(ispComboxId, "");
         setQuietly(zipComboxId, "");
+        stateChosen("");
+        cityChosen("");
     }
 
     function stateTextChanged(text) {
@@ -127,6 +130,7 @@ Item {
     function stateChosenFromList(state) {
         cityComboxId.model = Controller.getCityNameList(countryComboxId.currentText, state);
         setQuietly(cityComboxId, "");
+        cityChosen("");
         stateChosen(state);
     }
 

@@ -322,6 +322,26 @@ MainWindowHarness {
             compare(Controller.getAutoProxyCity(), "");
         }
 
+        // A choice that empties the boxes after it stores them emptied: the stored state
+        // and city never belong to another country (or the city to another state).
+        function test_choiceStoresTheEmptiedBoxes_data() {
+            return [
+                { tag: "country", box: "countryCombox", text: "[JP] Japan", state: "",
+                  city: "" },
+                { tag: "state", box: "stateCombox", text: "Tokyo", state: "Tokyo", city: "" }
+            ];
+        }
+        function test_choiceStoresTheEmptiedBoxes(data) {
+            page.autoProxyTab.checked = true;
+            Controller.setAutoProxyState("Texas");
+            Controller.setAutoProxyCity("Dallas");
+            page.filterBar[data.box].choose(0, data.text);
+            compare(page.filterBar[data.box].currentText, data.text);
+            compare(Controller.getAutoProxyState(), data.state);
+            compare(Controller.getAutoProxyCity(), data.city);
+            compare(page.filterBar.cityCombox.currentText, "");
+        }
+
         // A phone's change shows on the page; its start and stop switch the buttons.
         function test_phoneSignals() {
             Controller.setAutoProxyCountry("Canada");
