@@ -85,11 +85,15 @@ Item {
         mainWindow.selectProgramPram = program.qParm;
         if (!rightButton)
             return;
+        // Moved left or up where it would pass the page's right or bottom edge.
         var menuX = x;
         if (menuX + programMenuId.width > pageId.width)
             menuX = x - programMenuId.width;
+        var menuY = y;
+        if (menuY + programMenuId.height > pageId.height)
+            menuY = y - programMenuId.height;
         programMenuId.x = Math.max(0, menuX);
-        programMenuId.y = y;
+        programMenuId.y = Math.max(0, menuY);
         programMenuId.open();
     }
 
@@ -940,7 +944,9 @@ Item {
         id: programMenuId
         objectName: "programMenu"
         width: 177
-        height: menuEntriesId.height
+        // The entries' own heights: a positioner's height would come a frame late, with
+        // the box drawn short of its last entry meanwhile.
+        height: menuEntriesId.children.length * 36
         padding: 0
         z: 2500
         background: Rectangle {

@@ -139,6 +139,29 @@ MainWindowHarness {
             }
         }
 
+        // The program menu opens inside the page wherever the tile is, as high as its five
+        // entries from the start, so that the last entry lies inside the box.
+        function test_menuStaysInsideThePage_data() {
+            return [
+                { tag: "top left", x: 20, y: 20 },
+                { tag: "bottom left", x: 20, y: page.height - 10 },
+                { tag: "bottom right", x: page.width - 10, y: page.height - 10 }
+            ];
+        }
+        function test_menuStaysInsideThePage(data) {
+            setPrograms(["/bin/true"]);
+            var menu = page.programMenu;
+            page.tileClicked(page.programs[0], true, data.x, data.y);
+            verify(menu.opened || menu.visible);
+            compare(menu.height, 5 * 36);
+            verify(menu.x >= 0 && menu.x + menu.width <= page.width);
+            verify(menu.y >= 0 && menu.y + menu.height <= page.height);
+            var last = find("launchOptionsEntry");
+            tryVerify(function() { return last.y + last.height === menu.height; });
+            menu.close();
+            tryVerify(function() { return !menu.visible; });
+        }
+
         function test_deleteIconAndEntry() {
             setPrograms(["/bin/true", "/bin/false"]);
             page.deleteProgram("true");
