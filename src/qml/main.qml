@@ -1028,12 +1028,18 @@ Window {
                     font.pixelSize: 12
                 }
             }
-
-            Toast {
-                id: tipsRectId
-                objectName: "toast"
-            }
         }
+    }
+
+    // The toast, over the right-hand area's top but above the dialogs' veils (loader2Id and
+    // the others), so that a dialog's answer is not shown dimmed under it.
+    Toast {
+        id: tipsRectId
+        objectName: "toast"
+        anchors.horizontalCenter: undefined
+        x: mainFrameId.x + rightRectId.x + (rightRectId.width - width) / 2
+        y: mainFrameId.y + rightRectId.y + 20
+        z: 350000
     }
 
     // The notice centre over the main frame, and the top-notice popup.

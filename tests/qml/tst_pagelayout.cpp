@@ -1,6 +1,7 @@
 // The pages of the real main window at its minimum size, 1200x720, signed in, in both
 // languages: every control lies inside the window's right-hand area (or the window for the
-// left column), and the IP-check row shows only under the list sub-tabs.
+// left column), the IP-check row shows only under the list sub-tabs, and a toast is drawn
+// above an open dialog's veil.
 #include <QtTest>
 
 #include "core/controller.h"
@@ -251,6 +252,43 @@ private slots:
             QVERIFY(pagesBottom <= sceneRect(row).top());
         else
             QCOMPARE(pagesBottom, sceneRect(area).bottom());
+    }
+
+    // A toast shown while a dialog is open is drawn above the dialog's veil, undimmed, at
+    // the top of the right-hand area.
+    void aToastShowsAboveADialog_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("success") << 1 << QColor(QStringLiteral("#E2FCE9"));
+        QTest::newRow("error") << 0 << QColor(QStringLiteral("#fbdcda"));
+    }
+    void aToastShowsAboveADialog()
+    {
+        QVERIFY(m_main);
+        QFETCH(int, type);
+        QFETCH(QColor, colour);
+        QVERIFY(showPage(pages().first()));
+        QObject *dialogs = object(QStringLiteral("loader2"));
+        dialogs->setProperty("source", QStringLiteral("qrc:/Tips.qml"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs->property("item").value<QObject *>(), kWaitMs);
+        QVERIFY(QMetaObject::invokeMethod(m_main, "showToast", Q_ARG(QVariant, type),
+                                          Q_ARG(QVariant, QStringLiteral("Copy Success!"))));
+        QQuickItem *toast = item(QStringLiteral("toast"));
+        QVERIFY(toast);
+        QTRY_COMPARE_WITH_TIMEOUT(toast->opacity(), 1.0, kWaitMs);
+        const QRectF rect = sceneRect(toast);
+        const QRectF right = sceneRect(item(QStringLiteral("rightRect")));
+        QCOMPARE(rect.center().x(), right.center().x());
+        QCOMPARE(rect.top(), right.top() + 20);
+        // Its left padding, before the icon.
+        const QImage image = m_main->grabWindow();
+        const QColor drawn = image.pixelColor(QPoint(int(rect.left()) + 5, int(rect.center().y())));
+        dialogs->setProperty("source", QString());
+        QVERIFY2(qAbs(drawn.red() - colour.red()) <= 3 &&
+                     qAbs(drawn.green() - colour.green()) <= 3 &&
+                     qAbs(drawn.blue() - colour.blue()) <= 3,
+                 qPrintable(drawn.name()));
     }
 };
 
