@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import Qt.labs.platform 1.1 as Platform
 import "qrc:/"
 
 // The Program Proxy page in the main window's place, over the real Controller on the
@@ -160,6 +161,28 @@ MainWindowHarness {
             tryVerify(function() { return last.y + last.height === menu.height; });
             menu.close();
             tryVerify(function() { return !menu.visible; });
+        }
+
+        // The add tile's file dialog starts on the desktop, or in the home folder while
+        // there is no desktop folder (never in the program's working folder).
+        function test_fileDialogStartFolder_data() {
+            return [
+                { tag: "no desktop folder", desktop: false },
+                { tag: "a desktop folder", desktop: true }
+            ];
+        }
+        function test_fileDialogStartFolder(data) {
+            verify(Standin.setDesktopFolder(data.desktop));
+            var expected = Platform.StandardPaths.writableLocation(
+                        data.desktop ? Platform.StandardPaths.DesktopLocation
+                                     : Platform.StandardPaths.HomeLocation);
+            var dialog = page.fileDialog;
+            page.tileClicked(page.programs[page.programs.length - 1], false, 0, 0);
+            tryVerify(function() { return dialog.visible; });
+            compare(String(dialog.folder).replace(/\/$/, ""), String(expected));
+            dialog.close();
+            tryVerify(function() { return !dialog.visible; });
+            verify(Standin.setDesktopFolder(false));
         }
 
         function test_deleteIconAndEntry() {
