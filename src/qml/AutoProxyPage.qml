@@ -238,7 +238,7 @@ Item {
             ZQLineEditNormal {
                 id: startIpInputId
                 objectName: "autoStartIpInput"
-                width: Math.round(150 * pageId.boxScale)
+                width: 150
                 placeHolderColor: placeholderAllThemeColor
                 color: pageId.isWrongAddress(text) ? pageId.wrongAddressColor : themeFontColor
                 placeholderText: "88.88.0.0"
@@ -255,7 +255,7 @@ Item {
             ZQLineEditNormal {
                 id: endIpInputId
                 objectName: "autoEndIpInput"
-                width: Math.round(150 * pageId.boxScale)
+                width: 150
                 placeHolderColor: placeholderAllThemeColor
                 color: pageId.isWrongAddress(text) ? pageId.wrongAddressColor : themeFontColor
                 placeholderText: "88.88.255.255"

@@ -334,7 +334,7 @@ Item {
         ZQLineEditNormal {
             id: startIpInputId
             objectName: "startIpInput"
-            width: Math.round(150 * barId.boxScale)
+            width: 150
             placeHolderColor: placeholderAllThemeColor
             color: barId.isWrongAddress(text) ? barId.wrongAddressColor : themeFontColor
             placeholderText: "88.88.0.0"
@@ -349,7 +349,7 @@ Item {
         ZQLineEditNormal {
             id: endIpInputId
             objectName: "endIpInput"
-            width: Math.round(150 * barId.boxScale)
+            width: 150
             placeHolderColor: placeholderAllThemeColor
             color: barId.isWrongAddress(text) ? barId.wrongAddressColor : themeFontColor
             placeholderText: "88.88.255.255"
