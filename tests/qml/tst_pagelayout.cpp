@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "core/controller.h"
+#include "mainwindowpages.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "qml/qmltypes.h"
@@ -20,33 +21,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-// A page: the tabs that show it, left navigation first.
-struct Page
-{
-    const char *name;
-    QStringList tabs;
-};
-
-const QList<Page> &pages()
-{
-    static const QList<Page> all{
-        {"Proxy List", {QStringLiteral("rotatingTab"), QStringLiteral("proxyListTab")}},
-        {"Today List", {QStringLiteral("rotatingTab"), QStringLiteral("todayListTab")}},
-        {"Favorite List", {QStringLiteral("rotatingTab"), QStringLiteral("favoriteListTab")}},
-        {"Auto Proxy", {QStringLiteral("rotatingTab"), QStringLiteral("autoProxyTab")}},
-        {"API Proxy", {QStringLiteral("rotatingTab"), QStringLiteral("apiProxyTab")}},
-        {"Static", {QStringLiteral("staticTab")}},
-        {"Program", {QStringLiteral("programProxyTab"), QStringLiteral("programTab")}},
-        {"Program AutoProxy",
-         {QStringLiteral("programProxyTab"), QStringLiteral("autoProxyProgramTab")}},
-        {"UserAgent", {QStringLiteral("programProxyTab"), QStringLiteral("userAgentTab")}},
-        {"Program Setting",
-         {QStringLiteral("programProxyTab"), QStringLiteral("programSettingTab")}},
-        {"Setting", {QStringLiteral("settingTab")}},
-    };
-    return all;
-}
 
 // What names an item in a failure message: its object name, its text, its type.
 QString describe(const QQuickItem *item)
@@ -84,7 +58,7 @@ private:
         return popup && QMetaObject::invokeMethod(popup, "chosen", Q_ARG(int, index));
     }
 
-    bool showPage(const Page &page) const
+    bool showPage(const MainWindowPage &page) const
     {
         for (const QString &tab : page.tabs) {
             QObject *button = object(tab);
@@ -195,10 +169,10 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("page");
         for (int language : {0, 1}) {
-            for (int i = 0; i < pages().size(); ++i) {
+            for (int i = 0; i < mainWindowPages().size(); ++i) {
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(
                     language == 0 ? QStringLiteral("English") : QStringLiteral("Chinese"),
-                    QLatin1String(pages().at(i).name))))
+                    QLatin1String(mainWindowPages().at(i).name))))
                     << language << i;
             }
         }
@@ -209,7 +183,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(int, page);
         QVERIFY(chooseLanguage(language));
-        QVERIFY(showPage(pages().at(page)));
+        QVERIFY(showPage(mainWindowPages().at(page)));
         QQuickItem *right = item(QStringLiteral("rightRect"));
         QQuickItem *frame = item(QStringLiteral("mainFrame"));
         QVERIFY(right && frame);
@@ -268,7 +242,7 @@ private slots:
         QVERIFY(m_main);
         QFETCH(int, type);
         QFETCH(QColor, colour);
-        QVERIFY(showPage(pages().first()));
+        QVERIFY(showPage(mainWindowPages().first()));
         QObject *dialogs = object(QStringLiteral("loader2"));
         dialogs->setProperty("source", QStringLiteral("qrc:/Tips.qml"));
         QTRY_VERIFY_WITH_TIMEOUT(dialogs->property("item").value<QObject *>(), kWaitMs);

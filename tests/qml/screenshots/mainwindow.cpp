@@ -6,6 +6,7 @@
 //   kiv_screenshots_main OUTDIR
 // Page shots are named page_<page>_<en|zh>_<light|dark>_<W>x<H>.png.
 // Run it on an X display (xvfb-run -s "-screen 0 1920x1080x24").
+#include "../mainwindowpages.h"
 #include "core/controller.h"
 #include "model/proxyserverinfo.h"
 #include "model/updateinfo.h"
@@ -40,13 +41,6 @@ bool grab(QQuickWindow *window, const QString &path)
     qInfo().noquote() << "wrote" << path << image.size();
     return true;
 }
-
-// A page of the main window: the tabs to check, in order (left navigation first).
-struct Page
-{
-    const char *name;
-    QStringList tabs;
-};
 
 } // namespace
 
@@ -254,22 +248,8 @@ int main(int argc, char *argv[])
         if (QObject *page = find(QStringLiteral("autoProxyPage")))
             page->setProperty("expanded", true);
 
-        const QList<Page> pages{
-            {"proxylist", {QStringLiteral("rotatingTab"), QStringLiteral("proxyListTab")}},
-            {"today", {QStringLiteral("rotatingTab"), QStringLiteral("todayListTab")}},
-            {"favorite", {QStringLiteral("rotatingTab"), QStringLiteral("favoriteListTab")}},
-            {"autoproxy", {QStringLiteral("rotatingTab"), QStringLiteral("autoProxyTab")}},
-            {"apiproxy", {QStringLiteral("rotatingTab"), QStringLiteral("apiProxyTab")}},
-            {"static", {QStringLiteral("staticTab")}},
-            {"program", {QStringLiteral("programProxyTab"), QStringLiteral("programTab")}},
-            {"programauto",
-             {QStringLiteral("programProxyTab"), QStringLiteral("autoProxyProgramTab")}},
-            {"useragent", {QStringLiteral("programProxyTab"), QStringLiteral("userAgentTab")}},
-            {"programsetting",
-             {QStringLiteral("programProxyTab"), QStringLiteral("programSettingTab")}},
-            {"setting", {QStringLiteral("settingTab")}},
-        };
-        const auto showPage = [&](const Page &page) {
+        const QList<MainWindowPage> &pages = mainWindowPages();
+        const auto showPage = [&](const MainWindowPage &page) {
             for (const QString &tab : page.tabs) {
                 if (QObject *t = find(tab))
                     t->setProperty("checked", true);
@@ -303,7 +283,7 @@ int main(int argc, char *argv[])
                 setTheme(theme);
                 for (const QSize &size : sizes) {
                     resize(size);
-                    for (const Page &page : pages) {
+                    for (const MainWindowPage &page : pages) {
                         showPage(page);
                         const QString name =
                             QStringLiteral("/page_%1_%2_%3_%4x%5.png")
