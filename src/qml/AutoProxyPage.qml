@@ -30,6 +30,14 @@ Item {
         /^(([01]{0,1}\d{0,1}\d|2[0-4]\d|25[0-5])\.){3}([01]{0,1}\d{0,1}\d|2[0-4]\d|25[0-5])$/
     readonly property color wrongAddressColor: "#ff5764"
 
+    // The boxes give up width on narrow windows so that the link and the two buttons beside
+    // them stay inside the page: 630 is the four boxes at full width.
+    readonly property real boxScale: {
+        var beside = expandLinkId.width + startButtonId.width + clearButtonId.width
+                + 6 * firstRowId.spacing;
+        return Math.max(0.45, Math.min(1, (contentColumnId.width - beside) / 630));
+    }
+
     function isWrongAddress(text) {
         return text !== "" && !addressPattern.test(text);
     }
@@ -98,6 +106,7 @@ Item {
     }
 
     Column {
+        id: contentColumnId
         anchors.fill: parent
         anchors.leftMargin: 20
         anchors.rightMargin: 20
@@ -105,11 +114,12 @@ Item {
         spacing: 20
 
         Row {
+            id: firstRowId
             spacing: 10
             ZQComboxCountry {
                 id: countryComboxId
                 objectName: "autoCountryCombox"
-                width: 180
+                width: Math.round(180 * pageId.boxScale)
                 placeholderText: qsTr("Country/Region") + Controller.emptyString
                 fillColor: comboxThemeColor
                 bgColor: popupThemeColor
@@ -124,7 +134,7 @@ Item {
             ZQCombox3 {
                 id: stateComboxId
                 objectName: "autoStateCombox"
-                width: 150
+                width: Math.round(150 * pageId.boxScale)
                 placeholderText: qsTr("State") + Controller.emptyString
                 fillColor: comboxThemeColor
                 bgColor: popupThemeColor
@@ -139,7 +149,7 @@ Item {
             ZQCombox3 {
                 id: cityComboxId
                 objectName: "autoCityCombox"
-                width: 150
+                width: Math.round(150 * pageId.boxScale)
                 placeholderText: qsTr("City") + Controller.emptyString
                 fillColor: comboxThemeColor
                 bgColor: popupThemeColor
@@ -154,7 +164,7 @@ Item {
             ZQCombox3 {
                 id: ispComboxId
                 objectName: "autoIspCombox"
-                width: 150
+                width: Math.round(150 * pageId.boxScale)
                 placeholderText: qsTr("ISP") + Controller.emptyString
                 fillColor: comboxThemeColor
                 bgColor: popupThemeColor
@@ -167,6 +177,7 @@ Item {
                 indicatorImgSource: indicatorImgSourceParent
             }
             Text {
+                id: expandLinkId
                 objectName: "autoExpandLink"
                 height: 30
                 verticalAlignment: Text.AlignVCenter
@@ -181,6 +192,7 @@ Item {
                 }
             }
             ZQNorButton {
+                id: startButtonId
                 objectName: "autoStartButton"
                 width: 130
                 height: 30
@@ -194,6 +206,7 @@ Item {
                 onClicked: pageId.running ? pageId.stop() : pageId.start()
             }
             ZQClearButton {
+                id: clearButtonId
                 objectName: "autoClearButton"
                 width: 110
                 btText: qsTr("Clear filters") + Controller.emptyString
@@ -210,7 +223,7 @@ Item {
             ZQCombox3 {
                 id: zipComboxId
                 objectName: "autoZipCombox"
-                width: 180
+                width: Math.round(180 * pageId.boxScale)
                 placeholderText: qsTr("ZIP") + Controller.emptyString
                 fillColor: comboxThemeColor
                 bgColor: popupThemeColor

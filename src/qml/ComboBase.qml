@@ -45,11 +45,13 @@ C2.Control {
         inputId.ensureVisible(position);
     }
 
+    // A chosen row shows from its start ("[US] United States of America", not its end).
     function choose(index, text) {
         popupId.close();
         selected(text);
         rowChosen(index);
         inputId.text = text;
+        inputId.cursorPosition = 0;
     }
 
     background: Rectangle {
@@ -62,6 +64,7 @@ C2.Control {
     contentItem: Item {
         TextInput {
             id: inputId
+            objectName: "input"
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.right: arrowAreaId.left
@@ -71,7 +74,13 @@ C2.Control {
             font: comboId.font
             clip: true
             selectByMouse: true
-            onTextChanged: comboId.comboxTextChanged(text)
+            // A text set from outside (a page, a phone's change) shows from its start too;
+            // while the user types, the cursor stays where it is.
+            onTextChanged: {
+                if (!activeFocus)
+                    cursorPosition = 0;
+                comboId.comboxTextChanged(text);
+            }
         }
 
         Text {

@@ -16,7 +16,8 @@ QtObject {
     // Country lists without the country limit of the Setting page.
     property bool noLimit: false
 
-    // Raised for typing in the country box and for a state or city chosen from its list.
+    // Raised for typing in the country box and for a state or city chosen from its list;
+    // a box that a choice above it empties counts as chosen empty.
     signal countryTyped(string text)
     signal stateChosen(string text)
     signal cityChosen(string text)
@@ -95,6 +96,8 @@ QtObject {
         setQuietly(city, "");
         setQuietly(isp, "");
         setQuietly(zip, "");
+        stateChosen("");
+        cityChosen("");
     }
 
     function stateTextChanged(text) {
@@ -107,6 +110,7 @@ QtObject {
         beginChoice(state, text);
         city.model = Controller.getCityNameList(country.currentText, text);
         setQuietly(city, "");
+        cityChosen("");
         stateChosen(text);
     }
 

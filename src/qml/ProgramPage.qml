@@ -1,6 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12 as C2
-import QtQuick.Dialogs 1.2
+import Qt.labs.platform 1.1 as Platform
 import Qt.Controller 1.0
 import Qt.Clipboard 1.0
 
@@ -69,7 +69,7 @@ Item {
     // runs.
     function tileClicked(program, rightButton, x, y) {
         if (program.qId === -1) {
-            fileDialogId.open();
+            openFileDialog();
             return;
         }
         if (!Controller.getIsLogin()) {
@@ -85,12 +85,28 @@ Item {
         mainWindow.selectProgramPram = program.qParm;
         if (!rightButton)
             return;
+        // Moved left or up where it would pass the page's right or bottom edge.
         var menuX = x;
         if (menuX + programMenuId.width > pageId.width)
             menuX = x - programMenuId.width;
+        var menuY = y;
+        if (menuY + programMenuId.height > pageId.height)
+            menuY = y - programMenuId.height;
         programMenuId.x = Math.max(0, menuX);
-        programMenuId.y = y;
+        programMenuId.y = Math.max(0, menuY);
         programMenuId.open();
+    }
+
+    // The file dialog starts on the desktop, or in the home folder where there is no
+    // desktop folder (a dialog given a missing folder starts in the working folder).
+    function openFileDialog() {
+        var paths = Platform.StandardPaths;
+        var found = paths.locate(Platform.StandardPaths.DesktopLocation, "",
+                                 Platform.StandardPaths.LocateDirectory);
+        fileDialogId.folder = paths.writableLocation(
+                    String(found) !== "" ? Platform.StandardPaths.DesktopLocation
+                                         : Platform.StandardPaths.HomeLocation);
+        fileDialogId.open();
     }
 
     // "Run": Chrome and Firefox by the browser tools, any other program by itself.
@@ -305,17 +321,15 @@ Item {
         }
     }
 
-    FileDialog {
+    Platform.FileDialog {
         id: fileDialogId
         title: qsTr("choose program") + Controller.emptyString
-        folder: shortcuts.desktop
-        selectExisting: true
-        selectMultiple: false
+        fileMode: Platform.FileDialog.OpenFile
         // Programs on this system need not end in ".exe": every file is offered, and the
         // list takes only executables.
         nameFilters: [qsTr("Programs (*)") + Controller.emptyString, "exe (*.exe *.lnk)",
                       qsTr("All files (*)") + Controller.emptyString]
-        onAccepted: pageId.addProgram(fileUrl)
+        onAccepted: pageId.addProgram(file)
     }
 
     // ---- tabs ------------------------------------------------------------------------------
@@ -940,7 +954,9 @@ Item {
         id: programMenuId
         objectName: "programMenu"
         width: 177
-        height: menuEntriesId.height
+        // The entries' own heights: a positioner's height would come a frame late, with
+        // the box drawn short of its last entry meanwhile.
+        height: menuEntriesId.children.length * 36
         padding: 0
         z: 2500
         background: Rectangle {

@@ -32,7 +32,8 @@ Item {
     signal searchClicked
     signal clearClicked
     signal refreshClicked
-    // For bars that store what the user picks (the automatic proxy).
+    // For bars that store what the user picks (the automatic proxy). A box that a choice
+    // above it empties counts as chosen empty, so that what is stored is what is shown.
     signal countryTyped(string text)
     signal stateChosen(string text)
     signal cityChosen(string text)
@@ -44,9 +45,22 @@ Item {
     width: 1100
     height: expanded ? 80 : 30
 
-    // The boxes give up width on narrow windows so that the buttons stay inside the bar:
-    // 630 is the four boxes at full width, 440 the buttons, links and spacing beside them.
-    readonly property real boxScale: Math.max(0.6, Math.min(1, (width - 440) / 630))
+    // The boxes give up width on narrow windows so that everything else on the first row
+    // (the buttons, the link and what the page put at its right end, such as the automatic
+    // refresh) stays inside the bar: 630 is the four boxes at full width.
+    readonly property real besideBoxes: {
+        var items = [clearButtonId, expandLinkId];
+        if (searchButtons)
+            items.push(searchButtonId, refreshButtonId);
+        if (trailingId.width > 0)
+            items.push(trailingId);
+        var used = 0;
+        for (var i = 0; i < items.length; ++i)
+            used += items[i].width;
+        // The four boxes and these, with the spacing between them.
+        return used + (items.length + 3) * firstRowId.spacing;
+    }
+    readonly property real boxScale: Math.max(0.45, Math.min(1, (width - besideBoxes) / 630))
 
     function isWrongAddress(text) {
         return text !== "" && !addressPattern.test(text);
@@ -101,6 +115,8 @@ Item {
         setQuietly(cityComboxId, "");
         setQuietly(ispComboxId, "");
         setQuietly(zipComboxId, "");
+        stateChosen("");
+        cityChosen("");
     }
 
     function stateTextChanged(text) {
@@ -114,6 +130,7 @@ Item {
     function stateChosenFromList(state) {
         cityComboxId.model = Controller.getCityNameList(countryComboxId.currentText, state);
         setQuietly(cityComboxId, "");
+        cityChosen("");
         stateChosen(state);
     }
 
@@ -235,6 +252,7 @@ Item {
             indicatorImgSource: indicatorImgSourceParent
         }
         ZQNorButton {
+            id: searchButtonId
             objectName: "searchButton"
             visible: barId.searchButtons
             width: 80
@@ -248,6 +266,7 @@ Item {
             onClicked: barId.searchClicked()
         }
         ZQClearButton {
+            id: clearButtonId
             objectName: "clearButton"
             width: 110
             btText: qsTr("Clear filters") + Controller.emptyString
@@ -256,6 +275,7 @@ Item {
             onClicked: barId.clearClicked()
         }
         ZQRefreshButton {
+            id: refreshButtonId
             objectName: "refreshButton"
             visible: barId.searchButtons
             width: 90
@@ -265,6 +285,7 @@ Item {
             onClicked: barId.refreshClicked()
         }
         Text {
+            id: expandLinkId
             objectName: "expandLink"
             height: 30
             verticalAlignment: Text.AlignVCenter
@@ -313,7 +334,7 @@ Item {
         ZQLineEditNormal {
             id: startIpInputId
             objectName: "startIpInput"
-            width: Math.round(150 * barId.boxScale)
+            width: 150
             placeHolderColor: placeholderAllThemeColor
             color: barId.isWrongAddress(text) ? barId.wrongAddressColor : themeFontColor
             placeholderText: "88.88.0.0"
@@ -328,7 +349,7 @@ Item {
         ZQLineEditNormal {
             id: endIpInputId
             objectName: "endIpInput"
-            width: Math.round(150 * barId.boxScale)
+            width: 150
             placeHolderColor: placeholderAllThemeColor
             color: barId.isWrongAddress(text) ? barId.wrongAddressColor : themeFontColor
             placeholderText: "88.88.255.255"

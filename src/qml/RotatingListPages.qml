@@ -18,6 +18,9 @@ Item {
     readonly property alias todayPage: todayPageId
     readonly property alias favoritePage: favoritePageId
     readonly property bool apiProxyShown: apiProxyTabId.checked
+    // The main window's IP-check row belongs to the list sub-tabs.
+    readonly property bool ipCheckRowShown: proxyListTabId.checked || todayListTabId.checked
+                                            || favoriteListTabId.checked
     readonly property alias autoProxyPage: autoProxyPageId
     readonly property alias apiProxyPage: apiProxyPageId
     // The favourite lines (their page draws them).
@@ -283,8 +286,10 @@ Item {
         toast(0, !Controller.getIsLogin() ? "Please login first!" : "Please start the proxy first!");
     }
 
-    // The row menu at (x, y) of the right-hand area, kept 10 pixels inside it.
-    function openRowMenu(x, y) {
+    // The row menu at (x, y) of the right-hand area, kept 10 pixels inside it, for a line
+    // of the list item list.
+    function openRowMenu(x, y, list) {
+        popupId.listArea = list;
         popupId.refresh();
         var w = popupId.width;
         var h = popupId.height;
@@ -302,7 +307,7 @@ Item {
         if (Controller.getIsStart() && Controller.getIsLogin()) {
             if (button === Qt.RightButton) {
                 var p = proxyTableId.mapToItem(rightRectId, x, y);
-                openRowMenu(p.x, p.y);
+                openRowMenu(p.x, p.y, proxyTableId);
             }
             return;
         }
@@ -363,7 +368,7 @@ Item {
         }
         if (button === Qt.RightButton) {
             var p = table.mapToItem(rightRectId, x, y);
-            openRowMenu(p.x, p.y);
+            openRowMenu(p.x, p.y, table);
         }
     }
 

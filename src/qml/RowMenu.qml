@@ -18,6 +18,9 @@ C2.Popup {
     property bool programFun: false
     property int programPort: 0
     property string portRange: ""
+    // The list of the line the menu was opened for: the port chooser stands beside the
+    // menu over that list (the whole right-hand area when there is none).
+    property Item listArea: null
 
     // A line was bound from the menu: the list page clears its current row.
     signal bound()
@@ -99,7 +102,21 @@ C2.Popup {
             return;
         programPort = Controller.getPortForProgrameProxy();
         portListId.model = Controller.getPortInfoList();
+        placeChooser();
         chooserId.open();
+    }
+
+    // Beside the menu on the side where it fits (the right first), 10 pixels below the
+    // list's top and as high as the list less 20 pixels.
+    function placeChooser() {
+        var list = listArea ? listArea.mapToItem(rightRectId, 0, 0, listArea.width,
+                                                 listArea.height)
+                            : Qt.rect(0, 0, rightRectId.width, rightRectId.height);
+        var right = menuId.x + menuId.width;
+        chooserId.x = right + chooserId.width <= rightRectId.width ? right
+                                                                   : menuId.x - chooserId.width;
+        chooserId.y = list.y + 10;
+        chooserId.height = Math.max(36, list.height - 20);
     }
 
     // The program grid holds the listed programs and its "add" tile.
@@ -226,10 +243,7 @@ C2.Popup {
         id: chooserId
         objectName: "portChooser"
         parent: rightRectId
-        x: Math.min(menuId.x + menuId.width, rightRectId.width - width)
-        y: 10
         width: 110
-        height: rightRectId.height - 20
         z: 250000
         padding: 0
         background: Rectangle {

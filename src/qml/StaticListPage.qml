@@ -11,8 +11,8 @@ Item {
     readonly property alias table: tableId
     property int assignCount: 0
 
-    // The row menu for the selected line at (x, y) of the right-hand area.
-    signal menuAsked(real x, real y)
+    // The row menu for the selected line at (x, y) of the right-hand area, beside list.
+    signal menuAsked(real x, real y, Item list)
 
     function setLines(list) {
         tableId.lines = list === undefined || list === null ? [] : list;
@@ -77,7 +77,7 @@ Item {
             return;
         if (button === Qt.RightButton) {
             var p = tableId.mapToItem(rightRectId, x, y);
-            menuAsked(p.x, p.y);
+            menuAsked(p.x, p.y, tableId);
         }
     }
 

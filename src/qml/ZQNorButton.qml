@@ -2,6 +2,9 @@ import QtQuick 2.12
 
 // A flat button with an optional icon. `enabled` is the button's own flag, so hover still
 // reaches a disabled button (it then shows disableColor) while clicks are swallowed.
+// What it shows (colour, border, opacity, icon, text colour) is bound to the hover and
+// enabled states, never assigned, so a new theme or a changed colour shows at once,
+// hovered or not.
 Rectangle {
     id: buttonId
 
@@ -41,9 +44,12 @@ Rectangle {
     property int textHAlign: textLeftMargin > 0 ? Text.AlignLeft : Text.AlignHCenter
     property int textRightMargin: 0
 
-    // What is shown now; hovering and leaving switch these.
-    property string shownIcon: btIcon
-    property color shownTextColor: textColor
+    // Whether the pointer is over the button. At rest the button shows the release values,
+    // which default to buttonColor, btIcon and textColor.
+    readonly property bool hovered: mouseId.containsMouse
+    readonly property string shownIcon: hovered ? pressedIcon : releaseIcon
+    readonly property color shownTextColor: !hoverChangesText ? textColor
+                                            : (hovered ? pressedTextColor : releaseTextColor)
 
     signal clicked
     signal clickedWithMesg(string text)
@@ -54,25 +60,16 @@ Rectangle {
 
     width: 120
     height: 60
-    color: buttonColor
+    color: !enabled ? disableColor : (hovered ? pressedColor : releaseColor)
     // No outline unless a caller gives the border a width.
     border.width: 0
-    border.color: borderColor
-    opacity: exitOpacity
+    border.color: !enabled ? disableColor
+                           : (hoverChangesFrame && hovered ? pressdBorderColor : borderColor)
+    opacity: hoverChangesFrame && hovered ? hoverOpacity : exitOpacity
     activeFocusOnTab: true
 
     function textLength() {
         return textId.implicitWidth;
-    }
-
-    onEnabledChanged: {
-        if (enabled) {
-            color = releaseColor;
-            border.color = borderColor;
-        } else {
-            color = disableColor;
-            border.color = disableColor;
-        }
     }
 
     Image {
@@ -117,28 +114,8 @@ Rectangle {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: buttonId.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onEntered: {
-            buttonId.shownIcon = buttonId.pressedIcon;
-            buttonId.color = buttonId.enabled ? buttonId.pressedColor : buttonId.disableColor;
-            if (buttonId.hoverChangesText)
-                buttonId.shownTextColor = buttonId.pressedTextColor;
-            if (buttonId.hoverChangesFrame) {
-                buttonId.opacity = buttonId.hoverOpacity;
-                buttonId.border.color = buttonId.pressdBorderColor;
-            }
-            buttonId.mentered();
-        }
-        onExited: {
-            buttonId.shownIcon = buttonId.releaseIcon;
-            buttonId.color = buttonId.enabled ? buttonId.releaseColor : buttonId.disableColor;
-            if (buttonId.hoverChangesText)
-                buttonId.shownTextColor = buttonId.releaseTextColor;
-            if (buttonId.hoverChangesFrame) {
-                buttonId.opacity = buttonId.exitOpacity;
-                buttonId.border.color = buttonId.borderColor;
-            }
-            buttonId.mexited();
-        }
+        onEntered: buttonId.mentered()
+        onExited: buttonId.mexited()
         onPressed: buttonId.pressed()
         onReleased: buttonId.release()
         onClicked: {

@@ -945,11 +945,14 @@ Window {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.top: parent.top
-                        anchors.bottom: ipCheckRowId.top
-                        anchors.bottomMargin: 6
+                        anchors.bottom: ipCheckRowId.visible ? ipCheckRowId.top : parent.bottom
+                        anchors.bottomMargin: ipCheckRowId.visible ? 6 : 0
                     }
+                    // Under the Proxy List, Today List and Favorite List sub-tabs only.
                     IpCheckRow {
                         id: ipCheckRowId
+                        objectName: "ipCheckRow"
+                        visible: rotatingListPagesId.ipCheckRowShown
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
@@ -965,7 +968,7 @@ Window {
                         id: staticListPageId
                         objectName: "staticListPage"
                         anchors.fill: parent
-                        onMenuAsked: rotatingListPagesId.openRowMenu(x, y)
+                        onMenuAsked: rotatingListPagesId.openRowMenu(x, y, list)
                     }
                 }
                 ProgramPage {
@@ -1025,12 +1028,18 @@ Window {
                     font.pixelSize: 12
                 }
             }
-
-            Toast {
-                id: tipsRectId
-                objectName: "toast"
-            }
         }
+    }
+
+    // The toast, over the right-hand area's top but above the dialogs' veils (loader2Id and
+    // the others), so that a dialog's answer is not shown dimmed under it.
+    Toast {
+        id: tipsRectId
+        objectName: "toast"
+        anchors.horizontalCenter: undefined
+        x: mainFrameId.x + rightRectId.x + (rightRectId.width - width) / 2
+        y: mainFrameId.y + rightRectId.y + 20
+        z: 350000
     }
 
     // The notice centre over the main frame, and the top-notice popup.

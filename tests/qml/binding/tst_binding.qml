@@ -34,6 +34,15 @@ MainWindowHarness {
     RowMenu {
         id: menu
     }
+    // The list a row menu is opened for.
+    Item {
+        id: listAreaItem
+        parent: win.rightRectId
+        x: 20
+        y: 120
+        width: parent.width - 40
+        height: 500
+    }
     BindingHandlers {
         id: handlers
         onProxyListStale: win.proxyListReads += 1
@@ -189,6 +198,37 @@ MainWindowHarness {
         }
 
         // ---- the port chooser ------------------------------------------------------------
+
+        // Beside the menu on the side where it fits, never over it, 10 pixels below the
+        // list's top and 20 pixels shorter than the list.
+        function test_chooserPlacement_data() {
+            var right = win.rightRectId.width;
+            return [
+                { tag: "menu at the left", menuX: 20, side: "right" },
+                { tag: "menu in the middle", menuX: right / 2, side: "right" },
+                { tag: "menu at the right edge", menuX: right - menu.width - 10, side: "left" },
+                { tag: "room for exactly one chooser", menuX: right - menu.width - 110,
+                  side: "right" }
+            ];
+        }
+        function test_chooserPlacement(data) {
+            menu.listArea = listAreaItem;
+            menu.x = data.menuX;
+            menu.y = 300;
+            menu.open();
+            tryVerify(function() { return menu.opened; });
+            menu.openChooser();
+            tryVerify(function() { return menu.portChooser.opened; });
+            var chooser = menu.portChooser;
+            if (data.side === "right")
+                compare(chooser.x, menu.x + menu.width);
+            else
+                compare(chooser.x + chooser.width, menu.x);
+            verify(chooser.x >= 0 && chooser.x + chooser.width <= win.rightRectId.width);
+            compare(chooser.y, listAreaItem.y + 10);
+            compare(chooser.height, listAreaItem.height - 20);
+            menu.listArea = null;
+        }
 
         function test_chooserRows() {
             openChooser();

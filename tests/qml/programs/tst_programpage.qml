@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import Qt.labs.platform 1.1 as Platform
 import "qrc:/"
 
 // The Program Proxy page in the main window's place, over the real Controller on the
@@ -137,6 +138,51 @@ MainWindowHarness {
                 Standin.signIn();
                 tryVerify(function() { return Controller.getIsLogin(); }, 20000);
             }
+        }
+
+        // The program menu opens inside the page wherever the tile is, as high as its five
+        // entries from the start, so that the last entry lies inside the box.
+        function test_menuStaysInsideThePage_data() {
+            return [
+                { tag: "top left", x: 20, y: 20 },
+                { tag: "bottom left", x: 20, y: page.height - 10 },
+                { tag: "bottom right", x: page.width - 10, y: page.height - 10 }
+            ];
+        }
+        function test_menuStaysInsideThePage(data) {
+            setPrograms(["/bin/true"]);
+            var menu = page.programMenu;
+            page.tileClicked(page.programs[0], true, data.x, data.y);
+            verify(menu.opened || menu.visible);
+            compare(menu.height, 5 * 36);
+            verify(menu.x >= 0 && menu.x + menu.width <= page.width);
+            verify(menu.y >= 0 && menu.y + menu.height <= page.height);
+            var last = find("launchOptionsEntry");
+            tryVerify(function() { return last.y + last.height === menu.height; });
+            menu.close();
+            tryVerify(function() { return !menu.visible; });
+        }
+
+        // The add tile's file dialog starts on the desktop, or in the home folder while
+        // there is no desktop folder (never in the program's working folder).
+        function test_fileDialogStartFolder_data() {
+            return [
+                { tag: "no desktop folder", desktop: false },
+                { tag: "a desktop folder", desktop: true }
+            ];
+        }
+        function test_fileDialogStartFolder(data) {
+            verify(Standin.setDesktopFolder(data.desktop));
+            var expected = Platform.StandardPaths.writableLocation(
+                        data.desktop ? Platform.StandardPaths.DesktopLocation
+                                     : Platform.StandardPaths.HomeLocation);
+            var dialog = page.fileDialog;
+            page.tileClicked(page.programs[page.programs.length - 1], false, 0, 0);
+            tryVerify(function() { return dialog.visible; });
+            compare(String(dialog.folder).replace(/\/$/, ""), String(expected));
+            dialog.close();
+            tryVerify(function() { return !dialog.visible; });
+            verify(Standin.setDesktopFolder(false));
         }
 
         function test_deleteIconAndEntry() {
@@ -320,6 +366,26 @@ MainWindowHarness {
             compare(Controller.getAutoProxyCountry(), "");
             compare(Controller.getAutoProxyState(), "");
             compare(Controller.getAutoProxyCity(), "");
+        }
+
+        // A choice that empties the boxes after it stores them emptied: the stored state
+        // and city never belong to another country (or the city to another state).
+        function test_choiceStoresTheEmptiedBoxes_data() {
+            return [
+                { tag: "country", box: "countryCombox", text: "[JP] Japan", state: "",
+                  city: "" },
+                { tag: "state", box: "stateCombox", text: "Tokyo", state: "Tokyo", city: "" }
+            ];
+        }
+        function test_choiceStoresTheEmptiedBoxes(data) {
+            page.autoProxyTab.checked = true;
+            Controller.setAutoProxyState("Texas");
+            Controller.setAutoProxyCity("Dallas");
+            page.filterBar[data.box].choose(0, data.text);
+            compare(page.filterBar[data.box].currentText, data.text);
+            compare(Controller.getAutoProxyState(), data.state);
+            compare(Controller.getAutoProxyCity(), data.city);
+            compare(page.filterBar.cityCombox.currentText, "");
         }
 
         // A phone's change shows on the page; its start and stop switch the buttons.

@@ -1,8 +1,12 @@
-// Developer tool: renders the splash and the main window in both themes at the small
-// and a large size, and signed in at the small size (also with the language popup and in
-// Chinese), and writes them as PNG files, to look at by eye.
+// Developer tool: renders the splash, the main window signed out, and then, signed in with
+// lines on every list, every page of the main window in both languages, both themes, at
+// 1200x720 and at the screen's size; then a few open popups and dialogs (the language
+// popup, the row menu with its port chooser, the program menu, a toast over a dialog).
+// It writes PNG files to look at by eye:
 //   kiv_screenshots_main OUTDIR
+// Page shots are named page_<page>_<en|zh>_<light|dark>_<W>x<H>.png.
 // Run it on an X display (xvfb-run -s "-screen 0 1920x1080x24").
+#include "../mainwindowpages.h"
 #include "core/controller.h"
 #include "model/proxyserverinfo.h"
 #include "model/updateinfo.h"
@@ -19,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
@@ -75,6 +80,8 @@ int main(int argc, char *argv[])
         installFontFallbacks();
         registerQmlTypes();
 
+        // The owner of the lines the pages show, gone only after the window.
+        QObject owner;
         QQmlApplicationEngine engine;
         engine.load(QUrl(QStringLiteral("qrc:/mainStart.qml")));
         if (engine.rootObjects().isEmpty())
@@ -88,87 +95,59 @@ int main(int argc, char *argv[])
         if (!main)
             return 1;
         const QSize large = main->screen()->size();
-        // Signed out at both sizes, then signed in with a running engine at the small one.
-        const auto shoot = [&](const QString &state, const QList<QSize> &sizes) {
+        const QList<QSize> sizes{QSize(1200, 720), large};
+        const auto find = [&](const QString &name) { return main->findChild<QObject *>(name); };
+        const auto setTheme = [&](int theme) {
+            // As the skin toggle does it.
+            Controller::getInstance()->setTheme(theme);
+            QMetaObject::invokeMethod(main, "changeTheme", Q_ARG(QVariant, theme));
+            if (QObject *toggle = find(QStringLiteral("skinToggle")))
+                toggle->setProperty("isLight", theme == 1);
+        };
+        const auto themeName = [](int theme) {
+            return theme == 1 ? QStringLiteral("light") : QStringLiteral("dark");
+        };
+        const auto resize = [&](const QSize &size) {
+            main->setPosition(0, 0);
+            main->resize(size);
+        };
+        // Both themes at the given sizes, named main_<theme><state>_<W>x<H>.png.
+        const auto shoot = [&](const QString &state, const QList<QSize> &at) {
             for (int theme : {1, 2}) {
-                // As the skin toggle does it.
-                Controller::getInstance()->setTheme(theme);
-                QMetaObject::invokeMethod(main, "changeTheme", Q_ARG(QVariant, theme));
-                if (QObject *toggle = main->findChild<QObject *>(QStringLiteral("skinToggle")))
-                    toggle->setProperty("isLight", theme == 1);
-                for (const QSize &size : sizes) {
-                    main->setPosition(0, 0);
-                    main->resize(size);
-                    const QString name =
-                        QStringLiteral("/main_%1%2_%3x%4.png")
-                            .arg(theme == 1 ? QStringLiteral("light") : QStringLiteral("dark"))
-                            .arg(state)
-                            .arg(size.width())
-                            .arg(size.height());
+                setTheme(theme);
+                for (const QSize &size : at) {
+                    resize(size);
+                    const QString name = QStringLiteral("/main_%1%2_%3x%4.png")
+                                             .arg(themeName(theme), state)
+                                             .arg(size.width())
+                                             .arg(size.height());
                     if (!grab(main, out + name))
                         result = 1;
                 }
             }
         };
-        shoot(QString(), {QSize(1200, 720), large});
+        // The first-run guide shows over everything; it has its own screenshots.
+        if (QObject *guide = find(QStringLiteral("guideImage")))
+            QMetaObject::invokeMethod(guide, "hide");
+        shoot(QString(), sizes);
 
         UserInfo *user = UserInfo::getInstance();
         user->setUserName(QStringLiteral("demo@kiv.test"));
         user->setEmail(QStringLiteral("demo@kiv.test"));
         user->setIpNums(20);
         user->setFlowBalance(5000);
+        controller->setIsLogin(true);
         QMetaObject::invokeMethod(main, "applySignedIn");
         // A start without a stored account opened the sign-in dialog; a sign-in closes it.
-        if (QObject *dialogs = main->findChild<QObject *>(QStringLiteral("loader2")))
+        QObject *dialogs = find(QStringLiteral("loader2"));
+        if (dialogs)
             dialogs->setProperty("source", QString());
         emit controller->localTranStatus(true);
-        shoot(QStringLiteral("_signedin"), {QSize(1200, 720)});
 
-        // The error toast of a cache deletion that left a folder behind.
-        for (int theme : {1, 2}) {
-            Controller::getInstance()->setTheme(theme);
-            QMetaObject::invokeMethod(main, "changeTheme", Q_ARG(QVariant, theme));
-            if (QObject *toggle = main->findChild<QObject *>(QStringLiteral("skinToggle")))
-                toggle->setProperty("isLight", theme == 1);
-            main->resize(QSize(1200, 720));
-            emit controller->browserCacheCleared(false);
-            if (!grab(main, out + QStringLiteral("/main_%1_cachefailed_1200x720.png")
-                                      .arg(theme == 1 ? QStringLiteral("light")
-                                                      : QStringLiteral("dark"))))
-                result = 1;
-        }
-
-        // The user popup with its language popup, then the window in Chinese (and with the
-        // sign-in dialog), switched there as the popup's row does it, and back.
-        QObject *userPopup = nullptr;
-        QObject *languagePopup = nullptr;
-        if (QObject *area = main->findChild<QObject *>(QStringLiteral("accountArea")))
-            userPopup = qvariant_cast<QObject *>(area->property("popup"));
-        if (userPopup)
-            languagePopup = qvariant_cast<QObject *>(userPopup->property("languagePopup"));
-        if (languagePopup) {
-            QMetaObject::invokeMethod(userPopup, "open");
-            QMetaObject::invokeMethod(userPopup, "openLanguage");
-            shoot(QStringLiteral("_languagepopup"), {QSize(1200, 720)});
-            QMetaObject::invokeMethod(languagePopup, "chosen", Q_ARG(int, 1));
-            shoot(QStringLiteral("_chinese"), {QSize(1200, 720)});
-            QMetaObject::invokeMethod(userPopup, "open");
-            QMetaObject::invokeMethod(userPopup, "openLanguage");
-            shoot(QStringLiteral("_chinese_languagepopup"), {QSize(1200, 720)});
-            QMetaObject::invokeMethod(userPopup, "close");
-            if (QObject *dialogs = main->findChild<QObject *>(QStringLiteral("loader2"))) {
-                dialogs->setProperty("source", QStringLiteral("qrc:/Login.qml"));
-                shoot(QStringLiteral("_chinese_login"), {QSize(1200, 720)});
-                dialogs->setProperty("source", QString());
-            }
-            QMetaObject::invokeMethod(languagePopup, "chosen", Q_ARG(int, 0));
-        } else {
-            qWarning("no language popup");
-            result = 1;
-        }
-
-        // The Proxy List with lines (some knowing little of their place, one flag missing)
-        // and the filter bar's second row, at the screen's size.
+        // Lines on every list: the catalogue (some knowing little of their place, one
+        // flag missing), today (online and offline, bound and not, both billings, API and
+        // favourite ones), favourites with remarks, static lines with days and hours left,
+        // the rotation history, user agents and two programs.
         QJsonArray lines;
         const QStringList countries{QStringLiteral("US"), QStringLiteral("DE"),
                                     QStringLiteral("JP"), QStringLiteral("GB"),
@@ -191,45 +170,13 @@ int main(int argc, char *argv[])
                 {QStringLiteral("server_region"), QStringLiteral("1")},
             });
         }
-        controller->setIsLogin(true);
         controller->dealProxyServerInfoV2(
             QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), lines}},
             QStringLiteral("all"));
-        if (QObject *bar = main->findChild<QObject *>(QStringLiteral("proxyListBar")))
-            bar->setProperty("expanded", true);
-        shoot(QStringLiteral("_proxylist"), {large});
-
-        // The ISP box filled from a new ISP list and opened, over the list sorted by IP.
-        QJsonObject isp;
-        isp.insert(QStringLiteral("US"),
-                   QJsonArray{QJsonObject{{QStringLiteral("isp"), QStringLiteral("Comcast")}},
-                              QJsonObject{{QStringLiteral("isp"), QStringLiteral("Verizon")}},
-                              QJsonObject{{QStringLiteral("isp"), QStringLiteral("AT&T")}}});
-        const QJsonArray area{QJsonObject{{QStringLiteral("code"), QStringLiteral("US")},
-                                          {QStringLiteral("name"), QStringLiteral("US")},
-                                          {QStringLiteral("state_list"), QJsonArray()}}};
-        controller->dealAreaList(
-            QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), area}}, true);
-        controller->dealGetAsnList(
-            QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), isp}}, true);
-        controller->sortAllProxyList(true, QStringLiteral("ip"));
-        if (QObject *box = main->findChild<QObject *>(QStringLiteral("ispCombox"))) {
-            if (QObject *popup = qvariant_cast<QObject *>(box->property("popup")))
-                QMetaObject::invokeMethod(popup, "open");
-        }
-        shoot(QStringLiteral("_isplist"), {large});
-        if (QObject *box = main->findChild<QObject *>(QStringLiteral("ispCombox"))) {
-            if (QObject *popup = qvariant_cast<QObject *>(box->property("popup")))
-                QMetaObject::invokeMethod(popup, "close");
-        }
-
-        // The user's own lines: today (online and offline, bound and not, both billings,
-        // API and favourite ones), the same as favourites with remarks, and static lines
-        // with days and hours left.
         QList<QObject *> today;
         QList<QObject *> favorites;
         QList<QObject *> statics;
-        QObject owner;
+        QList<QObject *> history;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (int i = 1; i <= 24; ++i) {
             const auto make = [&] {
@@ -263,69 +210,217 @@ int main(int argc, char *argv[])
                 line->setDaysRemaining(i);
                 line->setRemainingTimes(QStringLiteral("%1:15:09").arg(22 - i));
                 statics << line;
+                history << make();
             }
         }
         controller->setProxyTodayServerInfoList(today);
+        controller->setFavoriteProxyServerInfoList(favorites);
+        controller->setStaticProxyServerInfoList(statics);
+        controller->setProxyServerInfoListAutoHistory(history);
         controller->setQExpiringSoonNum(2);
         emit controller->expiringSoonNumChanged();
-        const auto checkTab = [&](const char *name) {
-            if (QObject *tab = main->findChild<QObject *>(QLatin1String(name)))
-                tab->setProperty("checked", true);
-        };
-        const auto setLines = [&](const char *page, const QList<QObject *> &lines) {
-            if (QObject *item = main->findChild<QObject *>(QLatin1String(page)))
-                QMetaObject::invokeMethod(item, "setLines",
-                                          Q_ARG(QVariant, QVariant::fromValue(lines)));
-        };
-        checkTab("todayListTab");
-        emit controller->todayListChanged();
-        shoot(QStringLiteral("_today"), {QSize(1200, 720), large});
-        checkTab("favoriteListTab");
-        setLines("favoriteListPage", favorites);
-        shoot(QStringLiteral("_favorite"), {QSize(1200, 720), large});
-        if (QObject *dialogs = main->findChild<QObject *>(QStringLiteral("loader2")))
-            dialogs->setProperty("source", QStringLiteral("qrc:/RemarkLineEdit.qml"));
-        shoot(QStringLiteral("_remark"), {QSize(1200, 720), large});
-        if (QObject *dialogs = main->findChild<QObject *>(QStringLiteral("loader2")))
-            dialogs->setProperty("source", QString());
-        checkTab("staticTab");
-        setLines("staticListPage", statics);
-        shoot(QStringLiteral("_static"), {QSize(1200, 720), large});
-        controller->setProxyTodayServerInfoList({});
-        // The Program Proxy page's four tabs, with two programs and a connected line.
+        QJsonArray agents;
+        for (int i = 1; i <= 6; ++i) {
+            agents.append(QJsonObject{
+                {QStringLiteral("id"), i},
+                {QStringLiteral("tag"),
+                 i % 2 ? QStringLiteral("chrome") : QStringLiteral("firefox")},
+                {QStringLiteral("user_agent"),
+                 QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like "
+                                "Gecko) DemoBrowser/%1.0 Safari/537.36")
+                     .arg(100 + i)}});
+        }
+        controller->dealUseragentList(
+            QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), agents}});
         controller->addPrograme(QStringLiteral("file:///bin/true"));
         controller->addPrograme(QStringLiteral("file:///bin/false"));
-        if (QObject *tab = main->findChild<QObject *>(QStringLiteral("programProxyTab")))
-            tab->setProperty("checked", true);
         emit controller->bindPortForProgramProxyStatus(
             true, QStringLiteral("10.7.0.1"), QStringLiteral("US"), QStringLiteral("Dallas"));
-        for (const char *tab :
-             {"programTab", "autoProxyProgramTab", "userAgentTab", "programSettingTab"}) {
-            if (QObject *t = main->findChild<QObject *>(QLatin1String(tab)))
-                t->setProperty("checked", true);
-            shoot(QStringLiteral("_") + QLatin1String(tab), {large});
+
+        // Every control shown: the Proxy List's automatic refresh and second filter row,
+        // and the second rows of the automatic proxies.
+        if (QObject *row = find(QStringLiteral("autoRefreshControls")))
+            row->setProperty("visible", true);
+        for (const char *bar : {"proxyListBar", "autoProxyFilterBar", "todayBar", "favoriteBar"}) {
+            if (QObject *item = find(QLatin1String(bar)))
+                item->setProperty("expanded", true);
         }
-        // The Auto Proxy and API Proxy sub-tabs (a link generated) and the Setting tab, in
-        // both window languages, at the screen's size.
-        const auto showTab = [&](const QString &name) {
-            if (QObject *tab = main->findChild<QObject *>(name))
-                tab->setProperty("checked", true);
-        };
-        if (QObject *page = main->findChild<QObject *>(QStringLiteral("autoProxyPage")))
+        if (QObject *page = find(QStringLiteral("autoProxyPage")))
             page->setProperty("expanded", true);
-        for (int language : {0, 1}) {
-            main->setProperty("currentLanguage", language);
-            const QString suffix = QStringLiteral("_lang%1").arg(language);
-            showTab(QStringLiteral("rotatingTab"));
-            showTab(QStringLiteral("autoProxyTab"));
-            shoot(QStringLiteral("_autoproxy") + suffix, {large});
-            showTab(QStringLiteral("apiProxyTab"));
-            QMetaObject::invokeMethod(main, "refreshApiLink");
-            shoot(QStringLiteral("_apiproxy") + suffix, {large});
-            showTab(QStringLiteral("settingTab"));
-            shoot(QStringLiteral("_setting") + suffix, {large});
+
+        const QList<MainWindowPage> &pages = mainWindowPages();
+        const auto showPage = [&](const MainWindowPage &page) {
+            for (const QString &tab : page.tabs) {
+                if (QObject *t = find(tab))
+                    t->setProperty("checked", true);
+            }
+            // The user's lists are read from the Controller as their tabs show them; the
+            // favourites as their own page keeps them.
+            if (QString::fromLatin1(page.name) == QLatin1String("favorite")) {
+                if (QObject *item = find(QStringLiteral("favoriteListPage")))
+                    QMetaObject::invokeMethod(item, "setLines",
+                                              Q_ARG(QVariant, QVariant::fromValue(favorites)));
+            }
+        };
+        QObject *userPopup = nullptr;
+        QObject *languagePopup = nullptr;
+        if (QObject *area = find(QStringLiteral("accountArea")))
+            userPopup = qvariant_cast<QObject *>(area->property("popup"));
+        if (userPopup)
+            languagePopup = qvariant_cast<QObject *>(userPopup->property("languagePopup"));
+        if (!languagePopup) {
+            qWarning("no language popup");
+            return 1;
         }
-        main->setProperty("currentLanguage", 0);
+        // The language as the language popup's row chooses it (0 English, 1 Chinese).
+        const auto setLanguage = [&](int index) {
+            QMetaObject::invokeMethod(languagePopup, "chosen", Q_ARG(int, index));
+        };
+        for (int language : {0, 1}) {
+            setLanguage(language);
+            const QString lang = language == 0 ? QStringLiteral("en") : QStringLiteral("zh");
+            for (int theme : {1, 2}) {
+                setTheme(theme);
+                for (const QSize &size : sizes) {
+                    resize(size);
+                    for (const MainWindowPage &page : pages) {
+                        showPage(page);
+                        const QString name =
+                            QStringLiteral("/page_%1_%2_%3_%4x%5.png")
+                                .arg(QLatin1String(page.name), lang, themeName(theme))
+                                .arg(size.width())
+                                .arg(size.height());
+                        if (!grab(main, out + name))
+                            result = 1;
+                    }
+                }
+            }
+        }
+        setLanguage(0);
+        showPage(pages.first());
+
+        // The user popup with its language popup, in both languages.
+        QMetaObject::invokeMethod(userPopup, "open");
+        QMetaObject::invokeMethod(userPopup, "openLanguage");
+        shoot(QStringLiteral("_languagepopup"), {QSize(1200, 720)});
+        setLanguage(1);
+        QMetaObject::invokeMethod(userPopup, "open");
+        QMetaObject::invokeMethod(userPopup, "openLanguage");
+        shoot(QStringLiteral("_chinese_languagepopup"), {QSize(1200, 720)});
+        QMetaObject::invokeMethod(userPopup, "close");
+        if (dialogs) {
+            dialogs->setProperty("source", QStringLiteral("qrc:/Login.qml"));
+            shoot(QStringLiteral("_chinese_login"), {QSize(1200, 720)});
+            dialogs->setProperty("source", QString());
+        }
+        setLanguage(0);
+
+        // The remark dialog over the favourites.
+        showPage(pages.at(2));
+        if (dialogs) {
+            dialogs->setProperty("source", QStringLiteral("qrc:/RemarkLineEdit.qml"));
+            shoot(QStringLiteral("_remark"), sizes);
+            dialogs->setProperty("source", QString());
+        }
+        showPage(pages.first());
+
+        // The ISP box filled from a new ISP list and opened, over the list sorted by IP.
+        QJsonObject isp;
+        isp.insert(QStringLiteral("US"),
+                   QJsonArray{QJsonObject{{QStringLiteral("isp"), QStringLiteral("Comcast")}},
+                              QJsonObject{{QStringLiteral("isp"), QStringLiteral("Verizon")}},
+                              QJsonObject{{QStringLiteral("isp"), QStringLiteral("AT&T")}}});
+        const QJsonArray area{QJsonObject{{QStringLiteral("code"), QStringLiteral("US")},
+                                          {QStringLiteral("name"), QStringLiteral("US")},
+                                          {QStringLiteral("state_list"), QJsonArray()}}};
+        controller->dealAreaList(
+            QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), area}}, true);
+        controller->dealGetAsnList(
+            QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), isp}}, true);
+        controller->sortAllProxyList(true, QStringLiteral("ip"));
+        QObject *ispPopup = nullptr;
+        if (QObject *box = find(QStringLiteral("ispCombox")))
+            ispPopup = qvariant_cast<QObject *>(box->property("popup"));
+        if (ispPopup)
+            QMetaObject::invokeMethod(ispPopup, "open");
+        shoot(QStringLiteral("_isplist"), {large});
+        if (ispPopup)
+            QMetaObject::invokeMethod(ispPopup, "close");
+
+        // A chosen country with a long label in the Proxy List's country box.
+        if (QObject *box = find(QStringLiteral("countryCombox")))
+            QMetaObject::invokeMethod(
+                box, "choose", Q_ARG(QVariant, 0),
+                Q_ARG(QVariant, QStringLiteral("[US] United States of America")));
+        shoot(QStringLiteral("_chosencountry"), {QSize(1200, 720)});
+
+        // The row menu of a Proxy List row near the right edge, with its port chooser.
+        QObject *rotating = find(QStringLiteral("rotatingListPages"));
+        QObject *menu =
+            rotating ? qvariant_cast<QObject *>(rotating->property("rowMenu")) : nullptr;
+        if (rotating && menu) {
+            for (const QSize &size : sizes) {
+                resize(size);
+                QTest::qWait(200);
+                auto *table = main->findChild<QQuickItem *>(QStringLiteral("proxyTable"));
+                auto *right = main->findChild<QQuickItem *>(QStringLiteral("rightRect"));
+                if (!table || !right)
+                    break;
+                main->setProperty("selectOnline", true);
+                const QPointF at = table->mapToItem(right, QPointF(table->width() - 40, 120));
+                QMetaObject::invokeMethod(rotating, "openRowMenu", Q_ARG(QVariant, at.x()),
+                                          Q_ARG(QVariant, at.y()),
+                                          Q_ARG(QVariant, QVariant::fromValue<QObject *>(table)));
+                QMetaObject::invokeMethod(menu, "openChooser");
+                for (int theme : {1, 2}) {
+                    setTheme(theme);
+                    grab(main, out + QStringLiteral("/main_%1_rowmenu_%2x%3.png")
+                                         .arg(themeName(theme))
+                                         .arg(size.width())
+                                         .arg(size.height()));
+                }
+                QMetaObject::invokeMethod(menu, "hideAll");
+            }
+        }
+
+        // The program menu of a tile near the bottom right of the page.
+        showPage(pages.at(6));
+        QObject *programPage = find(QStringLiteral("programPage"));
+        QObject *programMenu =
+            programPage ? qvariant_cast<QObject *>(programPage->property("programMenu")) : nullptr;
+        if (programMenu) {
+            resize(QSize(1200, 720));
+            controller->setIsStart(true);
+            // A right click on the first tile, as a person opens it.
+            QTest::qWait(200);
+            if (auto *grid = main->findChild<QQuickItem *>(QStringLiteral("programGrid"))) {
+                const QPointF tile = grid->mapToScene(QPointF(45, 45));
+                QTest::mouseClick(main, Qt::RightButton, Qt::NoModifier, tile.toPoint());
+            }
+            shoot(QStringLiteral("_programmenu"), {QSize(1200, 720)});
+            QMetaObject::invokeMethod(programMenu, "close");
+            controller->setIsStart(false);
+        }
+
+        // A toast over a dialog's veil, and the error toast of a cache deletion that left
+        // a folder behind.
+        showPage(pages.first());
+        main->setProperty("tips", QStringLiteral("The network proxy is successfully used."));
+        if (dialogs)
+            dialogs->setProperty("source", QStringLiteral("qrc:/Tips.qml"));
+        QMetaObject::invokeMethod(main, "showToast", Q_ARG(QVariant, 1),
+                                  Q_ARG(QVariant, QStringLiteral("Copy Success!")));
+        shoot(QStringLiteral("_toastoverdialog"), {QSize(1200, 720)});
+        if (dialogs)
+            dialogs->setProperty("source", QString());
+        for (int theme : {1, 2}) {
+            setTheme(theme);
+            resize(QSize(1200, 720));
+            emit controller->browserCacheCleared(false);
+            if (!grab(main, out + QStringLiteral("/main_%1_cachefailed_1200x720.png")
+                                      .arg(themeName(theme))))
+                result = 1;
+        }
         controller->setIsLogin(false);
     }
     delete Controller::getInstance();

@@ -218,7 +218,9 @@ int shootGuide(Shooter &s, const QString &out)
     QQuickItem *right = s.item("rightRect");
     if (pages && right) {
         const QPointF at = right->mapFromScene(QPointF(row.x() + 260, row.bottom()));
-        s.invoke(pages, "openRowMenu", at.x(), at.y());
+        QMetaObject::invokeMethod(
+            pages, "openRowMenu", Q_ARG(QVariant, at.x()), Q_ARG(QVariant, at.y()),
+            Q_ARG(QVariant, QVariant::fromValue<QObject *>(s.item("proxyTable"))));
     }
     QRectF menu;
     if (QObject *popup = s.object("rowMenu")) {

@@ -290,13 +290,21 @@ MainWindowHarness {
             page.cityCombox.choose(0, a.city);
             compare(Controller.getAutoProxyCity(), a.city);
             compare(page.cityCombox.currentText, a.city);
-            // Choosing the country from its list is not typing: nothing more is stored, and
-            // the boxes after it are emptied.
+            // Choosing the state again empties the city, which is stored emptied.
+            page.stateCombox.choose(0, a.state);
+            compare(page.cityCombox.currentText, "");
+            compare(Controller.getAutoProxyCity(), "");
+            page.cityCombox.choose(0, a.city);
+            compare(Controller.getAutoProxyCity(), a.city);
+            // Choosing the country from its list is not typing: the country is not stored,
+            // and the boxes after it are emptied, the stored state and city with them.
             Controller.setAutoProxyCountry("");
             page.countryCombox.choose(0, a.other);
             compare(Controller.getAutoProxyCountry(), "");
             compare(page.stateCombox.currentText, "");
             compare(page.cityCombox.currentText, "");
+            compare(Controller.getAutoProxyState(), "");
+            compare(Controller.getAutoProxyCity(), "");
         }
 
         // A city typed on this page is searched in this page's own country and state, not

@@ -17,9 +17,11 @@
 #include "testenv.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJSValue>
 #include <QJsonArray>
@@ -29,6 +31,7 @@
 #include <QNetworkReply>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -140,6 +143,15 @@ bool QmlStandin::writeProgramFile(const QString &name, const QString &text)
     const QByteArray bytes = text.toUtf8();
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
+}
+
+bool QmlStandin::setDesktopFolder(bool present)
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (present)
+        return QDir().mkpath(desktop);
+    QDir().rmdir(desktop);
+    return !QFileInfo::exists(desktop);
 }
 
 QString QmlStandin::systemTimeZone() const

@@ -113,6 +113,9 @@ public:
     Q_INVOKABLE void clearReadNotices();
     // A file of the program folder (a plain name, such as "timezone.txt") with this text.
     Q_INVOKABLE bool writeProgramFile(const QString &name, const QString &text);
+    // Makes or removes the (empty) desktop folder of the test's home; true when it is then
+    // as asked.
+    Q_INVOKABLE bool setDesktopFolder(bool present);
     // The zone of the time-zone layer's fake (a Windows id).
     Q_INVOKABLE QString systemTimeZone() const;
     // The elevated starts (the updater) the Controller asked for, by program path; the

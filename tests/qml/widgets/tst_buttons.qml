@@ -53,6 +53,28 @@ MainWindowHarness {
         releaseTextColor: "#1C1C1C"
     }
 
+    // A page button as the pages declare them: its colours bound to theme roles and to a
+    // state of its own (the rotation's "Stop Auto Proxy" turns red).
+    property bool running: false
+    property color stopColor: "#ee3e67"
+    ZQNorButton {
+        id: themedId
+        x: 300
+        y: 400
+        btText: "Copy Link"
+        buttonColor: mainWindow.running ? mainWindow.stopColor : btnBgColor
+        textColor: themeFontColor
+    }
+    ZQSpecialButton {
+        id: themedSpecialId
+        x: 300
+        y: 500
+        btText: "Check"
+        textColor: themeFontColor
+        pressedTextColor: themeBtnColor
+        releaseTextColor: themeFontColor
+    }
+
     SignalSpy {
         id: clickSpyId
         target: norId
@@ -138,6 +160,48 @@ MainWindowHarness {
             compare(googleId.opacity, 1);
             compare(googleId.border.color, googleId.borderColor);
             compare(text.color, googleId.releaseTextColor);
+        }
+
+        // A theme switch or a new colour shows at once, whether the pointer is over the
+        // button, has left it, or never came: nothing the hover did keeps an old colour.
+        function test_coloursFollowTheirBindings_data() {
+            var rows = [];
+            var pointers = ["away", "left", "over"];
+            for (var i = 0; i < pointers.length; ++i) {
+                rows.push({ tag: "theme, pointer " + pointers[i], pointer: pointers[i],
+                            change: "theme" });
+                rows.push({ tag: "own colour, pointer " + pointers[i], pointer: pointers[i],
+                            change: "running" });
+                rows.push({ tag: "text colour, pointer " + pointers[i], pointer: pointers[i],
+                            change: "special" });
+            }
+            return rows;
+        }
+        function test_coloursFollowTheirBindings(data) {
+            var button = data.change === "special" ? themedSpecialId : themedId;
+            var text = findChild(button, "text");
+            if (data.pointer !== "away")
+                mouseMove(button, 10, 10);
+            if (data.pointer === "left")
+                leave();
+            if (data.change === "running")
+                mainWindow.running = true;
+            else
+                mainWindow.changeTheme(2);
+            if (data.change === "special") {
+                verify(Qt.colorEqual(text.color, data.pointer === "over" ? mainWindow.themeBtnColor
+                                                                          : mainWindow.themeFontColor));
+            } else {
+                compare(button.color, data.change === "theme" ? mainWindow.btnBgColor
+                                                              : mainWindow.stopColor);
+                compare(text.color, mainWindow.themeFontColor);
+            }
+            mainWindow.changeTheme(1);
+            mainWindow.running = false;
+            leave();
+            compare(button.color, data.change === "special" ? Qt.rgba(0, 0, 0, 0)
+                                                            : mainWindow.btnBgColor);
+            compare(text.color, mainWindow.themeFontColor);
         }
 
         function test_opacityIsExitOpacity() {

@@ -49,6 +49,14 @@ MainWindowHarness {
         model: ["US"]
     }
 
+    ZQComboxCountry {
+        id: narrowCountryId
+        x: 900
+        y: 60
+        width: 120
+        model: ["[US] United States of America"]
+    }
+
     TestCase {
         name: "Combox"
         when: windowShown
@@ -58,6 +66,38 @@ MainWindowHarness {
             comboId.popup.close();
             comboId.currentText = "";
             mainWindow.log = [];
+            mainWindow.forceActiveFocus();
+        }
+
+        // A label wider than its box shows its start, however it came into the box.
+        function test_longLabelShowsItsStart_data() {
+            return [
+                { tag: "chosen from the list", how: "choose" },
+                { tag: "chosen after typing", how: "typeThenChoose" },
+                { tag: "set by the page", how: "set" }
+            ];
+        }
+        function test_longLabelShowsItsStart(data) {
+            var combo = narrowCountryId;
+            var input = findChild(combo, "input");
+            var label = "[US] United States of America";
+            combo.currentText = "";
+            if (data.how === "set") {
+                combo.currentText = label;
+            } else {
+                if (data.how === "typeThenChoose") {
+                    mouseClick(input);
+                    keyClick(Qt.Key_U);
+                    keyClick(Qt.Key_N);
+                }
+                openList(combo);
+                var list = combo.popup.contentItem;
+                tryVerify(function () { return list.itemAtIndex(0) !== null; });
+                mouseClick(list.itemAtIndex(0));
+            }
+            compare(combo.currentText, label);
+            verify(input.contentWidth > input.width, "the label is wider than its box");
+            compare(input.positionAt(1, input.height / 2), 0);
             mainWindow.forceActiveFocus();
         }
 
