@@ -146,19 +146,30 @@ void Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag)
 
 void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &requestTag)
 {
-    if (action == TimeoutAction::LineListTimeout) {
+    switch (action) {
+    case TimeoutAction::LineListTimeout:
         catalogue->dealLineListGaveUp(requestTag);
         return;
-    }
-    if (action == TimeoutAction::AsnListTimeout) {
+    case TimeoutAction::AreaListTimeout:
+        catalogue->dealAreaListGaveUp();
+        return;
+    case TimeoutAction::AsnListTimeout:
         ispZip.dealAsnListGaveUp();
         return;
-    }
-    if (action == TimeoutAction::ConfigTimeout || action == TimeoutAction::UpdateTimeout) {
+    case TimeoutAction::SetPortSessionTimeout:
+        portSessions->dealSetPortSessionGaveUp(requestTag);
+        return;
+    case TimeoutAction::ConfigTimeout:
+    case TimeoutAction::UpdateTimeout:
+    case TimeoutAction::ActivitiesTimeout:
+    case TimeoutAction::PartnerInfoTimeout:
+    case TimeoutAction::NoticeTimeout:
         serviceDataOwner.dealRequestGaveUp(action);
         return;
+    default:
+        account->dealRequestGaveUp(action);
+        return;
     }
-    account->dealRequestGaveUp(action);
 }
 
 void Controller::Owners::dealDialogRequestFailed(TimeoutAction action)
