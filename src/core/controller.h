@@ -24,6 +24,7 @@ class ProxyServerInfo;
 class QHttpMultiPart;
 class QNetworkReply;
 class QNetworkRequest;
+class UpdateDownload;
 struct ReplyRoute;
 
 // The program's single facade for the QML: every setting, list, identity value and
@@ -441,6 +442,8 @@ public:
     void httpRequestFile(const QString &url);
     int getDownloadFileSize() const;
     bool isDownloadRunning() const;
+    // The update download itself, made on first use (tests shorten its stall time).
+    UpdateDownload *updateDownload();
     // The transport itself: deadlines and trusted CAs (tests shorten the deadlines).
     HttpTransport *transport();
 
@@ -990,6 +993,10 @@ signals:
     void sendDownloadUpdatePraProgress(int currentValue, int maxValue);
     // The update file is complete and saved as updateFileName in configDir.
     void sendDownloadFileSuccess();
+    // An update download ended without the file, or could not start (not https, the
+    // file cannot be written): status false and the reason, in the Controller's language.
+    // A download asked for while one runs is no failure: the running one goes on.
+    void downloadUpdateFileStatus(bool status, QString message);
     // Time-outs (and, once their deadline passed, network errors) of the endpoints;
     // the catalogue's are with the catalogue.
     void updateTimeout();
