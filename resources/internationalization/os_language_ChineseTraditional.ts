@@ -1268,6 +1268,14 @@
         <source>(After setting, the program will default to using the currently selected billing model every time it starts)</source>
         <translation>（設置後，程序每次啟動都默認使用當前選擇的計費模式）</translation>
     </message>
+    <message>
+        <source>Failed to turn on the automatic launch!</source>
+        <translation>開啟開機自動啟動失敗！</translation>
+    </message>
+    <message>
+        <source>Failed to turn off the automatic launch!</source>
+        <translation>關閉開機自動啟動失敗！</translation>
+    </message>
 </context>
 <context>
     <name>StaticListPage</name>

@@ -1268,6 +1268,14 @@
         <source>(After setting, the program will default to using the currently selected billing model every time it starts)</source>
         <translation>(After setting, the program will default to using the currently selected billing model every time it starts)</translation>
     </message>
+    <message>
+        <source>Failed to turn on the automatic launch!</source>
+        <translation>Failed to turn on the automatic launch!</translation>
+    </message>
+    <message>
+        <source>Failed to turn off the automatic launch!</source>
+        <translation>Failed to turn off the automatic launch!</translation>
+    </message>
 </context>
 <context>
     <name>StaticListPage</name>

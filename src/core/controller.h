@@ -286,7 +286,8 @@ public:
     Q_INVOKABLE int getProxyModel() const { return m_state.settings.proxyModel; }
     Q_INVOKABLE void setProxyModel(int value) { m_state.settings.proxyModel = value; }
     Q_INVOKABLE QString getTimeZoneName() const { return m_state.settings.timeZoneName; }
-    Q_INVOKABLE bool getIsAutoStart() const { return m_state.settings.isAutoStart; }
+    // Whether the autostart entry exists now (isAutoStart follows it).
+    Q_INVOKABLE bool getIsAutoStart() const;
     Q_INVOKABLE bool getAutoSwitchApi() const { return m_state.settings.autoSwitchApi; }
     Q_INVOKABLE void setAutoSwitchApi(bool value) { m_state.settings.autoSwitchApi = value; }
     Q_INVOKABLE int getAutoSwitchTimer() const { return m_state.settings.autoSwitchTimer; }

@@ -7,6 +7,7 @@
 #include "model/proxyserverinfo.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
+#include "platform/autostartfile.h"
 #include "platform/elevatedlauncher.h"
 #include "platform/programlauncher.h"
 #include "platform/systemtimezone.h"
@@ -422,6 +423,15 @@ void QmlStandin::serveUpdate(const QString &how)
         url = QStringLiteral("https://127.0.0.1:%1").arg(TestPorts::take()) + path;
     }
     UpdateInfo::getInstance()->setDownUrl(url);
+}
+
+void QmlStandin::blockAutostart(bool blocked)
+{
+    const QString entry = AutostartFile::path(Controller::getInstance()->getStartupDir());
+    QFile::remove(entry);
+    QDir(entry).removeRecursively();
+    if (blocked)
+        QDir().mkpath(entry);
 }
 
 void QmlStandin::setUpdateStallTimeout(int ms)

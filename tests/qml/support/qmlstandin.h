@@ -100,6 +100,9 @@ public:
     Q_INVOKABLE void serveUpdate(const QString &how);
     // The download's stall time (how long it may receive nothing).
     Q_INVOKABLE void setUpdateStallTimeout(int ms);
+    // A folder under the autostart entry's name (no entry can be written there), or none;
+    // any entry is removed either way.
+    Q_INVOKABLE void blockAutostart(bool blocked);
     // The log since the last clearLog().
     Q_INVOKABLE bool logContains(const QString &text) const;
     Q_INVOKABLE void clearLog();
