@@ -677,7 +677,8 @@ public:
                                       const QString &startIp, const QString &endIp,
                                       const QString &num, const QString &startPort,
                                       const QString &dataType);
-    // Calls the last link now and every autoSwitchTimerForApi minutes; always false.
+    // Calls the last link now and every autoSwitchTimerForApi minutes: true when it runs
+    // (also when it ran already), false when the engine it calls has not started.
     Q_INVOKABLE bool startApiAutoProxy();
     Q_INVOKABLE bool stopApiAutoProxy();
     // The automatic rotation on the program port; both always true.
