@@ -23,17 +23,15 @@ QString text(Text which, int currentLanguage)
         return en ? QStringLiteral("Google sign-in was not completed. Please try again.")
                   : QStringLiteral("Google 登錄未完成，請重試。");
     case Text::LineListNoConnection:
-        return en ? QStringLiteral("Failed to get the proxy list: the server cannot be reached. "
-                                   "Please check your network and try again.")
-                  : QStringLiteral("獲取代理列表失敗：無法連接伺服器，請檢查網絡後重試。");
+        return en ? QStringLiteral("Failed to get the proxy list: the server cannot be reached.")
+                  : QStringLiteral("獲取代理列表失敗：無法連接伺服器。");
     case Text::AreaListNoConnection:
         return en ? QStringLiteral("Failed to get the country list: the server cannot be "
-                                   "reached. Please check your network and try again.")
-                  : QStringLiteral("獲取國家列表失敗：無法連接伺服器，請檢查網絡後重試。");
+                                   "reached.")
+                  : QStringLiteral("獲取國家列表失敗：無法連接伺服器。");
     case Text::BindNoAnswer:
-        return en ? QStringLiteral("Binding the port failed: the proxy engine did not answer. "
-                                   "Please try again.")
-                  : QStringLiteral("綁定端口失敗：代理引擎沒有回應，請重試。");
+        return en ? QStringLiteral("Binding the port failed: the proxy engine did not answer.")
+                  : QStringLiteral("綁定端口失敗：代理引擎沒有回應。");
     case Text::UpdateNotHttps:
         return en ? QStringLiteral("Update failed: the download address is not a secure "
                                    "(https) address.")

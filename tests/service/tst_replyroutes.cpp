@@ -493,8 +493,7 @@ void TestReplyRoutes::resendRuns()
     QCOMPARE(bindStatus.count(), 1);
     QCOMPARE(bindStatus.at(0).at(0).toBool(), false);
     QCOMPARE(bindStatus.at(0).at(1).toString(),
-             QStringLiteral("Binding the port failed: the proxy engine did not answer. "
-                            "Please try again."));
+             QStringLiteral("Binding the port failed: the proxy engine did not answer."));
     // The other port's run goes on.
     c.dealReplyTimeOut(engine + QStringLiteral("40002:0:203.0.113.6"));
     QCOMPARE(binds.count(), 5);
