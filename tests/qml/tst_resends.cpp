@@ -261,13 +261,7 @@ private slots:
         // The engine's API is the stand-in too: each balance the client learns goes there.
         m_backend.setAnswer(QStringLiteral("/api/refreshUserIpBalance"),
                             StandinAnswer::envelope(0, QString(), QStringLiteral("data")));
-        m_backendThread.start();
-        m_backend.moveToThread(&m_backendThread);
-        bool listening = false;
-        QMetaObject::invokeMethod(
-            &m_backend, [this, &listening] { listening = m_backend.listen(); },
-            Qt::BlockingQueuedConnection);
-        QVERIFY(listening);
+        QVERIFY(m_backend.listenOnThread(m_backendThread));
         app.deployment.accountHost = m_backend.baseUrl();
         app.deployment.catalogueHostSocks = m_backend.baseUrl();
         app.deployment.catalogueHostHttp = m_backend.baseUrl();
@@ -322,14 +316,7 @@ private slots:
         delete Controller::getInstance();
         delete UserInfo::getInstance();
         delete UpdateInfo::getInstance();
-        if (m_backendThread.isRunning()) {
-            QMetaObject::invokeMethod(
-                &m_backend,
-                [this] { m_backend.moveToThread(QCoreApplication::instance()->thread()); },
-                Qt::BlockingQueuedConnection);
-            m_backendThread.quit();
-            m_backendThread.wait();
-        }
+        m_backend.leaveThread(m_backendThread);
     }
 
     void resendsStopAfterThree_data()
