@@ -201,6 +201,10 @@
         <source>Tip:After enabling the automatic proxy function, the exit IP corresponding to each port will change at regular intervals based on the query conditions and port range you set. Please note that fees will be deducted every time.</source>
         <translation>提示：開啟自動代理功能後，每個端口對應的出口IP將按您設置的查詢條件和端口範圍定時更換。請注意，每次更換都會扣費。</translation>
     </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先啟動代理！</translation>
+    </message>
 </context>
 <context>
     <name>BillingBox</name>
@@ -1267,6 +1271,14 @@
     <message>
         <source>(After setting, the program will default to using the currently selected billing model every time it starts)</source>
         <translation>（設置後，程序每次啟動都默認使用當前選擇的計費模式）</translation>
+    </message>
+    <message>
+        <source>Failed to turn on the automatic launch!</source>
+        <translation>開啟開機自動啟動失敗！</translation>
+    </message>
+    <message>
+        <source>Failed to turn off the automatic launch!</source>
+        <translation>關閉開機自動啟動失敗！</translation>
     </message>
 </context>
 <context>

@@ -201,6 +201,10 @@
         <source>Tip:After enabling the automatic proxy function, the exit IP corresponding to each port will change at regular intervals based on the query conditions and port range you set. Please note that fees will be deducted every time.</source>
         <translation>Tip:After enabling the automatic proxy function, the exit IP corresponding to each port will change at regular intervals based on the query conditions and port range you set. Please note that fees will be deducted every time.</translation>
     </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>Please start the proxy first!</translation>
+    </message>
 </context>
 <context>
     <name>BillingBox</name>
@@ -1267,6 +1271,14 @@
     <message>
         <source>(After setting, the program will default to using the currently selected billing model every time it starts)</source>
         <translation>(After setting, the program will default to using the currently selected billing model every time it starts)</translation>
+    </message>
+    <message>
+        <source>Failed to turn on the automatic launch!</source>
+        <translation>Failed to turn on the automatic launch!</translation>
+    </message>
+    <message>
+        <source>Failed to turn off the automatic launch!</source>
+        <translation>Failed to turn off the automatic launch!</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,7 @@
 #include "service/heldlines.h"
 #include "service/replyrouter.h"
 #include "service/replyroutes.h"
+#include "service/sessiontexts.h"
 #include "service/transport.h"
 #include "storage/listfiles.h"
 
@@ -365,6 +366,13 @@ void PortSessions::dealSetPortSessionTimeout(const QString &requestTag)
     // Only this request gave up; another one in flight on the same port keeps its bind.
     takePendingBind(requestTag);
     emit setPortSessionTimeout(portOfTag(requestTag));
+}
+
+void PortSessions::dealSetPortSessionGaveUp(const QString &requestTag)
+{
+    takePendingBind(requestTag);
+    emit setPortSessionStatus(
+        false, SessionTexts::text(SessionTexts::Text::BindNoAnswer, m_state.currentLanguage));
 }
 
 void PortSessions::setPortSessionToday(const QString &port)

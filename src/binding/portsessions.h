@@ -99,6 +99,10 @@ public:
     // The transport gave up on the request tagged requestTag: its answer will not come.
     // Its oldest pending bind is forgotten, then setPortSessionTimeout tells the port.
     void dealSetPortSessionTimeout(const QString &requestTag);
+    // The bind tagged requestTag failed too often in a row and is not sent again: its
+    // pending bind is forgotten and setPortSessionStatus reports false with the
+    // no-answer text. The local bind stays, as after any unanswered bind.
+    void dealSetPortSessionGaveUp(const QString &requestTag);
 
     // Asks for the IP balance again in 3 s (after a bind billed by IP count).
     void startRefreshIpBalanceTask();

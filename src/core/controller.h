@@ -24,6 +24,7 @@ class ProxyServerInfo;
 class QHttpMultiPart;
 class QNetworkReply;
 class QNetworkRequest;
+class UpdateDownload;
 struct ReplyRoute;
 
 // The program's single facade for the QML: every setting, list, identity value and
@@ -285,7 +286,8 @@ public:
     Q_INVOKABLE int getProxyModel() const { return m_state.settings.proxyModel; }
     Q_INVOKABLE void setProxyModel(int value) { m_state.settings.proxyModel = value; }
     Q_INVOKABLE QString getTimeZoneName() const { return m_state.settings.timeZoneName; }
-    Q_INVOKABLE bool getIsAutoStart() const { return m_state.settings.isAutoStart; }
+    // Whether the autostart entry exists now (isAutoStart follows it).
+    Q_INVOKABLE bool getIsAutoStart() const;
     Q_INVOKABLE bool getAutoSwitchApi() const { return m_state.settings.autoSwitchApi; }
     Q_INVOKABLE void setAutoSwitchApi(bool value) { m_state.settings.autoSwitchApi = value; }
     Q_INVOKABLE int getAutoSwitchTimer() const { return m_state.settings.autoSwitchTimer; }
@@ -441,6 +443,8 @@ public:
     void httpRequestFile(const QString &url);
     int getDownloadFileSize() const;
     bool isDownloadRunning() const;
+    // The update download itself, made on first use (tests shorten its stall time).
+    UpdateDownload *updateDownload();
     // The transport itself: deadlines and trusted CAs (tests shorten the deadlines).
     HttpTransport *transport();
 
@@ -673,7 +677,8 @@ public:
                                       const QString &startIp, const QString &endIp,
                                       const QString &num, const QString &startPort,
                                       const QString &dataType);
-    // Calls the last link now and every autoSwitchTimerForApi minutes; always false.
+    // Calls the last link now and every autoSwitchTimerForApi minutes: true when it runs
+    // (also when it ran already), false when the engine it calls has not started.
     Q_INVOKABLE bool startApiAutoProxy();
     Q_INVOKABLE bool stopApiAutoProxy();
     // The automatic rotation on the program port; both always true.
@@ -990,6 +995,10 @@ signals:
     void sendDownloadUpdatePraProgress(int currentValue, int maxValue);
     // The update file is complete and saved as updateFileName in configDir.
     void sendDownloadFileSuccess();
+    // An update download ended without the file, or could not start (not https, the
+    // file cannot be written): status false and the reason, in the Controller's language.
+    // A download asked for while one runs is no failure: the running one goes on.
+    void downloadUpdateFileStatus(bool status, QString message);
     // Time-outs (and, once their deadline passed, network errors) of the endpoints;
     // the catalogue's are with the catalogue.
     void updateTimeout();

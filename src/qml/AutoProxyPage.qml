@@ -55,8 +55,10 @@ Item {
         Controller.createApiLink(f[0], f[1], f[2], f[3], f[4], startIpInputId.text,
                                  endIpInputId.text, portNumInputId.text, beginPortInputId.text,
                                  "json");
-        Controller.startApiAutoProxy();
-        running = true;
+        // It runs only on a started engine; otherwise the page stays stopped and says why.
+        running = Controller.startApiAutoProxy();
+        if (!running)
+            mainWindow.showToast(0, qsTr("Please start the proxy first!"));
     }
 
     function stop() {

@@ -106,8 +106,11 @@ Item {
                 loader4Id.source = "";
         }
         function onSetPortSessionStatus(status, message) {
-            if (status)
+            // A bind whose today list could not be saved says so (the owner's text).
+            if (status && (message === "" || message === "Bind Success!"))
                 mainWindow.showToast(1, qsTr("Extract Success!"));
+            else if (status)
+                mainWindow.showToast(0, message);
             else
                 handlersId.showTips(handlersId.refusalText(message));
             handlersId.proxyListStale();

@@ -21,6 +21,15 @@ Item {
         return source === "qrc:/Login.qml" || source === "qrc:/Register.qml";
     }
 
+    // A tips dialog: in loader2Id, unless a sign-in dialog waits there for the user, who
+    // would lose what they typed; the tips then go above it, in loaderTipsId.
+    function openTips(source) {
+        if (holdsSignInDialog())
+            loaderTipsId.source = source;
+        else
+            loader2Id.source = source;
+    }
+
     Connections {
         target: Controller
         function onLoginStatus(status, message) {

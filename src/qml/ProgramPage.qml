@@ -289,9 +289,9 @@ Item {
         function onProgramProxyStatus(message) {
             console.info("programProxyStatus:", message);
         }
+        // Every answer replaces the list, a failed one with none.
         function onUseragentStatus(status) {
-            if (status)
-                pageId.userAgents = Controller.getUserAgentList();
+            pageId.userAgents = Controller.getUserAgentList();
         }
         function onAutoProxyParamChangeByPhone() {
             pageId.showSettings();

@@ -130,7 +130,7 @@ Item {
 
     function showTipsDialog(text) {
         tips = text;
-        loader2Id.source = "qrc:/Tips.qml";
+        mainWindow.openTips("qrc:/Tips.qml");
     }
 
     // Signed in: true. Otherwise the Login dialog with the error toast.

@@ -36,11 +36,14 @@ Item {
         loader2Id.source = "qrc:/Tips.qml";
     }
 
+    // The switch shows whether the entry exists: a failed change says so and puts the
+    // switch back.
     function autoStartToggled(on) {
-        if (on)
-            Controller.createAutoStartLink();
-        else
-            Controller.deleteAutoStartLink();
+        var done = on ? Controller.createAutoStartLink() : Controller.deleteAutoStartLink();
+        if (!done)
+            mainWindow.showToast(0, on ? qsTr("Failed to turn on the automatic launch!")
+                                       : qsTr("Failed to turn off the automatic launch!"));
+        autoStartSwitchId.checked = Controller.getIsAutoStart();
     }
 
     // "Used": an empty or "0" begin port is 10000 and an empty or "0" count 100; a range
@@ -88,6 +91,9 @@ Item {
         Controller.setRechargeMode(byIp ? 0 : 1);
         mainWindow.showToast(1, qsTr("Setting successful !"));
     }
+
+    // The entry may have been changed outside the program since the page was made.
+    onVisibleChanged: if (visible) autoStartSwitchId.checked = Controller.getIsAutoStart()
 
     // The region combo shows the stored entry in the current language.
     onRegionEntriesChanged: regionComboxId.currentText = regionEntries[Controller.getSelectRegion()]

@@ -14,6 +14,8 @@ DialogFrame {
     property bool downloading: false
     // The download's progress: a fraction, or -1 while the size is not known.
     property real progress: 0
+    // Why the last download ended without the file ("" while none failed).
+    property string failure: ""
 
     boxWidth: 294
     boxHeight: 220
@@ -52,6 +54,7 @@ DialogFrame {
     }
 
     function startDownload() {
+        failure = "";
         downloading = true;
         progress = 0;
         Controller.downloadUpdateFile(UpdateInfo.getDownUrl());
@@ -65,6 +68,14 @@ DialogFrame {
         target: Controller
         function onSendDownloadUpdatePraProgress(currentValue, maxValue) {
             updateId.setProgress(currentValue, maxValue);
+        }
+        // A download that ended without the file (or did not start): the reason, and the
+        // buttons again.
+        function onDownloadUpdateFileStatus(status, message) {
+            if (status)
+                return;
+            updateId.failure = message;
+            updateId.downloading = false;
         }
         function onSendDownloadFileSuccess() {
             if (Controller.runProgrameByUpdateExe())
@@ -102,6 +113,22 @@ DialogFrame {
                 onLinkActivated: Controller.jumpUrl(link)
             }
         }
+    }
+
+    Text {
+        objectName: "failureText"
+        visible: updateId.failure !== "" && !updateId.downloading
+        anchors.top: notesBoxId.bottom
+        anchors.topMargin: 4
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 262
+        text: updateId.failure
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        color: "#FF3B30"
+        font.pixelSize: 11
     }
 
     Row {

@@ -213,7 +213,13 @@ Window {
 
     function showTips(text) {
         tips = text;
-        loader2Id.source = "qrc:/Tips.qml";
+        openTips("qrc:/Tips.qml");
+    }
+
+    // A tips dialog ("qrc:/Tips.qml" or "qrc:/Tips2.qml"), which never takes the place of
+    // a sign-in dialog the user is filling in.
+    function openTips(source) {
+        dialogAnswersId.openTips(source);
     }
 
     // The Login dialog (of the account dialogs) in the topmost loader.
@@ -389,8 +395,11 @@ Window {
         rotatingListPagesId.todayPage.setLines(lines);
     }
 
+    // The Proxy List request again: a batch asks for its port count, as it did at first.
     function getLineListWithFilters(isAppend) {
-        rotatingListPagesId.sendLineList(getLineNum, isAppend, Controller.getIsBatchSet());
+        var batch = Controller.getIsBatchSet();
+        rotatingListPagesId.sendLineList(batch ? Controller.getPortNum() : getLineNum, isAppend,
+                                         batch);
     }
 
     function applySignedIn() {
@@ -1139,6 +1148,13 @@ Window {
         anchors.fill: parent
         z: 300001
     }
+    // A tips dialog over a sign-in dialog of loader2Id (DialogAnswers.openTips).
+    Loader {
+        id: loaderTipsId
+        objectName: "loaderTips"
+        anchors.fill: parent
+        z: 300002
+    }
     Loader {
         id: loader3Id
         objectName: "loader3"
@@ -1217,7 +1233,7 @@ Window {
             } else {
                 ipCheckRowId.addressColor = "#ff5764";
                 mainWindow.tips = message;
-                loader2Id.source = "qrc:/Tips2.qml";
+                mainWindow.openTips("qrc:/Tips2.qml");
                 chineEnvTipsRectId.visible = true;
             }
         }
@@ -1273,8 +1289,8 @@ Window {
             mainFrameId.enabled = true;
         }
 
-        // Time-outs answered by sending the request again; after repeated network errors
-        // the transport stops raising them.
+        // Time-outs answered by sending the request again; after three re-sends in a row
+        // without an answer the request stops, and its status says false instead.
         function onLoginTimeout() {
             Controller.loginStored();
         }

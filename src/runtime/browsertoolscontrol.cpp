@@ -480,6 +480,14 @@ QString BrowserToolsControl::doCmd(const QString &command, bool *ok)
     return output;
 }
 
+bool BrowserToolsControl::getIsAutoStart()
+{
+    // The stored setting may be an older run's (or the default "on" of a fresh home):
+    // the entry on disk is what starts the program.
+    m_state.settings.isAutoStart = QFileInfo(AutostartFile::path(m_state.startupDir)).isFile();
+    return m_state.settings.isAutoStart;
+}
+
 bool BrowserToolsControl::createAutoStartLink()
 {
     const QString executable = m_autostartExecutable.isEmpty()

@@ -59,6 +59,7 @@ public:
     // empty "success") and `ok` false.
     QString doCmd(const QString &command, bool *ok = nullptr);
     // The autostart entry in startupDir; isAutoStart follows what is on disk.
+    bool getIsAutoStart();
     bool createAutoStartLink();
     bool deleteAutoStartLink();
     // The program folder's updater, started shown through the elevated launcher.

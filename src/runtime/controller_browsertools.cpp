@@ -55,6 +55,11 @@ QString Controller::doCmd(const QString &command)
     return d->browserToolsControl->doCmd(command);
 }
 
+bool Controller::getIsAutoStart() const
+{
+    return d->browserToolsControl->getIsAutoStart();
+}
+
 bool Controller::createAutoStartLink()
 {
     return d->browserToolsControl->createAutoStartLink();

@@ -492,6 +492,12 @@ bool ProgramProxyControl::startApiAutoProxy()
     QTimer *timer = m_state.timers.apiAutoProxyTimer;
     if (m_apiAutoRunning) {
         qCDebug(lcRuntime) << "startApiAutoProxy: already running";
+        return true;
+    }
+    // The link calls the engine's API: without the engine nothing would ever answer, and
+    // the engine's stop would end the mode anyway.
+    if (!m_state.isStart) {
+        qCInfo(lcRuntime) << "startApiAutoProxy: the engine has not started";
         return false;
     }
     m_apiAutoRunning = true;
@@ -505,7 +511,7 @@ bool ProgramProxyControl::startApiAutoProxy()
     qCDebug(lcRuntime).noquote() << "autoExtractLink:" << m_apiAutoLink.base;
     qCDebug(lcRuntime).noquote() << "apiExtractQuery:" << ApiLink::queryText(m_apiAutoLink.query);
     onApiAutoProxyTimer();
-    return false;
+    return true;
 }
 
 void ProgramProxyControl::onApiAutoProxyTimer()

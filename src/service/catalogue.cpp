@@ -88,6 +88,12 @@ void Catalogue::dealAreaList(const QJsonObject &obj, bool fromLocal)
     emit getAreaListStatus(true, QString());
 }
 
+void Catalogue::dealAreaListGaveUp()
+{
+    emit getAreaListStatus(false, SessionTexts::text(SessionTexts::Text::AreaListNoConnection,
+                                                     m_state.currentLanguage));
+}
+
 QStringList Catalogue::getCountryNameList() const
 {
     return AreaCatalogue::countryNameList(countryItemList, m_state.settings.limitCountryCode);

@@ -62,6 +62,9 @@ public:
     void getAreaList();
     // The area reply: from the network (router), or the cached copy (fromLocal true).
     void dealAreaList(const QJsonObject &obj, bool fromLocal);
+    // The area request failed too often in a row and is not sent again: the tree stays as
+    // it is and the status reports false with the no-connection text.
+    void dealAreaListGaveUp();
 
     // Texts of the country, state and city boxes (sorted; states and cities bounded).
     QStringList getCountryNameList() const;

@@ -78,7 +78,7 @@ void Controller::httpRequestByGet(const QString &url, const QString &query)
     d->transport.httpRequestByGet(url, query);
 }
 
-void Controller::httpRequestFile(const QString &url)
+UpdateDownload *Controller::updateDownload()
 {
     if (!d->updateDownload) {
         d->updateDownload = new UpdateDownload(this);
@@ -86,10 +86,25 @@ void Controller::httpRequestFile(const QString &url)
                 &Controller::sendDownloadUpdatePraProgress);
         connect(d->updateDownload, &UpdateDownload::succeeded, this,
                 &Controller::sendDownloadFileSuccess);
+        connect(d->updateDownload, &UpdateDownload::failed, this,
+                [this](UpdateDownload::Failure why) {
+                    emit downloadUpdateFileStatus(
+                        false, d->updateDownload->failureText(why, m_state.currentLanguage));
+                });
     }
-    d->updateDownload->start(QUrl(url),
-                             m_state.configDir + QLatin1Char('/') + m_state.updateFileName,
-                             d->http ? d->http->tlsConfiguration() : QSslConfiguration());
+    return d->updateDownload;
+}
+
+void Controller::httpRequestFile(const QString &url)
+{
+    UpdateDownload *download = updateDownload();
+    const UpdateDownload::Start started =
+        download->start(QUrl(url), m_state.configDir + QLatin1Char('/') + m_state.updateFileName,
+                        d->http ? d->http->tlsConfiguration() : QSslConfiguration());
+    // A download asked for while one runs is no failure: the running one goes on.
+    if (started != UpdateDownload::Start::Started && started != UpdateDownload::Start::Busy)
+        emit downloadUpdateFileStatus(
+            false, UpdateDownload::startFailureText(started, m_state.currentLanguage));
 }
 
 int Controller::getDownloadFileSize() const
@@ -146,19 +161,30 @@ void Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag)
 
 void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &requestTag)
 {
-    if (action == TimeoutAction::LineListTimeout) {
+    switch (action) {
+    case TimeoutAction::LineListTimeout:
         catalogue->dealLineListGaveUp(requestTag);
         return;
-    }
-    if (action == TimeoutAction::AsnListTimeout) {
+    case TimeoutAction::AreaListTimeout:
+        catalogue->dealAreaListGaveUp();
+        return;
+    case TimeoutAction::AsnListTimeout:
         ispZip.dealAsnListGaveUp();
         return;
-    }
-    if (action == TimeoutAction::ConfigTimeout || action == TimeoutAction::UpdateTimeout) {
+    case TimeoutAction::SetPortSessionTimeout:
+        portSessions->dealSetPortSessionGaveUp(requestTag);
+        return;
+    case TimeoutAction::ConfigTimeout:
+    case TimeoutAction::UpdateTimeout:
+    case TimeoutAction::ActivitiesTimeout:
+    case TimeoutAction::PartnerInfoTimeout:
+    case TimeoutAction::NoticeTimeout:
         serviceDataOwner.dealRequestGaveUp(action);
         return;
+    default:
+        account->dealRequestGaveUp(action);
+        return;
     }
-    account->dealRequestGaveUp(action);
 }
 
 void Controller::Owners::dealDialogRequestFailed(TimeoutAction action)

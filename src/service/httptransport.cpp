@@ -27,6 +27,8 @@ constexpr char kCertificateErrorsProperty[] = "kivCertificateErrors";
 constexpr char kTooLargeProperty[] = "kivTooLarge";
 // The deadline of a request that failed, which then takes the time-out's way.
 constexpr char kFailedDeadlineName[] = "kivFailedRequestDeadline";
+// Dynamic property of such a deadline: the key of its request.
+constexpr char kFailedKeyProperty[] = "kivReplyKey";
 
 // A certificate error as the log names it: a short name where one tells the usual
 // causes apart (a missing CA file, a wrong host, an old certificate), and Qt's text.
@@ -234,12 +236,21 @@ void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipar
 
 void HttpTransport::expireDeadlines()
 {
+    expireDeadlines(QString());
+}
+
+void HttpTransport::expireDeadlines(const QString &replyKey)
+{
     // Replies (with their deadlines) are children of their managers, which are ours.
-    for (QReplyTimeout *deadline : findChildren<QReplyTimeout *>())
-        deadline->expire();
+    for (QReplyTimeout *deadline : findChildren<QReplyTimeout *>()) {
+        if (replyKey.isEmpty() ||
+            (deadline->parent() && deadline->parent()->objectName() == replyKey))
+            deadline->expire();
+    }
     for (QTimer *timer :
          findChildren<QTimer *>(QLatin1String(kFailedDeadlineName), Qt::FindDirectChildrenOnly)) {
-        if (timer->isActive())
+        if (timer->isActive() &&
+            (replyKey.isEmpty() || timer->property(kFailedKeyProperty).toString() == replyKey))
             timer->start(0);
     }
 }
@@ -304,6 +315,7 @@ void HttpTransport::replyReadyRead(QNetworkReply *reply)
             const qint64 wait = qMax<qint64>(0, deadline.remainingTime());
             auto *timer = new QTimer(this);
             timer->setObjectName(QLatin1String(kFailedDeadlineName));
+            timer->setProperty(kFailedKeyProperty, replyKey);
             timer->setSingleShot(true);
             connect(timer, &QTimer::timeout, this, [this, timer, replyKey] {
                 timer->deleteLater();

@@ -56,6 +56,8 @@ public:
     // running times out, a failed one takes the time-out's way at once. Tests that give
     // the transport a deadline it never reaches by itself end their requests with this.
     void expireDeadlines();
+    // The same for the requests of one reply key only.
+    void expireDeadlines(const QString &replyKey);
     // A reply body larger than this is cut off and handled as a network error.
     void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 

@@ -7,8 +7,10 @@
 namespace {
 
 // Re-sends after failures in a row before a request gives up.
-constexpr int kMaxNetworkErrorResends = 3;
+constexpr int kMaxResends = 3;
 
+// Requests that are sent again when they fail: by this router itself (the automatic
+// sign-in, check-IP) or by the main window on their time-out signal.
 bool isResentOnTimeout(TimeoutAction action)
 {
     switch (action) {
@@ -28,25 +30,6 @@ bool isResentOnTimeout(TimeoutAction action)
     default:
         return false;
     }
-}
-
-// Requests this router sends again itself: for them a time-out is a failure like a
-// network error, since nothing else would ever end the chain. The window's own re-sends
-// keep their time-out signal, which also ends what waits for the answer.
-bool isResentByRouter(TimeoutAction action)
-{
-    return action == TimeoutAction::AutoLoginAgain || action == TimeoutAction::CheckIpAgain;
-}
-
-// Requests whose time-out counts as a failure of the run like a network error: those the
-// router sends again, and the line list, the ISP list, the configuration and the update
-// check, which the window sends again on every time-out and whose give-up ends the wait
-// with a status.
-bool timeoutIsFailure(TimeoutAction action)
-{
-    return isResentByRouter(action) || action == TimeoutAction::LineListTimeout ||
-           action == TimeoutAction::AsnListTimeout || action == TimeoutAction::ConfigTimeout ||
-           action == TimeoutAction::UpdateTimeout;
 }
 
 bool isCheckIp(const TimeoutRoute *route)
@@ -71,16 +54,26 @@ bool ReplyRouter::hasHandler(const QString &handlerName) const
     return m_handlers.contains(handlerName);
 }
 
+QString ReplyRouter::runKey(const QString &replyKey, const TimeoutRoute *route)
+{
+    // A bind is sent again for its port, with a tag of its own (no charge): the port's
+    // requests are one run.
+    if (route && route->action == TimeoutAction::SetPortSessionTimeout)
+        return replyKey.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') +
+               portOfTag(replyKeyTag(replyKey));
+    return replyKey;
+}
+
 void ReplyRouter::noteRequestSent(const QString &replyKey)
 {
     if (const TimeoutRoute *route = findTimeoutRoute(replyKey);
-        route && isResentByRouter(route->action))
-        ++m_outstanding[replyKey];
+        route && isResentOnTimeout(route->action))
+        ++m_outstanding[runKey(replyKey, route)];
 }
 
-void ReplyRouter::noteRequestEnded(const QString &replyKey)
+void ReplyRouter::noteRequestEnded(const QString &run)
 {
-    const auto it = m_outstanding.find(replyKey);
+    const auto it = m_outstanding.find(run);
     if (it == m_outstanding.end())
         return;
     if (--it.value() <= 0)
@@ -89,15 +82,16 @@ void ReplyRouter::noteRequestEnded(const QString &replyKey)
 
 const ReplyRoute *ReplyRouter::routeReply(const QString &replyKey, const QByteArray &body)
 {
-    noteRequestEnded(replyKey);
+    const TimeoutRoute *timeoutRoute = findTimeoutRoute(replyKey);
+    const QString run = runKey(replyKey, timeoutRoute);
+    noteRequestEnded(run);
     const ReplyBody parsed = ReplyBody::parse(
         replyKey, body, [this](const QByteArray &token) { return m_cipher.decrypt(token); });
     // Only an answer ends a run of failures; a body nobody can read is no answer.
     if (parsed.kind == ReplyBody::Object)
-        m_networkErrorRuns.remove(replyKey);
+        m_failureRuns.remove(run);
     // The splash waits for the check's answer: one it cannot read is a failed check.
-    const bool unreadableCheckIp =
-        parsed.kind != ReplyBody::Object && isCheckIp(findTimeoutRoute(replyKey));
+    const bool unreadableCheckIp = parsed.kind != ReplyBody::Object && isCheckIp(timeoutRoute);
     if (parsed.kind == ReplyBody::NotJson) {
         qCWarning(lcService) << "dealJsonData error:" << parsed.error;
         emit jsonError();
@@ -130,34 +124,40 @@ const ReplyRoute *ReplyRouter::routeReply(const QString &replyKey, const QByteAr
 void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkError)
 {
     qCInfo(lcService).noquote().nospace() << replyKey << " timeout";
-    noteRequestEnded(replyKey);
     const TimeoutRoute *route = findTimeoutRoute(replyKey);
     if (!route) {
         qCInfo(lcService) << "dealReplyTimeOut api invailed";
         return;
     }
-    const bool failure = afterNetworkError || timeoutIsFailure(route->action);
-    if (failure && isResentOnTimeout(route->action)) {
-        // Without an answer a request would be sent again for ever; after a few failures
-        // in a row it stops until a user action or a timer asks again. Requests of one key
-        // can be on their way side by side (the start-up sends three checks): they share
-        // the run, which starts again only once none of them is left.
-        int &run = m_networkErrorRuns[replyKey];
-        if (++run > kMaxNetworkErrorResends) {
-            qCWarning(lcService).noquote()
-                << "giving up after" << kMaxNetworkErrorResends << "network errors:" << replyKey;
-            m_targets.dealRequestGaveUp(route->action, replyKeyTag(replyKey));
-            if (!m_outstanding.contains(replyKey))
-                m_networkErrorRuns.remove(replyKey);
+    const QString run = runKey(replyKey, route);
+    noteRequestEnded(run);
+    if (!isResentOnTimeout(route->action)) {
+        if (m_targets.takeBackgroundTimeout(route->action, replyKeyTag(replyKey)))
             return;
-        }
-    } else {
-        m_networkErrorRuns.remove(replyKey);
-    }
-    if (isCheckIp(route))
-        m_targets.dealCheckIpNetworkError();
-    if (m_targets.takeBackgroundTimeout(route->action, replyKeyTag(replyKey)))
+        applyTimeoutAction(*route, replyKey);
         return;
+    }
+    // A request that is sent again when it fails would go on for ever against a server
+    // that never answers. Time-outs and network errors alike count as failures of its
+    // run, which only an answer ends: after three re-sends in a row it stops, and so does
+    // every later request of the run that fails, until one is answered. Requests of one
+    // run can be on their way side by side (the start-up asks for some twice): only the
+    // last of them to fail goes on, so that one chain of re-sends is left.
+    const int failures = ++m_failureRuns[run];
+    const bool another = m_outstanding.contains(run);
+    if (isCheckIp(route) && (another || failures <= kMaxResends))
+        m_targets.dealCheckIpNetworkError();
+    if (another) {
+        qCInfo(lcService).noquote() << "another request is on its way:" << run;
+        return;
+    }
+    if (failures > kMaxResends) {
+        qCWarning(lcService).noquote()
+            << "giving up after" << failures << "failures in a row, the last"
+            << (afterNetworkError ? "a network error:" : "a time-out:") << replyKey;
+        m_targets.dealRequestGaveUp(route->action, replyKeyTag(replyKey));
+        return;
+    }
     applyTimeoutAction(*route, replyKey);
 }
 

@@ -68,8 +68,8 @@ public:
     const ReplyRoute *routeReply(const QString &replyKey, const QByteArray &body);
     // afterNetworkError when the request failed and its deadline passed.
     void dealReplyTimeOut(const QString &replyKey, bool afterNetworkError = false);
-    // A request went out under this key (the transport's requestPosted): the run of
-    // failures of a key starts again only when none of its requests is on its way.
+    // A request went out under this key (the transport's requestPosted): of the requests
+    // of one run on their way side by side, only the last to fail is sent again.
     void noteRequestSent(const QString &replyKey);
 
 signals:
@@ -96,15 +96,18 @@ signals:
     void getNoticeInfoTimeOut();
 
 private:
+    // The run a request counts its failures in: its key, except for a bind, which counts
+    // by its port.
+    static QString runKey(const QString &replyKey, const TimeoutRoute *route);
     void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey);
-    void noteRequestEnded(const QString &replyKey);
+    void noteRequestEnded(const QString &run);
 
     const TextCipher &m_cipher;
     TimeoutTargets &m_targets;
     QHash<QString, Handler> m_handlers;
-    // Consecutive failures per re-sent request key (network errors, and the time-outs of
-    // the requests this router sends again itself).
-    QHash<QString, int> m_networkErrorRuns;
-    // Requests on their way per key, for the keys this router sends again itself.
+    // Failures (time-outs and network errors) since the last answer, per run of a
+    // request that is sent again when it fails.
+    QHash<QString, int> m_failureRuns;
+    // Requests on their way per run, for the requests that are sent again.
     QHash<QString, int> m_outstanding;
 };

@@ -65,11 +65,27 @@ void ServiceDataOwner::downloadUpdateFile(const QString &interfaceStr)
 
 void ServiceDataOwner::dealRequestGaveUp(TimeoutAction action)
 {
-    // The main window goes on with its start-up on these answers.
-    if (action == TimeoutAction::ConfigTimeout)
+    // Each status in the form of its failed reply (the main window goes on with its
+    // start-up on the first two); the lists shown stay as they are.
+    switch (action) {
+    case TimeoutAction::ConfigTimeout:
         emit getConfigStatus(false, QString());
-    else if (action == TimeoutAction::UpdateTimeout)
+        break;
+    case TimeoutAction::UpdateTimeout:
         emit updateStatus(false, QString());
+        break;
+    case TimeoutAction::ActivitiesTimeout:
+        emit checkActivitiesStatus(false, QString(), QString(), QString(), QString());
+        break;
+    case TimeoutAction::PartnerInfoTimeout:
+        emit getPartnerInfoStatus(false);
+        break;
+    case TimeoutAction::NoticeTimeout:
+        emit getNoticeStatus(false, 0, 0, QString(), 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void ServiceDataOwner::dealConfigInfo(const QJsonObject &obj)
@@ -143,7 +159,8 @@ void ServiceDataOwner::dealUseragentList(const QJsonObject &obj)
 {
     const auto agents = ServiceReplies::useragents(obj);
     if (!agents) {
-        // The browser launches keep the user agents they have.
+        // Emptied on every reply: the browsers then start without a user agent of the list.
+        replaceList(m_state.userAgentList, m_retiredUserAgents, {});
         emit useragentStatus(false);
         return;
     }

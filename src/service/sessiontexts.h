@@ -14,6 +14,16 @@ enum class Text
     CheckIpNoConnection,  // the client-IP check could not reach the server
     GoogleSignInGaveUp,   // the Google sign-in poll ended without a sign-in
     LineListNoConnection, // a line-list request gave up after repeated failures
+    AreaListNoConnection, // the area request gave up after repeated failures
+    BindNoAnswer,         // a port bind on the engine gave up after repeated failures
+    // An update download that ended without the file.
+    UpdateNotHttps,     // the address is not https (nothing was fetched)
+    UpdateCannotSave,   // the file cannot be written (or kept) in the configuration folder
+    UpdateHttpStatus,   // the server answered with another status than 200: "%1" is it
+    UpdateNoLength,     // the server did not announce the file's size
+    UpdateIncomplete,   // fewer bytes arrived than announced
+    UpdateNetworkError, // the connection failed before the file arrived
+    UpdateStalled,      // no bytes arrived for the download's stall time: "%1" seconds
 };
 
 QString text(Text which, int currentLanguage);

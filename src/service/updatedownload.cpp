@@ -6,12 +6,33 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <limits>
 
 #include "core/logging.h"
+#include "service/sessiontexts.h"
 
-UpdateDownload::UpdateDownload(QObject *parent) : QObject(parent) {}
+namespace {
+
+// The progress log's unit while the total is unknown.
+constexpr qint64 kLogStepBytes = 1024 * 1024;
+
+} // namespace
+
+UpdateDownload::UpdateDownload(QObject *parent) : QObject(parent)
+{
+    m_stall = new QTimer(this);
+    m_stall->setSingleShot(true);
+    connect(m_stall, &QTimer::timeout, this, [this] {
+        if (!m_reply)
+            return;
+        qCWarning(lcService) << "update download stalled: nothing arrived for" << m_stallMs << "ms";
+        m_stalled = true;
+        m_failed = true;
+        m_reply->abort();
+    });
+}
 
 UpdateDownload::~UpdateDownload()
 {
@@ -46,8 +67,13 @@ UpdateDownload::Start UpdateDownload::start(const QUrl &url, const QString &targ
     }
     m_downloadFile = std::move(file);
     m_downloadFileSize = 0;
+    m_httpStatus = 0;
     m_written = 0;
+    m_received = 0;
     m_failed = false;
+    m_writeFailed = false;
+    m_stalled = false;
+    m_loggedStep = -1;
 
     auto *manager = new QNetworkAccessManager(this);
     manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -60,6 +86,7 @@ UpdateDownload::Start UpdateDownload::start(const QUrl &url, const QString &targ
     connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateDownload::onDownloadProgress);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::onFinished);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &UpdateDownload::onDownloadError);
+    m_stall->start(m_stallMs);
     return Start::Started;
 }
 
@@ -74,15 +101,31 @@ void UpdateDownload::appendAvailable()
         qCWarning(lcService).noquote()
             << "update file write failed:" << m_downloadFile->errorString();
         m_failed = true;
+        m_writeFailed = true;
         m_reply->abort();
         return;
     }
     m_written += data.size();
 }
 
+void UpdateDownload::logProgress(qint64 currentValue, qint64 maxValue)
+{
+    // A line per tenth of the file (per MiB while its size is unknown): a large file
+    // reports its progress thousands of times.
+    const qint64 step = maxValue > 0 ? currentValue * 10 / maxValue : currentValue / kLogStepBytes;
+    if (step == m_loggedStep)
+        return;
+    m_loggedStep = step;
+    qCInfo(lcService).noquote() << "onDownloadProgress:" << currentValue << ":" << maxValue;
+}
+
 void UpdateDownload::onDownloadProgress(qint64 currentValue, qint64 maxValue)
 {
-    qCInfo(lcService).noquote() << "onDownloadProgress:" << currentValue << ":" << maxValue;
+    logProgress(currentValue, maxValue);
+    if (currentValue > m_received) {
+        m_received = currentValue;
+        m_stall->start(m_stallMs);
+    }
     m_downloadFileSize = int(qBound<qint64>(-1, maxValue, std::numeric_limits<int>::max()));
     appendAvailable();
     emit progress(int(currentValue), int(maxValue));
@@ -94,8 +137,52 @@ void UpdateDownload::onDownloadError(QNetworkReply::NetworkError error)
     m_failed = true;
 }
 
+QString UpdateDownload::failureText(Failure why, int currentLanguage) const
+{
+    using T = SessionTexts::Text;
+    switch (why) {
+    case Failure::CannotSave:
+        return SessionTexts::text(T::UpdateCannotSave, currentLanguage);
+    case Failure::HttpStatus:
+        return SessionTexts::text(T::UpdateHttpStatus, currentLanguage).arg(m_httpStatus);
+    case Failure::NoLength:
+        return SessionTexts::text(T::UpdateNoLength, currentLanguage);
+    case Failure::Incomplete:
+        return SessionTexts::text(T::UpdateIncomplete, currentLanguage);
+    case Failure::NetworkError:
+        return SessionTexts::text(T::UpdateNetworkError, currentLanguage);
+    case Failure::Stalled:
+        return SessionTexts::text(T::UpdateStalled, currentLanguage).arg((m_stallMs + 999) / 1000);
+    }
+    return QString();
+}
+
+QString UpdateDownload::startFailureText(Start refused, int currentLanguage)
+{
+    return SessionTexts::text(refused == Start::NotHttps ? SessionTexts::Text::UpdateNotHttps
+                                                         : SessionTexts::Text::UpdateCannotSave,
+                              currentLanguage);
+}
+
+UpdateDownload::Failure UpdateDownload::failureOf(int status, bool announcedOk,
+                                                  qint64 announced) const
+{
+    if (m_writeFailed)
+        return Failure::CannotSave;
+    if (m_stalled)
+        return Failure::Stalled;
+    if (status == 0)
+        return Failure::NetworkError;
+    if (status != 200)
+        return Failure::HttpStatus;
+    if (!announcedOk || announced <= 0)
+        return Failure::NoLength;
+    return Failure::Incomplete;
+}
+
 void UpdateDownload::onFinished()
 {
+    m_stall->stop();
     appendAvailable();
     if (m_reply && m_reply->error() != QNetworkReply::NoError)
         m_failed = true;
@@ -104,6 +191,7 @@ void UpdateDownload::onFinished()
     // file itself, status 200, is the update.
     const int status =
         m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    m_httpStatus = status;
     if (status != 200) {
         // Without any answer (status 0) the network error has been logged already.
         if (status != 0)
@@ -119,11 +207,14 @@ void UpdateDownload::onFinished()
     const bool complete = !m_failed && announcedOk && announced > 0 &&
                           m_downloadFileSize == announced && m_written == announced;
     bool kept = false;
+    Failure why = failureOf(status, announcedOk, announced);
     if (complete) {
         kept = m_downloadFile->commit();
-        if (!kept)
+        if (!kept) {
             qCWarning(lcService).noquote()
                 << "update file not saved:" << m_downloadFile->errorString();
+            why = Failure::CannotSave;
+        }
     } else {
         if (!m_failed)
             qCWarning(lcService) << "update download incomplete:" << m_written << "of"
@@ -139,5 +230,5 @@ void UpdateDownload::onFinished()
     if (kept)
         emit succeeded();
     else
-        emit failed();
+        emit failed(why);
 }

@@ -173,12 +173,18 @@ private slots:
         QFETCH(bool, hasSetter);
         TestEnv env;
         Controller c(environmentOf(env));
+        const Settings::Field *field = Settings::field(QLatin1String(name.toLatin1()));
+        QVERIFY(field);
+        QCOMPARE(c.settings().value(*field), initial);
 
+        // The autostart switch shows whether the entry exists, whatever the setting's
+        // default says: a fresh home has none (and the setting follows it).
+        const QVariant shown = name == QLatin1String("isAutoStart") ? QVariant(false) : initial;
         bool found = false;
         const QVariant value = invokeGetter(&c, QStringLiteral("get") + capitalised(name), &found);
         QVERIFY2(found, qPrintable(QStringLiteral("no invokable getter for ") + name));
         QCOMPARE(value.userType(), initial.userType());
-        QCOMPARE(value, initial);
+        QCOMPARE(value, shown);
 
         // The QML may write every setting except the two the program keeps for itself.
         const QByteArray setter = (QStringLiteral("set") + capitalised(name)).toLatin1();
@@ -193,10 +199,8 @@ private slots:
         QCOMPARE(hasInvokableSetter, hasSetter);
 
         // The configuration file keys: one row per setting, named like the accessors.
-        const Settings::Field *field = Settings::field(QLatin1String(name.toLatin1()));
-        QVERIFY(field);
         QCOMPARE(Settings::metaType(*field), initial.userType());
-        QCOMPARE(c.settings().value(*field), initial);
+        QCOMPARE(c.settings().value(*field), shown);
     }
 
     void settingsTableIsComplete()

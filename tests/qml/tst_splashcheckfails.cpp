@@ -85,13 +85,7 @@ private slots:
         // Accepted and never answered within any deadline.
         m_backend.setAnswer(QStringLiteral("/api/check_ip"),
                             StandinAnswer::envelope(0).delayed(kHeldMs));
-        m_backendThread.start();
-        m_backend.moveToThread(&m_backendThread);
-        bool listening = false;
-        QMetaObject::invokeMethod(
-            &m_backend, [this, &listening] { listening = m_backend.listen(); },
-            Qt::BlockingQueuedConnection);
-        QVERIFY(listening);
+        QVERIFY(m_backend.listenOnThread(m_backendThread));
         app.deployment.accountHost = m_backend.baseUrl();
         app.deployment.catalogueHostSocks = m_backend.baseUrl();
         app.deployment.catalogueHostHttp = m_backend.baseUrl();
@@ -127,14 +121,7 @@ private slots:
         delete Controller::getInstance();
         delete UserInfo::getInstance();
         delete UpdateInfo::getInstance();
-        if (m_backendThread.isRunning()) {
-            QMetaObject::invokeMethod(
-                &m_backend,
-                [this] { m_backend.moveToThread(QCoreApplication::instance()->thread()); },
-                Qt::BlockingQueuedConnection);
-            m_backendThread.quit();
-            m_backendThread.wait();
-        }
+        m_backend.leaveThread(m_backendThread);
     }
 
     void silentServerStillOpensTheMainWindow()

@@ -91,13 +91,7 @@ private slots:
             m_backend.setCipherKey(app.deployment.cipherKey.toLatin1());
             QVERIFY(m_backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()));
             m_backend.installDemoAccount();
-            m_backendThread.start();
-            m_backend.moveToThread(&m_backendThread);
-            bool listening = false;
-            QMetaObject::invokeMethod(
-                &m_backend, [this, &listening] { listening = m_backend.listen(); },
-                Qt::BlockingQueuedConnection);
-            QVERIFY(listening);
+            QVERIFY(m_backend.listenOnThread(m_backendThread));
             host = m_backend.baseUrl();
         }
         app.deployment.accountHost = host;
@@ -156,15 +150,7 @@ private slots:
         delete controller;
         delete UserInfo::getInstance();
         delete UpdateInfo::getInstance();
-        if (m_backendThread.isRunning()) {
-            // The stand-in's sockets end in its own thread, then it comes home to be destroyed.
-            QMetaObject::invokeMethod(
-                &m_backend,
-                [this] { m_backend.moveToThread(QCoreApplication::instance()->thread()); },
-                Qt::BlockingQueuedConnection);
-            m_backendThread.quit();
-            m_backendThread.wait();
-        }
+        m_backend.leaveThread(m_backendThread);
     }
 
     // Online or not, the IP check answers and the splash hands over to the main window.

@@ -196,7 +196,8 @@ private slots:
         }
     }
 
-    // The engine stop ends both modes, with the rotation's stop steps.
+    // The engine stop ends both modes, with the rotation's stop steps. The API auto proxy
+    // starts only on a started engine, whose API its link calls, and says whether it runs.
     void engineStopEndsBoth()
     {
         RotationFixture f;
@@ -205,6 +206,14 @@ private slots:
                            QString(), QString(), QStringLiteral("1"), QStringLiteral("40000"),
                            QStringLiteral("json"));
         QCOMPARE(f.c->startApiAutoProxy(), false);
+        QVERIFY(!f.timer("apiAutoProxyTimer")->isActive());
+        QCOMPARE(f.transport.to(QStringLiteral("/api/batch_get_ip")).size(), 0);
+        f.c->setIsStart(true);
+        QCOMPARE(f.c->startApiAutoProxy(), true);
+        QCOMPARE(f.transport.to(QStringLiteral("/api/batch_get_ip")).size(), 1);
+        // Running already: no second call, and it still runs.
+        QCOMPARE(f.c->startApiAutoProxy(), true);
+        QCOMPARE(f.transport.to(QStringLiteral("/api/batch_get_ip")).size(), 1);
         f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(), QString(),
                             QString(), QString());
         QVERIFY(f.timer("apiAutoProxyTimer")->isActive());
@@ -256,8 +265,8 @@ private slots:
             QStringLiteral("a&b"), QString(), QString(), QStringLiteral("0"),
             QStringLiteral("40000"), QStringLiteral("json"));
         QVERIFY(link.contains(QStringLiteral("&city=New%20York&isp=a%26b&")));
-        QCOMPARE(c->startApiAutoProxy(), false);
-        QCOMPARE(c->startApiAutoProxy(), false);
+        QCOMPARE(c->startApiAutoProxy(), true);
+        QCOMPARE(c->startApiAutoProxy(), true);
         QVERIFY(standin.waitForRequests(QStringLiteral("/api/batch_get_ip"), 1, kWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(!noIp.isEmpty(), kWaitMs);
         // The extraction page builds another link: the running auto proxy keeps its own.

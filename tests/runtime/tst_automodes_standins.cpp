@@ -238,7 +238,7 @@ private slots:
                            QStringLiteral("json"));
         QSignalSpy noIp(f.c.get(), &Controller::autoProxyPortNoIP);
         QSignalSpy ticks(f.timer("apiAutoProxyTimer"), &QTimer::timeout);
-        QCOMPARE(f.c->startApiAutoProxy(), false);
+        QCOMPARE(f.c->startApiAutoProxy(), true);
         QVERIFY(f.standin->waitForRequests(QStringLiteral("/api/batch_get_ip"), 1, kWaitMs));
         EngineStandin::control(f.apiPort(), QStringLiteral("/control/delay"),
                                {{QStringLiteral("path"), QStringLiteral("/api/batch_get_ip")},
@@ -260,7 +260,7 @@ private slots:
         f.c->createApiLink(QStringLiteral("US"), QString(), QString(), QString(), QString(),
                            QString(), QString(), QStringLiteral("0"), QStringLiteral("40000"),
                            QStringLiteral("json"));
-        QCOMPARE(f.c->startApiAutoProxy(), false);
+        QCOMPARE(f.c->startApiAutoProxy(), true);
         QVERIFY(f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(),
                                     QString(), QString(), QString()));
         QVERIFY(f.standin->waitForRequests(QStringLiteral("/api/batch_get_ip"), 1, kWaitMs));

@@ -900,10 +900,18 @@ void TestBrowserTools::doCmdFailures()
 void TestBrowserTools::autostartEntry()
 {
     Fixture f;
-    f.state.settings.isAutoStart = false;
     f.tools->setAutostartExecutable(QStringLiteral("/opt/kiv proxy/KivProxy \"2\""));
     const QString file = f.state.startupDir + QStringLiteral("/KIV S5 Proxy.desktop");
     QVERIFY(file.startsWith(f.env.home()));
+    // A fresh home: the setting's default says on, but no entry exists, and the switch
+    // shows what is on disk.
+    QVERIFY(f.state.settings.isAutoStart);
+    QVERIFY(!f.tools->getIsAutoStart());
+    QVERIFY(!f.state.settings.isAutoStart);
+    QVERIFY(QDir().mkpath(f.state.startupDir));
+    QVERIFY(writeFile(file, "[Desktop Entry]\n"));
+    QVERIFY(f.tools->getIsAutoStart());
+    QVERIFY(QFile::remove(file));
 
     QVERIFY(f.tools->createAutoStartLink());
     QVERIFY(f.state.settings.isAutoStart);

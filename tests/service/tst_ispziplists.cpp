@@ -332,8 +332,8 @@ private slots:
         QCOMPARE(m_parts.log.calls.filter(QStringLiteral("save")).size(), 0);
     }
 
-    // The window sends the ISP request again on each time-out; after three failures in a
-    // row it stops and hears a false status. An answer starts the count again.
+    // The window sends the ISP request again on each time-out; after three re-sends in a
+    // row it stops and hears a false status. Only an answer starts the count again.
     void ispTimeoutsStopAfterThree()
     {
         QSignalSpy timeout(c.get(), &Controller::getAsnListTimeout);
@@ -347,18 +347,21 @@ private slots:
         QCOMPARE(timeout.count(), 3);
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.at(0).at(0).toBool(), false);
-        // A user action or the hourly timer asks again: a new run.
+        // A user action or the hourly timer asks again: without an answer in between, that
+        // request fails at once.
         c->dealReplyTimeOut(asnKey());
-        QCOMPARE(timeout.count(), 4);
+        QCOMPARE(timeout.count(), 3);
+        QCOMPARE(status.count(), 2);
         c->routeReply(asnKey(), bodyOf(ispData()));
+        QCOMPARE(status.count(), 3);
         for (int i = 0; i < 3; ++i)
             c->dealReplyTimeOut(asnKey());
-        QCOMPARE(timeout.count(), 7);
+        QCOMPARE(timeout.count(), 6);
         // The ZIP list's time-out is only logged.
         LogCapture log;
         c->dealReplyTimeOut(zipKey());
-        QCOMPARE(timeout.count(), 7);
-        QCOMPARE(status.count(), 2);
+        QCOMPARE(timeout.count(), 6);
+        QCOMPARE(status.count(), 3);
     }
 
     // The hourly refresh asks for both lists.

@@ -2,6 +2,7 @@
 
 #include "core/controller.h"
 #include "logcapture.h"
+#include "service/httptransport.h"
 #include "service/replybody.h"
 #include "service/replyroutes.h"
 #include "storage/textcipher.h"
@@ -60,7 +61,9 @@ private slots:
     void timeoutSignals_data();
     void timeoutSignals();
     void timeoutOfUnknownKeyIsOnlyLogged();
-    void networkErrorsStopResendsAfterThree();
+    void failuresStopResendsAfterThree_data();
+    void failuresStopResendsAfterThree();
+    void resendRuns();
 
     void bodies_data();
     void bodies();
@@ -420,36 +423,100 @@ void TestReplyRoutes::timeoutOfUnknownKeyIsOnlyLogged()
                                     QStringLiteral(" timeout")));
 }
 
-void TestReplyRoutes::networkErrorsStopResendsAfterThree()
+// A request that is sent again when it fails (here the notices): time-outs and network
+// errors count alike, and only an answer ends the run of failures. Three re-sends in a
+// row, then the status says false, also for every later request of the run that fails.
+void TestReplyRoutes::failuresStopResendsAfterThree_data()
 {
+    QTest::addColumn<QList<bool>>("afterNetworkError");
+    QTest::newRow("time-outs") << QList<bool>{false, false, false, false, false};
+    QTest::newRow("network errors") << QList<bool>{true, true, true, true, true};
+    QTest::newRow("mixed") << QList<bool>{false, true, false, true, false};
+}
+
+void TestReplyRoutes::failuresStopResendsAfterThree()
+{
+    QFETCH(QList<bool>, afterNetworkError);
     TestEnv env;
     Controller c(AppEnvironment{env.programDir(), env.documentsDir(), Deployment::defaults()});
-    // (The notices: the configuration and the update check count their time-outs too.)
-    QSignalSpy config(&c, &Controller::getNoticeInfoTimeOut);
+    QSignalSpy timeouts(&c, &Controller::getNoticeInfoTimeOut);
+    QSignalSpy status(&c, &Controller::getNoticeStatus);
     const QString key = keyOf(QStringLiteral("/api/bulletin"));
-    for (int i = 0; i < 4; ++i)
-        c.dealReplyTimeOut(key, true);
-    // Three re-sends after network errors in a row, then silence.
-    QCOMPARE(config.count(), 3);
-    // The run starts again at the next request (a user action or a timer).
-    c.dealReplyTimeOut(key, true);
-    QCOMPARE(config.count(), 4);
-    // Real time-outs are never limited.
-    for (int i = 0; i < 5; ++i)
-        c.dealReplyTimeOut(key, false);
-    QCOMPARE(config.count(), 9);
-    // An answer ends the run.
-    c.dealReplyTimeOut(key, true);
-    c.dealReplyTimeOut(key, true);
-    c.routeReply(key, R"({"code":0})");
     for (int i = 0; i < 3; ++i)
-        c.dealReplyTimeOut(key, true);
-    QCOMPARE(config.count(), 14);
+        c.dealReplyTimeOut(key, afterNetworkError.at(i));
+    QCOMPARE(timeouts.count(), 3);
+    QCOMPARE(status.count(), 0);
+    c.dealReplyTimeOut(key, afterNetworkError.at(3));
+    QCOMPARE(timeouts.count(), 3);
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.at(0), (QVariantList{false, 0, 0, QString(), 0}));
+    // A later request of the run (a user action or a timer asked) is not sent again
+    // either: it fails at once.
+    c.dealReplyTimeOut(key, afterNetworkError.at(4));
+    QCOMPARE(timeouts.count(), 3);
+    QCOMPARE(status.count(), 2);
+    // An answer ends the run.
+    c.routeReply(key, R"({"code":0,"ret_data":[]})");
+    QCOMPARE(status.count(), 3);
+    for (int i = 0; i < 4; ++i)
+        c.dealReplyTimeOut(key, afterNetworkError.at(i));
+    QCOMPARE(timeouts.count(), 6);
+    QCOMPARE(status.count(), 4);
+    // An unreadable body is no answer.
+    c.routeReply(key, "<html>");
+    c.dealReplyTimeOut(key, afterNetworkError.at(0));
+    QCOMPARE(timeouts.count(), 6);
     // Requests that are not sent again keep their signal every time.
     QSignalSpy ports(&c, &Controller::freePortTimeout);
     for (int i = 0; i < 5; ++i)
-        c.dealReplyTimeOut(keyOf(QStringLiteral("/api/freed_proxy_port")), true);
+        c.dealReplyTimeOut(keyOf(QStringLiteral("/api/freed_proxy_port")), afterNetworkError.at(i));
     QCOMPARE(ports.count(), 5);
+}
+
+// Which requests share a run: a bind counts by its port (its re-send has a tag of its
+// own), and of the requests of one run on their way side by side only the last to fail
+// is sent again.
+void TestReplyRoutes::resendRuns()
+{
+    TestEnv env;
+    Controller c(AppEnvironment{env.programDir(), env.documentsDir(), Deployment::defaults()});
+    QSignalSpy binds(&c, &Controller::setPortSessionTimeout);
+    QSignalSpy bindStatus(&c, &Controller::setPortSessionStatus);
+    const QString engine = c.getEngineApiBase() + QStringLiteral("/api/set_port_session|");
+    c.dealReplyTimeOut(engine + QStringLiteral("40001:1:203.0.113.5"));
+    c.dealReplyTimeOut(engine + QStringLiteral("40001:0:203.0.113.5"));
+    c.dealReplyTimeOut(engine + QStringLiteral("40002:0:203.0.113.6"));
+    c.dealReplyTimeOut(engine + QStringLiteral("40001:0:203.0.113.5"), true);
+    QCOMPARE(binds.count(), 4);
+    c.dealReplyTimeOut(engine + QStringLiteral("40001:0:203.0.113.5"));
+    QCOMPARE(binds.count(), 4);
+    QCOMPARE(bindStatus.count(), 1);
+    QCOMPARE(bindStatus.at(0).at(0).toBool(), false);
+    QCOMPARE(bindStatus.at(0).at(1).toString(),
+             QStringLiteral("Binding the port failed: the proxy engine did not answer."));
+    // The other port's run goes on.
+    c.dealReplyTimeOut(engine + QStringLiteral("40002:0:203.0.113.6"));
+    QCOMPARE(binds.count(), 5);
+
+    // Two area requests on their way (the start-up asks twice): the first to fail waits
+    // for the second, whose failure alone is sent again.
+    QSignalSpy areas(&c, &Controller::getAreaListTimeout);
+    QSignalSpy areaStatus(&c, &Controller::getAreaListStatus);
+    const QString area = keyOf(QStringLiteral("/v2/get_area_list"));
+    emit c.transport()->requestPosted(area);
+    emit c.transport()->requestPosted(area);
+    c.dealReplyTimeOut(area);
+    QCOMPARE(areas.count(), 0);
+    c.dealReplyTimeOut(area, true);
+    QCOMPARE(areas.count(), 1);
+    for (int i = 0; i < 2; ++i) {
+        emit c.transport()->requestPosted(area);
+        c.dealReplyTimeOut(area);
+    }
+    QCOMPARE(areas.count(), 2);
+    QCOMPARE(areaStatus.count(), 1);
+    QCOMPARE(areaStatus.at(0).at(0).toBool(), false);
+    QVERIFY(!areaStatus.at(0).at(1).toString().isEmpty());
 }
 
 void TestReplyRoutes::bodies_data()

@@ -390,15 +390,16 @@ void TestServiceData::resendsGiveUp()
     QCOMPARE(timeouts.size(), 3);
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.first(), QVariantList({false, QString()}));
-    // The next request starts a new run; an answer ends one.
+    // A later request fails at once until an answer ends the run.
     f.c.dealReplyTimeOut(key, false);
-    QCOMPARE(timeouts.size(), 4);
-    f.c.dealReplyTimeOut(key, false);
+    QCOMPARE(timeouts.size(), 3);
+    QCOMPARE(status.size(), 2);
     f.c.routeReply(key, R"({"code":7})");
+    QCOMPARE(status.size(), 3); // the answer's own false
     for (int i = 0; i < 3; ++i)
         f.c.dealReplyTimeOut(key, true);
-    QCOMPARE(timeouts.size(), 8);
-    QCOMPARE(status.size(), 2); // the answer's own false
+    QCOMPARE(timeouts.size(), 6);
+    QCOMPARE(status.size(), 3);
 }
 
 void TestServiceData::userAgents()
@@ -420,14 +421,18 @@ void TestServiceData::userAgents()
     QCOMPARE(first->getUseragent(), QStringLiteral("UA-c"));
     QCOMPARE(second->getTag(), QStringLiteral("firefox"));
 
-    // A failed answer keeps the list the browser launches pick from.
+    // Every answer replaces the list, a failed one with none: the browsers then start
+    // without one.
     for (const QByteArray &failed :
          {QByteArray(R"({"code":3,"data":[]})"), QByteArray(R"({"code":0,"data":{"id":1}})"),
           QByteArray(R"({"code":0})"), QByteArray(R"({"code":0,"data":[1,2]})")}) {
+        f.c.routeReply(key, R"({"code":0,"data":[{"id":7,"tag":"chrome","user_agent":"UA"}]})");
+        QCOMPARE(spy.takeFirst(), QVariantList{true});
+        QCOMPARE(f.c.getUserAgentList().size(), 1);
         f.c.routeReply(key, failed);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.takeFirst(), QVariantList{false});
-        QCOMPARE(f.c.getUserAgentList(), list);
+        QVERIFY(f.c.getUserAgentList().isEmpty());
     }
 
     // An empty "data" is an answer: no user agents.
@@ -637,7 +642,8 @@ void TestServiceData::badReplies()
     }
     QCOMPARE(f.c.getEffectiveTime(), 5000);
     QCOMPARE(f.c.getPartnerInfoList(), partners);
-    QCOMPARE(f.c.getUserAgentList(), agents);
+    // Only a user-agent reply that arrived empties the user agents.
+    QCOMPARE(f.c.getUserAgentList().size(), failure == "useragentStatus" ? 0 : agents.size());
     QVERIFY(!UpdateInfo::getInstance()->getIsNeedUpdate());
     // Only a notice reply that arrived empties the notice list.
     QCOMPARE(f.c.getNoticeInfoList().size(), failure == "getNoticeStatus" ? 0 : 1);

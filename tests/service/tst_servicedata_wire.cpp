@@ -10,10 +10,12 @@
 #include <memory>
 
 #include "core/controller.h"
+#include "logcapture.h"
 #include "model/partnerinfo.h"
 #include "model/updateinfo.h"
 #include "service/httptransport.h"
 #include "service/imagecache.h"
+#include "service/updatedownload.h"
 #include "servicestandin.h"
 #include "standinbackend.h"
 #include "testcerts.h"
@@ -96,6 +98,8 @@ private slots:
     void resendsGiveUp();
     void updateDownload_data();
     void updateDownload();
+    void updateDownloadLogsItsProgressInSteps();
+    void secondDownloadLeavesTheFirstRunning();
     void advertImageIsCached_data();
     void advertImageIsCached();
     void imagesThatAreNotFetched_data();
@@ -216,10 +220,17 @@ void TestServiceDataWire::updateDownload()
     QVERIFY(f.ok);
     const QString target = f.c->getConfigDir() + QLatin1Char('/') + f.c->getUpdateFileName();
     QSignalSpy success(f.c.get(), &Controller::sendDownloadFileSuccess);
+    QSignalSpy failed(f.c.get(), &Controller::downloadUpdateFileStatus);
     f.c->downloadUpdateFile(f.service->url(path.constData()));
     QVERIFY(f.c->isDownloadRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!f.c->isDownloadRunning(), kWaitMs);
     QCOMPARE(success.size(), complete ? 1 : 0);
+    // Either end is told, once.
+    QCOMPARE(failed.size(), complete ? 0 : 1);
+    if (!complete)
+        QCOMPARE(
+            failed.first(),
+            QVariantList({false, QStringLiteral("Update failed: the download is incomplete.")}));
     QCOMPARE(QFile::exists(target), complete);
     if (complete) {
         QFile file(target);
@@ -231,6 +242,49 @@ void TestServiceDataWire::updateDownload()
         QDir(f.c->getConfigDir())
             .entryList({f.c->getUpdateFileName() + QLatin1Char('*')}, QDir::Files);
     QCOMPARE(left.size(), complete ? 1 : 0);
+}
+
+// A large file reports its progress thousands of times; the log gets a line per tenth of
+// it, or per MiB while its size is unknown.
+void TestServiceDataWire::updateDownloadLogsItsProgressInSteps()
+{
+    UpdateDownload download;
+    QSignalSpy progress(&download, &UpdateDownload::progress);
+    LogCapture log;
+    for (qint64 received = 1000; received <= 1000000; received += 1000)
+        QVERIFY(QMetaObject::invokeMethod(&download, "onDownloadProgress", Q_ARG(qint64, received),
+                                          Q_ARG(qint64, 1000000)));
+    QCOMPARE(progress.size(), 1000);
+    QCOMPARE(log.count(QStringLiteral("onDownloadProgress:")), 11);
+    QVERIFY(log.contains(QStringLiteral("onDownloadProgress: 1000000 : 1000000")));
+    log.clear();
+    for (qint64 received = 4096; received <= 5 * 1024 * 1024; received += 4096)
+        QVERIFY(QMetaObject::invokeMethod(&download, "onDownloadProgress", Q_ARG(qint64, received),
+                                          Q_ARG(qint64, -1)));
+    QCOMPARE(log.count(QStringLiteral("onDownloadProgress:")), 6);
+}
+
+// Update asked for again while a download runs starts nothing and reports no failure:
+// the running download goes on, and its own end is the one told. Here nothing arrives,
+// and the download ends after its stall time.
+void TestServiceDataWire::secondDownloadLeavesTheFirstRunning()
+{
+    WireFixture f;
+    QVERIFY(f.ok);
+    f.backend.setAnswer(QStringLiteral("/download/slow.bin"),
+                        StandinAnswer::raw("late", 200).delayed(10 * 60 * 1000));
+    f.c->updateDownload()->setStallTimeout(300);
+    QSignalSpy failed(f.c.get(), &Controller::downloadUpdateFileStatus);
+    const QString url = f.backend.baseUrl() + QStringLiteral("/download/slow.bin");
+    f.c->downloadUpdateFile(url);
+    f.c->downloadUpdateFile(url);
+    QVERIFY(f.c->isDownloadRunning());
+    QCOMPARE(failed.size(), 0);
+    QVERIFY(failed.wait(kWaitMs));
+    QCOMPARE(failed.first(), QVariantList({false, QStringLiteral("Update failed: no data arrived "
+                                                                 "for 1 seconds.")}));
+    QVERIFY(!f.c->isDownloadRunning());
+    QCOMPARE(f.backend.requestsTo(QStringLiteral("/download/slow.bin")).size(), 1);
 }
 
 // The first reply shows the remote address and fetches the image; the next one shows the

@@ -603,9 +603,18 @@ MainWindowHarness {
             compare(text.textFormat, Text.PlainText);
         }
 
-        function test_bindSuccess() {
-            Controller.setPortSessionStatus(true, "Bind Success!");
-            compare(win.toasts, [{ type: 1, text: "Extract Success!" }]);
+        // A bind whose today list could not be saved says so, in the error style.
+        function test_bindSuccess_data() {
+            return [
+                { tag: "saved", message: "Bind Success!", type: 1, text: "Extract Success!" },
+                { tag: "static line", message: "", type: 1, text: "Extract Success!" },
+                { tag: "not saved", message: "Bind success but save failed", type: 0,
+                  text: "Bind success but save failed" }
+            ];
+        }
+        function test_bindSuccess(data) {
+            Controller.setPortSessionStatus(true, data.message);
+            compare(win.toasts, [{ type: data.type, text: data.text }]);
             compare(win.proxyListReads, 1);
         }
 

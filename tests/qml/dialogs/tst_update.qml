@@ -41,6 +41,9 @@ MainWindowHarness {
             // One download per file: the next row's Update must be able to start its own.
             tryVerify(function () { return !Standin.downloadRunning(); }, 30000,
                       "the update download ended");
+            // The download address of the other cases answers 404.
+            Standin.serveUpdate("not found");
+            Standin.setUpdateStallTimeout(30000);
             Standin.signOut();
             mainWindow.callResults = ({});
         }
@@ -153,6 +156,63 @@ MainWindowHarness {
             Controller.sendDownloadFileSuccess();
             compare(String(mainWindow.loader3Id.source), "");
             compare(Standin.postedTo("/api/advert"), 1);
+        }
+
+        // Every end of a download that is not the saved file reaches the dialog: it says
+        // why and offers Update again (and Cancel, unless the update is forced), and a
+        // second Update starts another download. The whole file starts the updater.
+        function test_downloadEnds_data() {
+            var ends = [
+                { how: "whole", text: "" },
+                { how: "redirect", text: "Update failed: the server answered with status 302." },
+                { how: "not found", text: "Update failed: the server answered with status 404." },
+                { how: "short", text: "Update failed: the download is incomplete." },
+                { how: "no size", text: "Update failed: the server did not give the file's size." },
+                { how: "stalled", text: "Update failed: no data arrived for 2 seconds." },
+                { how: "unreachable",
+                  text: "Update failed: the download server cannot be reached." },
+                { how: "http",
+                  text: "Update failed: the download address is not a secure (https) address." },
+                { how: "cannot save", text: "Update failed: the update file cannot be saved." },
+            ];
+            var rows = [];
+            for (var i = 0; i < ends.length; ++i) {
+                rows.push({ tag: ends[i].how, how: ends[i].how, text: ends[i].text,
+                            forced: false });
+                if (ends[i].how === "not found" || ends[i].how === "stalled")
+                    rows.push({ tag: ends[i].how + ", forced", how: ends[i].how,
+                                text: ends[i].text, forced: true });
+            }
+            return rows;
+        }
+
+        function test_downloadEnds(row) {
+            var dialog = open({ forced: row.forced, needed: true, byUser: true });
+            Standin.serveUpdate(row.how);
+            // A short stall time, so that the held answer ends the download soon.
+            Standin.setUpdateStallTimeout(row.how === "stalled" ? 2000 : 30000);
+            Standin.setElevatedStartsSucceed(true);
+            var starts = Standin.elevatedStarts().length;
+            var failure = part(dialog, "failureText");
+            for (var attempt = 0; attempt < 2; ++attempt) {
+                mouseClick(part(dialog, "updateButton"));
+                if (row.how === "whole") {
+                    tryVerify(function () { return Standin.elevatedStarts().length === starts + 1; },
+                              10000, "the saved file starts the updater");
+                    compare(String(mainWindow.loader3Id.source), "qrc:/Update.qml");
+                    verify(!failure.visible);
+                    return;
+                }
+                tryVerify(function () { return part(dialog, "buttonRow").visible; }, 10000,
+                          "the download's end reaches the dialog");
+                compare(failure.text, row.text);
+                verify(failure.visible);
+                verify(!part(dialog, "downloadArea").visible);
+                verify(part(dialog, "updateButton").visible);
+                compare(part(dialog, "cancelButton").visible, !row.forced);
+                verify(!Standin.downloadRunning());
+            }
+            compare(Standin.elevatedStarts().length, starts);
         }
 
         function test_progress_data() {

@@ -431,6 +431,17 @@ MainWindowHarness {
             page.browserChoice = "all";
         }
 
+        // Every user-agent answer replaces the page's list with the Controller's, a failed
+        // one (which empties it) too.
+        function test_userAgentAnswers_data() {
+            return [ { tag: "answer", status: true }, { tag: "failed answer", status: false } ];
+        }
+        function test_userAgentAnswers(data) {
+            page.userAgents = [Controller];
+            Controller.useragentStatus(data.status);
+            compare(page.userAgents, Controller.getUserAgentList());
+        }
+
         // ---- settings -------------------------------------------------------------------
 
         function test_browserBoxes_data() {

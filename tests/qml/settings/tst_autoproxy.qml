@@ -167,6 +167,27 @@ MainWindowHarness {
             compare(Standin.engineRequests(extractPath).length, sent);
         }
 
+        // The automatic proxy calls the engine's API: without a started engine Start says
+        // so, sends nothing and the page stays stopped.
+        function test_startWithoutEngine() {
+            signIn();
+            Controller.stopApiAutoProxy();
+            var started = Controller.getIsStart();
+            Standin.setIsStart(false);
+            page.beginPortInput.text = "40000";
+            page.portNumInput.text = "1";
+            var sent = Standin.engineRequests(extractPath).length;
+            mouseClick(startButton());
+            var running = page.running;
+            var toast = win.tipsRectId.text;
+            Standin.setIsStart(started);
+            verify(!running);
+            compare(toast, "Please start the proxy first!");
+            compare(win.tipsRectId.tipType, 0);
+            compare(startButton().btText, "Start Auto Proxy");
+            compare(Standin.engineRequests(extractPath).length, sent);
+        }
+
         function test_startSignedOut() {
             signOut();
             mouseClick(startButton());

@@ -238,6 +238,28 @@ MainWindowHarness {
             compare(afterSecond, wasOn);
         }
 
+        // The switch shows whether the entry exists, whatever the setting said; a change
+        // that fails shows the error toast and puts the switch back.
+        function test_autoStartFailure() {
+            Standin.blockAutostart(true);
+            var created = pageComponent.createObject(win.rightRectId, { width: 1300, height: 800 });
+            verify(created !== null);
+            var sw = created.autoStartSwitch;
+            var shownAtFirst = sw.checked;
+            mouseClick(sw);
+            var after = sw.checked;
+            var toast = win.tipsRectId.text;
+            var type = win.tipsRectId.tipType;
+            var stored = Controller.getIsAutoStart();
+            created.destroy();
+            Standin.blockAutostart(false);
+            verify(!shownAtFirst);
+            verify(!after);
+            verify(!stored);
+            compare(toast, "Failed to turn on the automatic launch!");
+            compare(type, 0);
+        }
+
         function test_limitSave() {
             typeInto(page.limitInput, "US,JP");
             mouseClick(findChild(page, "limitSaveButton"));

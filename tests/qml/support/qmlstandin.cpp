@@ -7,14 +7,17 @@
 #include "model/proxyserverinfo.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
+#include "platform/autostartfile.h"
 #include "platform/elevatedlauncher.h"
 #include "platform/programlauncher.h"
 #include "platform/systemtimezone.h"
 #include "runtime/programproxycontrol.h"
 #include "service/httptransport.h"
+#include "service/updatedownload.h"
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testports.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -396,6 +399,55 @@ void QmlStandin::setUpdate(bool needed, bool forced, const QString &desc)
 QString QmlStandin::downloadUrl() const
 {
     return baseUrl() + QStringLiteral("/download/KIV_S5_Proxy.exe");
+}
+
+void QmlStandin::serveUpdate(const QString &how)
+{
+    const QString path = QStringLiteral("/download/KIV_S5_Proxy.exe");
+    QByteArray bytes;
+    for (int i = 0; i < 48 * 1024; ++i)
+        bytes.append(char('a' + i % 26));
+    Controller *c = Controller::getInstance();
+    const QString target = c->getConfigDir() + QLatin1Char('/') + c->getUpdateFileName();
+    QFile::remove(target);
+    QDir(target).removeRecursively();
+    QString url = downloadUrl();
+    if (how == QLatin1String("whole") || how == QLatin1String("cannot save")) {
+        m_backend->setAnswer(path, StandinAnswer::raw(bytes, 200, "application/octet-stream"));
+        if (how == QLatin1String("cannot save"))
+            QDir().mkpath(target);
+    } else if (how == QLatin1String("redirect")) {
+        m_backend->setAnswer(path, StandinAnswer::raw(QByteArray(), 302));
+    } else if (how == QLatin1String("not found")) {
+        m_backend->setAnswer(path, StandinAnswer::raw("missing", 404));
+    } else if (how == QLatin1String("short")) {
+        m_backend->setAnswer(path, StandinAnswer::cut(bytes.size() / 2, bytes));
+    } else if (how == QLatin1String("no size")) {
+        StandinAnswer chunked = StandinAnswer::raw(bytes, 200, "application/octet-stream");
+        chunked.chunked = true;
+        m_backend->setAnswer(path, chunked);
+    } else if (how == QLatin1String("stalled")) {
+        m_backend->setAnswer(path, StandinAnswer::raw(bytes, 200).delayed(120000));
+    } else if (how == QLatin1String("http")) {
+        url.replace(QStringLiteral("https://"), QStringLiteral("http://"));
+    } else if (how == QLatin1String("unreachable")) {
+        url = QStringLiteral("https://127.0.0.1:%1").arg(TestPorts::take()) + path;
+    }
+    UpdateInfo::getInstance()->setDownUrl(url);
+}
+
+void QmlStandin::blockAutostart(bool blocked)
+{
+    const QString entry = AutostartFile::path(Controller::getInstance()->getStartupDir());
+    QFile::remove(entry);
+    QDir(entry).removeRecursively();
+    if (blocked)
+        QDir().mkpath(entry);
+}
+
+void QmlStandin::setUpdateStallTimeout(int ms)
+{
+    Controller::getInstance()->updateDownload()->setStallTimeout(ms);
 }
 
 bool QmlStandin::logContains(const QString &text) const

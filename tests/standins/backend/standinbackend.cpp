@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -354,6 +355,27 @@ bool StandinBackend::setCertificate(const QString &certPath, const QString &keyP
 bool StandinBackend::listen(quint16 port)
 {
     return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+bool StandinBackend::listenOnThread(QThread &thread, quint16 port)
+{
+    thread.start();
+    moveToThread(&thread);
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        this, [this, port, &listening] { listening = listen(port); }, Qt::BlockingQueuedConnection);
+    return listening;
+}
+
+void StandinBackend::leaveThread(QThread &thread)
+{
+    if (!thread.isRunning())
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { moveToThread(QCoreApplication::instance()->thread()); },
+        Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
 }
 
 quint16 StandinBackend::port() const

@@ -18,6 +18,7 @@
 #include <functional>
 
 class QTcpServer;
+class QThread;
 
 // One request as the stand-in received it.
 struct RecordedRequest
@@ -78,6 +79,12 @@ public:
     // TLS with these PEM files; without it the stand-in speaks plain HTTP.
     bool setCertificate(const QString &certPath, const QString &keyPath);
     bool listen(quint16 port = 0);
+    // Listens and serves from `thread` (started here), so that a busy GUI thread of the
+    // program under test cannot keep it from answering; call from the object's thread.
+    bool listenOnThread(QThread &thread, quint16 port = 0);
+    // Ends serving from that thread: the sockets end there, then this object comes back
+    // to the application's thread and the thread ends.
+    void leaveThread(QThread &thread);
     quint16 port() const;
     // "https://127.0.0.1:PORT" (or http).
     QString baseUrl() const;

@@ -148,6 +148,7 @@ Item {
     readonly property alias opacityAnimatorId: tipsRectItem.opacityAnimator
     readonly property alias loadingId: loadingItem
     readonly property alias loader2Id: loader2Item
+    readonly property alias loaderTipsId: loaderTipsItem
     readonly property alias loader3Id: loader3Item
     readonly property alias loader4Id: loader4Item
     readonly property alias loaderAuthId: loaderAuthItem
@@ -176,6 +177,10 @@ Item {
 
     function openLogin() {
         loader2Item.source = "qrc:/Login.qml";
+    }
+
+    function openTips(source) {
+        dialogAnswersItem.openTips(source);
     }
 
     function openVoucher() {
@@ -330,6 +335,11 @@ Item {
         z: 300001
     }
     Loader {
+        id: loaderTipsItem
+        anchors.fill: parent
+        z: 300002
+    }
+    Loader {
         id: loader3Item
         anchors.fill: parent
         z: 100001
@@ -347,6 +357,7 @@ Item {
 
     // The main window's answers to the account dialogs.
     DialogAnswers {
+        id: dialogAnswersItem
     }
 
     Connections {
