@@ -316,7 +316,7 @@ private slots:
         QVERIFY(old.allAlive());
         QVERIFY2(m_first.start(), m_first.output.constData());
         QVERIFY2(m_first.waitReady(), m_first.output.constData());
-        QTRY_VERIFY(old.allEnded());
+        QTRY_VERIFY_WITH_TIMEOUT(old.allEnded(), kEventMs);
         old.stop();
         QVERIFY(m_first.output.contains("check param: " + program().toUtf8()));
         QVERIFY(m_first.output.contains("load dll failed!"));
