@@ -46,8 +46,7 @@ cmake -S . -B "$build" -G Ninja \
     -DKIV_SANITIZE=ON -DKIV_BUILD_TESTS=ON -DKIV_BUILD_FUZZ=ON
 cmake --build "$build" -j "$jobs"
 cd "$build"
-# A test that fails is run once more before the run counts as failed: its first output
-# stays in the log (marked ***Failed), so a test that fails only under load is seen and
-# fixed, without one slow moment on a loaded machine failing the whole run.
+# Every test runs once: one that fails only on a loaded machine is a fault to fix, not
+# to run again.
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    ctest --output-on-failure --repeat until-pass:2 -j "$jobs" "$@"
+    ctest --output-on-failure -j "$jobs" "$@"

@@ -19,7 +19,7 @@
 
 namespace {
 
-// Dynamic property of a POST reply: when its deadline passes (QDeadlineTimer msecs).
+// Dynamic property of a POST reply: when its deadline passes (QDeadlineTimer nanoseconds).
 constexpr char kDeadlineProperty[] = "kivDeadline";
 // Dynamic properties of a reply: the names of the certificate errors of its handshake,
 // and whether it was cut off for its size.
@@ -207,7 +207,8 @@ void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipar
     QNetworkReply *reply = manager->post(request, multipart);
     multipart->setParent(reply);
     reply->setObjectName(replyKey);
-    reply->setProperty(kDeadlineProperty, QDeadlineTimer(m_timeoutMs).deadline());
+    reply->setProperty(kDeadlineProperty,
+                       QDeadlineTimer(m_timeoutMs, Qt::PreciseTimer).deadlineNSecs());
     const QMetaObject::Connection finished =
         connect(reply, &QNetworkReply::finished, this, [this, reply] { replyReadyRead(reply); });
     // Stop a runaway body early; replyReadyRead checks the size again in case the whole
@@ -310,13 +311,16 @@ void HttpTransport::replyReadyRead(QNetworkReply *reply)
         // The requester would otherwise wait for ever: once the deadline has passed, the
         // failure takes the time-out's way. The extraction link has no key and no report.
         if (!replyKey.isEmpty()) {
-            QDeadlineTimer deadline;
-            deadline.setDeadline(reply->property(kDeadlineProperty).toLongLong());
+            QDeadlineTimer deadline(Qt::PreciseTimer);
+            deadline.setPreciseDeadline(0, reply->property(kDeadlineProperty).toLongLong(),
+                                        Qt::PreciseTimer);
+            // Rounded up to the millisecond, and precise: never before the deadline.
             const qint64 wait = qMax<qint64>(0, deadline.remainingTime());
             auto *timer = new QTimer(this);
             timer->setObjectName(QLatin1String(kFailedDeadlineName));
             timer->setProperty(kFailedKeyProperty, replyKey);
             timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
             connect(timer, &QTimer::timeout, this, [this, timer, replyKey] {
                 timer->deleteLater();
                 emit requestTimedOut(replyKey, true);

@@ -5,8 +5,9 @@
 
 QReplyTimeout::QReplyTimeout(QNetworkReply *reply, int timeoutMs) : QObject(reply)
 {
+    // Precise: a coarse timer may fire up to 5% before the deadline it stands for.
     if (reply && reply->isRunning())
-        m_timer.start(timeoutMs, this);
+        m_timer.start(timeoutMs, Qt::PreciseTimer, this);
 }
 
 QReplyTimeout::~QReplyTimeout() = default;
@@ -14,7 +15,7 @@ QReplyTimeout::~QReplyTimeout() = default;
 void QReplyTimeout::expire()
 {
     if (m_timer.isActive())
-        m_timer.start(0, this);
+        m_timer.start(0, Qt::PreciseTimer, this);
 }
 
 void QReplyTimeout::timerEvent(QTimerEvent *event)

@@ -6,8 +6,8 @@
 class QNetworkReply;
 
 // A one-shot deadline owned by a reply: it lives and dies with the reply, and fires
-// timeout() at most once, only while the reply is still running. A reply that has
-// already finished when this is made starts no timer.
+// timeout() at most once, only while the reply is still running, never before the
+// deadline. A reply that has already finished when this is made starts no timer.
 class QReplyTimeout : public QObject
 {
     Q_OBJECT

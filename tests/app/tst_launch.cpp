@@ -19,6 +19,11 @@ namespace {
 using ProcTree::alive;
 using ProcTree::childrenOf;
 
+// How long a test waits for what must happen (a start, a message, an end): far above the
+// slowest run seen under the sanitizers on a loaded machine, so that only what never comes
+// ends a wait.
+constexpr int kEventMs = 120000;
+
 QString program()
 {
     return TestEnv::builtProgramDir() + QStringLiteral("/kiv-s5-proxy");
@@ -61,12 +66,9 @@ struct StandIns
             return false;
         nsq.start(nsqPath, {QStringLiteral("-c"), QStringLiteral("sleep 60 & sleep 60 & wait")});
         driver.start(drvPath, {QStringLiteral("60")});
-        if (!nsq.waitForStarted() || !driver.waitForStarted())
+        if (!nsq.waitForStarted(kEventMs) || !driver.waitForStarted(kEventMs))
             return false;
-        QElapsedTimer t;
-        t.start();
-        while (childrenOf(nsq.processId()).size() < 2 && t.elapsed() < 5000)
-            QThread::msleep(20);
+        (void)QTest::qWaitFor([this] { return childrenOf(nsq.processId()).size() >= 2; }, kEventMs);
         nsqChildren = childrenOf(nsq.processId());
         return nsqChildren.size() == 2;
     }
@@ -158,10 +160,14 @@ struct Instance
         return runtimeDir + QStringLiteral("/local_trans_kiv_id-%1").arg(getuid());
     }
 
+    // False, with the reason in `output`, when it did not start.
     bool start(const QStringList &args = {})
     {
-        QDir().mkpath(runtimeDir);
-        QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QString why;
+        if (!TestEnv::makeRuntimeFolder(runtimeDir, &why)) {
+            output = why.toUtf8();
+            return false;
+        }
         QDir().mkpath(programDir);
         // No run reaches this computer's real address.
         QFile deployment(programDir + QStringLiteral("/deployment.json"));
@@ -175,18 +181,22 @@ struct Instance
             &process, &QProcess::readyRead, &process, [this] { output += process.readAll(); },
             Qt::UniqueConnection);
         process.start(program(), args);
-        return process.waitForStarted();
+        if (process.waitForStarted())
+            return true;
+        output = process.errorString().toUtf8();
+        return false;
     }
     void pump() { output += process.readAll(); }
 
     // Messages are read in the event loop, which runs only after start-up is complete.
     bool waitReady()
     {
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(socketPath()) && t.elapsed() < 20000)
-            QTest::qWait(20);
-        return sync();
+        (void)QTest::qWaitFor(
+            [this] {
+                return QFileInfo::exists(socketPath()) || process.state() == QProcess::NotRunning;
+            },
+            kEventMs);
+        return process.state() == QProcess::Running && sync();
     }
 
     // Sends a marker straight through the channel and waits until it was received, so
@@ -198,10 +208,10 @@ struct Instance
         t.start();
         // Until the instance listens (a crashed one's socket file may still be there),
         // the marker is sent again.
-        while (!hasReceived(text) && t.elapsed() < 30000) {
+        while (!hasReceived(text) && t.elapsed() < kEventMs &&
+               process.state() == QProcess::Running) {
             sendRaw(text);
-            for (int i = 0; i < 50 && !hasReceived(text); ++i)
-                QTest::qWait(20);
+            (void)QTest::qWaitFor([&] { return hasReceived(text); }, 1000);
         }
         return hasReceived(text);
     }
@@ -224,6 +234,13 @@ struct Instance
     {
         const QByteArray line = "instance channel: received " + text.toUtf8();
         return output.contains(line + '\n') || output.contains(line + "\r\n");
+    }
+
+    // Whether a launch's output says it found this instance's lock (and not one in a
+    // shared folder, which another client of the machine may hold).
+    bool foundOwnLock(const QByteArray &launchOutput) const
+    {
+        return launchOutput.contains("another instance holds \"" + lockPath().toUtf8() + '"');
     }
 
     // Messages received since `offset`, markers left out.
@@ -268,7 +285,7 @@ struct Instance
     {
         ::kill(pid_t(process.processId()), sig);
         // The client's shutdown under the sanitizers on a loaded machine.
-        if (!process.waitForFinished(60000))
+        if (!process.waitForFinished(kEventMs))
             return -98;
         pump();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -97;
@@ -285,7 +302,7 @@ private slots:
     {
         QVERIFY(m_env.isValid());
         QVERIFY(QFileInfo(program()).isExecutable());
-        m_first.runtimeDir = m_env.root() + QStringLiteral("/run");
+        m_first.runtimeDir = m_env.runtimeDir();
         m_first.programDir = m_env.programDir();
         m_flagsPath = m_env.documentsDir() + QStringLiteral("/KIV_Config/windowsFlag.json");
     }
@@ -297,9 +314,9 @@ private slots:
         StandIns old;
         QVERIFY(old.start(m_env.root() + QStringLiteral("/standins")));
         QVERIFY(old.allAlive());
-        QVERIFY(m_first.start());
+        QVERIFY2(m_first.start(), m_first.output.constData());
         QVERIFY2(m_first.waitReady(), m_first.output.constData());
-        QTRY_VERIFY(old.allEnded());
+        QTRY_VERIFY_WITH_TIMEOUT(old.allEnded(), kEventMs);
         old.stop();
         QVERIFY(m_first.output.contains("check param: " + program().toUtf8()));
         QVERIFY(m_first.output.contains("load dll failed!"));
@@ -313,7 +330,7 @@ private slots:
                 const WindowsFlags written = WindowsFlagFile::read(m_flagsPath);
                 return written.flag && written.startFlag;
             }(),
-            90000);
+            kEventMs);
     }
 
     void secondLaunch_data()
@@ -375,6 +392,7 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.elapsedMs < 15000, QByteArray::number(r.elapsedMs).constData());
         QVERIFY(r.output.contains("APP IS Running......"));
+        QVERIFY2(m_first.foundOwnLock(r.output), r.output.constData());
         QCOMPARE(snapshot(roots), before);
         QVERIFY(standIns.allAlive());
 
@@ -414,8 +432,8 @@ private slots:
         Instance crashed;
         crashed.runtimeDir = m_env.root() + QStringLiteral("/run-stale");
         crashed.programDir = m_env.root() + QStringLiteral("/program-stale");
-        QVERIFY(crashed.start());
-        QVERIFY(crashed.waitReady());
+        QVERIFY2(crashed.start(), crashed.output.constData());
+        QVERIFY2(crashed.waitReady(), crashed.output.constData());
         QCOMPARE(crashed.terminate(SIGKILL), -97);
         QVERIFY(QFileInfo::exists(crashed.lockPath()));
         QVERIFY(QFileInfo::exists(crashed.socketPath()));
@@ -423,7 +441,7 @@ private slots:
         Instance next;
         next.runtimeDir = crashed.runtimeDir;
         next.programDir = crashed.programDir;
-        QVERIFY(next.start());
+        QVERIFY2(next.start(), next.output.constData());
         QVERIFY2(next.waitReady(), next.output.constData());
         QVERIFY(!next.output.contains("APP IS Running"));
         QCOMPARE(next.terminate(SIGINT), 0);
@@ -436,8 +454,8 @@ private slots:
         Instance debug;
         debug.runtimeDir = m_env.root() + QStringLiteral("/run-debug");
         debug.programDir = m_env.root() + QStringLiteral("/program-debug");
-        QVERIFY(debug.start({QStringLiteral("--debug")}));
-        QVERIFY(debug.waitReady());
+        QVERIFY2(debug.start({QStringLiteral("--debug")}), debug.output.constData());
+        QVERIFY2(debug.waitReady(), debug.output.constData());
         QCOMPARE(debug.terminate(), 0);
         QFile f(debug.programDir + QStringLiteral("/log.txt"));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -472,7 +490,8 @@ private slots:
             m_env.root() + QStringLiteral("/program-bad-") + QLatin1String(QTest::currentDataTag());
         const QString home =
             m_env.root() + QStringLiteral("/home-bad-") + QLatin1String(QTest::currentDataTag());
-        QVERIFY(QDir().mkpath(bad.runtimeDir));
+        QString why;
+        QVERIFY2(TestEnv::makeRuntimeFolder(bad.runtimeDir, &why), qPrintable(why));
         QVERIFY(QDir().mkpath(home));
         QVERIFY(writeFile(bad.programDir + QStringLiteral("/deployment.json"),
                           "{\"localIp\": 127001, \"accountHost\": \"https://127.0.0.1:1\"}\n"));
@@ -485,7 +504,7 @@ private slots:
         e.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
         p.setProcessEnvironment(e);
         p.start(program(), args);
-        if (!p.waitForFinished(20000)) {
+        if (!p.waitForFinished(kEventMs)) {
             ::kill(pid_t(p.processId()), SIGTERM);
             p.waitForFinished(15000);
             standIns.stop();
@@ -528,7 +547,7 @@ private slots:
         // Started by this test, so inside the scope the tests give every program.
         StandIns decoys;
         QVERIFY(decoys.start(m_env.root() + QStringLiteral("/standins")));
-        QVERIFY(scoped.start());
+        QVERIFY2(scoped.start(), scoped.output.constData());
         QVERIFY2(scoped.waitReady(), scoped.output.constData());
         QVERIFY(decoys.allAlive());
         QCOMPARE(scoped.terminate(), 0);

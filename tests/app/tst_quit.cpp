@@ -37,10 +37,13 @@ namespace {
 using ProcTree::alive;
 using ProcTree::childrenOf;
 
-constexpr int kStartMs = 30000; // start-up, sign-in and engine under the sanitizers
-constexpr int kExitMs =
-    60000; // from the menu entry to the process's end (the leak check at exit included)
-constexpr int kToolMs = 5000;
+// How long a wait for what must happen lasts (start-up, sign-in and engine, the tray icon,
+// the end after "Quit" with the leak check at exit): far above the slowest run seen under
+// the sanitizers on a loaded machine, so that only what never comes ends a wait. The
+// events themselves end each wait.
+constexpr int kEventMs = 120000;
+// One run of an X tool (xdotool, xwininfo) or the end of a helper asked to stop.
+constexpr int kToolMs = 30000;
 
 QString program()
 {
@@ -316,7 +319,7 @@ private:
                    [this] {
                        return m_trayHost.state() == QProcess::NotRunning || trayPanel().w > 0;
                    },
-                   kStartMs) &&
+                   kEventMs) &&
                m_trayHost.state() == QProcess::Running;
     }
 
@@ -374,6 +377,9 @@ private:
         e.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         // Without a session bus the tray icon is an XEmbed icon that trayer docks.
         e.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        // Its own runtime folder: a shared one holds the single-instance lock of any other
+        // client of this user on the machine, and the program would end as a second launch.
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_env.runtimeDir());
         e.insert(QStringLiteral("KIV_PROGRAM_DIR"), m_env.programDir());
         e.insert(QStringLiteral("KIV_DRIVER_RECORD"), driverRecord());
         m_client.setProcessEnvironment(e);
@@ -384,11 +390,6 @@ private:
         m_output.clear();
         m_client.start(program(), QStringList());
         return m_client.waitForStarted(kToolMs);
-    }
-
-    bool waitForLog(const QByteArray &text, int timeoutMs = kStartMs)
-    {
-        return QTest::qWaitFor([&] { return m_output.contains(text); }, timeoutMs);
     }
 
     // An NSQ client as a sign-in would leave it running: a copy of the shell under the
@@ -415,6 +416,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_env.isValid());
+        QString why;
+        QVERIFY2(TestEnv::makeRuntimeFolder(m_env.runtimeDir(), &why), qPrintable(why));
         QVERIFY(QFileInfo(program()).isExecutable());
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
                  "xdotool is missing (scripts/debian-packages.txt)");
@@ -474,19 +477,29 @@ private slots:
         QVERIFY2(startTrayHost(), trayHostReport().constData());
     }
 
-    void cleanupTestCase()
+    // Whatever a failed case left (the program, the engine's SOCKS5 servers of a killed
+    // program, the NSQ clients and their children; all of it was started here) ends before
+    // the next case, which then starts from a clean state: only the display and the tray
+    // host stay.
+    void cleanup()
     {
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
             m_client.waitForFinished(kToolMs);
         }
-        stop(m_trayHost);
-        stop(m_xserver);
-        // Whatever a failed case left (the engine's SOCKS5 servers of a killed program,
-        // the NSQ stand-in's children): all of it was started here.
-        for (qint64 pid : descendantsOf(QCoreApplication::applicationPid()))
+        const QList<qint64> kept{m_xserver.processId(), m_trayHost.processId()};
+        for (qint64 pid : descendantsOf(QCoreApplication::applicationPid(), kept))
             ::kill(pid_t(pid), SIGKILL);
         m_nsq.waitForFinished(kToolMs);
+        (void)QTest::qWaitFor(
+            [&] { return descendantsOf(QCoreApplication::applicationPid(), kept).isEmpty(); },
+            kToolMs);
+    }
+
+    void cleanupTestCase()
+    {
+        stop(m_trayHost);
+        stop(m_xserver);
     }
 
     // Both paths run the same stop sequence, and then the shut-down after the event loop.
@@ -502,12 +515,12 @@ private slots:
         // runs in parallel. Never stale by age: only a run that died leaves it behind.
         QLockFile engineStart(QDir::tempPath() + QStringLiteral("/kiv-tst-quit-engine-start.lock"));
         engineStart.setStaleLockTime(0);
-        QVERIFY2(engineStart.tryLock(2 * kStartMs), "another run kept the engine start lock");
+        QVERIFY2(engineStart.tryLock(kEventMs), "another run kept the engine start lock");
         QVERIFY(startClient());
 
         // Signed in by itself, the engine started and ready.
         QVERIFY2(QTest::qWaitFor([&] { return !engine.records(QStringLiteral("start")).isEmpty(); },
-                                 kStartMs),
+                                 kEventMs),
                  m_output.constData());
         const QJsonObject values = engine.records(QStringLiteral("start"))
                                        .constFirst()
@@ -516,9 +529,9 @@ private slots:
         QCOMPARE(values.value(QStringLiteral("user")).toString(),
                  QString::fromLatin1(StandinBackend::kDemoUser));
         const int apiPort = values.value(QStringLiteral("api_port")).toInt();
-        QVERIFY2(engine.waitForRequests(QStringLiteral("/api/get_server_status"), 1, kStartMs),
+        QVERIFY2(engine.waitForRequests(QStringLiteral("/api/get_server_status"), 1, kEventMs),
                  engineReport(engine).constData());
-        QVERIFY(EngineStandin::canConnect(apiPort, 10000));
+        QVERIFY(EngineStandin::canConnect(apiPort, kEventMs));
         engineStart.unlock();
 
         // One SOCKS5 server of the engine, as a bind makes it.
@@ -527,7 +540,7 @@ private slots:
                      .value(QStringLiteral("code"))
                      .toInt(-1),
                  0);
-        QVERIFY(engine.waitFor(QStringLiteral("socks")));
+        QVERIFY(engine.waitFor(QStringLiteral("socks"), 1, kEventMs));
         const qint64 socksPid = engine.records(QStringLiteral("socks"))
                                     .constFirst()
                                     .value(QStringLiteral("pid"))
@@ -536,7 +549,7 @@ private slots:
         QVERIFY(alive(socksPid));
         // Recorded once the SOCKS5 server's process runs, which may be before it listens.
         QVERIFY(
-            QTest::qWaitFor([this] { return EngineStandin::canConnect(m_startPort); }, kToolMs));
+            QTest::qWaitFor([this] { return EngineStandin::canConnect(m_startPort); }, kEventMs));
 
         QList<qint64> nsqChildren;
         QVERIFY(startNsqStandin(&nsqChildren));
@@ -548,15 +561,15 @@ private slots:
                 const WindowsFlags f = WindowsFlagFile::read(flagsPath);
                 return f.flag && f.startFlag;
             },
-            kStartMs));
+            kEventMs));
         Rect icon;
-        QVERIFY2(QTest::qWaitFor([&] { return (icon = dockedIcon()).w > 0; }, kStartMs),
+        QVERIFY2(QTest::qWaitFor([&] { return (icon = dockedIcon()).w > 0; }, kEventMs),
                  "the tray icon did not dock");
         // The main window started the driver tool, which said where it listens and got
         // the proxy rule.
         QVERIFY2(
             QTest::qWaitFor([&] { return driverRecords(QStringLiteral("command")).size() >= 2; },
-                            kStartMs),
+                            kEventMs),
             m_output.constData());
         const qint64 driverPid = driverRecords(QStringLiteral("listening"))
                                      .constFirst()
@@ -601,8 +614,9 @@ private slots:
         }
 
         // It ends by itself, with 0.
-        QVERIFY2(QTest::qWaitFor([&] { return m_client.state() == QProcess::NotRunning; }, kExitMs),
-                 m_output.mid(offset).constData());
+        QVERIFY2(
+            QTest::qWaitFor([&] { return m_client.state() == QProcess::NotRunning; }, kEventMs),
+            m_output.mid(offset).constData());
         m_output += m_client.readAll();
         const QByteArray shutdown = m_output.mid(offset);
         QCOMPARE(m_client.exitStatus(), QProcess::NormalExit);
@@ -645,42 +659,36 @@ private slots:
         QCOMPARE(engine.records(QStringLiteral("reset")).size(), 1);
         QVERIFY(!alive(socksPid));
         // The driver tool was told to end, and it did.
-        QTRY_VERIFY(!alive(driverPid));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(driverPid), kEventMs);
         QCOMPARE(driverRecords(QStringLiteral("command")).constLast().value(QStringLiteral("text")),
                  QJsonValue(QStringLiteral("Exit")));
-        // The NSQ client with its children.
-        QTRY_COMPARE(m_nsq.state(), QProcess::NotRunning);
+        // The NSQ client left running with its children.
+        QTRY_COMPARE_WITH_TIMEOUT(m_nsq.state(), QProcess::NotRunning, kEventMs);
         QCOMPARE(m_nsq.exitStatus(), QProcess::CrashExit);
         for (qint64 child : nsqChildren)
-            QTRY_VERIFY(!alive(child));
-
-        // The single-instance channel is released.
-        const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-        QVERIFY(
-            !QFileInfo::exists(runtime + QStringLiteral("/local_trans_kiv_id-%1").arg(getuid())));
-
-        // Nothing this test started is left but the display and the tray host (with the
-        // keymap compiler the display may run).
-        const QList<qint64> left = descendantsOf(QCoreApplication::applicationPid(),
-                                                 {m_xserver.processId(), m_trayHost.processId()});
-        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left running: ") + describe(left)));
-    }
-
-    // The NSQ client that the program's own sign-in started, with the signed-in user's
-    // device code, talked to and ended with the program.
-    void startedNsqClientEndsWithTheProgram()
-    {
-        QCOMPARE(m_client.state(), QProcess::NotRunning);
+            QTRY_VERIFY_WITH_TIMEOUT(!alive(child), kEventMs);
+        // The NSQ client that the program's own sign-in started, with the signed-in user's
+        // device code, talked to and ended with the program.
         const NsqStandin nsq(m_env.programDir());
         const QList<QJsonObject> started = nsq.records(QStringLiteral("started"));
         QCOMPARE(started.size(), 1);
         const QString uuid = started.first().value(QStringLiteral("uuid")).toString();
         QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{9}$")).match(uuid).hasMatch(),
                  qPrintable(uuid));
-        const int port = started.first().value(QStringLiteral("port")).toInt();
-        QVERIFY2(port >= 3000 && port < 4000, qPrintable(QString::number(port)));
-        const qint64 pid = started.first().value(QStringLiteral("pid")).toVariant().toLongLong();
-        QTRY_VERIFY(!alive(pid));
+        const int nsqPort = started.first().value(QStringLiteral("port")).toInt();
+        QVERIFY2(nsqPort >= 3000 && nsqPort < 4000, qPrintable(QString::number(nsqPort)));
+        const qint64 nsqPid = started.first().value(QStringLiteral("pid")).toVariant().toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(nsqPid), kEventMs);
+
+        // The single-instance channel is released.
+        QVERIFY(!QFileInfo::exists(m_env.runtimeDir() +
+                                   QStringLiteral("/local_trans_kiv_id-%1").arg(getuid())));
+
+        // Nothing this test started is left but the display and the tray host (with the
+        // keymap compiler the display may run).
+        const QList<qint64> left = descendantsOf(QCoreApplication::applicationPid(),
+                                                 {m_xserver.processId(), m_trayHost.processId()});
+        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left running: ") + describe(left)));
     }
 };
 

@@ -611,42 +611,51 @@ void TestLocalBinding::portRangeLabel()
 
 namespace {
 
-ProxyServerInfo *firstOnPort(const QList<QObject *> &list, int port)
+// The first line of each IP in `list`, as a walk over the list finds it.
+QHash<QString, ProxyServerInfo *> firstByIp(const QList<QObject *> &list)
 {
+    QHash<QString, ProxyServerInfo *> first;
     for (QObject *o : list) {
         auto *line = qobject_cast<ProxyServerInfo *>(o);
-        if (line && line->getBindPort() == port)
-            return line;
+        if (line && !first.contains(line->getIp()))
+            first.insert(line->getIp(), line);
     }
-    return nullptr;
+    return first;
 }
 
-// The indexes against a walk over the lists: every lookup of an IP or a port that the
-// sequences use, the first free port, the entries of each IP and the counts.
+// The indexes against one walk over each list (each walk builds the answers to every
+// lookup at once, so a step costs the same at any list length): every lookup of an IP or a
+// port that the sequences use, the first free port, the entries of each IP and the counts.
 void checkIndexes(Fixture &f, const QStringList &ips, qint64 now, const char *context)
 {
     LocalBinding binding = f.binding();
     binding.todayLine(QString()); // in step before the index is asked directly
+    const QHash<QString, ProxyServerInfo *> today = firstByIp(f.today);
+    const QHash<QString, ProxyServerInfo *> catalogue = firstByIp(f.catalogue);
+    const QHash<QString, ProxyServerInfo *> favorites = firstByIp(f.favorites);
+    QHash<QString, QSet<PortInfo *>> linking;
+    for (QObject *o : f.ports.entries()) {
+        auto *e = static_cast<PortInfo *>(o);
+        if (auto *line = qobject_cast<ProxyServerInfo *>(e->getLineInfo()))
+            linking[line->getIp()].insert(e);
+    }
     for (const QString &ip : ips) {
-        QVERIFY2(binding.todayLine(ip) == LocalBinding::firstWithIp(f.today, ip), context);
-        QVERIFY2(f.index.firstInCatalogue(ip) == LocalBinding::firstWithIp(f.catalogue, ip),
-                 context);
-        QVERIFY2(f.index.firstInFavorites(ip) == LocalBinding::firstWithIp(f.favorites, ip),
-                 context);
-        QSet<PortInfo *> linking;
-        for (QObject *o : f.ports.entries()) {
-            auto *e = static_cast<PortInfo *>(o);
-            auto *line = qobject_cast<ProxyServerInfo *>(e->getLineInfo());
-            if (line && line->getIp() == ip)
-                linking.insert(e);
-        }
+        QVERIFY2(binding.todayLine(ip) == today.value(ip), context);
+        QVERIFY2(f.index.firstInCatalogue(ip) == catalogue.value(ip), context);
+        QVERIFY2(f.index.firstInFavorites(ip) == favorites.value(ip), context);
         const QVector<PortInfo *> indexed = f.ports.entriesLinking(ip);
-        QVERIFY2(QSet<PortInfo *>(indexed.begin(), indexed.end()) == linking, context);
-        QVERIFY2(indexed.size() == linking.size(), context);
+        QVERIFY2(QSet<PortInfo *>(indexed.begin(), indexed.end()) == linking.value(ip), context);
+        QVERIFY2(indexed.size() == linking.value(ip).size(), context);
+    }
+    QHash<int, ProxyServerInfo *> onPort;
+    for (QObject *o : qAsConst(f.today)) {
+        auto *line = qobject_cast<ProxyServerInfo *>(o);
+        if (line && !onPort.contains(line->getBindPort()))
+            onPort.insert(line->getBindPort(), line);
     }
     for (QObject *o : f.ports.entries()) {
         const int port = static_cast<PortInfo *>(o)->getPort();
-        QVERIFY2(f.index.firstInTodayOnPort(port) == firstOnPort(f.today, port), context);
+        QVERIFY2(f.index.firstInTodayOnPort(port) == onPort.value(port), context);
     }
     int freePort = 0;
     for (QObject *o : f.ports.entries()) {
@@ -656,8 +665,9 @@ void checkIndexes(Fixture &f, const QStringList &ips, qint64 now, const char *co
         }
     }
     QVERIFY2(f.ports.firstFreePort() == freePort, context);
+    const QSet<QObject *> inToday(f.today.begin(), f.today.end());
     for (const auto &object : f.owned)
-        QVERIFY2(f.index.inToday(object.get()) == f.today.contains(object.get()), context);
+        QVERIFY2(f.index.inToday(object.get()) == inToday.contains(object.get()), context);
 
     int bound = 0;
     int invalid = 0;

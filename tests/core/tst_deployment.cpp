@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/deployment.h"
@@ -46,6 +48,36 @@ bool makeDeployment(const QString &path, Make make, const QByteArray &content)
     }
     return false;
 }
+
+// While it lives, the calling thread reads files as any user does: the capabilities that
+// let root read past file permissions (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) are out of
+// its effective set, so a file without read permission cannot be opened by root either.
+// Capabilities belong to a thread; they come back at the end.
+class PermissionsApply
+{
+public:
+    PermissionsApply()
+    {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_changed = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~PermissionsApply()
+    {
+        if (m_changed)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    Q_DISABLE_COPY(PermissionsApply)
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_changed = false;
+};
 
 } // namespace
 
@@ -111,11 +143,13 @@ void TestDeployment::unusableFileIsAnError()
     QFETCH(Make, make);
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
-    if (make == Make::NoAccess && ::geteuid() == 0)
-        QSKIP("root reads a file without read permission");
     TestEnv env;
     const QString path = env.programDir() + QLatin1Char('/') + Deployment::fileName();
     QVERIFY(makeDeployment(path, make, content));
+    // Also when the test runs as root (as it does on CI).
+    const PermissionsApply permissions;
+    if (make == Make::NoAccess)
+        QVERIFY2(!QFile(path).open(QIODevice::ReadOnly), "the file without read permission opens");
 
     QString error = QStringLiteral("not cleared");
     Deployment::load(path, &error);

@@ -10,6 +10,9 @@
 using ProcTree::alive;
 using ProcTree::childrenOf;
 
+// How long a test waits for a process to start or end (on a loaded machine).
+constexpr int kWaitMs = 30000;
+
 class TestProcessControl : public QObject
 {
     Q_OBJECT
@@ -32,7 +35,7 @@ private slots:
         QProcess tree;
         tree.start(image, {QStringLiteral("-c"), QStringLiteral("sleep 60 & sleep 60 & wait")});
         QVERIFY(tree.waitForStarted());
-        QTRY_COMPARE(childrenOf(tree.processId()).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(childrenOf(tree.processId()).size(), 2, kWaitMs);
         const QList<qint64> kids = childrenOf(tree.processId());
 
         // Other tests may run their own stand-ins under this name at the same time.
@@ -43,7 +46,7 @@ private slots:
         QVERIFY(tree.waitForFinished(5000));
         QCOMPARE(tree.exitStatus(), QProcess::CrashExit);
         for (qint64 k : kids)
-            QTRY_VERIFY(!alive(k));
+            QTRY_VERIFY_WITH_TIMEOUT(!alive(k), kWaitMs);
         QCOMPARE(ProcessControl::killByImageName(QStringLiteral("nsqclient.exe")), 0);
     }
 
@@ -55,8 +58,9 @@ private slots:
         QProcess p;
         p.start(link, {QStringLiteral("60")});
         QVERIFY(p.waitForStarted());
-        QTRY_VERIFY(
-            ProcessControl::imageNamesOf(p.processId()).contains(QStringLiteral("KIVdrivert.exe")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ProcessControl::imageNamesOf(p.processId()).contains(QStringLiteral("KIVdrivert.exe")),
+            kWaitMs);
         QVERIFY(ProcessControl::imageNamesOf(p.processId()).contains(QStringLiteral("sleep")));
         QCOMPARE(ProcessControl::killByImageName(QStringLiteral("KIVdrivert.exe")), 1);
         QVERIFY(p.waitForFinished(5000));
@@ -77,7 +81,8 @@ private slots:
         QProcess p;
         p.start(image, {QStringLiteral("60")});
         QVERIFY(p.waitForStarted());
-        QTRY_COMPARE(ProcessControl::pidsByImageName(name), QList<qint64>{p.processId()});
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessControl::pidsByImageName(name),
+                                  QList<qint64>{p.processId()}, kWaitMs);
         QCOMPARE(ProcessControl::pidsByImageName(stem).size(), 0);
         QCOMPARE(ProcessControl::killByImageName(name), 1);
         QVERIFY(p.waitForFinished(5000));
@@ -109,11 +114,12 @@ private slots:
             QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qint64 detached = 0;
         QVERIFY(QProcess::startDetached(image, {QStringLiteral("60")}, QString(), &detached));
-        QTRY_COMPARE(ProcessControl::pidsByImageName(name), QList<qint64>{detached});
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessControl::pidsByImageName(name), QList<qint64>{detached},
+                                  kWaitMs);
         QCOMPARE(ProcessControl::killByImageName(name), 0);
         QVERIFY(alive(detached));
         ::kill(pid_t(detached), SIGKILL);
-        QTRY_VERIFY(!alive(detached));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(detached), kWaitMs);
     }
 
 private:

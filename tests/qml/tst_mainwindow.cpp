@@ -35,19 +35,8 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-// Emits a Controller signal by name when this build has it; false when it does not.
-bool emitIfPresent(Controller *controller, const char *signature, QGenericArgument a0 = {},
-                   QGenericArgument a1 = {}, QGenericArgument a2 = {})
-{
-    const QMetaObject *meta = controller->metaObject();
-    if (meta->indexOfSignal(signature) < 0)
-        return false;
-    QByteArray name(signature);
-    name.truncate(name.indexOf('('));
-    return QMetaObject::invokeMethod(controller, name.constData(), Qt::DirectConnection, a0, a1,
-                                     a2);
-}
+// The engine's start or stop (on a loaded machine under the sanitizers).
+constexpr int kEngineMs = 60000;
 
 // Warnings of Connections handlers whose name matches no signal of their target: such a
 // handler never runs, so a misspelt name goes unnoticed otherwise.
@@ -162,16 +151,6 @@ private:
         return found;
     }
 
-    // The check-IP answer that hands the splash over: the Controller's own signal where
-    // this build has it, else the splash's handler directly.
-    void answerCheckIp(bool status)
-    {
-        Controller *controller = Controller::getInstance();
-        if (!emitIfPresent(controller, "checkIpStatus(bool,QString,QString)", Q_ARG(bool, status),
-                           Q_ARG(QString, QStringLiteral("127.0.0.1")), Q_ARG(QString, QString())))
-            call(m_splash, "handOver");
-    }
-
     bool startTrayHost()
     {
         m_trayHost.setProgram(QStringLiteral("trayer"));
@@ -261,15 +240,12 @@ private slots:
     {
         QCOMPARE(m_splash->width(), 150);
         QCOMPARE(m_splash->title(), QStringLiteral("KIV Proxy Start"));
-        const bool hasCheckIp =
-            Controller::getInstance()->metaObject()->indexOfMethod("checkIp()") >= 0;
-        if (hasCheckIp) {
-            QVERIFY(m_splash->isVisible());
-            QVERIFY(!m_splash->property("mainWindowIsCreate").toBool());
-            // A failed check hands over all the same.
-            answerCheckIp(false);
-        }
-        // Without an IP check in the build the splash hands over by itself.
+        // Shown until the check-IP answer: its host never answers here.
+        QVERIFY(m_splash->isVisible());
+        QVERIFY(!m_splash->property("mainWindowIsCreate").toBool());
+        // A failed check hands over all the same.
+        emit Controller::getInstance()->checkIpStatus(false, QStringLiteral("127.0.0.1"),
+                                                      QString());
         QTRY_VERIFY_WITH_TIMEOUT(m_splash->property("mainWindowIsCreate").toBool(), kWaitMs);
         m_main = qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem"));
         QVERIFY(m_main);
@@ -287,7 +263,7 @@ private slots:
         QVERIFY(flags.startFlag);
 
         // A later answer loads nothing more.
-        answerCheckIp(true);
+        emit Controller::getInstance()->checkIpStatus(true, QStringLiteral("127.0.0.1"), QString());
         QCOMPARE(qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem")), m_main);
         QVERIFY(!m_splash->isVisible());
     }
@@ -674,7 +650,7 @@ private slots:
         QVERIFY(toggle);
         toggle->setProperty("checked", true);
         QVERIFY(controller->getIsStart());
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.constLast().at(0).toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.constLast().at(0).toBool(), kEngineMs);
         auto *status = m_main->findChild<QQuickItem *>(QStringLiteral("statusText"));
         QVERIFY(status);
         QCOMPARE(status->property("text").toString(), QStringLiteral("Status: Run"));
@@ -815,15 +791,25 @@ private slots:
     void quitSavesAndEndsTheLoop()
     {
         QVERIFY(m_main);
-        // The engine of the previous case runs until "Quit" stops it.
-        const int apiPort = QUrl(Controller::getInstance()->getEngineApiBase()).port();
-        const bool engineRan = Controller::getInstance()->getIsStart();
-        if (engineRan)
-            QVERIFY(EngineStandin::canConnect(apiPort, 10000));
-        const QString configFile =
-            Controller::getInstance()->getConfigDir() + QStringLiteral("/proxy.json");
+        // A signed-in user's switch starts the engine (unless a case before left it running),
+        // which runs until "Quit" stops it.
+        Controller *controller = Controller::getInstance();
+        controller->setIsLogin(true);
+        UserInfo::getInstance()->setUserName(QStringLiteral("demo@kiv.test"));
+        QObject *toggle = m_main->findChild<QObject *>(QStringLiteral("startStopSwitch"));
+        QVERIFY(toggle);
+        if (!controller->getIsStart()) {
+            QSignalSpy ready(controller, &Controller::sendServerStatus);
+            toggle->setProperty("checked", true);
+            QVERIFY(controller->getIsStart());
+            QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.constLast().at(0).toBool(),
+                                     kEngineMs);
+        }
+        const int apiPort = QUrl(controller->getEngineApiBase()).port();
+        QVERIFY(EngineStandin::canConnect(apiPort, kEngineMs));
+        const QString configFile = controller->getConfigDir() + QStringLiteral("/proxy.json");
         QFile::remove(configFile);
-        Controller::getInstance()->setDefaultWidth(1333);
+        controller->setDefaultWidth(1333);
         QSignalSpy quit(m_engine.get(), &QQmlEngine::quit);
         action("Quit")->trigger();
         QCOMPARE(quit.count(), 1);
@@ -832,14 +818,10 @@ private slots:
         const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
         QVERIFY(!saved.isEmpty());
         QCOMPARE(saved.value(QStringLiteral("defaultWidth")).toInt(), 1333);
-        if (engineRan) {
-            QVERIFY(!Controller::getInstance()->getIsStart());
-            // The switch follows the engine's stop.
-            QVERIFY(!m_main->findChild<QObject *>(QStringLiteral("startStopSwitch"))
-                         ->property("checked")
-                         .toBool());
-            QTRY_VERIFY_WITH_TIMEOUT(!EngineStandin::canConnect(apiPort), kWaitMs);
-        }
+        QVERIFY(!controller->getIsStart());
+        // The switch follows the engine's stop.
+        QVERIFY(!toggle->property("checked").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!EngineStandin::canConnect(apiPort), kEngineMs);
     }
 };
 

@@ -189,14 +189,22 @@ private slots:
         QVERIFY2(mainCheckIp > signIn, qPrintable(said));
         QVERIFY2(sent.indexOf(captcha) > mainCheckIp, qPrintable(said));
 
-        // Everything sent up to the captcha reached the stand-in, as often as it was sent.
-        QStringList recorded;
-        QTRY_VERIFY_WITH_TIMEOUT((recorded = recordedPaths(m_backend)).count(checkIp) >= 3,
-                                 kWaitMs);
-        for (const QString &path : sent.mid(0, sent.indexOf(captcha) + 1))
-            QVERIFY2(recorded.count(path) >= sent.mid(0, sent.indexOf(captcha) + 1).count(path),
-                     qPrintable(path + QStringLiteral(" sent: ") + said +
-                                QStringLiteral(" recorded: ") + recorded.join(QLatin1Char(' '))));
+        // Everything sent up to the captcha reaches the stand-in, as often as it was sent
+        // (each on a connection of its own, so some may still be on their way).
+        const QStringList upToCaptcha = sent.mid(0, sent.indexOf(captcha) + 1);
+        const auto allArrived = [&] {
+            const QStringList recorded = recordedPaths(m_backend);
+            for (const QString &path : upToCaptcha) {
+                if (recorded.count(path) < upToCaptcha.count(path))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(allArrived(),
+                                  qPrintable(QStringLiteral("sent: ") + said +
+                                             QStringLiteral(" recorded: ") +
+                                             recordedPaths(m_backend).join(QLatin1Char(' '))),
+                                  kWaitMs);
     }
 
     // The stored account signs in by itself and the engine it starts reports ready

@@ -201,14 +201,15 @@ public:
     }
 
     // This test's own processes of the image name (detached starts come back to it as
-    // the subreaper).
+    // the subreaper). Only this test's children are looked at: reading the names of every
+    // process of the machine, as the program's own scan does, waits on each busy one.
     static QList<qint64> ours(const QString &name)
     {
         reap();
         QList<qint64> out;
-        const QList<qint64> children = ProcTree::childrenOf(QCoreApplication::applicationPid());
-        for (qint64 pid : ProcessControl::pidsByImageName(name)) {
-            if (children.contains(pid) && ProcTree::alive(pid))
+        for (qint64 pid : ProcTree::childrenOf(QCoreApplication::applicationPid())) {
+            if (ProcTree::alive(pid) &&
+                ProcessControl::imageNamesOf(pid).contains(name, Qt::CaseInsensitive))
                 out << pid;
         }
         return out;
@@ -307,14 +308,19 @@ void TestBrowserTools::initTestCase()
     QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0);
 }
 
+// Whatever a case started and left running ends with it.
 void TestBrowserTools::cleanup()
 {
     ElevatedLauncher::setStarter({});
-    for (const char *name : {"chrome.exe", "firefox.exe", "firefox-esr", "kivUpdate.exe"}) {
-        for (qint64 pid : StandinPrograms::ours(QLatin1String(name)))
-            ::kill(pid_t(pid), SIGKILL);
-    }
     StandinPrograms::reap();
+    for (qint64 pid : ProcTree::childrenOf(QCoreApplication::applicationPid()))
+        ::kill(pid_t(pid), SIGKILL);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [] {
+            StandinPrograms::reap();
+            return ProcTree::childrenOf(QCoreApplication::applicationPid()).isEmpty();
+        }(),
+        kWaitMs);
 }
 
 // ---- time zone ---------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
@@ -7,7 +8,9 @@
 #include <QUdpSocket>
 
 #include <atomic>
+#include <functional>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/controller.h"
@@ -18,6 +21,9 @@
 #include "testenv.h"
 
 namespace {
+
+// How long a test waits for what must come (on a loaded machine under the sanitizers).
+constexpr int kWaitMs = 30000;
 
 // The texts the listener handed over, from its thread.
 struct Received
@@ -37,13 +43,9 @@ struct Received
         QMutexLocker lock(&mutex);
         return texts;
     }
-    bool waitFor(int count, int timeoutMs = 5000) const
+    bool waitFor(int count, int timeoutMs = kWaitMs) const
     {
-        QElapsedTimer t;
-        t.start();
-        while (all().size() < count && t.elapsed() < timeoutMs)
-            QTest::qWait(10);
-        return all().size() >= count;
+        return QTest::qWaitFor([&] { return all().size() >= count; }, timeoutMs);
     }
 };
 
@@ -71,6 +73,76 @@ qint64 kernelDrops(int port)
             drops += fields.last().toLongLong();
     }
     return drops;
+}
+
+// The datagrams waiting in the receive queue of the UDP socket bound to `port`; -1 when
+// there is no such socket. The "rx_queue" half of the fifth column of /proc/net/udp.
+qint64 receiveQueue(int port)
+{
+    QFile f(QStringLiteral("/proc/net/udp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString portHex = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QStringList fields =
+            QString::fromLatin1(raw).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() > 4 && fields.at(1).endsWith(portHex))
+            return fields.at(4).section(QLatin1Char(':'), 1).toLongLong(nullptr, 16);
+    }
+    return -1;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether every listener thread of this process ("engine listener") sleeps in its receive:
+// its state is S and the system call it is in is recvfrom (/proc/self/task/N). A receive
+// sleeps only while its socket has nothing queued, so a listener seen so holds no datagram
+// it has not handed over. False while a listener handles a datagram, and when there is none.
+bool listenersWaitInReceive()
+{
+    int waiting = 0;
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (readAll(tasks + tid + QStringLiteral("/comm")).trimmed() != "engine listener")
+            continue;
+        const QByteArray stat = readAll(tasks + tid + QStringLiteral("/stat"));
+        const int close = stat.lastIndexOf(')');
+        if (close < 0 || stat.mid(close + 2, 1) != "S")
+            return false;
+        bool ok = false;
+        const long call =
+            readAll(tasks + tid + QStringLiteral("/syscall")).split(' ').value(0).toLong(&ok);
+        if (!ok || call != SYS_recvfrom)
+            return false;
+        ++waiting;
+    }
+    return waiting > 0;
+}
+
+// Whether the listener of `port` has taken every datagram that reached its socket: it
+// sleeps in its receive with nothing queued (a datagram still on its way from the sender
+// would be seen in the queue).
+bool listenerTookEverything(int port)
+{
+    return listenersWaitInReceive() && receiveQueue(port) == 0 && listenersWaitInReceive();
+}
+
+// Waits until `done` without running the event loop of this thread (so that nothing is
+// delivered to it meanwhile), looking again every millisecond.
+bool waitWithoutEvents(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        ::usleep(1000);
+    }
+    return true;
 }
 
 // The number in "<channel>: <n> ...<what>" lines of the log, one entry per line.
@@ -242,8 +314,8 @@ void TstEngineListener::stopsWhileBlockedInReceive()
     Received received;
     EngineListener listener;
     QVERIFY(listener.start(&stop, received.handler()));
-    // Let the loop sit in a receive with nothing to read.
-    QTest::qWait(300);
+    // The loop sits in a receive with nothing to read.
+    QVERIFY(QTest::qWaitFor(listenersWaitInReceive, kWaitMs));
     QElapsedTimer t;
     t.start();
     stop = true;
@@ -277,8 +349,9 @@ void TstEngineListener::controllerListenerAndShutDown()
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("{\"code\":100}"));
     QCOMPARE(signalThread, QThread::currentThread());
 
-    // Shut-down: the flag, then the bounded wait for the workers.
-    QTest::qWait(250);
+    // Shut-down, while the loop waits for the next datagram: the flag, then the bounded
+    // wait for the workers.
+    QVERIFY(QTest::qWaitFor(listenersWaitInReceive, kWaitMs));
     QElapsedTimer t;
     t.start();
     c.setStopUdpServer(true);
@@ -311,17 +384,14 @@ void TstEngineListener::floodWhileGuiThreadIsBlocked()
         if (i % 16 == 15)
             ::usleep(200);
     }
-    QThread::msleep(700);
+    // Still without an event loop: the listener takes what reached its socket.
+    QVERIFY2(waitWithoutEvents([port] { return listenerTookEverything(port); }, kWaitMs),
+             qPrintable(QStringLiteral("%1 datagrams still queued").arg(receiveQueue(port))));
     const qint64 reached = sent - (kernelDrops(port) - kernelBefore);
     QVERIFY2(reached > 256, qPrintable(QString::number(reached)));
 
-    QTest::qWait(500);
-    QElapsedTimer t;
-    t.start();
-    while (delivered.count() < 256 && t.elapsed() < 5000)
-        QTest::qWait(20);
-    QTest::qWait(300);
-    QCOMPARE(delivered.count(), 256);
+    // Now the GUI thread runs its loop: the 256 that waited arrive, one per turn.
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 256, kWaitMs);
     // The first ones, in order.
     QCOMPARE(delivered.at(0).at(0).toString(), QStringLiteral("{\"code\":7,\"msg\":\"0\"}"));
     QCOMPARE(delivered.at(255).at(0).toString(), QStringLiteral("{\"code\":7,\"msg\":\"255\"}"));
@@ -329,9 +399,11 @@ void TstEngineListener::floodWhileGuiThreadIsBlocked()
         countsIn(log.messages(), QStringLiteral("dropped, 256 were waiting for the GUI thread"));
     QCOMPARE(reports, QList<qint64>{reached - 256});
 
-    // Once the GUI thread has caught up, datagrams arrive again.
+    // Once the GUI thread has caught up, datagrams arrive again; nothing else waited, so
+    // this one is the next delivery.
     s.writeDatagram("{\"code\":100}", QHostAddress(QStringLiteral("127.0.0.1")), quint16(port));
-    QVERIFY(delivered.wait(5000));
+    QVERIFY(delivered.wait(kWaitMs));
+    QCOMPARE(delivered.count(), 257);
     QCOMPARE(delivered.last().at(0).toString(), QStringLiteral("{\"code\":100}"));
 }
 
@@ -357,13 +429,10 @@ void TstEngineListener::floodOfLogLinesIsLimited()
     const int written = log.count(QStringLiteral("without a usable port"));
     QVERIFY2(written <= 10, qPrintable(QString::number(written)));
     // The count follows once the second is over, without any further datagram.
-    QElapsedTimer t;
-    t.start();
     QList<qint64> leftOut;
-    while (leftOut.isEmpty() && t.elapsed() < 3000) {
-        QTest::qWait(50);
-        leftOut = countsIn(log.messages(), QStringLiteral("log lines left out"));
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(leftOut = countsIn(log.messages(), QStringLiteral("log lines left out"))).isEmpty(),
+        kWaitMs);
     QCOMPARE(leftOut.size(), 1);
     QVERIFY(leftOut.at(0) >= 1000 - written);
     QVERIFY(log.messages().size() < 30);

@@ -587,7 +587,7 @@ private slots:
         bool empty = false;
         owner.endProgramsThen({QStringLiteral("nothing-runs-under-this")}, [&] { empty = true; });
         QVERIFY(!empty);
-        QTRY_VERIFY(empty);
+        QTRY_VERIFY_WITH_TIMEOUT(empty, kWaitMs);
     }
 
     // The pool task of Stop Proxy: the same rule, without the GUI thread waiting.
@@ -622,7 +622,7 @@ private slots:
         QProcess p;
         p.start(script, {});
         QVERIFY(p.waitForStarted());
-        QTRY_VERIFY(f.c->judgeProcessExist(QStringLiteral("tool.sh")));
+        QTRY_VERIFY_WITH_TIMEOUT(f.c->judgeProcessExist(QStringLiteral("tool.sh")), kWaitMs);
         QVERIFY(f.c->judgeProcessExist(QStringLiteral("TOOL.SH")));
         LogCapture log;
         f.c->killProcess(QStringLiteral("tool.sh"));

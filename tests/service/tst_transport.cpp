@@ -137,9 +137,14 @@ private slots:
 
 void TestTransport::replyTimeoutFiresOnceWhileRunning()
 {
+    // Never before the deadline, measured on the clock (a coarse timer fires up to 5%
+    // early).
     FakeReply running(false);
-    QSignalSpy fired(new QReplyTimeout(&running, 50), &QReplyTimeout::timeout);
-    QVERIFY(fired.wait(2000));
+    QElapsedTimer clock;
+    clock.start();
+    QSignalSpy fired(new QReplyTimeout(&running, 400), &QReplyTimeout::timeout);
+    QVERIFY(fired.wait(kWaitMs));
+    QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
     settle(200);
     QCOMPARE(fired.count(), 1);
 
@@ -305,7 +310,7 @@ void TestTransport::httpErrorIsLoggedThenTimesOut()
         clock.start();
         f.post(QStringLiteral("/api/config"));
         QVERIFY(timeout.wait(kWaitMs));
-        QVERIFY(clock.elapsed() >= kDeadlineMs - 20);
+        QVERIFY2(clock.elapsed() >= kDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     }
 }
 
@@ -318,8 +323,12 @@ void TestTransport::answerAfterTheDeadlineIsIgnored()
     // Were the late answer routed, its body would raise jsonError.
     f.backend.setAnswer(QStringLiteral("/api/config"),
                         StandinAnswer::raw("late and not JSON").delayed(kDeadlineMs * 2));
+    QElapsedTimer clock;
+    clock.start();
     f.post(QStringLiteral("/api/config"));
-    QVERIFY(timeout.wait(kDeadlineMs * 5));
+    QVERIFY(timeout.wait(kWaitMs));
+    // Never before the deadline.
+    QVERIFY2(clock.elapsed() >= kDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     // The transfer is cancelled and the reply released at once.
     QTRY_COMPARE_WITH_TIMEOUT(f.controller->transport()->findChildren<QNetworkReply *>().size(), 0,
                               kWaitMs);

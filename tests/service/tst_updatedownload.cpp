@@ -13,6 +13,9 @@
 
 namespace {
 
+// How long a test waits for a download to end (on a loaded machine under the sanitizers).
+constexpr int kWaitMs = 60000;
+
 struct Fixture
 {
     Fixture()
@@ -76,7 +79,7 @@ void TestUpdateDownload::completeFileIsKeptAndReported()
     LogCapture log;
 
     f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/files/update.exe"));
-    QVERIFY(success.wait(10000));
+    QVERIFY(success.wait(kWaitMs));
     QCOMPARE(success.count(), 1);
     QVERIFY(!f.controller->isDownloadRunning());
     bool read = false;
@@ -140,7 +143,7 @@ void TestUpdateDownload::failedDownloadsKeepNothing()
     auto *download = f.controller->findChild<UpdateDownload *>();
     QVERIFY(download);
     QSignalSpy failed(download, &UpdateDownload::failed);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.controller->isDownloadRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.controller->isDownloadRunning(), kWaitMs);
     QCOMPARE(success.count(), 0);
     QCOMPARE(failed.count(), 1);
     if (kind == 4)
@@ -168,12 +171,23 @@ void TestUpdateDownload::onlyHttpsIsFetched()
     plain.setAnswer(QStringLiteral("/u.exe"), StandinAnswer::raw(payload(1000)));
     QSignalSpy success(f.controller.get(), &Controller::sendDownloadFileSuccess);
 
+    LogCapture log;
     f.controller->httpRequestFile(url.contains(QLatin1String("%1")) ? url.arg(plain.port()) : url);
+    // Refused before any transfer was made.
     QVERIFY(!f.controller->isDownloadRunning());
-    QTest::qWait(200);
-    QVERIFY(plain.requests().isEmpty());
-    QCOMPARE(success.count(), 0);
+    QVERIFY(f.controller->findChildren<QNetworkReply *>().isEmpty());
+    QVERIFY(log.contains(QStringLiteral("update download refused, not https")));
     QVERIFY(f.downloadFiles().isEmpty());
+
+    // An https download afterwards goes through, and the plain server still saw nothing.
+    const QByteArray data = payload(1000);
+    f.backend.setAnswer(QStringLiteral("/u.exe"),
+                        StandinAnswer::raw(data, 200, "application/octet-stream"));
+    f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/u.exe"));
+    QVERIFY(success.wait(kWaitMs));
+    QCOMPARE(success.count(), 1);
+    QCOMPARE(SaveFile::read(f.target(), 1 << 20), data);
+    QVERIFY(plain.requests().isEmpty());
 }
 
 void TestUpdateDownload::secondDownloadIsRefused()
@@ -186,13 +200,28 @@ void TestUpdateDownload::secondDownloadIsRefused()
     f.backend.setAnswer(QStringLiteral("/b.exe"), StandinAnswer::raw(payload(10)));
     QSignalSpy success(f.controller.get(), &Controller::sendDownloadFileSuccess);
 
+    LogCapture log;
     f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/a.exe"));
     f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/b.exe"));
-    QVERIFY(success.wait(10000));
-    QTest::qWait(200);
+    // The second is refused at once: the first download's transfer is the only one.
+    QVERIFY(log.contains(QStringLiteral("an update download is already running")));
+    QCOMPARE(f.controller->findChildren<QNetworkReply *>().size(), 1);
+    QVERIFY(success.wait(kWaitMs));
     QCOMPARE(success.count(), 1);
-    QCOMPARE(f.backend.requests().size(), 1);
     QCOMPARE(SaveFile::read(f.target(), 1 << 20), data);
+
+    // Once it is over, the next download runs: the server saw the first and this one, never
+    // the refused one.
+    const QByteArray next = payload(2000);
+    f.backend.setAnswer(QStringLiteral("/c.exe"),
+                        StandinAnswer::raw(next, 200, "application/octet-stream"));
+    f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/c.exe"));
+    QVERIFY(success.wait(kWaitMs));
+    QCOMPARE(SaveFile::read(f.target(), 1 << 20), next);
+    QStringList paths;
+    for (const RecordedRequest &r : f.backend.requests())
+        paths << r.path;
+    QCOMPARE(paths, (QStringList{QStringLiteral("/a.exe"), QStringLiteral("/c.exe")}));
 }
 
 QTEST_MAIN(TestUpdateDownload)

@@ -1,5 +1,7 @@
 // Saves a today list over and over until it is killed; the kill test ends it at random
-// moments and checks the file it leaves behind.
+// moments and checks the file it leaves behind. Save N holds N as the first line's id and
+// 400 lines when N is odd, 3 when it is even; "saved N" on standard output follows once
+// save N is in place.
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -40,9 +42,7 @@ int main(int argc, char *argv[])
         qobject_cast<ProxyServerInfo *>(host.today.first())->setId(i);
         if (!store.saveTodayList())
             return 1;
-        if (i == 1) {
-            std::fputs("ready\n", stdout);
-            std::fflush(stdout);
-        }
+        std::printf("saved %d\n", i);
+        std::fflush(stdout);
     }
 }

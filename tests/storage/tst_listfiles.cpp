@@ -34,6 +34,8 @@ constexpr qint64 kNow = 1700000000;
 constexpr int kStartPort = 41000;
 constexpr int kPortNum = 10;
 constexpr int kProgramPort = 19500;
+// How long the kill test waits for its saver to start, save or end.
+constexpr int kSaverMs = 60000;
 
 struct Fixture
 {
@@ -982,7 +984,8 @@ private slots:
         QVERIFY(QFile::exists(f.userFile(QStringLiteral("_todayList.json"))));
     }
 
-    // A save killed at any moment leaves the old file or the new one, never a broken one.
+    // A save killed at any moment leaves the old file or the new one, never a broken one:
+    // the last save the saver reported in place, or the one it had under way.
     void killedSaveLeavesAReadableFile()
     {
         TestEnv env;
@@ -997,26 +1000,42 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         int rounds = 0;
-        QSet<int> sizes;
+        QStringList versions; // the save each kill left in place
         while (rounds < 15 && clock.elapsed() < 45000) {
             QProcess saver;
             saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             saver.start(QStringLiteral(KIV_LIST_SAVER), {env.documentsDir()});
-            QVERIFY(saver.waitForStarted(5000));
-            QVERIFY2(saver.waitForReadyRead(20000), "the saver did not start saving");
+            QVERIFY(saver.waitForStarted(kSaverMs));
+            QVERIFY2(saver.waitForReadyRead(kSaverMs), "the saver did not save");
+            // Killed at a random moment of the saves that follow the first one.
             QThread::usleep(random.bounded(20000u));
             saver.kill(); // SIGKILL
-            QVERIFY(saver.waitForFinished(5000));
+            QVERIFY(saver.waitForFinished(kSaverMs));
             ++rounds;
+            const QByteArray output = saver.readAllStandardOutput();
+            const QList<QByteArray> lines = output.left(output.lastIndexOf('\n')).split('\n');
+            const int reported = lines.constLast().mid(6).toInt();
+            const QByteArray where = QStringLiteral("round %1, last save reported %2")
+                                         .arg(rounds)
+                                         .arg(reported)
+                                         .toUtf8();
+            QVERIFY2(reported >= 1, where.constData());
+
             QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.open(QIODevice::ReadOnly), where.constData());
             const QJsonDocument doc =
                 QJsonDocument::fromJson(state.textCipher.decrypt(file.readAll()));
-            QVERIFY2(doc.isArray(), qPrintable(QStringLiteral("round %1").arg(rounds)));
-            QVERIFY(doc.array().size() == 3 || doc.array().size() == 400);
-            sizes.insert(doc.array().size());
+            QVERIFY2(doc.isArray(), where.constData());
+            int version = 0;
+            for (const QJsonValue &line : doc.array())
+                version = qMax(version, line.toObject().value(QStringLiteral("id")).toInt());
+            QVERIFY2(version == reported || version == reported + 1,
+                     (where + " but the file is save " + QByteArray::number(version)).constData());
+            QCOMPARE(doc.array().size(), version % 2 ? 400 : 3);
+            versions << QString::number(version);
         }
-        qInfo("kill test: %d rounds, %d list sizes seen", rounds, int(sizes.size()));
+        qInfo("kill test: %d rounds, the files of saves %s", rounds,
+              qPrintable(versions.join(QLatin1Char(' '))));
         // Each child starts under the sanitizers: on a loaded machine a few rounds fill the
         // time bound.
         QVERIFY(rounds >= 2);

@@ -58,8 +58,12 @@ int EngineStandin::freeTcpPort()
 void EngineStandin::useOwnPorts(Controller &controller, int portNum)
 {
     controller.setServerStatusInterval(50);
-    const int api = freeTcpPort();
-    controller.setEngineApiRanges({api, api + 1}, {api, api + 1});
+    // A range, as the program's own: an engine ended with its polls still connected leaves
+    // its API port in TIME_WAIT for a minute, which counts as taken, and the next start
+    // takes the next port of the range.
+    constexpr int kApiPorts = 8;
+    const int api = TestPorts::take(kApiPorts);
+    controller.setEngineApiRanges({api, api + kApiPorts}, {api, api + kApiPorts});
     controller.setStartPort(TestPorts::take(qMax(portNum, 1)));
     controller.setPortNum(portNum);
     controller.setPortForProgrameProxy(freeTcpPort());

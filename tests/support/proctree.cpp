@@ -1,24 +1,35 @@
 #include "proctree.h"
 
-#include <QDir>
+#include <QByteArray>
 #include <QFile>
+
+#include <dirent.h>
 
 namespace ProcTree {
 
 QList<qint64> childrenOf(qint64 parent)
 {
+    // The parent of every process of the machine, from its /proc/N/stat: the folder is
+    // read without a stat of each entry, and nothing but "stat" is opened (the cmdline
+    // of a busy process would wait for its memory map).
     QList<qint64> kids;
-    const QStringList names =
-        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &n : names) {
-        QFile f(QStringLiteral("/proc/%1/stat").arg(n));
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return kids;
+    while (const dirent *entry = ::readdir(proc)) {
+        bool ok = false;
+        const qint64 pid = QByteArray(entry->d_name).toLongLong(&ok);
+        if (!ok || pid <= 0)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray line = f.readAll();
+        const QByteArray line = f.read(4096);
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
         if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
-            kids.append(n.toLongLong());
+            kids.append(pid);
     }
+    ::closedir(proc);
     return kids;
 }
 
@@ -27,7 +38,7 @@ bool alive(qint64 pid)
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray line = f.readAll();
+    const QByteArray line = f.read(4096);
     const int close = line.lastIndexOf(')');
     return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
 }

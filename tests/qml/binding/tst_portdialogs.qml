@@ -372,6 +372,11 @@ MainWindowHarness {
             compare(findChild(row, "invalidTime").text,
                     Qt.formatDateTime(new Date(line.qInvalidTime * 1000), "MM-dd HH:mm"));
             compare(child("noData").visible, false);
+            // The click decides again, on the clock of its own moment: the line one second
+            // inside the window would be outside it when the case took a second more (a
+            // loaded machine), so it goes a minute inside first.
+            if (data.op === "return")
+                line.qBindTime = Controller.getCurrentTime() - test.window + 60;
             mouseClick(findChild(row, "operateButton"));
             if (data.op === "return") {
                 tryVerify(function() { return String(win.loader2Id.source) === "qrc:/ReturnIP.qml"; });

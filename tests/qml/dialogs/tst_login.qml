@@ -10,9 +10,12 @@ import KivStandin 1.0
 MainWindowHarness {
     id: mainWindow
 
-    // The transport's deadline here: the stand-in's answers come well before it, the
-    // silenced ones never.
-    readonly property int deadline: 5000
+    // The transport's deadline here, which no answer under way meets, however loaded the
+    // machine: a case that wants a time-out has the stand-in pass the deadlines once all
+    // that is left is held back or failed (Standin.passDeadlinesWhenHeld).
+    readonly property int deadline: 600000
+    // How long a case waits for an answer or a time-out.
+    readonly property int waitMs: 60000
 
     // The main window sends a timed-out sign-in again (with the stored account).
     property bool resendOnTimeout: false
@@ -48,6 +51,9 @@ MainWindowHarness {
         readonly property string emptyText: "Email or password cannot be empty"
 
         function init() {
+            // No late answer to a request of the case or the file before reaches this one.
+            verify(Standin.endRequestsInFlight(), "a request of an earlier case still on its way");
+            Standin.passDeadlinesWhenHeld(false);
             Standin.signOut();
             Standin.clearRequests();
             // A Google poll left running by an earlier case never signs anybody in.
@@ -130,6 +136,7 @@ MainWindowHarness {
         }
 
         function test_answersGiveTheFormBack(data) {
+            Standin.passDeadlinesWhenHeld(data.timeout);
             answerOnce();
             var path = "/api/login";
             if (data.answer === "markup")
@@ -149,7 +156,7 @@ MainWindowHarness {
             verify(!part(dialog, "signInButton").enabled);
             verify(part(dialog, "signInBusy").running);
             if (data.timeout)
-                tryCompare(timeoutSpyId, "count", 1, 3 * mainWindow.deadline);
+                tryCompare(timeoutSpyId, "count", 1, mainWindow.waitMs);
             else
                 tryCompare(loginSpyId, "count", 1, 10000);
             compare(buttonText(dialog), "Sign In");
@@ -166,6 +173,7 @@ MainWindowHarness {
         // Failed re-sends of the stored account end in a failure with a text of its own,
         // not in a form left waiting.
         function test_repeatedNetworkErrorsEndTheWait() {
+            Standin.passDeadlinesWhenHeld(true);
             answerOnce();
             for (var i = 0; i < 6; ++i)
                 Standin.failNext("/api/login", 503);
@@ -173,7 +181,7 @@ MainWindowHarness {
             mainWindow.resendOnTimeout = true;
             var dialog = open();
             mouseClick(part(dialog, "signInButton"));
-            tryCompare(loginSpyId, "count", 1, 8 * mainWindow.deadline);
+            tryCompare(loginSpyId, "count", 1, mainWindow.waitMs);
             compare(loginSpyId.signalArguments[0][0], false);
             compare(part(dialog, "errorText").text,
                     "Sign-in failed: the server cannot be reached. Please check your network and try again.");

@@ -10,9 +10,10 @@ import KivStandin 1.0
 MainWindowHarness {
     id: mainWindow
 
-    // The transport's deadline here: the stand-in's answers come well before it, the
-    // silenced ones never.
-    readonly property int deadline: 5000
+    // The transport's deadline here, which no answer under way meets, however loaded the
+    // machine: a case that wants a time-out has the stand-in pass the deadlines once all
+    // that is left is held back or failed (Standin.passDeadlinesWhenHeld).
+    readonly property int deadline: 600000
 
     SignalSpy {
         id: imageSpyId
@@ -35,6 +36,9 @@ MainWindowHarness {
         }
 
         function init() {
+            // No late answer to a request of the case or the file before reaches this one.
+            verify(Standin.endRequestsInFlight(), "a request of an earlier case still on its way");
+            Standin.passDeadlinesWhenHeld(false);
             Standin.signOut();
             Standin.clearRequests();
             mainWindow.loader2Id.source = "";
@@ -165,13 +169,16 @@ MainWindowHarness {
             typeInto(part(dialog, "emailField"), data.email || Standin.accountUser());
             typeInto(part(dialog, "passwordField"), "New-Pass-42");
             typeInto(part(dialog, "codeField"), data.code || Standin.captchaText());
+            // The new captcha is held back, so the icon runs until it would come.
+            Standin.silenceNext("/api/getCaptcha");
             mouseClick(part(dialog, "signUpButton"));
             tryCompare(loginSpyId, "count", 1, 10000);
             compare(part(dialog, "errorText").text, data.shown);
             compare(Standin.lastField("/api/ver_register", "password"), "New-Pass-42");
+            tryVerify(function() { return Standin.requestCount("/api/getCaptcha") === 2; }, 10000,
+                      "a new captcha is asked for");
             verify(part(dialog, "captchaRefresh").running);
-            tryCompare(imageSpyId, "count", 2, 10000);
-            compare(Standin.requestCount("/api/getCaptcha"), 2);
+            compare(imageSpyId.count, 1);
             compare(String(mainWindow.loader2Id.source), "qrc:/Register.qml");
         }
 

@@ -10,9 +10,12 @@ import "qrc:/"
 MainWindowHarness {
     id: mainWindow
 
-    // The transport's deadline here: the stand-in's answers come well before it, the
-    // silenced ones never.
-    readonly property int deadline: 5000
+    // The transport's deadline here, which no answer under way meets, however loaded the
+    // machine: a case that wants a time-out has the stand-in pass the deadlines once all
+    // that is left is held back or failed (Standin.passDeadlinesWhenHeld).
+    readonly property int deadline: 600000
+    // How long a case waits for an answer or a time-out.
+    readonly property int waitMs: 60000
 
     SignalSpy {
         id: feedbackSpyId
@@ -49,6 +52,9 @@ MainWindowHarness {
         }
 
         function init() {
+            // No late answer to a request of the case or the file before reaches this one.
+            verify(Standin.endRequestsInFlight(), "a request of an earlier case still on its way");
+            Standin.passDeadlinesWhenHeld(false);
             Standin.signOut();
             Standin.storeAccount(Standin.accountUser(), "amy.work@kiv.test", false);
             Standin.clearRequests();
@@ -119,6 +125,7 @@ MainWindowHarness {
         }
 
         function test_voucher(data) {
+            Standin.passDeadlinesWhenHeld(data.answer !== "");
             var path = "/user/exchange_ent_cdk_to_ip";
             if (data.answer === "late")
                 Standin.silenceNext(path);
@@ -136,7 +143,7 @@ MainWindowHarness {
             compare(String(mainWindow.loader2Id.source), "");
             verify(!mainWindow.mainFrameId.enabled);
             compare(enableSpyId.count, 0);
-            tryCompare(cdkSpyId, "count", 1, 3 * mainWindow.deadline);
+            tryCompare(cdkSpyId, "count", 1, mainWindow.waitMs);
             verify(mainWindow.mainFrameId.enabled);
             compare(cdkSpyId.signalArguments[0][0], data.ok);
             compare(mainWindow.tipsRectId.text,

@@ -11,9 +11,10 @@ import KivStandin 1.0
 MainWindowHarness {
     id: mainWindow
 
-    // The transport's deadline here: the stand-in's answers come well before it, the
-    // silenced ones never.
-    readonly property int deadline: 5000
+    // The transport's deadline here, which no answer under way meets, however loaded the
+    // machine: a case that wants a time-out has the stand-in pass the deadlines once all
+    // that is left is held back or failed (Standin.passDeadlinesWhenHeld).
+    readonly property int deadline: 600000
 
     readonly property string notes: "<p>Faster line lists</p><img src=\"https://127.0.0.1:9/n.png\">"
     readonly property string latest: "The KIV S5 Proxy you are currently using is the lastest version"
@@ -28,6 +29,9 @@ MainWindowHarness {
         }
 
         function init() {
+            // No late answer to a request of the case or the file before reaches this one.
+            verify(Standin.endRequestsInFlight(), "a request of an earlier case still on its way");
+            Standin.passDeadlinesWhenHeld(false);
             Standin.signOut();
             Standin.clearRequests();
             mainWindow.clearCalls();

@@ -126,10 +126,19 @@ QmlStandin::QmlStandin(const TestEnv &env)
     controller->initTimer();
     controller->initCountryNameMapEn();
     controller->initCountryNameMapCn();
-    connect(controller->transport(), &HttpTransport::requestPosted, this,
-            [this](const QString &replyKey) {
-                m_postedPaths << QUrl(replyKey.section(QLatin1Char('|'), 0, 0)).path();
-            });
+    HttpTransport *transport = controller->transport();
+    connect(transport, &HttpTransport::requestPosted, this, [this](const QString &replyKey) {
+        m_postedPaths << QUrl(replyKey.section(QLatin1Char('|'), 0, 0)).path();
+        ++m_posted;
+        if (replyKey.startsWith(baseUrl() + QLatin1Char('/')))
+            ++m_postedToStandin;
+    });
+    connect(transport, &HttpTransport::replyArrived, this, [this] { ++m_ended; });
+    connect(transport, &HttpTransport::requestTimedOut, this, [this] { ++m_ended; });
+    connect(m_backend.get(), &StandinBackend::requestReceived, this,
+            [this] { ++m_receivedByStandin; });
+    m_deadlinePass.setInterval(10);
+    connect(&m_deadlinePass, &QTimer::timeout, this, &QmlStandin::passIfHeld);
 }
 
 QmlStandin::~QmlStandin()
@@ -236,6 +245,44 @@ int QmlStandin::requestCount(const QString &path) const
 int QmlStandin::postedTo(const QString &path) const
 {
     return m_postedPaths.count(path);
+}
+
+void QmlStandin::passIfHeld()
+{
+    if (m_posted == m_ended || m_posted + m_ended == m_passedAt)
+        return;
+    HttpTransport *transport = Controller::getInstance()->transport();
+    int running = 0;
+    for (const QNetworkReply *reply : transport->findChildren<QNetworkReply *>())
+        running += reply->isRunning() ? 1 : 0;
+    // The stand-in serves from this thread: a request it has not read yet is neither held
+    // nor failed. A pass makes the deadlines due in the event loop; until one has ended its
+    // request (or another was sent), a second pass would be the same one.
+    if (m_receivedByStandin >= m_postedToStandin && running == m_backend->heldAnswers()) {
+        m_passedAt = m_posted + m_ended;
+        transport->expireDeadlines();
+    }
+}
+
+bool QmlStandin::endRequestsInFlight()
+{
+    QElapsedTimer t;
+    t.start();
+    while (m_posted > m_ended) {
+        if (t.elapsed() > 60000)
+            return false;
+        passIfHeld();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void QmlStandin::passDeadlinesWhenHeld(bool on)
+{
+    if (on)
+        m_deadlinePass.start();
+    else
+        m_deadlinePass.stop();
 }
 
 void QmlStandin::setTimeoutPeriod(int ms)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -53,6 +54,16 @@ public:
     // Requests to path that the Controller's transport sent (counted as they leave, so
     // a test can see at once that nothing was sent).
     Q_INVOKABLE int postedTo(const QString &path) const;
+    // Ends what is left on its way from earlier cases (or test files): runs the event loop
+    // until every request the transport posted has ended, answered or timed out, and lets
+    // the deadlines pass as soon as all that is left are answers the stand-in holds back and
+    // failures waiting for their deadline (never an answer under way). A case that starts
+    // with it hears no late answer of another. False when that takes a minute.
+    Q_INVOKABLE bool endRequestsInFlight();
+    // While on, the deadlines pass by that rule whenever it holds: a case that wants a
+    // time-out (an answer held back, a failure that takes the time-out's way) waits for the
+    // time-out itself, never for the transport's deadline, which no answer under way meets.
+    Q_INVOKABLE void passDeadlinesWhenHeld(bool on);
     // The Controller transport's deadline in ms.
     Q_INVOKABLE void setTimeoutPeriod(int ms);
     // The identity state, as the static line-list answer sets it (and now also answers).
@@ -178,6 +189,15 @@ private:
     Opener m_opener;
     bool m_listening = false;
     QStringList m_postedPaths;
+    int m_posted = 0;
+    int m_ended = 0;
+    int m_postedToStandin = 0;
+    int m_receivedByStandin = 0;
+    int m_passedAt = -1; // m_posted + m_ended at the last pass of the deadlines
+    QTimer m_deadlinePass;
+
+    // Lets the deadlines pass when all that is on its way is held back or failed.
+    void passIfHeld();
     QString m_programDir;
     bool m_elevatedSucceeds = true;
     QStringList m_elevatedStarts;

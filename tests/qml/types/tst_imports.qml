@@ -34,11 +34,23 @@ Item {
         }
     }
 
+    // Where a paste lands: what the clipboard holds.
+    TextInput {
+        id: pasteId
+    }
+
     TestCase {
         name: "Imports"
 
+        // The class behind a QML value ("Controller(0x...)" names Controller).
+        function className(value) {
+            return String(value).replace(/[_(].*$/, "");
+        }
+
         function test_singletons() {
-            verify(Controller !== null && Controller !== undefined);
+            compare(className(Controller), "Controller");
+            compare(className(UserInfo), "UserInfo");
+            compare(className(UpdateInfo), "UpdateInfo");
             compare(Controller.emptyString, "");
             compare(UserInfo.getUserName(), "");
             compare(typeof UpdateInfo.getForceUpate(), "boolean");
@@ -46,9 +58,13 @@ Item {
 
         function test_types() {
             clipboardId.setText("copied");
+            pasteId.text = "";
+            pasteId.paste();
+            compare(pasteId.text, "copied");
+            compare(className(trayId), "SystemTrayIcon");
             compare(trayId.toolTip, "KIV Proxy");
             compare(String(trayId.icon), "qrc:/image/small.ico");
-            verify(trayId.menu !== null);
+            compare(className(trayId.menu), "MyMenu");
         }
 
         function test_popupMessage() {
