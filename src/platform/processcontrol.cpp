@@ -257,6 +257,57 @@ QList<ProcessControl::Signalled> ProcessControl::stillRunning(const QList<Signal
     return out;
 }
 
+ProcessControl::Signalled ProcessControl::identify(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    bool running = false;
+    const quint64 start = startTimeOf(pid, &running);
+    return running ? Signalled{pid, start} : Signalled{};
+}
+
+QList<qint64> ProcessControl::treeOf(qint64 pid)
+{
+    QList<qint64> order;
+    if (pid <= 0 || !identify(pid).pid)
+        return order;
+    QHash<qint64, QList<qint64>> children;
+    for (const ProcEntry &e : ownProcesses())
+        children[e.ppid].append(e.pid);
+    const qint64 self = getpid();
+    QSet<qint64> queued{pid};
+    order.append(pid);
+    for (int i = 0; i < order.size(); ++i) {
+        for (qint64 child : children.value(order.at(i))) {
+            if (child != self && !queued.contains(child)) {
+                order.append(child);
+                queued.insert(child);
+            }
+        }
+    }
+    return order;
+}
+
+QList<ProcessControl::Signalled> ProcessControl::endTree(const Signalled &process)
+{
+    QList<Signalled> signalled;
+    if (process.pid <= 0 || process.pid == getpid() || stillRunning({process}).isEmpty())
+        return signalled;
+    // The whole tree is read before the first signal: a child whose parent has ended is
+    // no longer found under it.
+    QList<Signalled> tree;
+    for (qint64 pid : treeOf(process.pid)) {
+        const Signalled p = identify(pid);
+        if (p.pid)
+            tree.append(p);
+    }
+    for (const Signalled &p : tree) {
+        if (::kill(pid_t(p.pid), SIGKILL) == 0)
+            signalled.append(p);
+    }
+    return signalled;
+}
+
 int ProcessControl::killSame(const QList<Signalled> &processes)
 {
     int ended = 0;

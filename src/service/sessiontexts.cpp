@@ -26,6 +26,9 @@ QString text(Text which, int currentLanguage)
         return en ? QStringLiteral("Failed to get the proxy list: the server cannot be reached. "
                                    "Please check your network and try again.")
                   : QStringLiteral("獲取代理列表失敗：無法連接伺服器，請檢查網絡後重試。");
+    case Text::RotationNoLine:
+        return en ? QStringLiteral("No proxy line matches the rotation's filters.")
+                  : QStringLiteral("沒有符合自動切換條件的代理線路。");
     }
     return QString();
 }

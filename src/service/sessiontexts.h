@@ -14,6 +14,7 @@ enum class Text
     CheckIpNoConnection,  // the client-IP check could not reach the server
     GoogleSignInGaveUp,   // the Google sign-in poll ended without a sign-in
     LineListNoConnection, // a line-list request gave up after repeated failures
+    RotationNoLine,       // a rotation's line-list answer held no line
 };
 
 QString text(Text which, int currentLanguage);
