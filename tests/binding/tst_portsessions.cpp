@@ -313,6 +313,43 @@ private slots:
             !f.parts.log.calls.join(QLatin1Char(' ')).contains(QLatin1String("freeOneProxyPort")));
     }
 
+    // A line bound on one port and then on another (a charged re-bind, or Connect to the
+    // program port): the old port carries its traffic until the engine frees it, so it
+    // stays in use while the bind is on its way and is freed on the engine once the bind
+    // succeeded.
+    void moveFreesTheOldPortOnceBound_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("charge");
+        QTest::newRow("charged re-bind on another port") << 40002 << true;
+        QTest::newRow("Connect to the program port") << kProgramPort << false;
+    }
+    void moveFreesTheOldPortOnceBound()
+    {
+        QFETCH(int, port);
+        QFETCH(bool, charge);
+        Fixture f;
+        ProxyServerInfo *l = f.line(0);
+        f.answer(f.bind(l, 40001, true), R"({"code":0,"msg":"ok"})");
+        QVERIFY(f.isBound(l, 40001));
+        f.parts.log.calls.clear();
+
+        const FakeTransport::Request sent = f.bind(l, port, charge);
+        QVERIFY(f.isBound(l, port));
+        PortInfo *old = f.ports.getPortTable().entry(40001);
+        QVERIFY(old->getUsed());
+        QCOMPARE(old->getLineInfo(), l);
+        QVERIFY(!f.parts.log.calls.contains(QStringLiteral("freeOneProxyPort:40001")));
+
+        f.answer(sent, R"({"code":0,"msg":"ok"})");
+        QCOMPARE(f.parts.log.calls.filter(QStringLiteral("freeOneProxyPort")),
+                 QStringList{QStringLiteral("freeOneProxyPort:40001")});
+        // What the engine's answer to that free does: the old port free, the line kept.
+        f.ports.freeProxyPortLocal(QStringLiteral("40001"));
+        QVERIFY(!old->getUsed());
+        QVERIFY(f.isBound(l, port));
+    }
+
     void successAsksForTheBalanceLater()
     {
         Fixture f;

@@ -590,6 +590,61 @@ private slots:
         QTRY_VERIFY(empty);
     }
 
+    // A start of the listed programs asked for while ended ones are still exiting follows
+    // their end, unless it was cancelled meanwhile (the rotation's stop).
+    void waitingStartFollowsTheEnd_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("follows the end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void waitingStartFollowsTheEnd()
+    {
+        QFETCH(bool, cancelled);
+        TestEnv env;
+        AppState state(env.appEnvironment());
+        CallLog log;
+        RecordingListFiles files(log);
+        QuietHost host;
+        ProgramListControl owner(state, *UserInfo::getInstance(), files, host);
+        const QString record = env.root() + QStringLiteral("/program.jsonl");
+        qputenv("KIV_PROGRAM_RECORD", record.toUtf8());
+        const QString hard = placeProgram(env.root() + QStringLiteral("/bin"),
+                                          QStringLiteral("hard-%1").arg(cancelled));
+        owner.addPrograme(fileUrl(hard));
+        qputenv("KIV_PROGRAM_IGNORE_TERM", "1");
+        QVERIFY(owner.startProgramByName(hard, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(jsonLines(record).size(), 1, kWaitMs);
+        const qint64 pid =
+            jsonLines(record).first().value(QStringLiteral("pid")).toVariant().toLongLong();
+        qputenv("KIV_PROGRAM_IGNORE_TERM", QByteArray());
+
+        QSignalSpy ended(&owner, &ProgramListControl::programsEnded);
+        LogCapture logs;
+        owner.autoCloseFilterProgram();
+        owner.autoRunAppWhenProxyChangeFunc();
+        QCOMPARE(logs.count(QStringLiteral("startProgramByName success")), 0);
+        if (cancelled)
+            owner.cancelDeferredRun();
+        QVERIFY(ended.wait(kWaitMs));
+        QVERIFY(!ProcTree::alive(pid));
+        // The start runs before the end is announced.
+        QCOMPARE(logs.count(QStringLiteral("startProgramByName success")), cancelled ? 0 : 1);
+        const auto starts = [&record] {
+            int n = 0;
+            for (const QJsonObject &o : jsonLines(record))
+                n += o.contains(QStringLiteral("event")) ? 0 : 1;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(starts(), cancelled ? 1 : 2, kWaitMs);
+        for (const QJsonObject &o : jsonLines(record)) {
+            const qint64 started = o.value(QStringLiteral("pid")).toVariant().toLongLong();
+            if (ProcTree::alive(started))
+                ::kill(pid_t(started), SIGKILL);
+        }
+    }
+
     // The pool task of Stop Proxy: the same rule, without the GUI thread waiting.
     void closeOnPoolTask()
     {
