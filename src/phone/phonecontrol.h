@@ -56,8 +56,8 @@ public:
     void sendProgramAutoProxyStatus() override;
 
     // Ends the NSQ client started before, then starts nsqExeName from the program folder
-    // with "-uuid=" deviceCode and "-port=" nsqPort. False, with nothing started, without a free UDP port of the range or a
-    // 9-digit device code; false as well when the start failed.
+    // with "-uuid=" deviceCode and "-port=" nsqPort. False, with nothing started, without a free
+    // UDP port of the range or a 9-digit device code; false as well when the start failed.
     bool startNSQClient();
     // Clears the stop flag and starts the relay task on a thread of its own (one at a
     // time: a running one is stopped and waited for first). Nothing while nsqPort is 0.

@@ -20,6 +20,7 @@
 
 #include "democatalogue.h"
 #include "enginestandin.h"
+#include "jsonlines.h"
 #include "nsqstandin.h"
 #include "proctree.h"
 #include "standinbackend.h"
@@ -31,20 +32,6 @@ namespace {
 
 constexpr int kStartMs = 60000; // start-up, sign-in, engine and tool under the sanitizers
 constexpr int kExitMs = 60000;  // from SIGTERM to the end (the leak check at exit included)
-
-QList<QJsonObject> jsonLines(const QString &path, const QString &event)
-{
-    QList<QJsonObject> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.value(QStringLiteral("event")).toString() == event)
-            out << o;
-    }
-    return out;
-}
 
 qint64 number(const QJsonObject &o, const char *key)
 {
@@ -206,20 +193,23 @@ private slots:
                           number(nsq.records(QStringLiteral("child")).first(), "child")});
 
         // The driver tool, started once the engine start had copied it, told the rule.
-        QVERIFY2(
-            QTest::qWaitFor(
-                [this] { return jsonLines(driverRecord(), QStringLiteral("command")).size() >= 2; },
-                kStartMs),
-            m_output.right(3000));
+        QVERIFY2(QTest::qWaitFor(
+                     [this] {
+                         return JsonLines::read(driverRecord(), QStringLiteral("command")).size() >=
+                                2;
+                     },
+                     kStartMs),
+                 m_output.right(3000));
         QVERIFY(QTest::qWaitFor(
-            [this] { return !jsonLines(driverRecord(), QStringLiteral("child")).isEmpty(); },
+            [this] { return !JsonLines::read(driverRecord(), QStringLiteral("child")).isEmpty(); },
             kStartMs));
-        const QJsonObject toolStart = jsonLines(driverRecord(), QStringLiteral("start")).first();
+        const QJsonObject toolStart =
+            JsonLines::read(driverRecord(), QStringLiteral("start")).first();
         m_started.append({QStringLiteral("driver tool"), number(toolStart, "pid")});
         m_started.append(
             {QStringLiteral("driver tool's child"),
-             number(jsonLines(driverRecord(), QStringLiteral("child")).first(), "child")});
-        QCOMPARE(jsonLines(driverRecord(), QStringLiteral("start")).size(), 1);
+             number(JsonLines::read(driverRecord(), QStringLiteral("child")).first(), "child")});
+        QCOMPARE(JsonLines::read(driverRecord(), QStringLiteral("start")).size(), 1);
         for (const auto &p : m_started)
             QVERIFY2(ProcTree::alive(p.second), qPrintable(listing()));
 
@@ -249,7 +239,7 @@ private slots:
         QVERIFY2(m_client.exitCode() == 0, m_output.mid(offset).constData());
 
         // The tool heard "Exit" from its client, and the stranger heard nothing.
-        QCOMPARE(jsonLines(driverRecord(), QStringLiteral("command"))
+        QCOMPARE(JsonLines::read(driverRecord(), QStringLiteral("command"))
                      .constLast()
                      .value(QStringLiteral("text")),
                  QJsonValue(QStringLiteral("Exit")));

@@ -154,7 +154,7 @@ private slots:
             for (qint64 pid : QList<qint64>{root} + kids)
                 ::kill(pid_t(pid), SIGKILL);
         }
-        QCOMPARE(ProcessControl::identify(root).pid, 0);
+        QTRY_COMPARE(ProcessControl::identify(root).pid, 0);
     }
 
 private:

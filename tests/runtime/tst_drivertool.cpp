@@ -20,6 +20,7 @@
 #include "core/controller.h"
 #include "enginestandin.h"
 #include "faketransport.h"
+#include "jsonlines.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "platform/dnsflush.h"
@@ -81,16 +82,7 @@ struct Fixture
 
     QList<QJsonObject> records(const QString &event) const
     {
-        QList<QJsonObject> out;
-        QFile f(record);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value(QStringLiteral("event")).toString() == event)
-                out << o;
-        }
-        return out;
+        return JsonLines::read(record, event);
     }
     QStringList commands(const QString &event = QStringLiteral("command")) const
     {

@@ -6,24 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "core/appstate.h"
-#include "model/processinfo.h"
-#include "model/userinfo.h"
-#include "recordingparts.h"
-#include "runtime/programlistcontrol.h"
-#include "testenv.h"
-
-namespace {
-
-struct QuietHost : ProgramListHost
-{
-    bool sendMessageToDriver(const QString &) override { return false; }
-    bool refreshDNS() override { return true; }
-    bool startChromeProgram() override { return false; }
-    bool startFixefoxProgram(const QString &, const QString &) override { return false; }
-};
-
-} // namespace
+#include "programlistowner.h"
 
 class TestProgramIcon : public QObject
 {
@@ -33,19 +16,14 @@ private slots:
     void addingWithoutWidgets()
     {
         QVERIFY(qobject_cast<QGuiApplication *>(QCoreApplication::instance()));
-        TestEnv env;
-        AppState state(env.appEnvironment());
-        CallLog log;
-        RecordingListFiles files(log);
-        QuietHost host;
-        ProgramListControl owner(state, *UserInfo::getInstance(), files, host);
-        const QString path = env.root() + QStringLiteral("/bin/tool.exe");
-        QVERIFY(QDir().mkpath(env.root() + QStringLiteral("/bin")));
+        ProgramListOwner f;
+        const QString path = f.env.root() + QStringLiteral("/bin/tool.exe");
+        QVERIFY(QDir().mkpath(f.env.root() + QStringLiteral("/bin")));
         QVERIFY(QFile::copy(QStringLiteral("/bin/true"), path));
 
-        owner.addPrograme(QUrl::fromLocalFile(path).toString());
-        QCOMPARE(state.programNameList, QStringList{QStringLiteral("tool.exe")});
-        const QImage icon(state.configDir + QStringLiteral("/program_image/tool.png"));
+        f.owner.addPrograme(QUrl::fromLocalFile(path).toString());
+        QCOMPARE(f.state.programNameList, QStringList{QStringLiteral("tool.exe")});
+        const QImage icon(f.state.configDir + QStringLiteral("/program_image/tool.png"));
         QCOMPARE(icon.size(), QSize(28, 28));
     }
 };

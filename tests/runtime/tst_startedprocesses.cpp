@@ -17,6 +17,7 @@
 #include "core/controller.h"
 #include "enginestandin.h"
 #include "faketransport.h"
+#include "jsonlines.h"
 #include "model/userinfo.h"
 #include "nsqstandin.h"
 #include "platform/dnsflush.h"
@@ -63,20 +64,6 @@ QString imageName(Kind kind)
 qint64 pidOf(const QJsonObject &record, const char *key = "pid")
 {
     return record.value(QLatin1String(key)).toVariant().toLongLong();
-}
-
-QList<QJsonObject> jsonLines(const QString &path, const QString &event)
-{
-    QList<QJsonObject> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.value(QStringLiteral("event")).toString() == event)
-            out << o;
-    }
-    return out;
 }
 
 struct Fixture
@@ -174,8 +161,8 @@ struct Fixture
             c->startProgramProxyThread();
             return QTest::qWaitFor(
                 [this] {
-                    return !jsonLines(driverRecord, QStringLiteral("listening")).isEmpty() &&
-                           !jsonLines(driverRecord, QStringLiteral("child")).isEmpty();
+                    return !JsonLines::read(driverRecord, QStringLiteral("listening")).isEmpty() &&
+                           !JsonLines::read(driverRecord, QStringLiteral("child")).isEmpty();
                 },
                 kWaitMs);
         }
@@ -205,8 +192,10 @@ struct Fixture
             break;
         }
         case Kind::Driver: {
-            const QList<QJsonObject> started = jsonLines(driverRecord, QStringLiteral("start"));
-            const QList<QJsonObject> children = jsonLines(driverRecord, QStringLiteral("child"));
+            const QList<QJsonObject> started =
+                JsonLines::read(driverRecord, QStringLiteral("start"));
+            const QList<QJsonObject> children =
+                JsonLines::read(driverRecord, QStringLiteral("child"));
             for (int i = 0; i < started.size(); ++i)
                 out.append({pidOf(started.at(i)),
                             i < children.size() ? pidOf(children.at(i), "child") : 0});
