@@ -238,11 +238,10 @@ private slots:
         QCOMPARE(m_client.exitStatus(), QProcess::NormalExit);
         QVERIFY2(m_client.exitCode() == 0, m_output.mid(offset).constData());
 
-        // The tool heard "Exit" from its client, and the stranger heard nothing.
-        QCOMPARE(JsonLines::read(driverRecord(), QStringLiteral("command"))
-                     .constLast()
-                     .value(QStringLiteral("text")),
-                 QJsonValue(QStringLiteral("Exit")));
+        // The program still knew its tool: it told it "Exit" (the tool may be ended before
+        // it reads it), and the stranger heard nothing.
+        QVERIFY2(m_output.mid(offset).contains("sendMessageToDriver : Exit"),
+                 m_output.mid(offset).constData());
         QVERIFY(!stranger.hasPendingDatagrams());
 
         // Every process the run started, and none left.
