@@ -80,7 +80,6 @@ public:
     void letPhoneDisconnect(const QString &phoneTopic);
 
     // Test seams and state.
-    qint64 nsqClientPid() const { return m_nsqProcess.pid(); }
     void setNsqPortRange(const PortRange &range) { m_portRange = range; }
     PortRange nsqPortRange() const { return m_portRange; }
     int nsqPort() const { return m_nsqPort; }

@@ -24,12 +24,6 @@ void StartedProcess::record(qint64 pid)
         qCWarning(lcPlatform).noquote() << m_what << pid << "ended before it was recorded";
 }
 
-bool StartedProcess::isRecorded() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_process.pid > 0;
-}
-
 qint64 StartedProcess::pid() const
 {
     QMutexLocker lock(&m_mutex);

@@ -19,7 +19,6 @@ public:
     // The process just started; 0 (nothing started) or a process already gone records
     // nothing. A process recorded before is forgotten, not ended: end() it first.
     void record(qint64 pid);
-    bool isRecorded() const;
     qint64 pid() const;
     // The recorded process still runs as itself.
     bool isRunning() const;

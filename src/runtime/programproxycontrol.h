@@ -96,8 +96,6 @@ public:
     bool refreshDNS();
 
     int driverChannelPort() const { return m_channelPort.load(); }
-    // The driver tool this client launched last (0 when none runs by its record).
-    qint64 driverToolPid() const { return m_toolProcess.pid(); }
     int driverCommandPort() const { return m_commandPort; }
     bool isGlobal() const { return m_global; }
     // True once the channel's thread has ended (also before any start).
