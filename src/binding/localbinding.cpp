@@ -80,8 +80,10 @@ ProxyServerInfo *LocalBinding::firstWithIp(const QList<QObject *> &list, const Q
     return nullptr;
 }
 
-void LocalBinding::releaseOtherEntries(ProxyServerInfo *line, const QString &ip, int keepPort) const
+QList<int> LocalBinding::movedAwayPorts(ProxyServerInfo *line, const QString &ip,
+                                        int keepPort) const
 {
+    QList<int> moved;
     // `line` has this IP, so the entries of the IP are all that can hold either.
     PortTable::Linking holding;
     m_lists.ports->entriesLinking(ip, &holding);
@@ -91,12 +93,17 @@ void LocalBinding::releaseOtherEntries(ProxyServerInfo *line, const QString &ip,
         ProxyServerInfo *held = lineOf(entry);
         if (!held || (held != line && held->getIp() != ip))
             continue;
-        entry->setUsed(false);
+        if (entry->getUsed()) {
+            // The engine still carries traffic there: shown free only once it freed it.
+            moved.append(entry->getPort());
+            continue;
+        }
         entry->setLineInfo(nullptr);
         // A line that has moved on to another port keeps it.
         if (held != line && held->getBindPort() == entry->getPort())
             held->setBindPort(0);
     }
+    return moved;
 }
 
 void LocalBinding::linkPhones(int port, ProxyServerInfo *line) const
@@ -173,8 +180,8 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
             effects.todayListChanged = true;
             break;
         }
-        // A re-bind to another port leaves nothing behind on the old one.
-        releaseOtherEntries(line, ip, port);
+        // A re-bind to another port: the old one is freed on the engine.
+        effects.movedFrom = movedAwayPorts(line, ip, port);
         PortInfo *entry = m_lists.ports->ensureEntry(port);
         ProxyServerInfo *previous = lineOf(entry);
         if (previous && previous != line && previous->getBindPort() == port)
@@ -195,8 +202,7 @@ LocalBinding::BindEffects LocalBinding::applyBind(const QString &ip, int port, b
             entry->setUsed(true);
             entry->setLineInfo(nullptr);
         }
-        // Other ports the address held are released here only; the engine is not asked.
-        releaseOtherEntries(line, ip, port);
+        effects.movedFrom = movedAwayPorts(line, ip, port);
         line->setBindPort(port);
         PortInfo *entry = m_lists.ports->ensureEntry(port);
         entry->setUsed(true);

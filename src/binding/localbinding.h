@@ -47,6 +47,9 @@ public:
         bool todayListChanged = false;
         // The port is the program port (bindPortForProgramProxyStatus is due).
         bool programPort = false;
+        // The ports in use that the line (or its IP) held before: the engine still carries
+        // them, so they stay as they are here until the engine has freed them.
+        QList<int> movedFrom;
     };
 
     struct Counts
@@ -72,8 +75,9 @@ public:
     // list, then the favourites, lowers ipNums by one when billing by IP count and it is
     // above 0, and moves a catalogue or favourite line to the front of the today list.
     // Without a charge only a today line is rebound, keeping its bind time. Either way
-    // the port's entry (added in order when the table lacks one) links the line, and no
-    // other entry keeps it or its IP.
+    // the port's entry (added in order when the table lacks one) links the line. Other
+    // entries of the line or its IP that are in use stay so (movedFrom: the engine frees
+    // them); unused ones let go of it.
     BindEffects applyBind(const QString &ip, int port, bool isNeedCharge, bool isAuthByIp,
                           qint64 now, int *ipNums) const;
 
@@ -115,9 +119,9 @@ public:
 private:
     // The index, in step with the lists.
     BindingIndex &index() const;
-    // Frees every entry but `keepPort`'s that links `line` or a line with `ip`; the
-    // other lines lose the port they had there.
-    void releaseOtherEntries(ProxyServerInfo *line, const QString &ip, int keepPort) const;
+    // The ports of the entries but `keepPort`'s in use by `line` or a line with `ip`; the
+    // unused entries among them let go of their line, whose other lines lose that port.
+    QList<int> movedAwayPorts(ProxyServerInfo *line, const QString &ip, int keepPort) const;
     void linkPhones(int port, ProxyServerInfo *line) const;
 
     Lists m_lists;

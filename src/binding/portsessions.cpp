@@ -268,6 +268,7 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
         pending.line = effects.line;
         pending.ipNumsLowered = effects.ipNumsLowered;
         pending.addedToToday = effects.todayListChanged;
+        pending.movedFrom = effects.movedFrom;
     } else if (m_state.autoProxyLine) {
         m_state.autoProxyLine->setBindTime(static_cast<int>(now));
         proxyServerInfoListAutoHistory.prepend(m_state.autoProxyLine);
@@ -327,6 +328,7 @@ void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &re
     qCDebug(lcBinding) << "dealSetPortSesssion:" << requestTag << int(answer);
 
     if (answer == PortSessionForm::Answer::Success) {
+        freeMovedAwayPorts(pending);
         if (isAuthByIp) {
             startRefreshIpBalanceTask();
         } else if (!ip.isEmpty()) {
@@ -355,6 +357,14 @@ void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &re
         emit getUserIpNumsStatus(true, QString());
     }
     if (pending.line && localBinding().undoBind(pending.line, pending.port, pending.addedToToday)) {
+        // A refused move leaves the line on the port it had, which the engine still serves.
+        for (int port : pending.movedFrom) {
+            PortInfo *entry = portInfoList.entry(port);
+            if (entry && entry->getUsed() && entry->getLineInfo() == pending.line) {
+                pending.line->setBindPort(port);
+                break;
+            }
+        }
         emit todayListChanged();
         checkInvalidBindPort();
     }
@@ -400,6 +410,19 @@ void PortSessions::setPortSessionToday(const QString &port)
                      line->getRegion(), false, false, byIp);
 }
 
+bool PortSessions::admitAutomaticCharge()
+{
+    if (PortSessionForm::canPay(true, isAuthByIp, m_user.getIpNums(), m_user.getFlowBalance()))
+        return true;
+    qCInfo(lcBinding) << "no balance for an automatic charged bind; asking for the balance";
+    emit userNoIpNums();
+    if (isAuthByIp)
+        m_account.getUesrIpNumber();
+    else
+        m_account.getUesrFlow();
+    return false;
+}
+
 void PortSessions::setPortSessionForAutoProxy()
 {
     ProxyServerInfo *line = m_state.autoProxyLine;
@@ -407,6 +430,10 @@ void PortSessions::setPortSessionForAutoProxy()
         qCWarning(lcBinding) << "rotation bind without a picked line";
         return;
     }
+    // Refused before the programs are ended or the time zone changes: nothing of the
+    // switch happens without the bind.
+    if (!admitAutomaticCharge())
+        return;
     if (m_state.settings.autoCloseApp)
         m_programProxy.autoCloseFilterProgram();
     if (m_state.settings.autoChangeTimeZone)
@@ -420,6 +447,19 @@ void PortSessions::setPortSessionForAutoProxy()
                      0,
                      PortSessionForm::area(line->getCountry(), line->getCity(), line->getState()),
                      line->getRegion(), true, true, isAuthByIp);
+}
+
+void PortSessions::freeMovedAwayPorts(const PendingBind &pending)
+{
+    for (int port : pending.movedFrom) {
+        // Only while the port still holds the line that left it: a bind since then owns it.
+        const PortInfo *entry = portInfoList.entry(port);
+        const auto *held = entry ? qobject_cast<ProxyServerInfo *>(entry->getLineInfo()) : nullptr;
+        if (!entry || !entry->getUsed() || !held || held->getBindPort() == port)
+            continue;
+        qCInfo(lcBinding) << "port" << port << "left for" << pending.port << "; freeing it";
+        m_lineLists.freeOneProxyPort(port);
+    }
 }
 
 void PortSessions::startRefreshIpBalanceTask()

@@ -92,8 +92,13 @@ public:
     // Sends the session of the line on `port` again, without a charge, while the line is
     // online and its binding still valid.
     void setPortSessionToday(const QString &port);
-    // The rotation's bind of autoProxyLine on the program port, after its preparations.
+    // The rotation's bind of autoProxyLine on the program port, after its preparations;
+    // one the balance cannot pay for is refused before any of them.
     void setPortSessionForAutoProxy();
+    // Whether the balance of the billing mode pays for one more charged bind of the
+    // automatic modes; if not: userNoIpNums, and the balance is asked for again, so that
+    // a later tick sees a balance topped up meanwhile.
+    bool admitAutomaticCharge();
     // The engine's answer to the request tagged requestTag.
     void dealSetPortSesssion(const QJsonObject &obj, const QString &requestTag);
     // The transport gave up on the request tagged requestTag: its answer will not come.
@@ -178,6 +183,9 @@ private:
         int port = 0;
         bool ipNumsLowered = false;
         bool addedToToday = false; // the send put the line in the today list
+        // The ports in use that the line left for this one: freed on the engine once the
+        // bind succeeded, kept when it was refused.
+        QList<int> movedFrom;
         qint64 sentAt = 0;
         quint64 serial = 0; // order of sending
     };
@@ -196,6 +204,9 @@ private:
     // The oldest pending bind of exactly this tag, taken out (an empty one when none).
     PendingBind takePendingBind(const QString &requestTag);
     void dropStalePendingBinds(qint64 now);
+    // After a bind succeeded: the ports its line moved away from carry no traffic any
+    // more (each shown free once the engine answered its free).
+    void freeMovedAwayPorts(const PendingBind &pending);
 
     AppState &m_state;
     UserInfo &m_user;

@@ -274,12 +274,17 @@ void StaticSessions::dealSetStaticPortSession(const QJsonObject &obj, const QStr
     }
     entry->setUsed(true);
     entry->setLineInfo(nullptr);
-    // The IP leaves every other port it held.
+    // The IP leaves every other port it held. One in use still carries its traffic on the
+    // engine: it is freed there, and shown free once the engine has answered.
     for (PortInfo *other : ports.entriesLinking(ip)) {
+        if (other->getUsed()) {
+            qCInfo(lcBinding) << "port" << other->getPort() << "left for" << port << "; freeing it";
+            m_host.freeOneProxyPort(other->getPort());
+            continue;
+        }
         ProxyServerInfo *held = qobject_cast<ProxyServerInfo *>(other->getLineInfo());
-        other->setUsed(false);
         other->setLineInfo(nullptr);
-        if (held)
+        if (held && held->getBindPort() == other->getPort())
             held->setBindPort(0);
     }
     line->setBindPort(port);

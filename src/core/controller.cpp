@@ -481,3 +481,13 @@ void Controller::Owners::sendProgramAutoProxyStatus()
 {
     phoneRelay.sendProgramAutoProxyStatus();
 }
+
+void Controller::Owners::dropRotationAnswers()
+{
+    catalogue->dropRotationAnswersInFlight();
+}
+
+bool Controller::Owners::admitAutomaticCharge()
+{
+    return portSessions->admitAutomaticCharge();
+}

@@ -666,8 +666,12 @@ public:
 
     // ---- runtime: driver tool and automatic modes ---------------------------------------
     // Forwards to the owner of per-program proxying (src/runtime/programproxycontrol.h).
-    // The main window's completion: starts the driver channel and the tool unless running.
+    // The main window's completion: starts the driver channel and the tool unless running
+    // (once the engine start has copied its files, when they are not there yet).
     Q_INVOKABLE void startProgramProxyThread();
+    // One command to the driver tool ("ADD name", "DELETE name", the rule commands,
+    // "Exit"); false while the tool does not run or has not said where it listens.
+    Q_INVOKABLE bool sendMessageToDriver(const QString &command);
     // The driver tool's proxy rule: 0 the whole system, 1 the listed programs, 2 the
     // listed programs and the others blocked. Other values are refused.
     Q_INVOKABLE void changeProxyModel(int model);

@@ -116,6 +116,8 @@ struct Controller::Owners : public TimeoutTargets,
     bool resetLocalTimeZone() override;
     void freeOneProxyPort(int port) override;
     void sendProgramAutoProxyStatus() override;
+    void dropRotationAnswers() override;
+    bool admitAutomaticCharge() override;
     // ProgramListHost
     bool sendMessageToDriver(const QString &command) override;
     bool refreshDNS() override;

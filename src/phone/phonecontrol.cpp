@@ -12,7 +12,6 @@
 #include "model/userinfo.h"
 #include "phone/relaychannel.h"
 #include "platform/freeports.h"
-#include "platform/processcontrol.h"
 #include "platform/programlauncher.h"
 #include "runtime/programproxy.h"
 #include "service/accountrequests.h"
@@ -46,6 +45,7 @@ PhoneControl::PhoneControl(AppState &state, UserInfo &user, ListFiles &listFiles
 PhoneControl::~PhoneControl()
 {
     stopRelayAndWait();
+    endOwnNsqClient();
 }
 
 // ---- the NSQ client process and the relay --------------------------------------------------
@@ -62,6 +62,8 @@ void PhoneControl::startPhoneRelayAfterLogin()
 
 bool PhoneControl::startNSQClient()
 {
+    // One NSQ client at a time: the one started before holds the relay's other end.
+    endOwnNsqClient();
     m_nsqPort = 0;
     // Without a device code every such computer would share one topic.
     if (!isDeviceCode(m_state.deviceCode)) {
@@ -85,7 +87,7 @@ bool PhoneControl::startNSQClient()
         qCWarning(lcPhone).noquote() << " startNSQClient 启动失败-:" << r;
         return false;
     }
-    m_nsqPid = pid;
+    m_nsqProcess.record(pid);
     qCInfo(lcPhone).noquote() << "startNSQClient 执行成功-:" << pid;
     return true;
 }
@@ -123,6 +125,7 @@ void PhoneControl::closePhoneRelay()
     m_state.stopUdpClient.store(true);
     if (m_relay)
         m_relay->wake();
+    endOwnNsqClient();
 }
 
 void PhoneControl::stopRelayAndWait()
@@ -137,9 +140,7 @@ void PhoneControl::stopRelayAndWait()
 
 void PhoneControl::endOwnNsqClient()
 {
-    if (m_nsqPid > 0)
-        ProcessControl::killTree(m_nsqPid, m_state.nsqExeName);
-    m_nsqPid = 0;
+    m_nsqProcess.end();
 }
 
 int PhoneControl::relayLocalPort() const
@@ -339,12 +340,12 @@ void PhoneControl::dispatch(const QString &text)
         emit autoProxyParamChangeByPhone();
         break;
     case PhoneMsgStartAutoProxy:
-        // A running rotation is not started a second time (it would bind and charge
-        // twice per switch); the phone still hears its state.
-        if (!m_state.isStartProgramAutoProxy)
-            m_programProxy.startAutoProxy(m_state.autoProxyCountry, m_state.autoProxyState,
-                                          m_state.autoProxyCity, QString(), QString(), QString(),
-                                          QString());
+        // A start while the rotation runs starts nothing more (it would bind and charge
+        // twice per switch), but still reports the current status to the phones and the
+        // page, as every start does.
+        m_programProxy.startAutoProxy(m_state.autoProxyCountry, m_state.autoProxyState,
+                                      m_state.autoProxyCity, QString(), QString(), QString(),
+                                      QString());
         send(common(in.kind, 1, in.phoneTopic, true));
         emit startAutoProxyByPhone();
         break;

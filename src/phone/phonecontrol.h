@@ -10,6 +10,7 @@
 #include "core/ratelimitedlog.h"
 #include "phone/phonemessage.h"
 #include "phone/phonerelay.h"
+#include "platform/startedprocess.h"
 
 class AccountRequests;
 class AppState;
@@ -39,7 +40,7 @@ public:
 
     PhoneControl(AppState &state, UserInfo &user, ListFiles &listFiles, ProgramProxy &programProxy,
                  AccountRequests &account, QObject *parent = nullptr);
-    // Stops the relay task and waits for it.
+    // Stops the relay task and waits for it; the NSQ client it started ends.
     ~PhoneControl() override;
 
     // PhoneRelay
@@ -48,14 +49,15 @@ public:
     void startPhoneRelayAfterLogin() override;
     // Every listed phone hears that the client is offline (sendUserInfoToPhone(false)).
     void notifyPhonesOffline() override;
-    // Sets the stop flag and wakes the relay task, which closes its socket and ends.
+    // Sets the stop flag and wakes the relay task, which closes its socket and ends; the
+    // NSQ client that the sign-in started ends with its descendants.
     void closePhoneRelay() override;
     void checkPhoneStatus() override;
     void sendProgramAutoProxyStatus() override;
 
-    // Starts nsqExeName from the program folder with "-uuid=" deviceCode and "-port="
-    // nsqPort. False, with nothing started, without a free UDP port of the range or a
-    // 9-digit device code; false as well when the start failed.
+    // Ends the NSQ client started before, then starts nsqExeName from the program folder
+    // with "-uuid=" deviceCode and "-port=" nsqPort. False, with nothing started, without a free
+    // UDP port of the range or a 9-digit device code; false as well when the start failed.
     bool startNSQClient();
     // Clears the stop flag and starts the relay task on a thread of its own (one at a
     // time: a running one is stopped and waited for first). Nothing while nsqPort is 0.
@@ -122,7 +124,9 @@ private:
     PortRange m_portRange;
     int m_nsqPort = 0;
     int m_peerPort = 0;
-    qint64 m_nsqPid = 0;
+    // The NSQ client process of the last sign-in, ended by this record (a detached start
+    // is no descendant of the client, so no kill scope reaches it).
+    StartedProcess m_nsqProcess{QStringLiteral("NSQ client")};
     int m_startDelayMs = 1000;
     RateLimitedLog m_log;
     std::unique_ptr<BoundedHandover> m_handover;

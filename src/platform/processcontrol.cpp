@@ -106,6 +106,22 @@ bool inScope(qint64 pid, qint64 scope, const QHash<qint64, qint64> &parents)
     return false;
 }
 
+// Appends the descendants of the processes in `order` breadth-first (never the current
+// process), so that a parent comes before its children.
+void appendDescendants(QList<qint64> *order, const QHash<qint64, QList<qint64>> &children)
+{
+    const qint64 self = getpid();
+    QSet<qint64> queued(order->begin(), order->end());
+    for (int i = 0; i < order->size(); ++i) {
+        for (qint64 child : children.value(order->at(i))) {
+            if (child != self && !queued.contains(child)) {
+                order->append(child);
+                queued.insert(child);
+            }
+        }
+    }
+}
+
 bool matches(qint64 pid, const QString &imageName)
 {
     const QStringList names = ProcessControl::imageNamesOf(pid);
@@ -199,22 +215,13 @@ QList<qint64> ProcessControl::matchingTree(const QString &imageName, qint64 only
 
     // Roots first, then their descendants breadth-first, so a parent cannot start a
     // replacement for a child that was just ended.
-    QSet<qint64> queued;
     for (const ProcEntry &e : procs) {
         if (e.pid == self || (onlyPid > 0 && e.pid != onlyPid) || !inScope(e.pid, scope, parents) ||
             !matches(e.pid, imageName))
             continue;
         order.append(e.pid);
-        queued.insert(e.pid);
     }
-    for (int i = 0; i < order.size(); ++i) {
-        for (qint64 child : children.value(order.at(i))) {
-            if (child != self && !queued.contains(child)) {
-                order.append(child);
-                queued.insert(child);
-            }
-        }
-    }
+    appendDescendants(&order, children);
     return order;
 }
 
@@ -255,6 +262,48 @@ QList<ProcessControl::Signalled> ProcessControl::stillRunning(const QList<Signal
             out.append(p);
     }
     return out;
+}
+
+ProcessControl::Signalled ProcessControl::identify(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    bool running = false;
+    const quint64 start = startTimeOf(pid, &running);
+    return running ? Signalled{pid, start} : Signalled{};
+}
+
+QList<qint64> ProcessControl::treeOf(qint64 pid)
+{
+    QList<qint64> order;
+    if (pid <= 0 || !identify(pid).pid)
+        return order;
+    QHash<qint64, QList<qint64>> children;
+    for (const ProcEntry &e : ownProcesses())
+        children[e.ppid].append(e.pid);
+    order.append(pid);
+    appendDescendants(&order, children);
+    return order;
+}
+
+QList<ProcessControl::Signalled> ProcessControl::endTree(const Signalled &process)
+{
+    QList<Signalled> signalled;
+    if (process.pid <= 0 || process.pid == getpid() || stillRunning({process}).isEmpty())
+        return signalled;
+    // The whole tree is read before the first signal: a child whose parent has ended is
+    // no longer found under it.
+    QList<Signalled> tree;
+    for (qint64 pid : treeOf(process.pid)) {
+        const Signalled p = identify(pid);
+        if (p.pid)
+            tree.append(p);
+    }
+    for (const Signalled &p : tree) {
+        if (::kill(pid_t(p.pid), SIGKILL) == 0)
+            signalled.append(p);
+    }
+    return signalled;
 }
 
 int ProcessControl::killSame(const QList<Signalled> &processes)

@@ -60,6 +60,16 @@ public:
     // Those of `processes` that still run as the same process (not a zombie).
     static QList<Signalled> stillRunning(const QList<Signalled> &processes);
 
+    // The process `pid` as it runs now, with its start time; {0, 0} when it is gone or a
+    // zombie. What a start records of the process it started.
+    static Signalled identify(qint64 pid);
+    // Ends (SIGKILL) `process` and all its descendants when it still runs as the same
+    // process, whatever the scope: the scope only limits the kills by image name of
+    // processes the client did not start. Returns the processes signalled.
+    static QList<Signalled> endTree(const Signalled &process);
+    // `pid` and its live descendants, roots first; empty when it does not run.
+    static QList<qint64> treeOf(qint64 pid);
+
 private:
     // The matches (limited to `onlyPid` unless 0) inside the scope and their descendants,
     // roots first.

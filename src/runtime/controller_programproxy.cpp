@@ -18,6 +18,11 @@ void Controller::startProgramProxyThread()
     d->programProxy.startProgramProxyThread();
 }
 
+bool Controller::sendMessageToDriver(const QString &command)
+{
+    return d->sendMessageToDriver(command);
+}
+
 void Controller::changeProxyModel(int model)
 {
     d->programProxy.changeProxyModel(model);

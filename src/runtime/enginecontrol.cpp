@@ -56,7 +56,10 @@ EngineControl::EngineControl(AppState &state, UserInfo &user, Transport &transpo
             &EngineControl::getProxyServerInfoFromLocal);
 }
 
-EngineControl::~EngineControl() = default;
+EngineControl::~EngineControl()
+{
+    m_engineProcess.end();
+}
 
 void EngineControl::registerReplies(ReplyRouter &r)
 {
@@ -124,6 +127,9 @@ bool EngineControl::startProxyV2()
     if (m_state.timers.serverStatusTimer)
         m_state.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
     m_awaitingReady = true;
+    // A start while an engine executable of this client runs: that one would hold the API
+    // port and the proxy ports.
+    m_engineProcess.end();
     // The driver files are copied here when they changed.
     m_programProxy.checkDirverIsChanged();
 
@@ -177,7 +183,10 @@ bool EngineControl::startEngineExecutable()
     const QString program = m_state.env.programDir + QLatin1Char('/') + m_state.engineExeName;
     const QString fileText = QLatin1Char('"') + program + QLatin1Char('"');
     qCDebug(lcRuntime).noquote() << "args = " << EngineArguments::logText(values);
-    const int r = ProgramLauncher::open(program, EngineArguments::build(values), m_state.isDebug);
+    qint64 pid = 0;
+    const int r =
+        ProgramLauncher::open(program, EngineArguments::build(values), m_state.isDebug, &pid);
+    m_engineProcess.record(pid);
     if (r <= 32) {
         qCWarning(lcRuntime) << " 启动失败----" << r << ":" << errno;
         if (r == ProgramLauncher::kFileNotFound)
@@ -200,8 +209,10 @@ bool EngineControl::startEngineExecutable()
 
 void EngineControl::killEngineProcesses()
 {
-    // By image name, with the children (the engine's SOCKS5 servers among them): an engine
-    // left by an earlier run of the client ends too.
+    // The engine this client started, by its record, with its children (the SOCKS5
+    // servers among them); then by image name, within the kill scope, an engine that an
+    // earlier run left.
+    m_engineProcess.end();
     ProcessControl::killByImageName(m_state.engineExeName);
 }
 
@@ -221,6 +232,8 @@ void EngineControl::stopProxyV2()
         m_engineLibrary->reset();
     else
         killEngineProcesses();
+    // The NSQ client of this client's sign-in ended with the relay; this one reaches only
+    // those of the kill scope.
     ProcessControl::killByImageName(m_state.nsqExeName);
 
     // The hourly catalogue refresh keeps running: it needs no engine.
@@ -420,7 +433,15 @@ void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
     emit todayListChanged();
     emit getLineListFromLocalStatus(true, QString());
     if (effects.ipBilled > 0) {
-        m_user.setIpNums(m_user.getIpNums() - effects.ipBilled);
+        const int balance = m_user.getIpNums();
+        m_user.setIpNums(qMax(0, balance - effects.ipBilled));
         emit getUserIpNumsStatus(true, QString());
+        if (effects.ipBilled > balance) {
+            // More than the balance known here could pay: the account host has the true
+            // one; a balance below 0 is never shown.
+            qCWarning(lcRuntime) << "engine bound" << effects.ipBilled
+                                 << "line(s) billed by IP with a balance of" << balance;
+            m_account.getUesrIpNumber();
+        }
     }
 }

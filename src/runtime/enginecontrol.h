@@ -9,6 +9,7 @@
 
 #include "core/boundedhandover.h"
 #include "core/ratelimitedlog.h"
+#include "platform/startedprocess.h"
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"
 #include "runtime/engineports.h"
@@ -58,7 +59,8 @@ public:
     // executable could not be started or no API port was free.
     bool startProxyV2();
     bool startProxyByDll();
-    // Stops the engine, its timers and the phone relay, and empties the line lists.
+    // Stops the engine (the executable this client started, with its descendants), its
+    // timers, the phone relay and the NSQ client, and empties the line lists.
     void stopProxyV2();
     // One readiness poll ("/api/get_server_status").
     void getServerStatus();
@@ -97,7 +99,8 @@ public:
     // keys is only logged.
     void dealMsgFromLocalUDP(const QString &msg);
     // Codes other than 50 and 100: the engine-bound lines join the extraction and today
-    // lists and the port table; the IP balance goes down by the lines billed by IP count.
+    // lists and the port table; the IP balance goes down by the lines billed by IP count,
+    // never below 0 (more lines than it held: it is asked for again).
     void dealProxyServerInfoFromLocal(const EngineMessage &message);
     // Test seam: the listener's buffer, time-out and own-address source.
     void setEngineListenerOptions(const EngineListener::Options &options)
@@ -136,7 +139,10 @@ private:
     ProgramProxy &m_programProxy;
 
     EngineLibrary *m_engineLibrary = nullptr; // child
-    bool dllStatus = false;                   // the library and both entry points are there
+    // The engine executable this client started; it ends at the stop, at a new start and
+    // with this object, whatever the kill scope.
+    StartedProcess m_engineProcess{QStringLiteral("engine executable")};
+    bool dllStatus = false; // the library and both entry points are there
     // A start waits for its first ready answer; later ones, and any after a stop, change
     // nothing.
     bool m_awaitingReady = false;

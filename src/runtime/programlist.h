@@ -18,8 +18,12 @@ public:
     virtual void delAllProxyProgramToDriver() = 0;
     // Ends every listed program (the rotation's bind, with autoCloseApp).
     virtual void autoCloseFilterProgram() = 0;
-    // Starts every listed program with its launch options (after the rotation's delay).
+    // Starts every listed program with its launch options (after the rotation's delay);
+    // while ended programs are still exiting, the start waits for them.
     virtual void autoRunAppWhenProxyChangeFunc() = 0;
+    // Drops a start of the listed programs that waits for ended ones to exit (the
+    // rotation's stop).
+    virtual void cancelDeferredRun() = 0;
 
     // Starts the program at `name` (a path) detached, `runParamStr` split once by
     // QProcess::splitCommand, no shell; true when it started.

@@ -1,11 +1,11 @@
 #include "runtime/programlistcontrol.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -173,7 +173,9 @@ QString ProgramListControl::iconFolder() const
 bool ProgramListControl::writeIcon(const QString &programFile, const QString &iconPath) const
 {
     QImage image;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+    // The icon provider is a widgets class: it needs a QApplication, not only a
+    // QGuiApplication (a program without widgets gets the generic icon).
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         const QIcon icon = QFileIconProvider().icon(QFileInfo(programFile));
         if (!icon.isNull())
             image = icon.pixmap(kIconSize, kIconSize).toImage();
@@ -319,6 +321,13 @@ void ProgramListControl::autoRunAppWhenProxyChangeFunc()
         return;
     }
     runListedPrograms();
+}
+
+void ProgramListControl::cancelDeferredRun()
+{
+    if (m_runAfterEndings)
+        qCInfo(lcRuntime) << "the start of the listed programs is cancelled";
+    m_runAfterEndings = false;
 }
 
 void ProgramListControl::runListedPrograms()

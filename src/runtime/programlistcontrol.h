@@ -73,6 +73,7 @@ public:
     void delAllProxyProgramToDriver() override;
     void autoCloseFilterProgram() override;
     void autoRunAppWhenProxyChangeFunc() override;
+    void cancelDeferredRun() override;
     bool startProgramByName(const QString &name, const QString &runParamStr) override;
     bool judgeProcessExist(const QString &name) override;
     void endProgramsThen(const QStringList &names, std::function<void()> then) override;

@@ -11,9 +11,11 @@ public:
 
     // Shut-down and the program page: stops the driver tool's proxying.
     virtual void stopProgramProxy(bool operType) = 0;
-    // The main window's completion: the driver channel and the tool, unless they run.
+    // The main window's completion: the driver channel and the tool, unless they run (or
+    // the tool's file is not in place yet).
     virtual void startProgramProxyThread() = 0;
-    // The engine start: the driver files are copied when they changed.
+    // The engine start: the driver files are copied when they changed; then the tool the
+    // main window asked for starts when it does not run.
     virtual void checkDirverIsChanged() = 0;
     // The rotation's bind: end the listed programs, and start them after the delay
     // (delayedAutoRunApps schedules that start; a stop of the rotation cancels it).

@@ -1,6 +1,7 @@
 #include "runtime/programproxycontrol.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -28,6 +29,7 @@
 #include "platform/dnsflush.h"
 #include "platform/elevatedlauncher.h"
 #include "platform/processcontrol.h"
+#include "platform/sockettable.h"
 #include "runtime/driverarguments.h"
 #include "runtime/programlist.h"
 #include "storage/dircopy.h"
@@ -103,6 +105,7 @@ ProgramProxyControl::~ProgramProxyControl()
         wakeChannel();
         m_thread->wait();
     }
+    m_toolProcess.end();
 }
 
 // ---- driver files -------------------------------------------------------------------------
@@ -127,12 +130,22 @@ void ProgramProxyControl::checkDirverIsChanged()
     } else if (arch == QLatin1String("x86_64")) {
         qCDebug(lcRuntime).noquote() << "64 Bit ";
         bits = QStringLiteral("win64/");
-    } else {
-        return;
     }
-    DirCopy::copyDirectoryFiles(source + QStringLiteral("npf/"),
-                                m_state.configDir + QStringLiteral("/npf/"));
-    DirCopy::copyDirectoryFiles(source + bits, target + QLatin1Char('/'));
+    if (!bits.isEmpty()) {
+        DirCopy::copyDirectoryFiles(source + QStringLiteral("npf/"),
+                                    m_state.configDir + QStringLiteral("/npf/"));
+        DirCopy::copyDirectoryFiles(source + bits, target + QLatin1Char('/'));
+    }
+    startToolWhenInPlace();
+}
+
+void ProgramProxyControl::startToolWhenInPlace()
+{
+    // On a first run the main window asks before any engine start has copied the files;
+    // after a stop of program proxying the tool has ended. Either way the files are in
+    // place now.
+    if (m_toolWanted && !m_state.isDriverRun.load())
+        startProgramProxyThread();
 }
 
 // ---- the channel --------------------------------------------------------------------------
@@ -150,8 +163,16 @@ bool ProgramProxyControl::getIsDriverRun() const
 void ProgramProxyControl::startProgramProxyThread()
 {
     qCDebug(lcRuntime) << "isDriverRun:-----" << m_state.isDriverRun.load();
+    m_toolWanted = true;
     if (m_state.isDriverRun.load())
         return;
+    const QString tool = m_state.dirverPath + QLatin1Char('/') + toolName();
+    if (!QFileInfo(tool).isFile()) {
+        qCInfo(lcRuntime).noquote()
+            << "driver tool not in place yet; it starts once the engine start has copied"
+            << "the driver files:" << tool;
+        return;
+    }
     if (m_thread) {
         // The earlier task sees the cleared flag within one receive wait.
         if (!m_thread->wait(2000)) {
@@ -160,9 +181,13 @@ void ProgramProxyControl::startProgramProxyThread()
         }
         m_thread.reset();
     }
+    // A tool of an earlier launch that still runs (the channel ended without it) ends
+    // before another one starts.
+    m_toolProcess.end();
     // One launch starts here: a new command port and rule must come from this tool.
     m_commandPort = 0;
     m_listenPortSeen = false;
+    m_exitSent.store(false);
     m_stopRequested.store(false);
     m_state.isDriverRun.store(true);
 
@@ -228,10 +253,13 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
     if (runProgramProxy(values, port, &pid) && m_stopRequested.load()) {
         // Stopped while the launch was waiting: the tool just started must not run on.
         qCWarning(lcRuntime) << "driver tool stopped during its launch; ending" << pid;
-        ProcessControl::killByImageName(toolName());
+        m_toolProcess.end();
         m_state.isDriverRun.store(false);
     }
 
+    // The port the launched tool first speaks from: state messages come from there only,
+    // so that no other local process can redirect the commands or end the channel.
+    quint16 toolPort = 0;
     QByteArray buffer(kBufferSize, '\0');
     while (m_state.isDriverRun.load() && !m_stopRequested.load()) {
         m_log.flush();
@@ -263,12 +291,34 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
                                      << "bytes dropped (larger than" << buffer.size() << ")";
             continue;
         }
+        const quint16 fromPort = ntohs(from.sin_port);
+        if (toolPort == 0 && isToolPort(fromPort)) {
+            toolPort = fromPort;
+        } else if (fromPort != toolPort) {
+            if (m_log.allow())
+                qCWarning(lcRuntime) << "driver channel: datagram from port" << fromPort
+                                     << "dropped (not the driver tool's)";
+            continue;
+        }
         const QByteArray bytes = buffer.left(int(received));
         const int zero = bytes.indexOf('\0');
         const QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
         const QJsonObject obj = QJsonDocument::fromJson(text.toUtf8()).object();
-        if (obj.value(QStringLiteral("state")).toString() == QLatin1String("exitOK"))
-            m_state.isDriverRun.store(false);
+        if (obj.value(QStringLiteral("state")).toString() == QLatin1String("exitOK")) {
+            if (m_exitSent.load()) {
+                // The answer to this client's "Exit".
+                m_state.isDriverRun.store(false);
+            } else if (!m_toolProcess.isRunning()) {
+                if (m_log.allow())
+                    qCWarning(lcRuntime) << "driver channel: exitOK unasked; the tool has ended";
+                m_state.isDriverRun.store(false);
+            } else {
+                if (m_log.allow())
+                    qCWarning(lcRuntime)
+                        << "driver channel: exitOK unasked while the tool runs; ignored";
+                continue;
+            }
+        }
         if (!m_handover->offer(text) && m_log.allow())
             qCWarning(lcRuntime) << "driver channel: message dropped (too many waiting)";
         if (m_log.allow())
@@ -310,8 +360,26 @@ bool ProgramProxyControl::runProgramProxy(const LaunchValues &values, int channe
         m_state.isDriverRun.store(false);
         return false;
     }
+    m_toolProcess.record(pid ? *pid : 0);
     qCDebug(lcRuntime) << "Execute success:" << (pid ? *pid : 0);
     return true;
+}
+
+bool ProgramProxyControl::isToolPort(quint16 port) const
+{
+    const qint64 pid = m_toolProcess.pid();
+    // A start that names no process: the first sender is taken for the tool.
+    if (pid <= 0)
+        return true;
+    const SocketTable &table = SocketTable::instance();
+    QSet<quint64> inodes;
+    for (qint64 p : ProcessControl::treeOf(pid))
+        inodes.unite(table.socketInodesOf(p));
+    for (const SocketRow &row : table.udpRows()) {
+        if (row.localPort == port && row.inode != 0 && inodes.contains(row.inode))
+            return true;
+    }
+    return false;
 }
 
 void ProgramProxyControl::dealDriverMessage(const QString &text)
@@ -354,7 +422,8 @@ void ProgramProxyControl::dealDriverMessage(const QString &text)
         qCDebug(lcRuntime) << "delProcessOK";
         emit programProxyStatus(QStringLiteral("Delete program success!"));
     } else if (state == QLatin1String("exitOK")) {
-        m_state.isDriverRun.store(false);
+        // The channel's thread has ended the channel already: the tool answered "Exit", or
+        // it has gone.
         qCDebug(lcRuntime) << "exitOK";
     }
 }
@@ -370,6 +439,8 @@ bool ProgramProxyControl::sendMessageToDriver(const QString &command)
         return false;
     }
     qCDebug(lcRuntime).noquote() << "sendMessageToDriver :" << command;
+    if (command == QLatin1String("Exit"))
+        m_exitSent.store(true);
     QUdpSocket socket;
     const qint64 sent =
         socket.writeDatagram(command.toUtf8(), QHostAddress::LocalHost, quint16(m_commandPort));
@@ -417,8 +488,12 @@ bool ProgramProxyControl::refreshDNS()
 
 void ProgramProxyControl::stopProgramProxy(bool operType)
 {
-    if (!m_state.isDriverRun.load())
+    if (!m_state.isDriverRun.load()) {
+        // The channel has ended (a failed launch, the tool's own end): a tool this client
+        // started that still runs ends all the same.
+        m_toolProcess.end();
         return;
+    }
     refreshDNS();
     sendMessageToDriver(QStringLiteral("Exit"));
     m_stopRequested.store(true);
@@ -432,6 +507,9 @@ void ProgramProxyControl::stopProgramProxy(bool operType)
         m_listFiles.saveTodayList();
         m_listFiles.saveStaticList();
     }
+    // The tool this client started, by its record; then, within the kill scope, any other
+    // of its name.
+    m_toolProcess.end();
     ProcessControl::killByImageName(toolName());
 }
 
@@ -516,6 +594,12 @@ bool ProgramProxyControl::startApiAutoProxy()
 
 void ProgramProxyControl::onApiAutoProxyTimer()
 {
+    // Each call has the engine bind and charge lines: one the balance cannot pay for is
+    // not made.
+    if (!m_seams.admitAutomaticCharge()) {
+        qCInfo(lcRuntime) << "API auto proxy: no balance; the link is not called";
+        return;
+    }
     m_seams.httpRequestByGet(m_apiAutoLink.base, ApiLink::queryText(m_apiAutoLink.query));
 }
 
@@ -572,7 +656,11 @@ bool ProgramProxyControl::stopAutoProxy()
         disconnect(timer, &QTimer::timeout, this, nullptr);
     }
     m_delayedRun.stop();
+    // Nothing of this rotation acts after its stop: neither a start of the programs that
+    // waits for the ended ones to exit, nor a line answer still on its way.
+    m_programList.cancelDeferredRun();
     m_state.isStartProgramAutoProxy = false;
+    m_seams.dropRotationAnswers();
     emit stopAutoProxyStatus(true);
     m_seams.sendProgramAutoProxyStatus();
     return true;

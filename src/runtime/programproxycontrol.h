@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/ratelimitedlog.h"
+#include "platform/startedprocess.h"
 #include "runtime/apilink.h"
 #include "runtime/programproxy.h"
 
@@ -38,6 +39,13 @@ public:
     // The program port's free on the engine, and the listed phones told of the rotation.
     virtual void freeOneProxyPort(int port) = 0;
     virtual void sendProgramAutoProxyStatus() = 0;
+    // The rotation stopped: the answers to its line requests still on their way change
+    // nothing when they come.
+    virtual void dropRotationAnswers() = 0;
+    // Whether the balance pays for one more charged automatic bind; when it does not, the
+    // bind is refused as every charged bind is (userNoIpNums) and the balance is asked for
+    // again.
+    virtual bool admitAutomaticCharge() = 0;
 };
 
 // The owner of per-program proxying: the driver files, the driver tool with its channel
@@ -81,7 +89,8 @@ public:
     bool stopApiAutoProxy() override;
 
     // Sends one command to the tool's command port; false while the tool does not run or
-    // has not said where it listens.
+    // has not said where it listens. Only after "Exit" went out does the tool's "exitOK"
+    // end the channel.
     bool sendMessageToDriver(const QString &command);
     bool getIsDriverRun() const;
     bool refreshDNS();
@@ -121,6 +130,10 @@ private:
     void channelTask(const LaunchValues &values);
     bool runProgramProxy(const LaunchValues &values, int channelPort, qint64 *pid);
     void dealDriverMessage(const QString &text);
+    // Whether the UDP port is one of the launched tool's (or its descendants') sockets.
+    bool isToolPort(quint16 port) const;
+    // The main window has asked for the tool: once its file is in place it is started.
+    void startToolWhenInPlace();
     void startOrStopGlobl(const QString &type);
     void getLineListTask2(const QStringList &filters);
     void onApiAutoProxyTimer();
@@ -143,6 +156,14 @@ private:
     QMutex m_socketMutex; // guards m_socket against a wake racing the close
     int m_socket = -1;
     std::atomic<bool> m_stopRequested{false};
+    // "Exit" went to this launch's tool: its "exitOK" is the answer.
+    std::atomic<bool> m_exitSent{false};
+    // The tool of the last launch, ended by this record at every stop, whatever the kill
+    // scope (a detached start is no descendant of the client).
+    StartedProcess m_toolProcess{QStringLiteral("driver tool")};
+    // The main window asked for the tool; an engine start that finds it not running (its
+    // files were not there yet, or a stop ended it) starts it again.
+    bool m_toolWanted = false;
     int m_commandPort = 0;
     bool m_listenPortSeen = false;
     bool m_global = false;

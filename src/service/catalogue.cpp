@@ -24,6 +24,19 @@
 #include "service/transport.h"
 #include "storage/listfiles.h"
 
+namespace {
+
+// The longest an end of a request can take after the rotation that sent it stopped: the
+// reply's time-out (10 s; a network error is handled no earlier), with a margin.
+constexpr qint64 kRotationEndWindowMs = 15000;
+
+bool isRotationTag(const QString &tag)
+{
+    return tag == QLatin1String("auto");
+}
+
+} // namespace
+
 Catalogue::Catalogue(AppState &state, UserInfo &user, Transport &transport, ListFiles &listFiles,
                      IspZipLists &ispZipLists, LineLists &lineLists, PortBindings &portBindings,
                      AccountRequests &accountRequests, QObject *parent)
@@ -203,6 +216,31 @@ void Catalogue::getLineListForAuto(const QString &countryName, const QString &st
         QString::fromLatin1(m_state.textCipher.encrypt(m_user.getUserName().toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, 1, userToken,
                  QStringLiteral("auto"));
+    ++m_rotationRequestsOpen;
+}
+
+void Catalogue::dropRotationAnswersInFlight()
+{
+    m_rotationEndsToDrop = m_rotationRequestsOpen;
+    m_sinceRotationStop.start();
+}
+
+bool Catalogue::isLateRotationEnd(const char *what)
+{
+    if (m_rotationRequestsOpen > 0)
+        --m_rotationRequestsOpen;
+    // Past the window no end of a stopped rotation's request can come any more: a count
+    // left (an answer nobody could read ends no request here) must not eat later ones.
+    if (m_rotationEndsToDrop > 0 && m_sinceRotationStop.elapsed() >= kRotationEndWindowMs)
+        m_rotationEndsToDrop = 0;
+    bool late = !m_state.isStartProgramAutoProxy;
+    if (m_rotationEndsToDrop > 0) {
+        --m_rotationEndsToDrop;
+        late = true;
+    }
+    if (late)
+        qCInfo(lcService) << "rotation line-list" << what << "after its rotation stopped; dropped";
+    return late;
 }
 
 ProxyServerInfo *Catalogue::newLine(LineRow &&row)
@@ -236,6 +274,8 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
     qCDebug(lcService) << "dealProxyServerInfoV2!";
     qCDebug(lcService) << "type:" << requestTag;
     const bool isAll = requestTag == QLatin1String("all");
+    if (isRotationTag(requestTag) && isLateRotationEnd("answer"))
+        return;
 
     LineListReply::Context ctx;
     ctx.decipher = [this](const QByteArray &token) { return m_state.textCipher.decrypt(token); };
@@ -252,6 +292,12 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
             emit getLineListStatus(false, isAppend, reply.msg);
         else
             emit getLineListForAutoStatus(false, reply.msg);
+    } else if (!isAll && reply.rows.isEmpty()) {
+        // Nothing to switch to: the line bound last would be bound, and the programs
+        // restarted, again. The tick failed; nothing else changes.
+        qCInfo(lcService) << "rotation answer without a line";
+        emit getLineListForAutoStatus(
+            false, SessionTexts::text(SessionTexts::Text::RotationNoLine, m_state.currentLanguage));
     } else {
         proxyAllServerInfoListForBatch.clear();
         if (LineListReply::clearsLineList(requestTag, isAppend, m_state.isBatchSet))
@@ -291,6 +337,8 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
 
 void Catalogue::dealLineListTimeout(const QString &requestTag)
 {
+    if (isRotationTag(requestTag) && isLateRotationEnd("time-out"))
+        return;
     // The main window sends the Proxy List request again with getIsBatchSet: that is a
     // batch only if the request that failed was one (a rotation request never is).
     m_state.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
@@ -299,6 +347,8 @@ void Catalogue::dealLineListTimeout(const QString &requestTag)
 
 void Catalogue::dealLineListGaveUp(const QString &requestTag)
 {
+    if (isRotationTag(requestTag) && isLateRotationEnd("give-up"))
+        return;
     const QString text =
         SessionTexts::text(SessionTexts::Text::LineListNoConnection, m_state.currentLanguage);
     if (requestTag != QLatin1String("all")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -92,9 +93,14 @@ public:
                      const QString &zipNum, const QString &isp, const QString &startIp,
                      const QString &endIp, int num, bool append, bool batch);
     // One line for the automatic rotation (tag "auto"); answered by getLineListForAutoStatus.
+    // An answer without a line is a failed tick; one that comes while the rotation is
+    // stopped, or that belongs to a rotation stopped since, is logged and dropped.
     void getLineListForAuto(const QString &countryName, const QString &stateName,
                             const QString &cityName, const QString &zipNum, const QString &isp,
                             const QString &startIp, const QString &endIp);
+    // The rotation stopped: the answers of its requests still on their way are dropped
+    // (their time-outs and give-ups too).
+    void dropRotationAnswersInFlight();
     // The line-list reply for the request tagged requestTag.
     void dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag);
     // A line-list request (tagged requestTag) got no answer in time or failed.
@@ -141,6 +147,9 @@ private:
     ProxyServerInfo *newLine(LineRow &&row);
     // Ends a generation of the catalogue's lines (after a successful line-list reply).
     void releaseUnheldLines();
+    // The end (answer, time-out or give-up) of a rotation request: true when it belongs to
+    // a stopped rotation and must change nothing.
+    bool isLateRotationEnd(const char *what);
 
     AppState &m_state;
     UserInfo &m_user;
@@ -162,6 +171,12 @@ private:
     QString lineListApi = QLatin1String(Api::lineListSocks);
     // Whether the last getLineList was a batch (isBatchSet may change after it was sent).
     bool m_lastLineListWasBatch = false;
+    // Rotation requests sent and not ended yet, and how many of them belonged to the
+    // rotation when it stopped (their ends are dropped, within the longest time an end can
+    // take after its send).
+    int m_rotationRequestsOpen = 0;
+    int m_rotationEndsToDrop = 0;
+    QElapsedTimer m_sinceRotationStop;
     // The repeated texts of the line-list replies, shared by their lines.
     LineListReply::TextPool m_lineTexts;
     // Owns the lines this catalogue made; each successful line-list reply ends one of its

@@ -395,6 +395,7 @@ private slots:
     {
         c->setPortSessionForAutoProxy(); // nothing picked yet: nothing happens
         QVERIFY(c->getProxyServerInfoListAutoHistory().isEmpty());
+        c->setIsStartProgramAutoProxy(true); // the answer of a running rotation
         c->dealProxyServerInfoV2(lineReply(*c, {QStringLiteral("8.8.8.1")}),
                                  QStringLiteral("auto"));
         ProxyServerInfo *picked = c->getAutoProxyLine();

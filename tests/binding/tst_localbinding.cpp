@@ -296,17 +296,21 @@ void TestLocalBinding::chargedRebindOnItsOwnPort()
     QCOMPARE(entryOf(f, 40005)->getLineInfo(), line);
 }
 
+// The old port still carries the line's traffic on the engine: it stays in use until the
+// engine's free of it, which does not take the line off its new port.
 void TestLocalBinding::chargedRebindLeavesTheOldPort()
 {
     Fixture f;
     ProxyServerInfo *line = f.boundToday(QStringLiteral("1.1.1.1"), 40005, kNow - 100);
-    f.bind(QStringLiteral("1.1.1.1"), 40009, true);
+    const LocalBinding::BindEffects fx = f.bind(QStringLiteral("1.1.1.1"), 40009, true);
+    QCOMPARE(fx.movedFrom, QList<int>{40005});
     QCOMPARE(line->getBindPort(), 40009);
+    QVERIFY(entryOf(f, 40005)->getUsed());
+    f.binding().freeListedPorts(QStringLiteral("40005"));
     QVERIFY(!entryOf(f, 40005)->getUsed());
     QVERIFY(!entryOf(f, 40005)->getLineInfo());
-    // Freeing the old port later does not take the line off its new one.
-    f.binding().freeListedPorts(QStringLiteral("40005"));
     QCOMPARE(line->getBindPort(), 40009);
+    QCOMPARE(entryOf(f, 40009)->getLineInfo(), line);
 }
 
 void TestLocalBinding::chargedBindAddsAMissingEntry()
@@ -334,7 +338,7 @@ void TestLocalBinding::chargedBindOfBoundCatalogueLineIsNotListedTwice()
     QCOMPARE(f.today.count(fresh), 1);
     QCOMPARE(fresh->getId(), id);
     QCOMPARE(fresh->getBindPort(), 40002);
-    QVERIFY(!entryOf(f, 40001)->getUsed());
+    QCOMPARE(fx.movedFrom, QList<int>{40001});
 }
 
 void TestLocalBinding::chargedBindOfFavoriteLine()
@@ -379,16 +383,20 @@ void TestLocalBinding::unchargedRebindKeepsBindTime()
 {
     Fixture f;
     ProxyServerInfo *line = f.boundToday(QStringLiteral("1.1.1.1"), 40005, kNow - 100);
-    // A stale second entry of the same address (left by an earlier session).
-    PortInfo *stale = f.ports.entry(40007);
-    stale->setUsed(true);
-    stale->setLineInfo(line);
+    // Second entries of the same address: one in use (the engine serves it, so the engine
+    // frees it) and one a free left holding the line (it lets go here).
+    PortInfo *used = f.ports.entry(40007);
+    used->setUsed(true);
+    used->setLineInfo(line);
+    PortInfo *unused = f.ports.entry(40008);
+    unused->setLineInfo(line);
     const LocalBinding::BindEffects fx = f.bind(QStringLiteral("1.1.1.1"), 40005, false);
     QCOMPARE(fx.line, line);
     QCOMPARE(line->getBindPort(), 40005);
     QCOMPARE(line->getBindTime(), int(kNow - 100));
-    QVERIFY(!stale->getUsed());
-    QVERIFY(!stale->getLineInfo());
+    QCOMPARE(fx.movedFrom, QList<int>{40007});
+    QVERIFY(used->getUsed());
+    QVERIFY(!unused->getLineInfo());
     QCOMPARE(entryOf(f, 40005)->getLineInfo(), line);
     QCOMPARE(f.ipNums, 10);
 }
@@ -402,7 +410,7 @@ void TestLocalBinding::unchargedRebindOnTheProgramPort()
     QVERIFY(fx.programPort);
     QCOMPARE(f.ports.size(), before);
     QCOMPARE(entryOf(f, 19000)->getLineInfo(), line);
-    QVERIFY(!entryOf(f, 40005)->getUsed());
+    QCOMPARE(fx.movedFrom, QList<int>{40005});
 }
 
 void TestLocalBinding::unchargedRebindAboveTheRange()
@@ -740,6 +748,14 @@ void TestLocalBinding::invariantsUnderRandomSequences()
             }
         };
         auto randomIp = [&] { return ips.at(int(rng.bounded(ips.size()))); };
+        // The engine frees the ports a bind moved away from; the invariants below hold
+        // once it has answered.
+        auto freeMoved = [&](const LocalBinding::BindEffects &fx) {
+            QStringList ports;
+            for (int port : fx.movedFrom)
+                ports.append(QString::number(port));
+            f.binding().freeListedPorts(ports.join(QLatin1Char(',')));
+        };
         auto randomToday = [&] {
             return qobject_cast<ProxyServerInfo *>(f.today.at(int(rng.bounded(f.today.size()))));
         };
@@ -752,14 +768,14 @@ void TestLocalBinding::invariantsUnderRandomSequences()
                 if (port == 0)
                     continue; // a bind without a free port is refused before it is applied
                 const QString ip = randomIp();
-                f.bind(ip, port, true, rng.bounded(2) == 0, now);
+                freeMoved(f.bind(ip, port, true, rng.bounded(2) == 0, now));
                 what = QStringLiteral("charged %1 on %2").arg(ip).arg(port);
             } else if (op < 55 && !f.today.isEmpty()) {
                 auto *line = randomToday();
                 const int port = randomPort();
                 if (port == 0)
                     continue;
-                f.bind(line->getIp(), port, false, true, now);
+                freeMoved(f.bind(line->getIp(), port, false, true, now));
                 what = QStringLiteral("uncharged %1 on %2").arg(line->getIp()).arg(port);
             } else if (op < 70) {
                 QStringList ports;

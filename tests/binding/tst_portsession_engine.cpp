@@ -164,6 +164,7 @@ private slots:
         c->setSelectRegion(0);
         c->setPortSessionToday(QString::number(m_start)); // the re-send without charge
         QTRY_COMPARE_WITH_TIMEOUT(status.size(), 3, 10000);
+        c->setIsStartProgramAutoProxy(true); // the answer of a running rotation
         c->dealProxyServerInfoV2(engineLineReply(*c, {QStringLiteral("5.6.7.9")}),
                                  QStringLiteral("auto"));
         c->setPortSessionForAutoProxy(); // the rotation, on the program port

@@ -228,8 +228,9 @@ private slots:
 
     // A refusal takes back only what its own send applied: a line that the send put in the
     // today list leaves it again, one that was listed before (bought earlier, sent again
-    // with or without a charge) stays listed, unbound, with its port free; an IP comes back
-    // only when the send took one.
+    // with or without a charge) stays listed, unbound, with its port free; one that was to
+    // move to another port stays on its old one, which the engine still serves; an IP comes
+    // back only when the send took one.
     void refusalUndoesOnlyItsOwnSend_data()
     {
         QTest::addColumn<QString>("source"); // where the line is before the send
@@ -238,21 +239,22 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<bool>("tookIp");
         QTest::addColumn<bool>("listedAfter");
+        QTest::addColumn<int>("keptPort"); // the line's port after the refusal
         const QString catalogue = QStringLiteral("catalogue");
         const QString favorite = QStringLiteral("favorite");
         const QString today = QStringLiteral("today");
         QTest::newRow("new charged bind by IP count")
-            << catalogue << false << true << 40001 << true << false;
+            << catalogue << false << true << 40001 << true << false << 0;
         QTest::newRow("new charged bind by traffic")
-            << catalogue << false << false << 40001 << false << false;
+            << catalogue << false << false << 40001 << false << false << 0;
         QTest::newRow("new charged bind of a favourite")
-            << favorite << false << true << 40001 << true << false;
+            << favorite << false << true << 40001 << true << false << 0;
         QTest::newRow("re-send of a listed line by IP count")
-            << today << true << true << 40001 << false << true;
+            << today << true << true << 40001 << false << true << 0;
         QTest::newRow("re-send of a listed line by traffic")
-            << today << true << false << 40001 << false << true;
+            << today << true << false << 40001 << false << true << 0;
         QTest::newRow("charged re-bind of a listed line on another port")
-            << today << false << true << 40002 << true << true;
+            << today << false << true << 40002 << true << true << 40001;
     }
     void refusalUndoesOnlyItsOwnSend()
     {
@@ -262,6 +264,7 @@ private slots:
         QFETCH(int, port);
         QFETCH(bool, tookIp);
         QFETCH(bool, listedAfter);
+        QFETCH(int, keptPort);
         Fixture f;
         f.ports.setIsAuthByIp(byIp);
         ProxyServerInfo *l = f.line(0);
@@ -297,12 +300,54 @@ private slots:
         QCOMPARE(f.user.getIpNums(), ipNumsBefore);
         QCOMPARE(balance.size(), tookIp ? 1 : 0);
         QCOMPARE(f.ports.getProxyTodayServerInfoList().contains(l), listedAfter);
-        QCOMPARE(l->getBindPort(), 0);
+        QCOMPARE(l->getBindPort(), keptPort);
+        if (keptPort)
+            QVERIFY(f.isBound(l, keptPort));
         PortInfo *entry = f.ports.getPortTable().entry(port);
         QVERIFY(entry);
         QVERIFY(!entry->getUsed());
         QVERIFY(!entry->getLineInfo());
-        QCOMPARE(f.state.qTotalBindPort, 0);
+        QCOMPARE(f.state.qTotalBindPort, keptPort ? 1 : 0);
+        // Nothing was freed on the engine.
+        QVERIFY(
+            !f.parts.log.calls.join(QLatin1Char(' ')).contains(QLatin1String("freeOneProxyPort")));
+    }
+
+    // A line bound on one port and then on another (a charged re-bind, or Connect to the
+    // program port): the old port carries its traffic until the engine frees it, so it
+    // stays in use while the bind is on its way and is freed on the engine once the bind
+    // succeeded.
+    void moveFreesTheOldPortOnceBound_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("charge");
+        QTest::newRow("charged re-bind on another port") << 40002 << true;
+        QTest::newRow("Connect to the program port") << kProgramPort << false;
+    }
+    void moveFreesTheOldPortOnceBound()
+    {
+        QFETCH(int, port);
+        QFETCH(bool, charge);
+        Fixture f;
+        ProxyServerInfo *l = f.line(0);
+        f.answer(f.bind(l, 40001, true), R"({"code":0,"msg":"ok"})");
+        QVERIFY(f.isBound(l, 40001));
+        f.parts.log.calls.clear();
+
+        const FakeTransport::Request sent = f.bind(l, port, charge);
+        QVERIFY(f.isBound(l, port));
+        PortInfo *old = f.ports.getPortTable().entry(40001);
+        QVERIFY(old->getUsed());
+        QCOMPARE(old->getLineInfo(), l);
+        QVERIFY(!f.parts.log.calls.contains(QStringLiteral("freeOneProxyPort:40001")));
+
+        f.answer(sent, R"({"code":0,"msg":"ok"})");
+        QCOMPARE(f.parts.log.calls.filter(QStringLiteral("freeOneProxyPort")),
+                 QStringList{QStringLiteral("freeOneProxyPort:40001")});
+        // What the engine's answer to that free does: the old port free, the line kept.
+        f.ports.freeProxyPortLocal(QStringLiteral("40001"));
+        QVERIFY(!old->getUsed());
+        QVERIFY(f.isBound(l, port));
     }
 
     void successAsksForTheBalanceLater()

@@ -479,9 +479,18 @@ private slots:
         QCOMPARE(m_transport->to(QStringLiteral("/api/del_port_session")).size(), freed ? 1 : 0);
     }
 
-    // Re-bound to another port: the first entry free without a line, a new bind time.
+    // Re-bound to another port: a new bind time, and the first port, which still carries
+    // the line's traffic, freed on the engine; it is shown free once the engine freed it,
+    // and stays in use when the engine refused.
+    void staticRebind_data()
+    {
+        QTest::addColumn<int>("freeCode");
+        QTest::newRow("the engine frees the old port") << 0;
+        QTest::newRow("the engine refuses the free") << 1;
+    }
     void staticRebind()
     {
+        QFETCH(int, freeCode);
         staticReply({staticRow(QStringLiteral("7.7.7.1"), kNow + kDay)});
         bindStatic(QStringLiteral("7.7.7.1"), kStart + 1);
         m_clock->advance(60);
@@ -489,11 +498,24 @@ private slots:
         ProxyServerInfo *line = staticLine(QStringLiteral("7.7.7.1"));
         PortInfo *old = c->getPortTable().entry(kStart + 1);
         PortInfo *now = c->getPortTable().entry(kStart + 2);
-        QVERIFY(!old->getUsed());
-        QCOMPARE(old->getLineInfo(), nullptr);
         QVERIFY(now->getUsed());
         QCOMPARE(now->getLineInfo(), line);
+        QCOMPARE(line->getBindPort(), kStart + 2);
         QCOMPARE(line->getBindTime(), int(kNow + 60));
+        const QList<FakeTransport::Request> frees =
+            m_transport->to(QStringLiteral("/api/del_port_session"));
+        QCOMPARE(frees.size(), 1);
+        QCOMPARE(frees.first().field(QStringLiteral("port")), QString::number(kStart + 1));
+        QVERIFY(old->getUsed());
+
+        c->routeReply(frees.first().replyKey(),
+                      QJsonDocument(QJsonObject{{QStringLiteral("code"), freeCode},
+                                                {QStringLiteral("msg"), QStringLiteral("m")}})
+                          .toJson(QJsonDocument::Compact));
+        QCOMPARE(old->getUsed(), freeCode != 0);
+        QCOMPARE(old->getLineInfo() == nullptr, freeCode == 0);
+        QCOMPARE(line->getBindPort(), kStart + 2);
+        QVERIFY(now->getUsed());
     }
 
     // A today line on the port loses it and its invalid time; the today list is saved
@@ -748,6 +770,7 @@ private slots:
         QSignalSpy over(c.get(), &Controller::batchSetPortSessionOver);
         c->getLineList(QString(), QString(), QString(), QString(), QString(), QString(), QString(),
                        c->getPortNum(), false, true);
+        c->setIsStartProgramAutoProxy(true); // the answer of a running rotation
         c->dealProxyServerInfoV2(lineReply(2), QStringLiteral("auto"));
         QCOMPARE(over.size(), 0);
         QVERIFY(c->getIsBatchSet());

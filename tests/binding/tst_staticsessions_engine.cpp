@@ -108,6 +108,18 @@ class TestStaticSessionsEngine : public QObject
         return nullptr;
     }
 
+    // The ports the engine serves now.
+    QList<int> enginePorts() const
+    {
+        QList<int> ports;
+        const QString data = EngineStandin::control(m_api, QStringLiteral("/control/ports"), {})
+                                 .value(QStringLiteral("data"))
+                                 .toString();
+        for (const QString &p : data.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ports.append(p.toInt());
+        return ports;
+    }
+
     // Binds and waits for the answer; its status.
     bool bindStatic(const QString &ip, int port)
     {
@@ -130,7 +142,8 @@ private slots:
         m_env.reset();
     }
 
-    // Re-bound to another port, refused by the engine, and bound on the program port.
+    // Re-bound to another port, refused by the engine, and bound on the program port. The
+    // port it left carries no traffic: the engine frees it, and then it is shown free.
     void staticBinds()
     {
         startEngine(3);
@@ -146,7 +159,9 @@ private slots:
         line->setBindTime(firstBindTime - 100); // so the re-bind's time is seen to be new
         QVERIFY(bindStatic(line->getIp(), start + 1));
         const PortTable &table = c->getPortTable();
-        QVERIFY(!table.entry(start)->getUsed());
+        QTRY_VERIFY_WITH_TIMEOUT(!table.entry(start)->getUsed(), 10000);
+        QVERIFY(!enginePorts().contains(start));
+        QVERIFY(enginePorts().contains(start + 1));
         QCOMPARE(table.entry(start)->getLineInfo(), nullptr);
         QVERIFY(table.entry(start + 1)->getUsed());
         QCOMPARE(table.entry(start + 1)->getLineInfo(), line);
@@ -178,7 +193,8 @@ private slots:
         QCOMPARE(programSignal.size(), 1);
         QCOMPARE(programSignal.at(0).at(1).toString(), QStringLiteral("7.7.7.1"));
         QCOMPARE(programSignal.at(0).at(2).toString(), QStringLiteral("JP"));
-        QVERIFY(!table.entry(start + 1)->getUsed());
+        QTRY_VERIFY_WITH_TIMEOUT(!table.entry(start + 1)->getUsed(), 10000);
+        QCOMPARE(enginePorts(), QList<int>{program});
 
         // Stopping the engine empties the static list; its file is not written with that.
         c->stopProxyV2();

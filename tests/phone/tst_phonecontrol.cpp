@@ -161,7 +161,7 @@ private slots:
     void programParamsAreChecked();
     void programParamsAnswer();
     void cancelRemovesEveryPhoneOfTheName();
-    void startDuringARotationStartsNothingMore();
+    void startDuringARotationReportsItsStatus();
     void authorisation_data();
     void authorisation();
     void newPhonesTakeTheLowestFreePort();
@@ -395,7 +395,9 @@ void TstPhoneControl::cancelRemovesEveryPhoneOfTheName()
     QCOMPARE(f.parts.log.calls, QStringList{QStringLiteral("savePhoneInfoList")});
 }
 
-void TstPhoneControl::startDuringARotationStartsNothingMore()
+// A second start while the rotation runs still reaches the rotation's owner, which starts
+// nothing more but reports the current status to the phones and the page (tst_automodes).
+void TstPhoneControl::startDuringARotationReportsItsStatus()
 {
     Fixture f;
     QVERIFY(f.startRelay());
@@ -406,7 +408,7 @@ void TstPhoneControl::startDuringARotationStartsNothingMore()
     expected.replace("\"is_start_program_auto_proxy\":false",
                      "\"is_start_program_auto_proxy\":true");
     QCOMPARE(f.sentUntilMarker(), QList<QByteArray>{expected});
-    QCOMPARE(f.parts.log.calls, QStringList());
+    QCOMPARE(f.parts.log.calls, QStringList{QStringLiteral("startAutoProxy:,,,,,,")});
     QCOMPARE(f.signalsSeen, QStringList{QStringLiteral("startAutoProxyByPhone")});
 }
 

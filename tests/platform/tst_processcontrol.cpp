@@ -122,6 +122,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!alive(detached), kWaitMs);
     }
 
+    // A process the client started is ended by its record, with its descendants, though
+    // it was started detached and no kill scope reaches it; a record whose id now names
+    // another process (another start time) ends nothing.
+    void recordEndsTheTree_data()
+    {
+        QTest::addColumn<bool>("sameStart");
+        QTest::newRow("the recorded process") << true;
+        QTest::newRow("its id taken by another process") << false;
+    }
+
+    void recordEndsTheTree()
+    {
+        QFETCH(bool, sameStart);
+        const QString image = m_bin + QStringLiteral("/recorded-%1").arg(getpid());
+        QFile::remove(image);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sh"), image));
+        QVERIFY(
+            QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qint64 root = 0;
+        QVERIFY(QProcess::startDetached(
+            image, {QStringLiteral("-c"), QStringLiteral("sleep 60 & sleep 60 & wait")}, QString(),
+            &root));
+        QTRY_COMPARE(childrenOf(root).size(), 2);
+        const QList<qint64> kids = childrenOf(root);
+        ProcessControl::Signalled record = ProcessControl::identify(root);
+        QCOMPARE(record.pid, root);
+        if (!sameStart)
+            record.startTime += 1;
+
+        const QList<ProcessControl::Signalled> ended = ProcessControl::endTree(record);
+        QCOMPARE(ended.size(), sameStart ? 3 : 0);
+        QTRY_COMPARE(alive(root), !sameStart);
+        for (qint64 k : kids)
+            QTRY_COMPARE(alive(k), !sameStart);
+        if (!sameStart) {
+            for (qint64 pid : QList<qint64>{root} + kids)
+                ::kill(pid_t(pid), SIGKILL);
+        }
+        QTRY_COMPARE(ProcessControl::identify(root).pid, 0);
+    }
+
 private:
     TestEnv m_env;
     QString m_bin;

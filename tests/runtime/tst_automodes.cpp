@@ -196,6 +196,160 @@ private slots:
         }
     }
 
+    // After a stop nothing of that rotation acts: the answer of its request still on its
+    // way (a line, a refusal, a time-out) ends no programs, changes no time zone, binds
+    // nothing and tells the page nothing; a rotation started again meanwhile binds its own
+    // answer only. The phone's stop is the page's stopAutoProxy (tst_phonecontrol).
+    void lateAnswersAfterAStop_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("late");
+        for (const char *stop : {"Stop", "engine stop", "Stop, then a new start"}) {
+            for (const char *late : {"line", "refusal", "time-out"})
+                QTest::addRow("%s, late %s", stop, late)
+                    << QString::fromLatin1(stop) << QString::fromLatin1(late);
+        }
+    }
+
+    void lateAnswersAfterAStop()
+    {
+        QFETCH(QString, stop);
+        QFETCH(QString, late);
+        RotationFixture f;
+        f.c->setAutoCloseApp(true);
+        f.c->setAutoChangeTimeZone(true);
+        f.c->setAutoRunAppWhenProxyChange(true);
+        f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                            QString(), QString());
+        QCOMPARE(f.lineRequests().size(), 1);
+        const FakeTransport::Request first = f.lineRequests().first();
+        if (stop == QLatin1String("engine stop"))
+            f.c->stopProxyV2();
+        else
+            f.c->stopAutoProxy();
+        QCOMPARE(f.parts.log.count(QStringLiteral("cancelDeferredRun")), 1);
+        if (stop.endsWith(QLatin1String("new start")))
+            f.c->startAutoProxy(QStringLiteral("DE"), QString(), QString(), QString(), QString(),
+                                QString(), QString());
+
+        f.parts.log.calls.clear();
+        QSignalSpy status(f.c.get(), &Controller::getLineListForAutoStatus);
+        QSignalSpy program(f.c.get(), &Controller::bindPortForProgramProxyStatus);
+        QSignalSpy timeout(f.c.get(), &Controller::getLineListTimeout);
+        if (late == QLatin1String("line"))
+            f.c->dealProxyServerInfoV2(autoReply(*f.c, QStringLiteral("9.9.9.1")),
+                                       QStringLiteral("auto"));
+        else if (late == QLatin1String("refusal"))
+            f.c->dealProxyServerInfoV2(QJsonObject{{QStringLiteral("code"), 1},
+                                                   {QStringLiteral("msg"), QStringLiteral("no")}},
+                                       QStringLiteral("auto"));
+        else
+            f.c->dealReplyTimeOut(first.replyKey());
+        QCOMPARE(status.size(), 0);
+        QCOMPARE(program.size(), 0);
+        QCOMPARE(timeout.size(), 0);
+        QVERIFY(!f.c->getAutoProxyLine());
+        QVERIFY(f.programPortBinds().isEmpty());
+        QVERIFY(f.c->getProxyServerInfoListAutoHistory().isEmpty());
+        QCOMPARE(f.parts.log.calls, QStringList());
+
+        if (stop.endsWith(QLatin1String("new start"))) {
+            QCOMPARE(f.lineRequests().size(), 2);
+            f.c->dealProxyServerInfoV2(autoReply(*f.c, QStringLiteral("9.9.9.2")),
+                                       QStringLiteral("auto"));
+            QCOMPARE(f.programPortBinds().size(), 1);
+            QCOMPARE(f.programPortBinds().first().field(QStringLiteral("client_ip")),
+                     QStringLiteral("9.9.9.2"));
+            QCOMPARE(f.parts.log.count(QStringLiteral("programList.autoCloseFilterProgram")), 1);
+        }
+    }
+
+    // An answer without a line is a failed tick: the line bound last is not bound again,
+    // the programs are not ended or restarted, the history gets no entry.
+    void answerWithoutALineIsAFailedTick()
+    {
+        RotationFixture f;
+        f.c->setAutoCloseApp(true);
+        f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                            QString(), QString());
+        QVERIFY(f.answer(1));
+        ProxyServerInfo *bound = f.c->getAutoProxyLine();
+        QVERIFY(bound);
+        QVERIFY(QTest::qWaitFor([&] { return f.lineRequests().size() == 2; }, kWaitMs));
+        QSignalSpy status(f.c.get(), &Controller::getLineListForAutoStatus);
+        QSignalSpy program(f.c.get(), &Controller::bindPortForProgramProxyStatus);
+        f.c->dealProxyServerInfoV2(QJsonObject{{QStringLiteral("code"), 0},
+                                               {QStringLiteral("msg"), QStringLiteral("success")},
+                                               {QStringLiteral("data"), QJsonArray()}},
+                                   QStringLiteral("auto"));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().at(0).toBool(), false);
+        QVERIFY(!status.first().at(1).toString().isEmpty());
+        QCOMPARE(program.size(), 0);
+        QCOMPARE(f.programPortBinds().size(), 1);
+        QCOMPARE(f.parts.log.count(QStringLiteral("programList.autoCloseFilterProgram")), 1);
+        QCOMPARE(f.c->getProxyServerInfoListAutoHistory().size(), 1);
+        QCOMPARE(f.c->getAutoProxyLine(), bound);
+        f.c->stopAutoProxy();
+    }
+
+    // A charged automatic bind the balance cannot pay for is refused before anything of the
+    // switch happens, and the balance is asked for again; the API auto proxy does not call
+    // its link then. The balance shown never goes below 0.
+    void automaticBindsNeedABalance_data()
+    {
+        QTest::addColumn<bool>("byIp");
+        QTest::newRow("billed by IP count, no IP left") << true;
+        QTest::newRow("billed by traffic, no traffic left") << false;
+    }
+
+    void automaticBindsNeedABalance()
+    {
+        QFETCH(bool, byIp);
+        RotationFixture f;
+        f.c->setIsAuthByIp(byIp);
+        UserInfo::getInstance()->setIpNums(byIp ? 0 : 100);
+        UserInfo::getInstance()->setFlowBalance(byIp ? 100 : 0);
+        const QString balancePath =
+            byIp ? QStringLiteral("/api/get_ip_balance") : QStringLiteral("/api/get_flow_balance");
+        f.c->setAutoCloseApp(true);
+        f.c->setAutoChangeTimeZone(true);
+        f.c->setAutoRunAppWhenProxyChange(true);
+        QSignalSpy refused(f.c.get(), &Controller::userNoIpNums);
+        QSignalSpy program(f.c.get(), &Controller::bindPortForProgramProxyStatus);
+        f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                            QString(), QString());
+        f.parts.log.calls.clear();
+        f.c->dealProxyServerInfoV2(autoReply(*f.c, QStringLiteral("9.9.9.1")),
+                                   QStringLiteral("auto"));
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(program.size(), 0);
+        QVERIFY(f.programPortBinds().isEmpty());
+        QVERIFY(f.c->getProxyServerInfoListAutoHistory().isEmpty());
+        QVERIFY(!f.timer("delayedAutoRunApps")->isActive());
+        QCOMPARE(f.parts.log.calls, QStringList());
+        QCOMPARE(f.transport.to(balancePath).size(), 1);
+        f.c->stopAutoProxy();
+
+        f.c->setAutoSwitchTimerForApi(5);
+        f.c->createApiLink(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                           QString(), QString(), QStringLiteral("1"), QStringLiteral("40000"),
+                           QStringLiteral("json"));
+        f.c->startApiAutoProxy();
+        QCOMPARE(refused.size(), 2);
+        QCOMPARE(f.transport.to(QStringLiteral("/api/batch_get_ip")).size(), 0);
+        QCOMPARE(f.transport.to(balancePath).size(), 2);
+        // Paid for again (a top-up): the next call goes out.
+        UserInfo::getInstance()->setIpNums(5);
+        UserInfo::getInstance()->setFlowBalance(5);
+        f.c->stopApiAutoProxy();
+        f.c->startApiAutoProxy();
+        QCOMPARE(f.transport.to(QStringLiteral("/api/batch_get_ip")).size(), 1);
+        QCOMPARE(refused.size(), 2);
+        f.c->stopApiAutoProxy();
+        UserInfo::getInstance()->setFlowBalance(0);
+    }
+
     // The engine stop ends both modes, with the rotation's stop steps. The API auto proxy
     // starts only on a started engine, whose API its link calls, and says whether it runs.
     void engineStopEndsBoth()
@@ -253,6 +407,7 @@ private slots:
         c->createPortInfoList();
         UserInfo::getInstance()->setUserName(QStringLiteral("api@kiv.test"));
         UserInfo::getInstance()->setPassword(QStringLiteral("pw"));
+        UserInfo::getInstance()->setIpNums(100); // each call is paid for
         QSignalSpy ready(c.get(), &Controller::sendServerStatus);
         QVERIFY(c->startProxyV2());
         QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), kWaitMs);

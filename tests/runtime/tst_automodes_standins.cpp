@@ -146,7 +146,8 @@ private slots:
 
     // One line request at the start and one per tick, each bound with a charge on the
     // program port; a second start adds neither a request nor a tick; the stop removes the
-    // programs while the timer still runs, and no tick follows.
+    // programs while the timer still runs, no tick follows, and an answer still on its way
+    // binds nothing.
     void rotation()
     {
         StandinFixture f;
@@ -173,19 +174,23 @@ private slots:
             }
         };
         QVERIFY(f.c->stopAutoProxy());
+        const int boundAtStop = f.c->getProxyServerInfoListAutoHistory().size();
+        QVERIFY(boundAtStop >= 1);
         QVERIFY(activeAtRemoval);
         QCOMPARE(f.parts.log.count(QStringLiteral("delAllProxyProgramToDriver")), 1);
         QVERIFY(!timer->isActive());
         const int ticked = ticks.size();
         QCOMPARE(ticksAtRemoval, ticked);
 
-        // Every tick's request answered and bound; then nothing more for three intervals.
+        // Every tick's request went out; only those answered before the stop were bound;
+        // then nothing more for three intervals.
         QTRY_COMPARE_WITH_TIMEOUT(f.autoRequests(), 1 + ticked, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(f.programPortBinds().size(), 1 + ticked, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.programPortBinds().size(), boundAtStop, kWaitMs);
         letPass(3 * 1501);
         QCOMPARE(ticks.size(), ticked);
         QCOMPARE(f.autoRequests(), 1 + ticked);
-        QCOMPARE(f.programPortBinds().size(), 1 + ticked);
+        QCOMPARE(f.programPortBinds().size(), boundAtStop);
+        QCOMPARE(f.c->getProxyServerInfoListAutoHistory().size(), boundAtStop);
         // With the first start's filters, always.
         for (const RecordedRequest &r : f.backend.requests())
             if (r.path.endsWith(QLatin1String("/get_line_list")))

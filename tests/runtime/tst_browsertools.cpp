@@ -66,6 +66,7 @@ public:
     void delAllProxyProgramToDriver() override {}
     void autoCloseFilterProgram() override {}
     void autoRunAppWhenProxyChangeFunc() override {}
+    void cancelDeferredRun() override {}
     bool startProgramByName(const QString &name, const QString &runParamStr) override
     {
         starts << name + QLatin1Char('|') + runParamStr;
@@ -163,6 +164,7 @@ public:
     void delAllProxyProgramToDriver() override {}
     void autoCloseFilterProgram() override {}
     void autoRunAppWhenProxyChangeFunc() override {}
+    void cancelDeferredRun() override {}
     bool startProgramByName(const QString &name, const QString &runParamStr) override
     {
         return ProgramLauncher::open(name, QProcess::splitCommand(runParamStr), false) >

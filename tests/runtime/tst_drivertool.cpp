@@ -20,6 +20,7 @@
 #include "core/controller.h"
 #include "enginestandin.h"
 #include "faketransport.h"
+#include "jsonlines.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "platform/dnsflush.h"
@@ -50,6 +51,7 @@ struct Fixture
         app.deployment.localIp = QStringLiteral("127.0.0.1");
         ControllerParts p = parts.parts();
         p.programProxy = nullptr; // the program's own owner
+        p.transport = &transport; // an engine start posts nothing anywhere
         c = std::make_unique<Controller>(app, p);
         c->setPortForProgrameProxy(EngineStandin::freeTcpPort());
         c->createPortInfoList();
@@ -80,16 +82,7 @@ struct Fixture
 
     QList<QJsonObject> records(const QString &event) const
     {
-        QList<QJsonObject> out;
-        QFile f(record);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value(QStringLiteral("event")).toString() == event)
-                out << o;
-        }
-        return out;
+        return JsonLines::read(record, event);
     }
     QStringList commands(const QString &event = QStringLiteral("command")) const
     {
@@ -117,14 +110,23 @@ struct Fixture
         return QTest::qWaitFor([this] { return commands().size() >= 2; }, kWaitMs);
     }
 
+    // From a port of this test's own: another local process.
     void sendToChannel(const QByteArray &bytes) const
     {
         QUdpSocket s;
         s.writeDatagram(bytes, QHostAddress::LocalHost, quint16(channelPort()));
     }
+    // From the tool's own port (the stand-in says what it is asked to).
+    bool sayFromTool(const QByteArray &bytes) const
+    {
+        return c->sendMessageToDriver(QStringLiteral("ECHO64 ") +
+                                      QString::fromLatin1(bytes.toBase64()));
+    }
+    int listenings() const { return records(QStringLiteral("listening")).size(); }
 
     TestEnv env;
     RecordingParts parts;
+    FakeTransport transport;
     std::unique_ptr<Controller> c;
     QString record;
     bool ok = false;
@@ -237,7 +239,7 @@ private slots:
         };
         QStringList expected{QStringLiteral("Start program success!")};
         for (const auto &row : rows) {
-            f.sendToChannel(row.datagram);
+            QVERIFY(f.sayFromTool(row.datagram));
             if (row.status)
                 expected << QLatin1String(row.status);
         }
@@ -247,12 +249,73 @@ private slots:
             texts << s.at(0).toString();
         QCOMPARE(texts, expected);
 
-        // "exitOK" ends the loop and nothing else.
-        f.sendToChannel("{\"state\":\"exitOK\"}");
+        // "exitOK" as the answer to "Exit" ends the loop and nothing else.
+        const qint64 pid = f.toolPid.load();
+        QVERIFY(f.c->sendMessageToDriver(QStringLiteral("Exit")));
         QTRY_VERIFY_WITH_TIMEOUT(!f.c->getIsDriverRun(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
         f.c->changeProxyModel(1);
         QCOMPARE(f.c->getProxyModel(), 1);
-        QCOMPARE(f.commands().size(), 7);
+        QCOMPARE(f.commands().size(), 8);
+        QCOMPARE(f.commands().last(), QStringLiteral("Exit"));
+    }
+
+    // The channel answers only to the tool it launched: an "exitOK" from another local
+    // process, or one the tool sends unasked while it runs, ends nothing; the tool goes on
+    // taking commands.
+    void channelObeysOnlyItsTool_data()
+    {
+        QTest::addColumn<bool>("fromTool");
+        QTest::newRow("exitOK from another process") << false;
+        QTest::newRow("exitOK from the tool, unasked") << true;
+    }
+
+    void channelObeysOnlyItsTool()
+    {
+        QFETCH(bool, fromTool);
+        Fixture f;
+        QVERIFY(f.ok);
+        QVERIFY(f.startAndListen());
+        QSignalSpy status(f.c.get(), &Controller::programProxyStatus);
+        const QByteArray exitOk("{\"state\":\"exitOK\"}");
+        if (fromTool)
+            QVERIFY(f.sayFromTool(exitOk));
+        else
+            f.sendToChannel(exitOk);
+        // Said after it: when it arrives, the exitOK was handled.
+        QVERIFY(f.sayFromTool("{\"state\":\"addProcessOK\"}"));
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, kWaitMs);
+        QCOMPARE(status.first().at(0).toString(), QStringLiteral("Add program success!"));
+        QVERIFY(f.c->getIsDriverRun());
+        f.c->changeProxyModel(0);
+        QTRY_COMPARE_WITH_TIMEOUT(f.commands().value(2), QStringLiteral("InitProcessProxyflag1"),
+                                  kWaitMs);
+        // The stop still reaches it.
+        const qint64 pid = f.toolPid.load();
+        f.c->stopProgramProxy(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
+        QCOMPARE(f.commands().last(), QStringLiteral("Exit"));
+    }
+
+    // A "listenPort" from another process before the tool's own cannot take the commands:
+    // the tool's, which comes later, gets them.
+    void foreignListenPortIsIgnored()
+    {
+        Fixture f(QStringLiteral("slowStart:1500"));
+        QVERIFY(f.ok);
+        QUdpSocket decoy;
+        QVERIFY(decoy.bind(QHostAddress::LocalHost, 0));
+        f.c->startProgramProxyThread();
+        QTRY_VERIFY_WITH_TIMEOUT(f.channelPort() > 0, kWaitMs);
+        f.sendToChannel("{\"state\":\"listenPort\",\"Port\":\"" +
+                        QByteArray::number(decoy.localPort()) + "\"}");
+        QTRY_COMPARE_WITH_TIMEOUT(f.commands(),
+                                  (QStringList{QStringLiteral("InitProcessProxyflag0"),
+                                               QStringLiteral("AppStart false")}),
+                                  kWaitMs);
+        f.c->changeProxyModel(0);
+        QTRY_COMPARE_WITH_TIMEOUT(f.commands().size(), 3, kWaitMs);
+        QVERIFY(!decoy.hasPendingDatagrams());
     }
 
     void ruleWhileNotRunningIsOnlyStored()
@@ -427,16 +490,47 @@ private slots:
         QVERIFY(!QFileInfo::exists(driver + QStringLiteral("/wd32.dll")));
     }
 
-    // A failed launch (the file is missing) leaves nothing running.
-    void failedLaunch()
+    // The engine start (the switch turned on) starts the tool that the main window asked
+    // for when it does not run: on a first run its files were not in place before that
+    // start copied them; after the switch was turned off, the stop had ended it.
+    void engineStartStartsTheTool_data()
     {
+        QTest::addColumn<bool>("filesMissing");
+        QTest::newRow("its files come with the engine start") << true;
+        QTest::newRow("the switch turned it off") << false;
+    }
+
+    void engineStartStartsTheTool()
+    {
+        QFETCH(bool, filesMissing);
         Fixture f;
-        QVERIFY(QFile::remove(f.c->getDirverPath() + QStringLiteral("/KIVdrivert.exe")));
-        f.c->startProgramProxyThread();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.c->getIsDriverRun(), kWaitMs);
-        QCOMPARE(f.elevatedStarts.load(), 1);
-        f.c->stopProgramProxy(false);
-        QVERIFY(!f.parts.log.calls.contains(QStringLiteral("dnsFlush")));
+        QVERIFY(f.ok);
+        if (filesMissing) {
+            QVERIFY(QFile::remove(f.c->getDirverPath() + QStringLiteral("/KIVdrivert.exe")));
+            const QString source = f.env.programDir() + QStringLiteral("/kivdriver");
+            QVERIFY(QDir().mkpath(source));
+            QVERIFY(QFile::copy(builtTool(), source + QStringLiteral("/KIVdrivert.exe")));
+            // Nothing to launch yet, and nothing that counts as running.
+            f.c->startProgramProxyThread();
+            QVERIFY(!f.c->getIsDriverRun());
+            QCOMPARE(f.elevatedStarts.load(), 0);
+            f.c->stopProgramProxy(false);
+            QVERIFY(!f.parts.log.calls.contains(QStringLiteral("dnsFlush")));
+        } else {
+            QVERIFY(f.startAndListen());
+            const qint64 first = f.toolPid.load();
+            f.c->stopProgramProxy(true);
+            QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(first), kWaitMs);
+        }
+        const int listenedBefore = f.listenings();
+        QVERIFY(!f.c->startProxyV2()); // no engine here: the driver part of the start
+        QTRY_COMPARE_WITH_TIMEOUT(f.listenings(), listenedBefore + 1, kWaitMs);
+        QCOMPARE(f.elevatedStarts.load(), filesMissing ? 1 : 2);
+        QVERIFY(f.c->getIsDriverRun());
+        QVERIFY(ProcTree::alive(f.toolPid.load()));
+        // Running, it is not started a second time.
+        QVERIFY(!f.c->startProxyV2());
+        QCOMPARE(f.elevatedStarts.load(), filesMissing ? 1 : 2);
     }
 };
 

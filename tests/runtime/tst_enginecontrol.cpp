@@ -126,6 +126,8 @@ private slots:
     void failedStartReportsItself();
     void stopReleasesAfterThePhoneRelay();
     void boundLinesTakeTheClockAndTheCountryNames();
+    void balanceNeverBelowZero_data();
+    void balanceNeverBelowZero();
 };
 
 // No engine in the program folder: the start fails and the account's feedback gets the
@@ -207,6 +209,43 @@ void TstEngineControl::boundLinesTakeTheClockAndTheCountryNames()
     // Billed by traffic: the IP balance stays.
     QCOMPARE(balance.size(), 0);
     QCOMPARE(f.user.getIpNums(), 10);
+}
+
+// Lines the engine bound and billed by IP count take the balance down, never below 0;
+// more than it held means the balance known here was wrong: it is asked for again.
+void TstEngineControl::balanceNeverBelowZero_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("askedAgain");
+    QTest::newRow("paid for") << 3 << 2 << 1 << false;
+    QTest::newRow("the last IP") << 2 << 2 << 0 << false;
+    QTest::newRow("one more than the balance") << 1 << 2 << 0 << true;
+    QTest::newRow("none left") << 0 << 1 << 0 << true;
+}
+
+void TstEngineControl::balanceNeverBelowZero()
+{
+    QFETCH(int, before);
+    QFETCH(int, lines);
+    QFETCH(int, after);
+    QFETCH(bool, askedAgain);
+    OwnerFixture f;
+    f.user.setIpNums(before);
+    QJsonArray data;
+    for (int i = 0; i < lines; ++i)
+        data.append(QJsonObject{{QStringLiteral("country"), QStringLiteral("US")},
+                                {QStringLiteral("ip"), QStringLiteral("5.6.7.%1").arg(i + 1)},
+                                {QStringLiteral("port"), 40001 + i},
+                                {QStringLiteral("check_type"), 0}});
+    QSignalSpy balance(&f.engine, &EngineControl::getUserIpNumsStatus);
+    f.engine.dealMsgFromLocalUDP(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}})
+            .toJson(QJsonDocument::Compact)));
+    QCOMPARE(f.user.getIpNums(), after);
+    QCOMPARE(balance.size(), 1);
+    QCOMPARE(f.parts.log.count(QStringLiteral("getUesrIpNumber")), askedAgain ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TstEngineControl)

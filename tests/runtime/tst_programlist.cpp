@@ -15,6 +15,7 @@
 #include "core/appstate.h"
 #include "core/controller.h"
 #include "enginestandin.h"
+#include "jsonlines.h"
 #include "logcapture.h"
 #include "model/processinfo.h"
 #include "model/userinfo.h"
@@ -22,6 +23,7 @@
 #include "platform/elevatedlauncher.h"
 #include "platform/programlauncher.h"
 #include "proctree.h"
+#include "programlistowner.h"
 #include "recordingparts.h"
 #include "runtime/programlistcontrol.h"
 #include "testenv.h"
@@ -38,21 +40,6 @@ QString builtTool()
 QString builtProgram()
 {
     return QStringLiteral(KIV_STANDIN_PROGRAM_DIR "/kivstandinprogram");
-}
-
-QList<QJsonObject> jsonLines(const QString &path, const QString &event = QString())
-{
-    QList<QJsonObject> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (!o.isEmpty() &&
-            (event.isEmpty() || o.value(QStringLiteral("event")).toString() == event))
-            out << o;
-    }
-    return out;
 }
 
 // A copy of the stand-in program (or an empty file) under `name` in `dir`.
@@ -118,7 +105,7 @@ struct Fixture
         DnsFlush::setFlusher({});
         if (toolPid > 0 && ProcTree::alive(toolPid))
             ::kill(pid_t(toolPid), SIGKILL);
-        for (const QJsonObject &o : jsonLines(programRecord)) {
+        for (const QJsonObject &o : JsonLines::read(programRecord)) {
             const qint64 pid = o.value(QStringLiteral("pid")).toVariant().toLongLong();
             if (ProcTree::alive(pid))
                 ::kill(pid_t(pid), SIGKILL);
@@ -128,7 +115,7 @@ struct Fixture
     QStringList driverCommands() const
     {
         QStringList out;
-        for (const QJsonObject &o : jsonLines(driverRecord, QStringLiteral("command")))
+        for (const QJsonObject &o : JsonLines::read(driverRecord, QStringLiteral("command")))
             out << o.value(QStringLiteral("text")).toString();
         return out;
     }
@@ -178,7 +165,7 @@ struct Fixture
     QList<QJsonObject> starts() const
     {
         QList<QJsonObject> out;
-        for (const QJsonObject &o : jsonLines(programRecord))
+        for (const QJsonObject &o : JsonLines::read(programRecord))
             if (!o.contains(QStringLiteral("event")))
                 out << o;
         return out;
@@ -186,7 +173,7 @@ struct Fixture
     QList<qint64> terminated() const
     {
         QList<qint64> out;
-        for (const QJsonObject &o : jsonLines(programRecord, QStringLiteral("term")))
+        for (const QJsonObject &o : JsonLines::read(programRecord, QStringLiteral("term")))
             out << o.value(QStringLiteral("pid")).toVariant().toLongLong();
         return out;
     }
@@ -200,15 +187,6 @@ struct Fixture
     bool ok = false;
     qint64 toolPid = 0;
     int sentinels = 0;
-};
-
-// A host for the owner on its own.
-struct QuietHost : ProgramListHost
-{
-    bool sendMessageToDriver(const QString &) override { return false; }
-    bool refreshDNS() override { return true; }
-    bool startChromeProgram() override { return false; }
-    bool startFixefoxProgram(const QString &, const QString &) override { return false; }
 };
 
 } // namespace
@@ -547,14 +525,10 @@ private slots:
     // left alone; `then` runs after the end, on this thread, also when nothing ran.
     void endProgramsThen()
     {
-        TestEnv env;
-        AppState state(env.appEnvironment());
-        CallLog log;
-        RecordingListFiles files(log);
-        QuietHost host;
-        ProgramListControl owner(state, *UserInfo::getInstance(), files, host);
-        const QString bin = env.root() + QStringLiteral("/bin");
-        const QString record = env.root() + QStringLiteral("/program.jsonl");
+        ProgramListOwner f;
+        ProgramListControl &owner = f.owner;
+        const QString bin = f.env.root() + QStringLiteral("/bin");
+        const QString record = f.env.root() + QStringLiteral("/program.jsonl");
         qputenv("KIV_PROGRAM_RECORD", record.toUtf8());
         qputenv("KIV_PROGRAM_IGNORE_TERM", QByteArray());
         QStringList names{QStringLiteral("KIVdrivert.exe"), QStringLiteral("nsqclient.exe"),
@@ -563,12 +537,12 @@ private slots:
             ProgramLauncher::open(placeProgram(bin, n), {}, false);
         const QString plain = placeProgram(bin, QStringLiteral("plain"));
         ProgramLauncher::open(plain, {}, false);
-        QTRY_COMPARE_WITH_TIMEOUT(jsonLines(record).size(), 5, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(JsonLines::read(record).size(), 5, kWaitMs);
         QList<qint64> pids;
-        for (const QJsonObject &o : jsonLines(record))
+        for (const QJsonObject &o : JsonLines::read(record))
             pids << o.value(QStringLiteral("pid")).toVariant().toLongLong();
         qint64 plainPid = 0;
-        for (const QJsonObject &o : jsonLines(record))
+        for (const QJsonObject &o : JsonLines::read(record))
             if (o.value(QStringLiteral("name")).toString() == QLatin1String("plain"))
                 plainPid = o.value(QStringLiteral("pid")).toVariant().toLongLong();
 
@@ -588,6 +562,57 @@ private slots:
         owner.endProgramsThen({QStringLiteral("nothing-runs-under-this")}, [&] { empty = true; });
         QVERIFY(!empty);
         QTRY_VERIFY_WITH_TIMEOUT(empty, kWaitMs);
+    }
+
+    // A start of the listed programs asked for while ended ones are still exiting follows
+    // their end, unless it was cancelled meanwhile (the rotation's stop).
+    void waitingStartFollowsTheEnd_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("follows the end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+
+    void waitingStartFollowsTheEnd()
+    {
+        QFETCH(bool, cancelled);
+        ProgramListOwner f;
+        ProgramListControl &owner = f.owner;
+        const QString record = f.env.root() + QStringLiteral("/program.jsonl");
+        qputenv("KIV_PROGRAM_RECORD", record.toUtf8());
+        const QString hard = placeProgram(f.env.root() + QStringLiteral("/bin"),
+                                          QStringLiteral("hard-%1").arg(cancelled));
+        owner.addPrograme(fileUrl(hard));
+        qputenv("KIV_PROGRAM_IGNORE_TERM", "1");
+        QVERIFY(owner.startProgramByName(hard, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(JsonLines::read(record).size(), 1, kWaitMs);
+        const qint64 pid =
+            JsonLines::read(record).first().value(QStringLiteral("pid")).toVariant().toLongLong();
+        qputenv("KIV_PROGRAM_IGNORE_TERM", QByteArray());
+
+        QSignalSpy ended(&owner, &ProgramListControl::programsEnded);
+        LogCapture logs;
+        owner.autoCloseFilterProgram();
+        owner.autoRunAppWhenProxyChangeFunc();
+        QCOMPARE(logs.count(QStringLiteral("startProgramByName success")), 0);
+        if (cancelled)
+            owner.cancelDeferredRun();
+        QVERIFY(ended.wait(kWaitMs));
+        QVERIFY(!ProcTree::alive(pid));
+        // The start runs before the end is announced.
+        QCOMPARE(logs.count(QStringLiteral("startProgramByName success")), cancelled ? 0 : 1);
+        const auto starts = [&record] {
+            int n = 0;
+            for (const QJsonObject &o : JsonLines::read(record))
+                n += o.contains(QStringLiteral("event")) ? 0 : 1;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(starts(), cancelled ? 1 : 2, kWaitMs);
+        for (const QJsonObject &o : JsonLines::read(record)) {
+            const qint64 started = o.value(QStringLiteral("pid")).toVariant().toLongLong();
+            if (ProcTree::alive(started))
+                ::kill(pid_t(started), SIGKILL);
+        }
     }
 
     // The pool task of Stop Proxy: the same rule, without the GUI thread waiting.

@@ -74,6 +74,8 @@ private slots:
         c = std::make_unique<Controller>(environmentOf(m_env), m_parts->parts());
         c->initCountryNameMapEn();
         c->initCountryNameMapCn();
+        // The rotation answers below answer a running rotation.
+        c->setIsStartProgramAutoProxy(true);
     }
     void cleanup()
     {

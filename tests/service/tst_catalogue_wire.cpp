@@ -237,6 +237,7 @@ private slots:
         f.c->getLineList({}, {}, {}, {}, {}, {}, {});
         QVERIFY(all.wait(kWaitMs));
         QSignalSpy rot(f.c.get(), &Controller::getLineListForAutoStatus);
+        f.c->setIsStartProgramAutoProxy(true); // the rotation's request, while it runs
         f.c->getLineListForAuto({}, {}, {}, {}, {}, {}, {});
         QVERIFY(rot.wait(kWaitMs));
         const QList<RecordedRequest> r = f.backend.requests();
@@ -334,6 +335,7 @@ private slots:
             QVERIFY(status.wait(kWaitMs));
             f.backend.queueAnswer(QStringLiteral("/s5/v2/get_line_list"), late);
             f.c->transport()->setTimeoutPeriod(kDeadlineMs);
+            f.c->setIsStartProgramAutoProxy(true);
             f.c->getLineListForAuto({}, {}, {}, {}, {}, {}, {});
         } else {
             f.backend.queueAnswer(QStringLiteral("/s5/v2/get_line_list"), late);

@@ -52,6 +52,8 @@ struct Fixture
         p.transport = &transport;
         c = std::make_unique<Controller>(environmentOf(env), p);
         c->createPortInfoList();
+        // A rotation reply answers a running rotation.
+        c->setIsStartProgramAutoProxy(true);
     }
 
     QJsonObject reply(const QStringList &ips, int code = 0) const

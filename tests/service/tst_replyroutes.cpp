@@ -396,6 +396,8 @@ void TestReplyRoutes::timeoutSignals()
     Controller c(AppEnvironment{env.programDir(), env.documentsDir(), Deployment::defaults()});
     TimeoutSpies spies(&c);
     QVERIFY(spies.spies.size() >= 21);
+    // A rotation's request ("auto") times out while its rotation runs.
+    c.setIsStartProgramAutoProxy(true);
     c.dealReplyTimeOut(keyOf(path, tag));
     if (signal.isEmpty()) {
         QCOMPARE(spies.total(), 0);

@@ -24,7 +24,8 @@ bool NsqStandin::install(const QString &programDir, const Switches &switches)
     config.write(QJsonDocument(QJsonObject{{QStringLiteral("status"), switches.status},
                                            {QStringLiteral("lateBindMs"), switches.lateBindMs},
                                            {QStringLiteral("replyFromOtherPort"),
-                                            switches.replyFromOtherPort}})
+                                            switches.replyFromOtherPort},
+                                           {QStringLiteral("child"), switches.child}})
                      .toJson());
     return true;
 }

@@ -21,6 +21,7 @@ public:
         int status = 1;
         int lateBindMs = 0;
         bool replyFromOtherPort = false;
+        bool child = false; // a child process of its own (recorded as "child")
     };
     static bool install(const QString &programDir, const Switches &switches);
     static bool install(const QString &programDir) { return install(programDir, Switches()); }

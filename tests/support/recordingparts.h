@@ -273,6 +273,7 @@ public:
     void delAllProxyProgramToDriver() override { m_log.record("delAllProxyProgramToDriver"); }
     void autoCloseFilterProgram() override { m_log.record("programList.autoCloseFilterProgram"); }
     void autoRunAppWhenProxyChangeFunc() override { m_log.record("autoRunAppWhenProxyChangeFunc"); }
+    void cancelDeferredRun() override { m_log.record("cancelDeferredRun"); }
     bool startProgramByName(const QString &name, const QString &parm) override
     {
         return m_log.record("startProgramByName", name + QLatin1Char('|') + parm), true;

@@ -2,7 +2,9 @@
 // channel as the client expects: on start it binds its command port on 127.0.0.1 and
 // sends {"state":"runOK"} and {"state":"listenPort","Port":"<port>"} to the client's
 // channel port (argument 7), then answers the commands: "ADD ..." with addProcessOK,
-// "DELETE ..." with delProcess, "Exit" with exitOK before it ends.
+// "DELETE ..." with delProcess, "Exit" with exitOK before it ends. A test has it say
+// anything from its own port with the command "ECHO64 " + Base64 of the bytes (not
+// recorded as a command).
 //
 // $KIV_DRIVER_RECORD names a file that gets one JSON object per line: the decoded
 // arguments ({"event":"start"}), every command ({"event":"command"}) and the commands that
@@ -14,12 +16,14 @@
 //   badListenPort     first listenPorts with "abc" and "70000", then the real one
 //   ignoreExit        answer "Exit" with nothing and run on (only a kill ends it)
 //   slowStart:MS      wait MS milliseconds before binding and reporting
+//   child             start a child process that runs until it is ended ({"event":"child"})
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -80,6 +84,14 @@ int main(int argc, char *argv[])
             QThread::msleep(mode.mid(10).toULong());
     }
 
+    QProcess child;
+    if (modes.contains(QStringLiteral("child"))) {
+        child.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        if (child.waitForStarted())
+            record({{QStringLiteral("event"), QStringLiteral("child")},
+                    {QStringLiteral("child"), child.processId()}});
+    }
+
     QUdpSocket commands;
     if (!commands.bind(QHostAddress::LocalHost, 0))
         return 3;
@@ -119,6 +131,11 @@ int main(int argc, char *argv[])
         while (commands.hasPendingDatagrams()) {
             QByteArray data(int(commands.pendingDatagramSize()), '\0');
             commands.readDatagram(data.data(), data.size());
+            if (data.startsWith("ECHO64 ")) {
+                commands.writeDatagram(QByteArray::fromBase64(data.mid(7)), QHostAddress::LocalHost,
+                                       channelPort);
+                continue;
+            }
             const QString text = QString::fromUtf8(data);
             record({{QStringLiteral("event"), QStringLiteral("command")},
                     {QStringLiteral("text"), text}});

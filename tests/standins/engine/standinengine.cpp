@@ -1,5 +1,6 @@
 #include "standinengine.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -170,6 +171,7 @@ bool StandinEngine::start(const EngineStartValues &values, const QString &form,
     m_pollDelayMs = qEnvironmentVariableIntValue("KIV_STANDIN_POLL_DELAY_MS");
     m_recordOnly = qEnvironmentVariableIntValue("KIV_STANDIN_RECORD_ONLY") != 0;
     record({{QStringLiteral("event"), QStringLiteral("start")},
+            {QStringLiteral("pid"), QCoreApplication::applicationPid()},
             {QStringLiteral("form"), form},
             {QStringLiteral("values"), valuesToJson(values)},
             {QStringLiteral("argv"), QJsonArray::fromStringList(argv)}});

@@ -2,8 +2,9 @@
 // 127.0.0.1 at "-port=", takes the sender of "start" as the PC, answers it with a status
 // line, and offers a control port (TCP, 127.0.0.1) where a test injects phone messages
 // and reads back, in order, every datagram the PC sent. Switches come from
-// "nsq-standin.json" beside the executable; every start and every event is appended to
-// "nsq-record.jsonl" there.
+// "nsq-standin.json" beside the executable ("status", "lateBindMs", "replyFromOtherPort",
+// "child": a child process that runs until it is ended, recorded as {"event":"child"});
+// every start and every event is appended to "nsq-record.jsonl" there.
 //
 // Control lines (each ends with '\n', payloads in Base64):
 //   test -> stand-in: "send B64"      a datagram to the PC from the bound port
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -55,6 +57,13 @@ int main(int argc, char **argv)
     const int status = config.value(QStringLiteral("status")).toInt(1);
     const int lateBindMs = config.value(QStringLiteral("lateBindMs")).toInt(0);
     const bool fromOtherPort = config.value(QStringLiteral("replyFromOtherPort")).toBool(false);
+    QProcess child;
+    if (config.value(QStringLiteral("child")).toBool(false)) {
+        child.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        if (child.waitForStarted())
+            record({{QStringLiteral("event"), QStringLiteral("child")},
+                    {QStringLiteral("child"), child.processId()}});
+    }
 
     QUdpSocket udp;
     QUdpSocket other;

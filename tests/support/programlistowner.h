@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/appstate.h"
+#include "model/userinfo.h"
+#include "recordingparts.h"
+#include "runtime/programlistcontrol.h"
+#include "testenv.h"
+
+// The program list's owner on its own, with a host that has no driver tool and no
+// browsers, and recorded list files.
+struct ProgramListOwner
+{
+    struct QuietHost : ProgramListHost
+    {
+        bool sendMessageToDriver(const QString &) override { return false; }
+        bool refreshDNS() override { return true; }
+        bool startChromeProgram() override { return false; }
+        bool startFixefoxProgram(const QString &, const QString &) override { return false; }
+    };
+
+    TestEnv env;
+    AppState state{env.appEnvironment()};
+    CallLog log;
+    RecordingListFiles files{log};
+    QuietHost host;
+    ProgramListControl owner{state, *UserInfo::getInstance(), files, host};
+};
