@@ -24,7 +24,7 @@ enum class Text
     UpdateIncomplete,   // fewer bytes arrived than announced
     UpdateNetworkError, // the connection failed before the file arrived
     UpdateStalled,      // no bytes arrived for the download's stall time: "%1" seconds
-    RotationNoLine,       // a rotation's line-list answer held no line
+    RotationNoLine,     // a rotation's line-list answer held no line
 };
 
 QString text(Text which, int currentLanguage);
