@@ -331,6 +331,8 @@ private slots:
         QCOMPARE(f.transport.to(balancePath).size(), 1);
         f.c->stopAutoProxy();
 
+        // The API auto proxy runs only on a started engine.
+        f.c->setIsStart(true);
         f.c->setAutoSwitchTimerForApi(5);
         f.c->createApiLink(QStringLiteral("US"), QString(), QString(), QString(), QString(),
                            QString(), QString(), QStringLiteral("1"), QStringLiteral("40000"),
