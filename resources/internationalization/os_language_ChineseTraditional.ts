@@ -696,7 +696,7 @@
     </message>
     <message>
         <source>UserAgent</source>
-        <translation>UserAgent</translation>
+        <translation>用戶代理</translation>
     </message>
     <message>
         <source>Program Setting</source>
@@ -716,11 +716,11 @@
     </message>
     <message>
         <source>Chrome useragent:</source>
-        <translation>Chrome UserAgent：</translation>
+        <translation>Chrome 用戶代理：</translation>
     </message>
     <message>
         <source>Firefox useragent:</source>
-        <translation>Firefox UserAgent：</translation>
+        <translation>Firefox 用戶代理：</translation>
     </message>
     <message>
         <source>Clear Browser Info</source>
@@ -812,7 +812,7 @@
     </message>
     <message>
         <source>Auto change useragent</source>
-        <translation>自動更改UserAgent</translation>
+        <translation>自動更改用戶代理</translation>
     </message>
     <message>
         <source>ID</source>
@@ -824,7 +824,7 @@
     </message>
     <message>
         <source>Useragent</source>
-        <translation>UserAgent</translation>
+        <translation>用戶代理</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -1151,6 +1151,14 @@
         <source>Failed to modify remarks!</source>
         <translation>修改備註失敗！</translation>
     </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>請先登錄!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先啟動代理！</translation>
+    </message>
 </context>
 <context>
     <name>RowMenu</name>
@@ -1234,7 +1242,7 @@
     </message>
     <message>
         <source>Used</source>
-        <translation>已使用</translation>
+        <translation>應用</translation>
     </message>
     <message>
         <source>Proxy Server:</source>

@@ -1151,6 +1151,14 @@
         <source>Failed to modify remarks!</source>
         <translation>Failed to modify remarks!</translation>
     </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>Please login first!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>Please start the proxy first!</translation>
+    </message>
 </context>
 <context>
     <name>RowMenu</name>

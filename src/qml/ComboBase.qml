@@ -78,6 +78,7 @@ C2.Control {
             id: placeholderId
             anchors.fill: inputId
             verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
             text: comboId.placeholderText
             color: comboId.placeholderColor
             font: comboId.font
@@ -153,6 +154,8 @@ C2.Control {
                         source: comboId.showFlags ? Controller.getCountryImageUrl(rowId.rowText) : ""
                     }
                     Text {
+                        objectName: "comboRowText"
+                        textFormat: Text.PlainText
                         text: rowId.rowText
                         font.pixelSize: comboId.font.pixelSize
                         font.bold: rowMouseId.containsMouse

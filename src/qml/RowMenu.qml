@@ -119,7 +119,7 @@ C2.Popup {
         menuId.close();
         bindPort(Controller.getPortForProgrameProxy());
         hideAll();
-        programProxyTabId.checked = true;
+        mainWindow.showProgramTab();
         if (Controller.getAutoChangeTimeZone()) {
             mainWindow.timeZoneText = Controller.changeTimeZone(selectCountry);
         }

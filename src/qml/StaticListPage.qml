@@ -175,6 +175,7 @@ Item {
                 title: qsTr("Expire Time") + Controller.emptyString
                 part: 0.18
                 textOf: function(line) { return Cells.localTime(line.qExpireTime, true); }
+                isTime: true
             },
             LineColumn {
                 name: "daysRemaining"

@@ -6,8 +6,7 @@ import KivStandin 1.0
 
 // The Update dialog over (forced, needed, asked by the user) and the ways it ends: the
 // buttons and text it shows, the start-up requests that follow it (the stand-in's
-// recording and the recorded calls of parts still to come), the user's flag it ends,
-// and the progress bar.
+// recording), the user's flag it ends, and the progress bar.
 MainWindowHarness {
     id: mainWindow
 
@@ -30,8 +29,6 @@ MainWindowHarness {
         function init() {
             Standin.signOut();
             Standin.clearRequests();
-            mainWindow.clearCalls();
-            mainWindow.callResults = ({});
             mainWindow.loader3Id.source = "";
             mainWindow.isCheckByUser = false;
         }
@@ -42,7 +39,6 @@ MainWindowHarness {
             tryVerify(function () { return !Standin.downloadRunning(); }, 30000,
                       "the update download ended");
             Standin.signOut();
-            mainWindow.callResults = ({});
         }
 
         function part(dialog, name) {
@@ -96,9 +92,9 @@ MainWindowHarness {
             verify(part(dialog, "closeButton").visible);
             var notes = part(dialog, "notesText");
             if (row.needed) {
-                compare(notes.textFormat, Text.StyledText);
-                verify(notes.text.indexOf("Faster line lists") >= 0);
-                verify(notes.text.indexOf("<img") < 0, "no remote images");
+                // Plain text without the markup: nothing in it is fetched.
+                compare(notes.textFormat, Text.PlainText);
+                compare(notes.text, "Faster line lists");
             } else {
                 compare(notes.text, mainWindow.latest);
             }
