@@ -1190,6 +1190,14 @@
         <source>Copy IP:Port(Forward)</source>
         <translation>複製IP:端口(轉發)</translation>
     </message>
+    <message>
+        <source>(Used)</source>
+        <translation>(已使用)</translation>
+    </message>
+    <message>
+        <source>(Free)</source>
+        <translation>(空閒)</translation>
+    </message>
 </context>
 <context>
     <name>SetLaunchOptions</name>
@@ -1276,6 +1284,10 @@
         <source>(After setting, the program will default to using the currently selected billing model every time it starts)</source>
         <translation>（設置後，程序每次啟動都默認使用當前選擇的計費模式）</translation>
     </message>
+    <message>
+        <source>eg:24</source>
+        <translation>例如:24</translation>
+    </message>
 </context>
 <context>
     <name>StaticListPage</name>
@@ -1334,6 +1346,10 @@
     <message>
         <source>Online</source>
         <translation>在線</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 天</translation>
     </message>
 </context>
 <context>

@@ -1190,6 +1190,14 @@
         <source>Copy IP:Port(Forward)</source>
         <translation>Copy IP:Port(Forward)</translation>
     </message>
+    <message>
+        <source>(Used)</source>
+        <translation>(Used)</translation>
+    </message>
+    <message>
+        <source>(Free)</source>
+        <translation>(Free)</translation>
+    </message>
 </context>
 <context>
     <name>SetLaunchOptions</name>
@@ -1276,6 +1284,10 @@
         <source>(After setting, the program will default to using the currently selected billing model every time it starts)</source>
         <translation>(After setting, the program will default to using the currently selected billing model every time it starts)</translation>
     </message>
+    <message>
+        <source>eg:24</source>
+        <translation>eg:24</translation>
+    </message>
 </context>
 <context>
     <name>StaticListPage</name>
@@ -1334,6 +1346,10 @@
     <message>
         <source>Online</source>
         <translation>Online</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 days</translation>
     </message>
 </context>
 <context>

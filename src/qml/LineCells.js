@@ -63,11 +63,6 @@ function canReturn(line) {
     return line.qAuthType === 0;
 }
 
-// The static page's remaining time: "N days" above one day, else the countdown text.
-function daysRemaining(line) {
-    return line.qDaysRemaining > 1 ? line.qDaysRemaining + " days" : String(line.qRemainingTimes);
-}
-
 // The area text of a selection: "US-Dallas-Texas", "random" for a missing city or state.
 function emptyOrDash(text) {
     return text === undefined || text === null || text === "" || text === "-";

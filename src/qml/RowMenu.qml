@@ -258,7 +258,8 @@ C2.Popup {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 10
-                    text: parent.port + (modelData.qUsed ? "(Used)" : "(Free)")
+                    text: parent.port + (modelData.qUsed ? qsTr("(Used)") : qsTr("(Free)"))
+                          + Controller.emptyString
                     color: themeFontColor
                     font.pixelSize: 12
                 }

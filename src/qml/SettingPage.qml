@@ -294,7 +294,7 @@ Item {
                 id: coolingInputId
                 objectName: "coolingInput"
                 width: 100
-                placeholderText: "eg:24"
+                placeholderText: qsTr("eg:24") + Controller.emptyString
                 placeHolderColor: placeholderAllThemeColor
                 text: String(Controller.getCoolingHour())
                 validator: RegExpValidator {

@@ -181,7 +181,12 @@ Item {
                 name: "daysRemaining"
                 title: qsTr("Days Remaining") + Controller.emptyString
                 part: 0.16
-                textOf: Cells.daysRemaining
+                // "N days" in the language shown, above one day; else the countdown text.
+                textOf: function(line) {
+                    return line.qDaysRemaining > 1
+                            ? qsTr("%1 days").arg(line.qDaysRemaining) + Controller.emptyString
+                            : String(line.qRemainingTimes);
+                }
             },
             LineColumn {
                 name: "online"

@@ -84,6 +84,22 @@ Item {
             win.switchLanguage(0);
         }
 
+        // A static line's days follow the language too.
+        function test_staticDays() {
+            Standin.setStaticLines([{ qIp: "10.0.0.5", qCountry: "DE", qDaysRemaining: 5,
+                                      qRemainingTimes: "4d", qExpireTime: 1767225600 }]);
+            host.staticTabId.checked = true;
+            var table = host.staticPage.table;
+            host.staticPage.assignAll();
+            tryVerify(function() { return table.rowItem(0) !== null; });
+            var cell = findChild(table.rowItem(0), "cell_daysRemaining").item;
+            win.switchLanguage(1);
+            compare(cell.text, "5 天");
+            win.switchLanguage(0);
+            compare(cell.text, "5 days");
+            host.rotatingTabId.checked = true;
+        }
+
         // Texts of the pages in both languages.
         function test_labels_data() {
             return [
