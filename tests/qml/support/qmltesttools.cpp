@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -167,4 +168,10 @@ QString QmlTestTools::startRecordingServer()
 QStringList QmlTestTools::recordedPaths() const
 {
     return m_paths;
+}
+
+bool QmlTestTools::grabWindow(QObject *window, const QString &path) const
+{
+    auto *quick = qobject_cast<QQuickWindow *>(window);
+    return quick && quick->grabWindow().save(path);
 }

@@ -34,6 +34,8 @@ public:
     // change of the system's zone makes it.
     Q_INVOKABLE void setLocalTimeZone(const QString &ianaId);
 
+    // The window's content as rendered now, written as a PNG file (screenshots by hand).
+    Q_INVOKABLE bool grabWindow(QObject *window, const QString &path) const;
     // An HTTP server on 127.0.0.1 that answers every request with 404 and records its
     // path; its base address ("http://127.0.0.1:PORT"), empty when it cannot listen.
     Q_INVOKABLE QString startRecordingServer();
