@@ -18,11 +18,7 @@ const QString kUser = QStringLiteral("carol@example.org");
 
 std::unique_ptr<Controller> makeController(const TestEnv &env)
 {
-    AppEnvironment app;
-    app.programDir = env.programDir();
-    app.documentsDir = env.documentsDir();
-    app.deployment = Deployment::defaults();
-    return std::make_unique<Controller>(app);
+    return std::make_unique<Controller>(env.appEnvironment());
 }
 
 // An invokable of the Controller that returns bool, by name, with at most one text.
