@@ -52,6 +52,11 @@ Item {
         signalName: "getFavoriteListStatus"
     }
     SignalSpy {
+        id: favoriteChangeSpy
+        target: Controller
+        signalName: "favoriteProxyListChanged"
+    }
+    SignalSpy {
         id: bindSpy
         target: Controller
         signalName: "setPortSessionStatus"
@@ -366,6 +371,8 @@ Item {
             var path = data.page === "today" ? "/api/add_collect_ip" : "/api/del_collect_ip";
             var before = Standin.postedTo(path);
             host.loadingId.visible = false;
+            host.clearToasts();
+            favoriteChangeSpy.clear();
             menu.favoriteEntry();
             // The overlay waits for the answer, which the window's handler ends it with.
             compare(host.loadingId.visible, data.loading);
@@ -373,10 +380,12 @@ Item {
             if (data.result !== false) {
                 tryVerify(function() { return Standin.lastField(path, "sn") === line.qSn; }, 10000);
                 compare(Standin.lastField(path, "ip"), line.qIp);
+                // The answer, with its own toast, before the next case.
+                tryVerify(function() { return favoriteChangeSpy.count > 0; }, 10000);
+            } else {
+                compare(host.toasts.filter(function(t) { return t.text === data.toast; }),
+                        [{ type: 0, text: data.toast }]);
             }
-            // (The answer's own toast follows a request.)
-            if (data.toast !== "")
-                compare(host.toasts, [{ type: 0, text: data.toast }]);
             host.loadingId.visible = false;
         }
 

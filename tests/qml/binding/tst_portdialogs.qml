@@ -243,8 +243,9 @@ Item {
                 compare(Standin.lastField("/api/return_ip", "ip"), "10.7.0.9");
             }
             if (data.request === "checkPortStatus") {
-                tryVerify(function() { return checksSent().length === checksBefore + 1; }, 10000);
-                compare(checksSent()[checksBefore].port, "7");
+                // (A review opened again when the clock moved sent a check of its own.)
+                tryVerify(function() { return checksSent().length > checksBefore; }, 10000);
+                compare(checksSent()[checksSent().length - 1].port, "7");
             } else {
                 compare(checksSent().length, checksBefore);
             }
