@@ -700,7 +700,7 @@
     </message>
     <message>
         <source>UserAgent</source>
-        <translation>UserAgent</translation>
+        <translation>用戶代理</translation>
     </message>
     <message>
         <source>Program Setting</source>
@@ -720,11 +720,11 @@
     </message>
     <message>
         <source>Chrome useragent:</source>
-        <translation>Chrome UserAgent：</translation>
+        <translation>Chrome 用戶代理：</translation>
     </message>
     <message>
         <source>Firefox useragent:</source>
-        <translation>Firefox UserAgent：</translation>
+        <translation>Firefox 用戶代理：</translation>
     </message>
     <message>
         <source>Clear Browser Info</source>
@@ -816,7 +816,7 @@
     </message>
     <message>
         <source>Auto change useragent</source>
-        <translation>自動更改UserAgent</translation>
+        <translation>自動更改用戶代理</translation>
     </message>
     <message>
         <source>ID</source>
@@ -828,7 +828,7 @@
     </message>
     <message>
         <source>Useragent</source>
-        <translation>UserAgent</translation>
+        <translation>用戶代理</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -1155,6 +1155,14 @@
         <source>Failed to modify remarks!</source>
         <translation>修改備註失敗！</translation>
     </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>請先登錄!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先啟動代理！</translation>
+    </message>
 </context>
 <context>
     <name>RowMenu</name>
@@ -1185,6 +1193,14 @@
     <message>
         <source>Copy IP:Port(Forward)</source>
         <translation>複製IP:端口(轉發)</translation>
+    </message>
+    <message>
+        <source>(Used)</source>
+        <translation>(已使用)</translation>
+    </message>
+    <message>
+        <source>(Free)</source>
+        <translation>(空閒)</translation>
     </message>
 </context>
 <context>
@@ -1238,7 +1254,7 @@
     </message>
     <message>
         <source>Used</source>
-        <translation>已使用</translation>
+        <translation>應用</translation>
     </message>
     <message>
         <source>Proxy Server:</source>
@@ -1279,6 +1295,10 @@
     <message>
         <source>Failed to turn off the automatic launch!</source>
         <translation>關閉開機自動啟動失敗！</translation>
+    </message>
+    <message>
+        <source>eg:24</source>
+        <translation>例如:24</translation>
     </message>
 </context>
 <context>
@@ -1338,6 +1358,10 @@
     <message>
         <source>Online</source>
         <translation>在線</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 天</translation>
     </message>
 </context>
 <context>

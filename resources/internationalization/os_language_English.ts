@@ -1155,6 +1155,14 @@
         <source>Failed to modify remarks!</source>
         <translation>Failed to modify remarks!</translation>
     </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>Please login first!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>Please start the proxy first!</translation>
+    </message>
 </context>
 <context>
     <name>RowMenu</name>
@@ -1185,6 +1193,14 @@
     <message>
         <source>Copy IP:Port(Forward)</source>
         <translation>Copy IP:Port(Forward)</translation>
+    </message>
+    <message>
+        <source>(Used)</source>
+        <translation>(Used)</translation>
+    </message>
+    <message>
+        <source>(Free)</source>
+        <translation>(Free)</translation>
     </message>
 </context>
 <context>
@@ -1280,6 +1296,10 @@
         <source>Failed to turn off the automatic launch!</source>
         <translation>Failed to turn off the automatic launch!</translation>
     </message>
+    <message>
+        <source>eg:24</source>
+        <translation>eg:24</translation>
+    </message>
 </context>
 <context>
     <name>StaticListPage</name>
@@ -1338,6 +1358,10 @@
     <message>
         <source>Online</source>
         <translation>Online</translation>
+    </message>
+    <message>
+        <source>%1 days</source>
+        <translation>%1 days</translation>
     </message>
 </context>
 <context>

@@ -408,8 +408,6 @@ public:
     // Steps of start-up and shut-down whose parts are still to come.
     // The ISP cache, read on a worker task.
     void readASNInfoByThread();
-    // The phone list of the signed-in user (shut-down).
-    void savePhoneInfoList();
     // Ends the driver tool's proxying: true from the proxy switch (the engine frees the
     // program port), false at window closing, Quit and shut-down (freed locally).
     Q_INVOKABLE void stopProgramProxy(bool operType);
@@ -428,6 +426,29 @@ public:
     // be opened (isCreateOver then becomes false).
     Q_INVOKABLE bool readQuickWindowsFlag();
     Q_INVOKABLE void saveQuickWindowsFlag();
+
+    // ---- line-list files and the other per-user files -----------------------------------
+    // The signed-in user's files (GUI thread). A reader returns true when its file could be
+    // opened, whatever its content; a writer true when the whole file was written, a failed
+    // write is also reported through proxyClientMessage.
+    // configDir + "/" + fileName into the today list.
+    Q_INVOKABLE bool readTodayListInfo(const QString &fileName);
+    Q_INVOKABLE bool readStaticList();
+    // The rotation history (appended to the list).
+    Q_INVOKABLE bool readAutoProxyList();
+    Q_INVOKABLE bool saveTodayList();
+    Q_INVOKABLE bool saveStaticList();
+    Q_INVOKABLE bool saveAutoProxyList();
+    Q_INVOKABLE bool readPhoneInfoList();
+    // The phone list of the signed-in user (also at shut-down): written only when it was
+    // read for that user in this run.
+    Q_INVOKABLE bool savePhoneInfoList();
+    // The read notice ids ("_notice.json").
+    Q_INVOKABLE bool readReadNoticeFromFile();
+    Q_INVOKABLE void saveReadNoticeToFile();
+    // The ISP cache ("kiv_isp.json") read here rather than on a worker task, and applied
+    // (getAsnListStatus) when it holds a reply.
+    Q_INVOKABLE bool readASNInfoV3();
 
     // ---- service: transport and routing -------------------------------------------------
     // Every request of the system goes through these (GUI thread). A form's values are

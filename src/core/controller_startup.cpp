@@ -137,11 +137,6 @@ void Controller::readASNInfoByThread()
     d->listFiles.readASNInfoByThread();
 }
 
-void Controller::savePhoneInfoList()
-{
-    d->listFiles.savePhoneInfoList();
-}
-
 void Controller::stopProgramProxy(bool operType)
 {
     d->programProxy.stopProgramProxy(operType);

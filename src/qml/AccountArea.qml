@@ -76,6 +76,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 objectName: "userNameText"
+                textFormat: Text.PlainText
                 text: accountId.userName
                 color: themeFontColor
                 font.pixelSize: 12
@@ -83,6 +84,7 @@ Item {
             }
             Text {
                 objectName: "balanceText"
+                textFormat: Text.PlainText
                 text: qsTr("IP: ") + accountId.ipBalance + "   " + qsTr("Traffic: ")
                       + accountId.flowBalance + " GB" + Controller.emptyString
                 color: themeFontColor

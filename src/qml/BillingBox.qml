@@ -141,6 +141,7 @@ Item {
                     Text {
                         objectName: "balanceValue"
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: billingId.isUseIp ? billingId.ipBalance : billingId.flowBalance
                         color: themeBtnColor
                         font.pixelSize: 13

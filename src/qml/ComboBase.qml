@@ -87,6 +87,7 @@ C2.Control {
             id: placeholderId
             anchors.fill: inputId
             verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
             text: comboId.placeholderText
             color: comboId.placeholderColor
             font: comboId.font
@@ -162,6 +163,8 @@ C2.Control {
                         source: comboId.showFlags ? Controller.getCountryImageUrl(rowId.rowText) : ""
                     }
                     Text {
+                        objectName: "comboRowText"
+                        textFormat: Text.PlainText
                         text: rowId.rowText
                         font.pixelSize: comboId.font.pixelSize
                         font.bold: rowMouseId.containsMouse

@@ -10,9 +10,7 @@ Item {
     visible: false
 
     function toast(type, text) {
-        tipsRectId.tipType = type;
-        tipsRectId.text = text;
-        tipsRectId.opacityAnimator.start();
+        tipsRectId.show(type, text);
     }
 
     // Login or Register in loader2Id.

@@ -10,6 +10,8 @@ Item {
 
     readonly property alias bar: barId
     readonly property alias table: tableId
+    // The room below the table (the rotating area's "Show" count sits there).
+    property real tableBottomMargin: 20
     property int assignCount: 0
 
     signal rowClicked(int index, var line, int button, real x, real y)
@@ -100,7 +102,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.leftMargin: 20
         anchors.rightMargin: 20
-        anchors.bottomMargin: 20
+        anchors.bottomMargin: pageId.tableBottomMargin
         rowShown: function(line) {
             return line.qAuthType === rechargeMode;
         }
@@ -213,6 +215,7 @@ Item {
                 key: "bindTime"
                 part: 0.08
                 textOf: Cells.bindTime
+                isTime: true
             },
             LineColumn {
                 name: "bindPort"

@@ -49,10 +49,7 @@ DialogFrame {
             mainWindow.selecltBindTimeForReturn = line.qBindTime;
             loader2Id.source = "qrc:/ReturnIP.qml";
         } else if (op === "rebind") {
-            var win = mainWindow;
-            rotatingTabId.checked = true;
-            if (typeof win.showProxyList === "function")
-                win.showProxyList();
+            mainWindow.showProxyList();
             invalidId.close();
         }
     }
@@ -190,6 +187,7 @@ DialogFrame {
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignHCenter
                     text: Qt.formatDateTime(new Date(line.qInvalidTime * 1000), "MM-dd HH:mm")
+                          + Controller.emptyStringForTimeZone
                     color: themeFontColor
                     font.pixelSize: 12
                 }
@@ -198,6 +196,7 @@ DialogFrame {
                     height: parent.height
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
                     text: line.qBindPort
                     color: themeFontColor
                     font.pixelSize: 12

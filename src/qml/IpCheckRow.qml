@@ -26,6 +26,7 @@ Item {
         Text {
             objectName: "checkIpAddress"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: checkIpAddress
             color: rowId.addressColor
             font.pixelSize: 12

@@ -5,16 +5,13 @@
 var trueColor = "#34C759";
 var falseColor = "#FF3B30";
 
-function pad(n) {
-    return n < 10 ? "0" + n : String(n);
-}
-
 // Seconds since the epoch in local time as "MM-dd HH:mm" (withYear: "yyyy-MM-dd HH:mm").
+// Qt's conversion reads the system's zone at each call (the script engine's own Date keeps
+// the zone it started with), so a text evaluated again after a zone change shows the new
+// zone's time; the callers join it with emptyStringForTimeZone for that.
 function localTime(seconds, withYear) {
-    var d = new Date(seconds * 1000);
-    var text = pad(d.getMonth() + 1) + "-" + pad(d.getDate()) + " " + pad(d.getHours()) + ":"
-            + pad(d.getMinutes());
-    return withYear ? d.getFullYear() + "-" + text : text;
+    return Qt.formatDateTime(new Date(seconds * 1000), withYear ? "yyyy-MM-dd HH:mm"
+                                                                : "MM-dd HH:mm");
 }
 
 function ping(line) {
@@ -64,11 +61,6 @@ function canCheck(line) {
 // "Apply" (a return for a refund of the IP balance) for lines billed by IP count.
 function canReturn(line) {
     return line.qAuthType === 0;
-}
-
-// The static page's remaining time: "N days" above one day, else the countdown text.
-function daysRemaining(line) {
-    return line.qDaysRemaining > 1 ? line.qDaysRemaining + " days" : String(line.qRemainingTimes);
 }
 
 // The area text of a selection: "US-Dallas-Texas", "random" for a missing city or state.

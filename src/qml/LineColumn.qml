@@ -13,6 +13,9 @@ QtObject {
     // Shown by a question mark beside the title while the pointer is over it.
     property string tip: ""
     property var textOf: null
+    // A date or time: its text is joined with emptyStringForTimeZone, so that it is written
+    // again after a time-zone change.
+    property bool isTime: false
     property var colorOf: null
     property Component cell: null
 }

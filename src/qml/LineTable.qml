@@ -76,7 +76,10 @@ Item {
             rightPadding: 6
             verticalAlignment: Text.AlignVCenter
             textFormat: Text.PlainText
-            text: column && line && column.textOf ? tableId.cellText(column.textOf(line)) : ""
+            text: column && line && column.textOf
+                  ? tableId.cellText(column.textOf(line))
+                    + (column.isTime ? Controller.emptyStringForTimeZone : "")
+                  : ""
             color: column && line && column.colorOf ? column.colorOf(line) : themeFontColor
             font.pixelSize: 12
             elide: Text.ElideRight

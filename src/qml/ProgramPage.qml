@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12 as C2
 import Qt.labs.platform 1.1 as Platform
 import Qt.Controller 1.0
 import Qt.Clipboard 1.0
+import "LineCells.js" as Cells
 
 // The Program Proxy page: the program grid with its header rows and menu, the automatic
 // rotation, the user agents and the program settings, as four tabs ("Program" first).
@@ -321,6 +322,10 @@ Item {
         }
     }
 
+    Clipboard {
+        id: clipboardId
+    }
+
     Platform.FileDialog {
         id: fileDialogId
         title: qsTr("choose program") + Controller.emptyString
@@ -412,15 +417,15 @@ Item {
                 Text { text: qsTr("Proxy Info") + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
                 Row {
                     spacing: 8
-                    Text { objectName: "ipText"; text: pageId.ipText; color: themeFontColor; font.pixelSize: 12 }
-                    Text { objectName: "proxyInfoText"; text: pageId.proxyInfoText; color: themeFontColor; font.pixelSize: 12 }
+                    Text { objectName: "ipText"; textFormat: Text.PlainText; text: pageId.ipText; color: themeFontColor; font.pixelSize: 12 }
+                    Text { objectName: "proxyInfoText"; textFormat: Text.PlainText; text: pageId.proxyInfoText; color: themeFontColor; font.pixelSize: 12 }
                 }
                 Text { text: qsTr("Timezone") + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
                 Text { objectName: "timeZoneText"; text: mainWindow.timeZoneText; color: themeFontColor; font.pixelSize: 12 }
-                Text { text: qsTr("Chrome useragent:") + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
-                Text { objectName: "chromeUseragentText"; text: pageId.chromeUseragentText; color: themeFontColor; font.pixelSize: 12; width: 600; elide: Text.ElideRight }
-                Text { text: qsTr("Firefox useragent:") + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
-                Text { objectName: "firefoxUseragentText"; text: pageId.firefoxUseragentText; color: themeFontColor; font.pixelSize: 12; width: 600; elide: Text.ElideRight }
+                Text { objectName: "chromeUseragentLabel"; text: qsTr("Chrome useragent:") + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
+                Text { objectName: "chromeUseragentText"; textFormat: Text.PlainText; text: pageId.chromeUseragentText; color: themeFontColor; font.pixelSize: 12; width: 600; elide: Text.ElideRight }
+                Text { objectName: "firefoxUseragentLabel"; text: qsTr("Firefox useragent:") + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
+                Text { objectName: "firefoxUseragentText"; textFormat: Text.PlainText; text: pageId.firefoxUseragentText; color: themeFontColor; font.pixelSize: 12; width: 600; elide: Text.ElideRight }
             }
 
             Row {
@@ -497,6 +502,7 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             horizontalAlignment: Text.AlignHCenter
                             elide: Text.ElideMiddle
+                            textFormat: Text.PlainText
                             text: tileId.program.qName
                             color: themeFontColor
                             font.pixelSize: 12
@@ -719,7 +725,7 @@ Item {
                         anchors.fill: parent
                         Repeater {
                             model: [line.qIp, String(line.qPing), line.qCountry, line.qCity, line.qZip,
-                                    line.qBindTime === 0 ? "" : Qt.formatDateTime(new Date(line.qBindTime * 1000), "MM-dd HH:mm"),
+                                    Cells.bindTime(line) + Controller.emptyStringForTimeZone,
                                     String(line.qOnLine)]
                             Row {
                                 width: historyHeadId.width / 7
@@ -733,7 +739,9 @@ Item {
                                     source: index === 2 ? Controller.getCountryImageUrl(line.qCountry) : ""
                                 }
                                 Text {
+                                    objectName: "historyCell"
                                     anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
                                     text: modelData
                                     color: themeFontColor
                                     font.pixelSize: 12
@@ -836,17 +844,18 @@ Item {
                     color: index % 2 ? listviewRectBgColor2 : listviewRectBgColor1
                     Row {
                         anchors.fill: parent
-                        Text { width: 60; height: 32; leftPadding: 10; verticalAlignment: Text.AlignVCenter; text: modelData.qId; color: themeFontColor; font.pixelSize: 12 }
-                        Text { width: 100; height: 32; leftPadding: 10; verticalAlignment: Text.AlignVCenter; text: modelData.qTag; color: themeFontColor; font.pixelSize: 12 }
-                        Text { width: agentHeadId.width - 240; height: 32; leftPadding: 10; verticalAlignment: Text.AlignVCenter; text: modelData.qUseragent; elide: Text.ElideRight; color: themeFontColor; font.pixelSize: 12 }
+                        Text { width: 60; height: 32; leftPadding: 10; verticalAlignment: Text.AlignVCenter; textFormat: Text.PlainText; text: modelData.qId; color: themeFontColor; font.pixelSize: 12 }
+                        Text { width: 100; height: 32; leftPadding: 10; verticalAlignment: Text.AlignVCenter; textFormat: Text.PlainText; text: modelData.qTag; color: themeFontColor; font.pixelSize: 12 }
+                        Text { width: agentHeadId.width - 240; height: 32; leftPadding: 10; verticalAlignment: Text.AlignVCenter; textFormat: Text.PlainText; text: modelData.qUseragent; elide: Text.ElideRight; color: themeFontColor; font.pixelSize: 12 }
                         Image {
+                            objectName: "copyUserAgent"
                             anchors.verticalCenter: parent.verticalCenter
                             source: mainWindow.themed("btn_copy_n")
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: {
-                                    Clipboard.setText(modelData.qUseragent);
+                                    clipboardId.setText(modelData.qUseragent);
                                     mainWindow.showToast(1, qsTr("Copy Success!") + Controller.emptyString);
                                 }
                             }

@@ -313,6 +313,7 @@ Item {
                         Text {
                             objectName: "iso"
                             visible: false
+                            textFormat: Text.PlainText
                             text: tableId.cellText(rowId.line.qIso)
                         }
                     }

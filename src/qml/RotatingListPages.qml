@@ -25,6 +25,9 @@ Item {
     readonly property alias apiProxyPage: apiProxyPageId
     // The favourite lines (their page draws them).
     property var favoriteLines: []
+    // The room below the tables of the three sub-tabs with the "Show" count: the count and
+    // the gap above it.
+    readonly property real showRowSpace: subPagesId.height - showRowId.y + 10
     // Set while a Proxy List request is on its way: a refresh tick then sends nothing.
     property bool refreshBusy: false
 
@@ -123,9 +126,7 @@ Item {
     // ---- messages -----------------------------------------------------------------------
 
     function toast(type, text) {
-        tipsRectId.tipType = type;
-        tipsRectId.text = text;
-        opacityAnimatorId.start();
+        tipsRectId.show(type, text);
     }
 
     function showTipsDialog(text) {
@@ -281,9 +282,14 @@ Item {
         selectListPage = "all";
     }
 
-    // The toast of a row action that needs the engine and a signed-in user.
-    function refuseRowAction() {
-        toast(0, !Controller.getIsLogin() ? "Please login first!" : "Please start the proxy first!");
+    // The toast of a row action that needs the engine and a signed-in user: the Proxy List
+    // shows its two texts untranslated, the Today and Favorite pages in the language shown.
+    function refuseRowAction(translated) {
+        if (!Controller.getIsLogin())
+            toast(0, translated ? qsTr("Please login first!") : "Please login first!");
+        else
+            toast(0, translated ? qsTr("Please start the proxy first!")
+                                : "Please start the proxy first!");
     }
 
     // The row menu at (x, y) of the right-hand area, kept 10 pixels inside it, for a line
@@ -311,7 +317,7 @@ Item {
             }
             return;
         }
-        refuseRowAction();
+        refuseRowAction(false);
     }
 
     function rowDoubleClicked(fullIndex, line) {
@@ -323,11 +329,10 @@ Item {
             return;
         }
         if (Controller.getIsStart() && Controller.getIsLogin()) {
-            if (typeof mainWindow.setPortSessionForProgram === "function")
-                mainWindow.setPortSessionForProgram();
+            mainWindow.setPortSessionForProgram();
             return;
         }
-        refuseRowAction();
+        refuseRowAction(false);
     }
 
     // The Today and Favorite rows: the selection (the Today page also sets the port),
@@ -359,7 +364,7 @@ Item {
             return;
         }
         if (!Controller.getIsStart() || !Controller.getIsLogin()) {
-            refuseRowAction();
+            refuseRowAction(true);
             return;
         }
         if (!line.qOnLine) {
@@ -381,15 +386,14 @@ Item {
             return;
         }
         if (!Controller.getIsStart() || !Controller.getIsLogin()) {
-            refuseRowAction();
+            refuseRowAction(true);
             return;
         }
         if (!line.qOnLine) {
             toast(0, qsTr("Line Offline!"));
             return;
         }
-        if (typeof mainWindow.setPortSessionForProgram === "function")
-            mainWindow.setPortSessionForProgram();
+        mainWindow.setPortSessionForProgram();
     }
 
     // The answer to a favourite change: both lists again, and its toast.
@@ -458,7 +462,9 @@ Item {
             pagesId.allowProxyListRefresh();
             loadingId.visible = false;
             if (!status) {
-                pagesId.showTipsDialog(message);
+                // A refused batch list is reported once, by the batch's end toast.
+                if (!Controller.getIsBatchSet())
+                    pagesId.showTipsDialog(message);
                 return;
             }
             pagesId.reloadProxyList();
@@ -637,52 +643,60 @@ Item {
                 anchors.topMargin: 16
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.bottom: showRowId.top
+                anchors.bottom: parent.bottom
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
-                anchors.bottomMargin: 10
+                anchors.bottomMargin: pagesId.showRowSpace
                 showsRealIp: isToday
                 onRowClicked: pagesId.rowClicked(fullIndex, line, button, x, y)
                 onRowDoubleClicked: pagesId.rowDoubleClicked(fullIndex, line)
                 onSortClicked: pagesId.sortBy(header, isDesc, key)
             }
 
-            Row {
-                id: showRowId
-                anchors.left: parent.left
-                anchors.leftMargin: 20
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 60
-                spacing: 8
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Show") + Controller.emptyString
-                    color: themeFontColor
-                    font.pixelSize: 12
-                }
-                ZQCombox {
-                    id: showNumberId
-                    objectName: "showNumber"
-                    width: 80
-                    editEnbale: false
-                    popupDown: false
-                    model: ["100", "200", "500", "1000"]
-                    currentText: "100"
-                    fillColor: comboxThemeColor
-                    bgColor: popupThemeColor
-                    boderColor: comboxBorderColor
-                    textColor: themeFontColor
-                    hoverColor: themeFontColor
-                    selectFillColor: popupThemeEnterColor
-                    placeholderText: ""
-                    onSelected: pagesId.setShowNumber(Number(text))
-                }
+        }
+
+        // The "Show" count of the Proxy List, Today List and Favorite List sub-tabs, below
+        // their tables.
+        Row {
+            id: showRowId
+            objectName: "showRow"
+            visible: proxyListTabId.checked || todayListTabId.checked
+                     || favoriteListTabId.checked
+            z: 1
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 60
+            spacing: 8
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Show") + Controller.emptyString
+                color: themeFontColor
+                font.pixelSize: 12
+            }
+            ZQCombox {
+                id: showNumberId
+                objectName: "showNumber"
+                width: 80
+                editEnbale: false
+                popupDown: false
+                model: ["100", "200", "500", "1000"]
+                currentText: "100"
+                fillColor: comboxThemeColor
+                bgColor: popupThemeColor
+                boderColor: comboxBorderColor
+                textColor: themeFontColor
+                hoverColor: themeFontColor
+                selectFillColor: popupThemeEnterColor
+                placeholderText: ""
+                onSelected: pagesId.setShowNumber(Number(text))
             }
         }
 
         TodayListPage {
             id: todayPageId
             objectName: "todayListPage"
+            tableBottomMargin: pagesId.showRowSpace
             anchors.fill: parent
             visible: todayListTabId.checked
             onRowClicked: pagesId.userRowClicked("today", table, index, line, button, x, y)
@@ -693,6 +707,7 @@ Item {
         FavoriteListPage {
             id: favoritePageId
             objectName: "favoriteListPage"
+            tableBottomMargin: pagesId.showRowSpace
             anchors.fill: parent
             visible: favoriteListTabId.checked
             onRowClicked: pagesId.userRowClicked("favorite", table, index, line, button, x, y)

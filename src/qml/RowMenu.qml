@@ -136,7 +136,7 @@ C2.Popup {
         menuId.close();
         bindPort(Controller.getPortForProgrameProxy());
         hideAll();
-        programProxyTabId.checked = true;
+        mainWindow.showProgramTab();
         if (Controller.getAutoChangeTimeZone()) {
             mainWindow.timeZoneText = Controller.changeTimeZone(selectCountry);
         }
@@ -272,7 +272,8 @@ C2.Popup {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 10
-                    text: parent.port + (modelData.qUsed ? "(Used)" : "(Free)")
+                    text: parent.port + (modelData.qUsed ? qsTr("(Used)") : qsTr("(Free)"))
+                          + Controller.emptyString
                     color: themeFontColor
                     font.pixelSize: 12
                 }

@@ -15,7 +15,8 @@ Item {
     readonly property alias limitInput: limitInputId
     readonly property alias coolingInput: coolingInputId
     readonly property alias billingCombox: billingComboxId
-    readonly property alias reportText: reportTextId
+    // The text of the last port-range report (each of its lines is shown in its colour).
+    property string report: ""
 
     readonly property var regionEntries: mainWindow.currentLanguage === 0
             ? ["Auto", "Asia[AS]", "Europe[EU]", "North America[NA]"]
@@ -57,10 +58,18 @@ Item {
             showTipsDialog(qsTr("The port cannot be greater than 65535!"));
             return;
         }
-        reportTextId.text = Controller.setPortRange(beginPortInputId.text, portNumInputId.text);
+        report = Controller.setPortRange(beginPortInputId.text, portNumInputId.text);
         Controller.createPortInfoList();
         portRangeApplied();
         mainWindow.showToast(1, qsTr("Successfully set port range!"));
+    }
+
+    // A report line that names a port in use, or a count of such ports above 0 (either
+    // language of the report): shown in red, the others in green.
+    function isRefusedLine(line) {
+        if (/can not be used|不可使用/.test(line))
+            return true;
+        return /occupied|佔用/.test(line) && !/^0\D/.test(line);
     }
 
     function chooseRegion(index) {
@@ -185,19 +194,22 @@ Item {
                 height: 90
                 radius: 6
                 color: settingPortBgColor
-                Flickable {
+                // Up to a thousand lines: made as they scroll into view.
+                ListView {
+                    id: reportLinesId
+                    objectName: "portReport"
                     anchors.fill: parent
                     anchors.margins: 8
-                    contentHeight: reportTextId.contentHeight
                     clip: true
-                    TextEdit {
-                        id: reportTextId
-                        objectName: "portReport"
-                        width: parent.width
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        color: "#34D94D"
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: pageId.report === "" ? [] : pageId.report.split("\n")
+                    delegate: Text {
+                        objectName: "reportLine"
+                        width: reportLinesId.width
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: modelData
+                        color: pageId.isRefusedLine(modelData) ? "#FF3B30" : "#34D94D"
                         font.pixelSize: 12
                     }
                 }
@@ -288,7 +300,7 @@ Item {
                 id: coolingInputId
                 objectName: "coolingInput"
                 width: 100
-                placeholderText: "eg:24"
+                placeholderText: qsTr("eg:24") + Controller.emptyString
                 placeHolderColor: placeholderAllThemeColor
                 text: String(Controller.getCoolingHour())
                 validator: RegExpValidator {

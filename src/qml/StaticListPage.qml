@@ -175,12 +175,18 @@ Item {
                 title: qsTr("Expire Time") + Controller.emptyString
                 part: 0.18
                 textOf: function(line) { return Cells.localTime(line.qExpireTime, true); }
+                isTime: true
             },
             LineColumn {
                 name: "daysRemaining"
                 title: qsTr("Days Remaining") + Controller.emptyString
                 part: 0.16
-                textOf: Cells.daysRemaining
+                // "N days" in the language shown, above one day; else the countdown text.
+                textOf: function(line) {
+                    return line.qDaysRemaining > 1
+                            ? qsTr("%1 days").arg(line.qDaysRemaining) + Controller.emptyString
+                            : String(line.qRemainingTimes);
+                }
             },
             LineColumn {
                 name: "online"

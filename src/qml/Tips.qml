@@ -6,6 +6,10 @@ import Qt.Controller 1.0
 DialogFrame {
     id: tipsDialogId
 
+    // The jump to the Program Proxy tab belongs to this dialog: however it goes (OK, Esc,
+    // the close button, another dialog or none in its loader), the next one has none.
+    Component.onDestruction: mainWindow.tipsType = 0
+
     boxWidth: 274
     boxHeight: 140
     title: qsTr("Tips") + Controller.emptyString
@@ -42,10 +46,8 @@ DialogFrame {
         releaseColor: themeBtnColor
         pressedColor: "#2E54F3"
         onClicked: {
-            if (mainWindow.tipsType === 1) {
+            if (mainWindow.tipsType === 1)
                 programProxyTabId.checked = true;
-                mainWindow.tipsType = 0;
-            }
             tipsDialogId.close();
         }
     }

@@ -45,6 +45,7 @@ DialogFrame {
             }
             Text {
                 objectName: "ipText"
+                textFormat: Text.PlainText
                 text: checkIpAddress
                 color: "#ff5764"
                 font.pixelSize: 24
@@ -59,6 +60,7 @@ DialogFrame {
         anchors.topMargin: 12
         anchors.left: bandId.left
         anchors.right: bandId.right
+        textFormat: Text.PlainText
         text: tips
         color: "#1C1C1C"
         font.pixelSize: 12

@@ -1,9 +1,9 @@
 import QtQuick 2.12
 
-// The short message bar of the main window's right-hand area. A caller sets tipType and
-// text and starts the animation (the main window offers it as opacityAnimatorId). Start
-// does nothing while it runs: a second message takes over the bar and goes with the first
-// message's time.
+// The short message bar of the main window's right-hand area: show(type, text) sets the
+// style and the text and starts the animation (the main window offers it as
+// opacityAnimatorId). Start does nothing while it runs: a second message takes over the bar
+// and goes with the first message's time. The text is plain: it may come from a reply.
 Rectangle {
     id: toastId
 
@@ -11,6 +11,16 @@ Rectangle {
     property int tipType: 1
     property alias text: textId.text
     readonly property alias opacityAnimator: opacityAnimatorId
+
+    // Raised for every message shown, as it is shown.
+    signal shown(int type, string text)
+
+    function show(type, message) {
+        tipType = type;
+        text = message;
+        opacityAnimatorId.start();
+        shown(type, message);
+    }
 
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     y: 20
@@ -32,8 +42,10 @@ Rectangle {
 
     Text {
         id: textId
+        objectName: "toastText"
         x: 32
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         font.pixelSize: 12
         color: toastId.tipType === 1 ? "#34d94d" : "#ef4438"
     }

@@ -10,6 +10,8 @@ Item {
 
     readonly property alias bar: barId
     readonly property alias table: tableId
+    // The room below the table (the rotating area's "Show" count sits there).
+    property real tableBottomMargin: 20
     readonly property alias showOfflineBox: showOfflineBoxId
     // Assignments of the list since the page was made (tests read this).
     property int assignCount: 0
@@ -127,7 +129,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.leftMargin: 20
         anchors.rightMargin: 20
-        anchors.bottomMargin: 20
+        anchors.bottomMargin: pageId.tableBottomMargin
         rowShown: function(line) {
             return Cells.todayRowShown(line, isShowOfflineIp, rechargeMode);
         }
@@ -256,6 +258,7 @@ Item {
                 key: "bindTime"
                 part: 0.08
                 textOf: Cells.bindTime
+                isTime: true
             },
             LineColumn {
                 name: "bindPort"

@@ -27,12 +27,18 @@ DialogFrame {
     Component.onCompleted: askedByUser = mainWindow.isCheckByUser
     onDismissing: finish()
 
-    // Notes from the service as styled text: pictures are dropped (no remote images).
+    // The service's notes as plain text, as every text of a reply: its markup becomes line
+    // breaks (paragraphs, "<br>") or goes, so that nothing in it is fetched or styled.
     function notesText() {
         if (!needed)
             return qsTr("The KIV S5 Proxy you are currently using is the lastest version")
                     + Controller.emptyString;
-        return String(UpdateInfo.getDesc()).replace(/<img\b[^>]*>/gi, "");
+        return String(UpdateInfo.getDesc())
+                .replace(/<br\s*\/?>|<\/p\s*>/gi, "\n")
+                .replace(/<[^>]*>/g, "")
+                .replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&quot;/g, "\"")
+                .replace(/&#39;/g, "'").replace(/&nbsp;/g, " ").replace(/&amp;/g, "&")
+                .trim();
     }
 
     // The requests the start-up left until the update question was answered.
@@ -105,12 +111,10 @@ DialogFrame {
                 objectName: "notesText"
                 width: notesFlickId.width
                 wrapMode: Text.Wrap
-                textFormat: Text.StyledText
+                textFormat: Text.PlainText
                 text: updateId.notesText()
                 color: themeFontColor
-                linkColor: themeBtnColor
                 font.pixelSize: 12
-                onLinkActivated: Controller.jumpUrl(link)
             }
         }
     }

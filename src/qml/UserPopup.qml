@@ -124,6 +124,7 @@ C2.Popup {
                 Text {
                     objectName: "popupUserName"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: popupId.userName
                     color: themeFontColor
                     font.pixelSize: 13
@@ -141,6 +142,7 @@ C2.Popup {
                     Text {
                         objectName: "popupEmail"
                         width: 112
+                        textFormat: Text.PlainText
                         text: popupId.email
                         color: themeFontColor
                         opacity: 0.5

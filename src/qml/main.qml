@@ -198,9 +198,7 @@ Window {
     }
 
     function showToast(type, text) {
-        tipsRectId.tipType = type;
-        tipsRectId.text = text;
-        tipsRectId.opacityAnimator.start();
+        tipsRectId.show(type, text);
     }
 
     // proxyClientMessage carries the engine start's result and the configuration save's
@@ -356,6 +354,12 @@ Window {
     function showProxyList() {
         rotatingTabId.checked = true;
         rotatingListPagesId.showProxyListTab();
+    }
+
+    // The Program Proxy page at its "Program" sub-tab, whose header a connect fills.
+    function showProgramTab() {
+        programProxyTabId.checked = true;
+        programPageId.programTab.checked = true;
     }
 
     // The Static Residential IPs page.
@@ -702,8 +706,9 @@ Window {
                         if (!checked)
                             return;
                         pagesId.currentIndex = 2;
+                        // The page flags as the list pages set them for this tab: the
+                        // automatic proxy's flag stays.
                         isStatic = false;
-                        isPortAutoProxy = false;
                         isFavorite = false;
                         programPageId.reload();
                     }
@@ -1178,6 +1183,7 @@ Window {
     // The binding signals: binds, the batch, frees, port tests and returns.
     BindingHandlers {
         id: bindingHandlersId
+        objectName: "bindingHandlers"
         onProxyListStale: mainWindow.reloadListModels()
         onTodayModelStale: rotatingListPagesId.assignTodayLines(mainWindow.getLineNum)
         onFavoriteModelStale: rotatingListPagesId.assignFavoriteLines()

@@ -29,6 +29,7 @@ Window {
         color: "#CC1C1C1C"
         Text {
             id: messageTextId
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             color: "white"
             font.pixelSize: 14

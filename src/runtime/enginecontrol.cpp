@@ -305,7 +305,8 @@ QStringList EngineControl::checkPortsUsable(quint16 start, quint16 end)
                            ? qint64(::getpid())
                            : ProcessControl::pidsByImageName(m_state.engineExeName).value(0, 0);
     return EnginePorts::portRangeReport(start, end,
-                                        FreePorts::getAllTcpPortList(SocketTable::instance(), pid));
+                                        FreePorts::getAllTcpPortList(SocketTable::instance(), pid),
+                                        m_state.currentLanguage == 0);
 }
 
 void EngineControl::resetPort(const QString &startPort, const QString &portNum)

@@ -26,22 +26,30 @@ int unprivilegedPortStart(const QString &path)
     return ok && value >= 0 && value <= 65536 ? value : 1024;
 }
 
-QStringList portRangeReport(quint16 start, quint16 end, const QVector<quint16> &used)
+QStringList portRangeReport(quint16 start, quint16 end, const QVector<quint16> &used, bool english)
 {
+    const QString refused = english ? QStringLiteral("Port %1 can not be used \n")
+                                    : QString::fromUtf8("端口 %1 不可使用 \n");
+    const QString free = english ? QStringLiteral("Port %1 can be used \n")
+                                 : QString::fromUtf8("端口 %1 可以使用 \n");
     QStringList lines;
     int usable = 0;
     int occupied = 0;
     for (quint16 p = start; p != end; ++p) {
         if (std::binary_search(used.cbegin(), used.cend(), p)) {
-            lines << QStringLiteral("Port %1 can not be used \n").arg(p);
+            lines << refused.arg(p);
             ++occupied;
         } else {
-            lines << QStringLiteral("Port %1 can be used \n").arg(p);
+            lines << free.arg(p);
             ++usable;
         }
     }
-    lines << QStringLiteral("\n") << QStringLiteral("%1 port can be used \n").arg(usable)
-          << QStringLiteral("%1 port occupied").arg(occupied);
+    lines << QStringLiteral("\n")
+          << (english ? QStringLiteral("%1 port can be used \n")
+                      : QString::fromUtf8("%1 個端口可以使用 \n"))
+                 .arg(usable)
+          << (english ? QStringLiteral("%1 port occupied") : QString::fromUtf8("%1 個端口已被佔用"))
+                 .arg(occupied);
     return lines;
 }
 

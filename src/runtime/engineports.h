@@ -30,7 +30,9 @@ int unprivilegedPortStart(
 
 // The report of a new proxy port range: one line per port from start up to end (counted
 // in 16 bits, as the port numbers are), then an empty line and the two counts. `used`
-// is the sorted list of ports in use.
-QStringList portRangeReport(quint16 start, quint16 end, const QVector<quint16> &used);
+// is the sorted list of ports in use. English unless `english` is false (the interface's
+// Traditional Chinese).
+QStringList portRangeReport(quint16 start, quint16 end, const QVector<quint16> &used,
+                            bool english = true);
 
 } // namespace EnginePorts

@@ -15,14 +15,19 @@ public:
     virtual void readASNInfoByThread() = 0; // the ISP cache, on a worker task
 
     // Sign-in, in the order it calls them; fileName is the user name + the file's suffix.
+    // The readers of the lists return true when the file could be opened, whatever its
+    // content.
     virtual void savePhoneInfoListOfReadUser() = 0;
     virtual void readProgramList(const QString &fileName) = 0;
-    virtual void readTodayListInfo(const QString &fileName) = 0;
-    virtual void readReadNoticeFromFile() = 0;
+    virtual bool readTodayListInfo(const QString &fileName) = 0;
+    virtual bool readReadNoticeFromFile() = 0;
     virtual void readProxyIpCoolingList() = 0;
-    virtual void readStaticList() = 0;
-    virtual void readAutoProxyList() = 0;
-    virtual void readPhoneInfoList() = 0;
+    virtual bool readStaticList() = 0;
+    virtual bool readAutoProxyList() = 0;
+    virtual bool readPhoneInfoList() = 0;
+    // The ISP cache read on the calling thread, applied as the worker task's result is;
+    // true when the file could be opened.
+    virtual bool readASNInfoV3() = 0;
 
     virtual bool saveTodayList() = 0;
     virtual bool saveStaticList() = 0;

@@ -689,12 +689,17 @@ bool ListFileStore::saveASNInfo(const QJsonObject &reply)
     return ok;
 }
 
-QJsonObject ListFileStore::readASNInfoV3(const QString &configDir, const TextCipher &cipher)
+QJsonObject ListFileStore::readASNInfoV3(const QString &configDir, const TextCipher &cipher,
+                                         bool *opened)
 {
     qCInfo(lcStorage) << "readASNInfoV3 JSON --->>>>";
     const QString path = configDir + QLatin1Char('/') + kAsnCache;
     QByteArray bytes;
-    if (SaveFile::readFile(path, SaveFile::kListReadLimit, &bytes) != SaveFile::ReadStatus::Read) {
+    const bool read =
+        SaveFile::readFile(path, SaveFile::kListReadLimit, &bytes) == SaveFile::ReadStatus::Read;
+    if (opened)
+        *opened = read;
+    if (!read) {
         qCInfo(lcStorage) << "readAsnList failed";
         return {};
     }
@@ -722,6 +727,13 @@ void ListFileStore::readASNInfoByThread()
         QtConcurrent::run([dir, cipher] { return readASNInfoV3(dir, cipher); });
     WorkerTracker::instance().track(QStringLiteral("readASNInfoV3"), future);
     m_asnWatcher->setFuture(future);
+}
+
+bool ListFileStore::readASNInfoV3()
+{
+    bool opened = false;
+    applyAsnCache(readASNInfoV3(m_state.configDir, m_state.textCipher, &opened));
+    return opened;
 }
 
 bool ListFileStore::isAsnCacheReadRunning() const

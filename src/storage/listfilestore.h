@@ -44,12 +44,13 @@ public:
     void readASNInfoByThread() override;
     void savePhoneInfoListOfReadUser() override;
     void readProgramList(const QString &fileName) override { readProgramListFile(fileName); }
-    void readTodayListInfo(const QString &fileName) override { readTodayListFile(fileName); }
-    void readReadNoticeFromFile() override { readReadNoticeFile(); }
+    bool readTodayListInfo(const QString &fileName) override { return readTodayListFile(fileName); }
+    bool readReadNoticeFromFile() override { return readReadNoticeFile(); }
     void readProxyIpCoolingList() override { readProxyIpCoolingFile(); }
-    void readStaticList() override { readStaticListFile(); }
-    void readAutoProxyList() override { readAutoProxyListFile(); }
-    void readPhoneInfoList() override { readPhoneInfoListFile(); }
+    bool readStaticList() override { return readStaticListFile(); }
+    bool readAutoProxyList() override { return readAutoProxyListFile(); }
+    bool readPhoneInfoList() override { return readPhoneInfoListFile(); }
+    bool readASNInfoV3() override;
     bool saveTodayList() override;
     bool saveStaticList() override;
     bool saveAutoProxyList() override;
@@ -72,8 +73,9 @@ public:
     bool readReadNoticeFile();
 
     // The ISP cache read itself: the reply object of "kiv_isp.json", or an empty object
-    // when the file is missing or is not a JSON object. Safe on any thread.
-    static QJsonObject readASNInfoV3(const QString &configDir, const TextCipher &cipher);
+    // when the file is missing (*opened false) or is not a JSON object. Safe on any thread.
+    static QJsonObject readASNInfoV3(const QString &configDir, const TextCipher &cipher,
+                                     bool *opened = nullptr);
 
     // Whether the start-up ISP cache read is still under way.
     bool isAsnCacheReadRunning() const;

@@ -5,11 +5,13 @@
 # module "KivHarness" (tests/qml/harness), then runs every tst_*.qml of a folder.
 add_library(kivqmltestsupport STATIC
     ${CMAKE_CURRENT_LIST_DIR}/support/quicktestsetup.h
-    ${CMAKE_CURRENT_LIST_DIR}/support/quicktestsetup.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/support/quicktestsetup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/support/qmltesttools.h
+    ${CMAKE_CURRENT_LIST_DIR}/support/qmltesttools.cpp)
 target_include_directories(kivqmltestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
 target_compile_definitions(kivqmltestsupport PRIVATE
     KIV_QML_HARNESS_DIR="${CMAKE_CURRENT_LIST_DIR}/harness")
-target_link_libraries(kivqmltestsupport PUBLIC kivcore kivtestsupport Qt5::QuickTest)
+target_link_libraries(kivqmltestsupport PUBLIC kivcore kivtestsupport Qt5::QuickTest Qt5::Test)
 
 add_executable(kiv_quicktest ${CMAKE_CURRENT_LIST_DIR}/support/quicktestmain.cpp)
 target_link_libraries(kiv_quicktest PRIVATE kivqmltestsupport kivresources)

@@ -294,10 +294,8 @@ private slots:
         int checked = 0;
         for (int i = QQuickItem::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
             const QByteArray name = meta->property(i).name();
-            // The harness names the main window's parts (ids there) through aliases, and
-            // records what the tests read back (calls, seams) in logs of its own.
-            if (name.endsWith("Id") || name == "mainWindow" || name == "callLog" ||
-                name == "seamLog" || name == "callResults")
+            // The harness names the main window's parts (ids there) through aliases.
+            if (name.endsWith("Id") || name == "mainWindow")
                 continue;
             QVERIFY2(m_main->metaObject()->indexOfProperty(name.constData()) >= 0,
                      name.constData());

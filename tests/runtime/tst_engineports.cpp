@@ -11,6 +11,7 @@ private slots:
     void apiRanges();
     void unprivilegedStart_data();
     void unprivilegedStart();
+    void report_data();
     void report();
     void reportWrapsIn16Bits();
 };
@@ -53,14 +54,33 @@ void TstEnginePorts::unprivilegedStart()
     QCOMPARE(EnginePorts::unprivilegedPortStart(path), expected);
 }
 
+// The report in the interface's language: English as the engine's own wording, or
+// Traditional Chinese.
+void TstEnginePorts::report_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("English") << true
+                             << QStringList({QStringLiteral("Port 40000 can be used \n"),
+                                             QStringLiteral("Port 40001 can not be used \n"),
+                                             QStringLiteral("Port 40002 can be used \n"),
+                                             QStringLiteral("\n"),
+                                             QStringLiteral("2 port can be used \n"),
+                                             QStringLiteral("1 port occupied")});
+    QTest::newRow("Chinese") << false
+                             << QStringList({QString::fromUtf8("端口 40000 可以使用 \n"),
+                                             QString::fromUtf8("端口 40001 不可使用 \n"),
+                                             QString::fromUtf8("端口 40002 可以使用 \n"),
+                                             QStringLiteral("\n"),
+                                             QString::fromUtf8("2 個端口可以使用 \n"),
+                                             QString::fromUtf8("1 個端口已被佔用")});
+}
+
 void TstEnginePorts::report()
 {
-    const QStringList lines = EnginePorts::portRangeReport(40000, 40003, {1234, 40001, 50000});
-    QCOMPARE(lines, QStringList({QStringLiteral("Port 40000 can be used \n"),
-                                 QStringLiteral("Port 40001 can not be used \n"),
-                                 QStringLiteral("Port 40002 can be used \n"), QStringLiteral("\n"),
-                                 QStringLiteral("2 port can be used \n"),
-                                 QStringLiteral("1 port occupied")}));
+    QFETCH(bool, english);
+    QFETCH(QStringList, expected);
+    QCOMPARE(EnginePorts::portRangeReport(40000, 40003, {1234, 40001, 50000}, english), expected);
 }
 
 void TstEnginePorts::reportWrapsIn16Bits()

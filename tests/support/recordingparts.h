@@ -43,19 +43,27 @@ class RecordingListFiles : public ListFiles
 {
 public:
     explicit RecordingListFiles(CallLog &log) : m_log(log) {}
-    // What the savers report.
+    // What the savers and the list readers report.
     bool saveResult = true;
+    bool readResult = true;
 
     bool migrateOldTodayList() override { return m_log.record("migrateOldTodayList"), false; }
     void readASNInfoByThread() override { m_log.record("readASNInfoByThread"); }
     void savePhoneInfoListOfReadUser() override { m_log.record("savePhoneInfoListOfReadUser"); }
     void readProgramList(const QString &f) override { m_log.record("readProgramList", f); }
-    void readTodayListInfo(const QString &f) override { m_log.record("readTodayListInfo", f); }
-    void readReadNoticeFromFile() override { m_log.record("readReadNoticeFromFile"); }
+    bool readTodayListInfo(const QString &f) override
+    {
+        return m_log.record("readTodayListInfo", f), readResult;
+    }
+    bool readReadNoticeFromFile() override
+    {
+        return m_log.record("readReadNoticeFromFile"), readResult;
+    }
     void readProxyIpCoolingList() override { m_log.record("readProxyIpCoolingList"); }
-    void readStaticList() override { m_log.record("readStaticList"); }
-    void readAutoProxyList() override { m_log.record("readAutoProxyList"); }
-    void readPhoneInfoList() override { m_log.record("readPhoneInfoList"); }
+    bool readStaticList() override { return m_log.record("readStaticList"), readResult; }
+    bool readAutoProxyList() override { return m_log.record("readAutoProxyList"), readResult; }
+    bool readPhoneInfoList() override { return m_log.record("readPhoneInfoList"), readResult; }
+    bool readASNInfoV3() override { return m_log.record("readASNInfoV3"), readResult; }
     bool saveTodayList() override { return m_log.record("saveTodayList"), saveResult; }
     bool saveStaticList() override { return m_log.record("saveStaticList"), saveResult; }
     bool saveAutoProxyList() override { return m_log.record("saveAutoProxyList"), saveResult; }

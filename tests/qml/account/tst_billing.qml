@@ -4,17 +4,17 @@ import Qt.Controller 1.0
 import Qt.UserInfo 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 
-// The header's billing box with the real Controller against the stand-in backend.
-MainWindowHarness {
+// The header's billing box of the real main window, with the real Controller against the
+// stand-in backend.
+Item {
     id: root
 
-    BillingBox {
-        id: box
-        x: 260
-        y: 10
+    MainWindowHost {
+        id: host
     }
+    readonly property var win: host.window
+    readonly property var box: host.part("billingBox")
 
     SignalSpy {
         id: modeSpy
@@ -49,7 +49,7 @@ MainWindowHarness {
 
     TestCase {
         name: "BillingBox"
-        when: windowShown
+        when: windowShown && host.ready
 
         readonly property int waitMs: 15000
         readonly property string ipPath: "/api/get_ip_balance"
@@ -80,6 +80,7 @@ MainWindowHarness {
             Standin.signIn();
             tryVerify(function () { return loginSpy.count > 0; }, waitMs);
             verify(Controller.getIsLogin());
+            tryVerify(host.signedInAndSettled, waitMs);
         }
 
         function signOut() {
@@ -110,9 +111,7 @@ MainWindowHarness {
 
         function init() {
             signIn();
-            root.clearCalls();
-            root.seamLog = [];
-            root.loader2Id.source = "";
+            host.loader2Id.source = "";
             Standin.clearOpenedUrls();
             modeSpy.clear();
             ipStatusSpy.clear();
@@ -136,9 +135,10 @@ MainWindowHarness {
             setMode(1 - row.mode);
             box.popup.open();
             tryVerify(function () { return box.popup.opened; });
-            root.clearCalls();
-            root.seamLog = [];
             var before = Standin.requestCount(row.linePath);
+            var apiPage = host.rotatingPages.apiProxyPage;
+            apiPage.linkInput.text = "";
+            var todayAssigned = host.rotatingPages.todayPage.assignCount;
 
             Controller.changeBillingMode(row.mode);
 
@@ -146,12 +146,13 @@ MainWindowHarness {
             compare(text("balanceLabel"), row.label);
             compare(text("balanceUnit"), row.unit);
             compare(Controller.getIsAuthByIp(), row.byIp);
-            compare(root.rechargeMode, row.rechargeMode);
+            compare(win.rechargeMode, row.rechargeMode);
             tryVerify(function () { return !box.popup.visible; });
             tryVerify(function () { return Standin.requestCount(row.linePath) > before; }, waitMs);
-            // The today lines of the new mode, asked of the Controller directly.
-            compare(root.callsOf("getTodayProxyServerInfo"), []);
-            compare(root.seamLog, ["refreshApiLink", "assignTodayList"]);
+            // The main window builds the extraction link again and gives the Today page the
+            // lines of the new mode.
+            verify(apiPage.linkInput.text !== "", "the extraction link is built again");
+            verify(host.rotatingPages.todayPage.assignCount > todayAssigned);
         }
 
         // Signed out, the mode still switches, but no line list is asked for.
@@ -258,9 +259,9 @@ MainWindowHarness {
             var flow = Standin.postedTo(flowPath);
             mouseClick(named(box, "billingRefresh"));
             verify(!box.refreshing);
-            compare(root.loader2Id.source, "qrc:/Login.qml");
-            compare(root.tipsRectId.text, "Please log in first!");
-            compare(root.tipsRectId.tipType, 0);
+            compare(host.loader2Id.source, "qrc:/Login.qml");
+            compare(host.tipsRectId.text, "Please log in first!");
+            compare(host.tipsRectId.tipType, 0);
             compare(Standin.postedTo(ipPath), ip);
             compare(Standin.postedTo(flowPath), flow);
         }
@@ -318,9 +319,9 @@ MainWindowHarness {
 
         // Static Residential IPs hides the box.
         function test_hiddenOnTheStaticTab() {
-            root.staticTabId.checked = true;
+            host.staticTabId.checked = true;
             verify(!box.visible);
-            root.rotatingTabId.checked = true;
+            host.rotatingTabId.checked = true;
             verify(box.visible);
         }
     }

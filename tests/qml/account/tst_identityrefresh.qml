@@ -26,7 +26,6 @@ MainWindowHarness {
         readonly property string dialog: "qrc:/Loading.qml"
 
         function init() {
-            root.clearCalls();
             root.loaderAuthId.source = dialog;
             root.mainFrameId.enabled = false;
             overSpy.clear();

@@ -4,21 +4,17 @@ import Qt.Controller 1.0
 import Qt.UserInfo 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 
-// The header's account area and the user popup, with the real Controller against the
-// stand-in backend.
-MainWindowHarness {
+// The header's account area and the user popup of the real main window, with the real
+// Controller against the stand-in backend.
+Item {
     id: root
 
-    AccountArea {
-        id: area
-        x: 900
-        y: 20
-        signedIn: Controller.getIsLogin()
-        userName: UserInfo.getUserName()
-        email: UserInfo.getEmail()
+    MainWindowHost {
+        id: host
     }
+    readonly property var win: host.window
+    readonly property var area: host.part("accountArea")
 
     // Reads the clipboard back.
     TextInput {
@@ -49,7 +45,7 @@ MainWindowHarness {
 
     TestCase {
         name: "UserPopup"
-        when: windowShown
+        when: windowShown && host.ready
 
         readonly property int waitMs: 15000
 
@@ -74,9 +70,7 @@ MainWindowHarness {
                 tryVerify(function () { return loginSpy.count > 0; }, waitMs);
             }
             verify(Controller.getIsLogin());
-            area.userName = UserInfo.getUserName();
-            area.email = UserInfo.getEmail();
-            area.signedIn = true;
+            tryVerify(host.signedInAndSettled, waitMs);
         }
 
         function signOut() {
@@ -86,7 +80,6 @@ MainWindowHarness {
                 tryVerify(function () { return logoutSpy.count > 0; }, waitMs);
             }
             verify(!Controller.getIsLogin());
-            area.signedIn = false;
         }
 
         function openPopup() {
@@ -96,9 +89,8 @@ MainWindowHarness {
 
         function init() {
             signIn();
-            root.seamLog = [];
-            root.loader2Id.source = "";
-            root.mainFrameId.enabled = true;
+            host.loader2Id.source = "";
+            host.mainFrameId.enabled = true;
             Standin.clearOpenedUrls();
             loginClickSpy.clear();
             registerClickSpy.clear();
@@ -106,8 +98,9 @@ MainWindowHarness {
 
         function cleanup() {
             area.popup.close();
-            root.loader2Id.source = "";
-            root.mainFrameId.enabled = true;
+            host.part("partners").visible = false;
+            host.loader2Id.source = "";
+            host.mainFrameId.enabled = true;
         }
 
         // Signed out: "Login" and "Register", each opening its dialog.
@@ -117,8 +110,11 @@ MainWindowHarness {
             verify(!named(area, "accountHeader").visible);
             mouseClick(named(area, "loginButton"));
             compare(loginClickSpy.count, 1);
+            compare(host.dialog(), "qrc:/Login.qml");
+            host.loader2Id.source = "";
             mouseClick(named(area, "registerButton"));
             compare(registerClickSpy.count, 1);
+            compare(host.dialog(), "qrc:/Register.qml");
         }
 
         function test_head() {
@@ -139,8 +135,8 @@ MainWindowHarness {
             pasteId.text = "";
             openPopup();
             mouseClick(named(area.popup.contentItem, "copyEmail"));
-            compare(root.tipsRectId.text, "Copy Success!");
-            compare(root.tipsRectId.tipType, 1);
+            compare(host.tipsRectId.text, "Copy Success!");
+            compare(host.tipsRectId.tipType, 1);
             pasteId.paste();
             compare(pasteId.text, UserInfo.getEmail());
         }
@@ -149,7 +145,7 @@ MainWindowHarness {
             return [
                 { tag: "CDKey", entry: "cdkEntry", loader: "qrc:/cdk.qml", frameEnabled: false },
                 { tag: "Referral", entry: "referralEntry", opened: ["https://www.kiv.test/referral"] },
-                { tag: "Partner", entry: "partnerEntry", seam: ["openPartner"] },
+                { tag: "Partner", entry: "partnerEntry", partners: true },
                 { tag: "Log Out", entry: "logOutEntry", signsOut: true }
             ];
         }
@@ -160,10 +156,10 @@ MainWindowHarness {
             logoutSpy.clear();
             mouseClick(named(area.popup.contentItem, row.entry));
             tryVerify(function () { return !area.popup.visible; });
-            compare(String(root.loader2Id.source), row.loader === undefined ? "" : row.loader);
-            compare(root.mainFrameId.enabled, row.frameEnabled === undefined);
+            compare(String(host.loader2Id.source), row.loader === undefined ? "" : row.loader);
+            compare(host.mainFrameId.enabled, row.frameEnabled === undefined);
             compare(Standin.openedUrls(), row.opened === undefined ? [] : row.opened);
-            compare(root.seamLog, row.seam === undefined ? [] : row.seam);
+            compare(host.part("partners").visible, row.partners === true);
             if (row.signsOut) {
                 tryVerify(function () { return logoutSpy.count > 0; }, waitMs);
                 verify(!Controller.getIsLogin());
@@ -205,8 +201,7 @@ MainWindowHarness {
             mouseClick(entry);
             tryVerify(function () { return popup.opened; });
             verify(area.popup.opened);
-            compare(root.seamLog, []);
-            compare(String(root.loader2Id.source), "");
+            compare(String(host.loader2Id.source), "");
             // Closing the user popup takes the language popup with it.
             area.popup.close();
             tryVerify(function () { return !popup.visible; });
@@ -224,19 +219,19 @@ MainWindowHarness {
             ];
         }
         function test_languageRows(row) {
-            root.changeTheme(row.theme);
-            root.currentLanguage = row.language;
+            win.changeTheme(row.theme);
+            win.currentLanguage = row.language;
             openPopup();
             mouseClick(named(area.popup.contentItem, "languageEntry"));
             tryVerify(function () { return findLanguagePopup().opened; });
             compare(rowText("englishRow").text, "English");
             compare(rowText("chineseRow").text, "中文簡體");
-            verify(Qt.colorEqual(languageRow(row.current).color, root.languageSelectBgColor));
-            verify(Qt.colorEqual(languageRow(row.other).color, root.languageUnSelectBgColor));
+            verify(Qt.colorEqual(languageRow(row.current).color, win.languageSelectBgColor));
+            verify(Qt.colorEqual(languageRow(row.other).color, win.languageUnSelectBgColor));
             compare(rowText(row.current).opacity, 1);
             compare(rowText(row.other).opacity, 0.6);
-            root.currentLanguage = 0;
-            root.changeTheme(1);
+            win.currentLanguage = 0;
+            win.changeTheme(1);
         }
 
         // Choosing a row closes both popups and switches: the user popup's texts are in the
@@ -250,7 +245,6 @@ MainWindowHarness {
             ];
         }
         function test_chooseLanguage(row) {
-            var expectedSeams = [];
             for (var i = 0; i < row.rows.length; ++i) {
                 openPopup();
                 mouseClick(named(area.popup.contentItem, "languageEntry"));
@@ -258,25 +252,25 @@ MainWindowHarness {
                 tryVerify(function () { return popup.opened; });
                 mouseClick(languageRow(row.rows[i]));
                 tryVerify(function () { return !popup.visible && !area.popup.visible; });
-                expectedSeams.push("switchLanguage " + (row.rows[i] === "chineseRow" ? 1 : 0));
             }
-            compare(root.seamLog, expectedSeams);
-            compare(root.currentLanguage, row.language);
+            // The main window's switch: its language and the extraction example follow.
+            compare(win.currentLanguage, row.language);
+            compare(win.apiExampleText, row.language === 0 ? Controller.getApiExample()
+                                                           : Controller.getApiExampleCN());
             compare(Controller.getCurrentLanguage(), row.language);
             compare(entryText("logOutEntry"), row.logOut);
             compare(entryText("cdkEntry"), row.cdk);
-            Controller.changeLanguage(0);
-            root.currentLanguage = 0;
+            win.switchLanguage(0);
         }
 
-        // "Log Out" with nobody signed in opens the Login dialog.
+        // "Log Out" with nobody signed in (a header left behind) opens the Login dialog.
         function test_logOutSignedOut() {
-            openPopup();
             signOut();
             area.signedIn = true;
+            openPopup();
             var sent = Standin.postedTo("/api/logout");
             mouseClick(named(area.popup.contentItem, "logOutEntry"));
-            compare(String(root.loader2Id.source), "qrc:/Login.qml");
+            compare(String(host.loader2Id.source), "qrc:/Login.qml");
             compare(Standin.postedTo("/api/logout"), sent);
         }
     }

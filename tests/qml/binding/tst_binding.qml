@@ -4,52 +4,53 @@ import Qt.Controller 1.0
 import Qt.UserInfo 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 
-// The row menu, its port chooser, Connect and the binding handlers in the main window's
-// place, over the real Controller on the stand-in backend and the stand-in engine, with
-// the recording call().
-MainWindowHarness {
-    id: win
-    width: 1400
-    height: 900
+// The row menu, its port chooser, Connect and the binding handlers of the real main
+// window, over the real Controller on the stand-in backend and the stand-in engine.
+Item {
+    id: root
 
-    property string timeZoneText: "default"
-    readonly property alias bindingHandlersId: handlers
-    // Every toast shown, as { type, text }.
-    property var toasts: []
-    property int proxyListReads: 0
-    property int todayReads: 0
-    property int favoriteReads: 0
-
-    function showToast(type, text) {
-        toasts.push({ type: type, text: text });
-        tipsRectId.tipType = type;
-        tipsRectId.text = text;
+    MainWindowHost {
+        id: host
+        windowWidth: 1400
+        windowHeight: 900
     }
-    function setPortSessionForProgram() {
-        menu.connectLine();
-    }
+    readonly property var win: host.window
+    readonly property var pages: host.rotatingPages
+    readonly property var menu: pages ? pages.rowMenu : null
+    readonly property var handlers: host.part("bindingHandlers")
 
-    RowMenu {
-        id: menu
-    }
     // The list a row menu is opened for.
     Item {
         id: listAreaItem
-        parent: win.rightRectId
+        parent: host.rightRectId
         x: 20
         y: 120
-        width: parent.width - 40
+        width: parent ? parent.width - 40 : 0
         height: 500
     }
-    BindingHandlers {
-        id: handlers
-        onProxyListStale: win.proxyListReads += 1
-        onTodayModelStale: win.todayReads += 1
-        onFavoriteModelStale: win.favoriteReads += 1
-    }
 
+    // The lists the handlers ask the window to read again.
+    SignalSpy {
+        id: proxyStaleSpy
+        target: handlers
+        signalName: "proxyListStale"
+    }
+    SignalSpy {
+        id: todayStaleSpy
+        target: handlers
+        signalName: "todayModelStale"
+    }
+    SignalSpy {
+        id: favoriteStaleSpy
+        target: handlers
+        signalName: "favoriteModelStale"
+    }
+    SignalSpy {
+        id: proxyLinesSpy
+        target: pages ? pages.proxyTable : null
+        signalName: "linesChanged"
+    }
     SignalSpy {
         id: lineSpy
         target: Controller
@@ -61,6 +62,11 @@ MainWindowHarness {
         signalName: "getFavoriteListStatus"
     }
     SignalSpy {
+        id: favoriteChangeSpy
+        target: Controller
+        signalName: "favoriteProxyListChanged"
+    }
+    SignalSpy {
         id: bindSpy
         target: Controller
         signalName: "setPortSessionStatus"
@@ -69,15 +75,16 @@ MainWindowHarness {
     TestCase {
         id: test
         name: "Binding"
-        when: windowShown
+        when: windowShown && host.ready
 
         readonly property string bindPath: "/api/set_port_session"
         readonly property string staticPath: "/api/set_static_port_session"
         property var line: null
 
         function initTestCase() {
+            host.loader2Id.source = "";
             Standin.signIn();
-            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            tryVerify(host.signedInAndSettled, 20000);
             verify(Standin.startEngine(5), "the stand-in engine is ready");
             Controller.setIsAuthByIp(true);
             fetchLine();
@@ -109,17 +116,14 @@ MainWindowHarness {
         }
 
         function init() {
-            win.clearCalls();
-            win.callResults = {};
-            win.toasts = [];
-            win.seamLog = [];
+            host.clearToasts();
             win.tips = "";
             win.tipsType = 0;
-            win.loader2Id.source = "";
-            win.loader4Id.source = "";
-            win.proxyListReads = 0;
-            win.todayReads = 0;
-            win.favoriteReads = 0;
+            host.loader2Id.source = "";
+            host.loader4Id.source = "";
+            proxyStaleSpy.clear();
+            todayStaleSpy.clear();
+            favoriteStaleSpy.clear();
             win.timeZoneText = "default";
             handlers.dialogFrees = [];
             Standin.setLocalBalances(50, 50);
@@ -129,7 +133,7 @@ MainWindowHarness {
             Controller.setAutoClearBrowerCache(false);
             Controller.setAutoCloseApp(false);
             Controller.setAutoRunAppWhenProxyChange(false);
-            win.rotatingTabId.checked = true;
+            host.rotatingTabId.checked = true;
             menu.close();
             menu.portChooser.close();
             if (line === null)
@@ -202,7 +206,7 @@ MainWindowHarness {
         // Beside the menu on the side where it fits, never over it, 10 pixels below the
         // list's top and 20 pixels shorter than the list.
         function test_chooserPlacement_data() {
-            var right = win.rightRectId.width;
+            var right = host.rightRectId.width;
             return [
                 { tag: "menu at the left", menuX: 20, side: "right" },
                 { tag: "menu in the middle", menuX: right / 2, side: "right" },
@@ -224,7 +228,7 @@ MainWindowHarness {
                 compare(chooser.x, menu.x + menu.width);
             else
                 compare(chooser.x + chooser.width, menu.x);
-            verify(chooser.x >= 0 && chooser.x + chooser.width <= win.rightRectId.width);
+            verify(chooser.x >= 0 && chooser.x + chooser.width <= host.rightRectId.width);
             compare(chooser.y, listAreaItem.y + 10);
             compare(chooser.height, listAreaItem.height - 20);
             menu.listArea = null;
@@ -279,6 +283,7 @@ MainWindowHarness {
             var staticBefore = Standin.engineRequests(staticPath).length;
             openChooser();
             var row = chooserRow(port);
+            var todayAssigned = pages.todayPage.assignCount;
             var ipNums = UserInfo.getIpNums();
             mouseClick(row, 20, 18);
             compare(ipNums - UserInfo.getIpNums(), data.lowered, "IP balance lowered");
@@ -294,7 +299,10 @@ MainWindowHarness {
                 compare(staticBindsAfter(staticBefore), [[line.qIp, port]]);
                 compare(Standin.postedTo(bindPath), posted, "no rotating bind");
             }
-            compare(win.seamLog.indexOf("assignTodayList") >= 0, data.todayRead);
+            // The main window's assignTodayList gives the Today page its lines again.
+            // (A bind also changes the today list, which the page shows again in any case.)
+            if (data.todayRead)
+                verify(pages.todayPage.assignCount > todayAssigned);
             win.isStatic = false;
             win.isAllList = true;
             win.isRecharge = false;
@@ -381,7 +389,7 @@ MainWindowHarness {
             menu.open();
             tryVerify(function() { return menu.opened; });
             mouseClick(entry("rangeEntry"), 20, 18);
-            compare(String(win.loader2Id.source), "qrc:/TipsBatch.qml");
+            compare(String(host.loader2Id.source), "qrc:/TipsBatch.qml");
             tryVerify(function() { return !menu.opened; });
         }
 
@@ -403,18 +411,23 @@ MainWindowHarness {
             tryVerify(function() { return favoriteSpy.count > 0; }, 10000);
             var path = data.page === "today" ? "/api/add_collect_ip" : "/api/del_collect_ip";
             var before = Standin.postedTo(path);
-            win.loadingId.visible = false;
+            host.loadingId.visible = false;
+            host.clearToasts();
+            favoriteChangeSpy.clear();
             menu.favoriteEntry();
+            // The overlay waits for the answer, which the window's handler ends it with.
+            compare(host.loadingId.visible, data.loading);
             compare(Standin.postedTo(path) - before, data.result === false ? 0 : 1);
             if (data.result !== false) {
                 tryVerify(function() { return Standin.lastField(path, "sn") === line.qSn; }, 10000);
                 compare(Standin.lastField(path, "ip"), line.qIp);
+                // The answer, with its own toast, before the next case.
+                tryVerify(function() { return favoriteChangeSpy.count > 0; }, 10000);
+            } else {
+                compare(host.toasts.filter(function(t) { return t.text === data.toast; }),
+                        [{ type: 0, text: data.toast }]);
             }
-            compare(win.loadingId.visible, data.loading);
-            compare(win.toasts.length, data.toast === "" ? 0 : 1);
-            if (data.toast !== "")
-                compare(win.toasts[0], { type: 0, text: data.toast });
-            win.loadingId.visible = false;
+            host.loadingId.visible = false;
         }
 
         // ---- Connect ---------------------------------------------------------------------
@@ -427,9 +440,51 @@ MainWindowHarness {
             win.setPortSessionForProgram();
             compare(win.tipsType, 1);
             compare(win.tips, "Failed to connect: Before connecting, please add the application.");
-            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            compare(String(host.loader2Id.source), "qrc:/Tips.qml");
             verify(!Standin.logContains("processInfoList size:"), "no list to the driver");
             compare(Standin.postedTo(bindPath), before, "nothing bound");
+        }
+
+        // The refusal's jump to the Program Proxy tab ends with its dialog: closed by Esc or
+        // its close button, the next, unrelated tips dialog's OK stays where it is.
+        function test_connectRefusalJumpEnds_data() {
+            return [ { tag: "Esc", close: "esc" }, { tag: "close button", close: "button" } ];
+        }
+        function test_connectRefusalJumpEnds(data) {
+            select("all", true, 0);
+            setPrograms([]);
+            win.setPortSessionForProgram();
+            compare(win.tipsType, 1);
+            if (data.close === "esc")
+                verify(host.key(Qt.Key_Escape));
+            else
+                mouseClick(findChild(host.loader2Id.item, "closeButton"));
+            compare(host.dialog(), "");
+            verify(host.rotatingTabId.checked);
+            Controller.sendCheckPortStatus(true, "report");
+            compare(host.dialog(), "qrc:/Tips.qml");
+            mouseClick(findChild(host.loader2Id.item, "okButton"));
+            verify(host.rotatingTabId.checked, "no jump to the Program Proxy tab");
+            verify(!host.programProxyTabId.checked);
+        }
+
+        // Connect shows the Program Proxy page at its "Program" sub-tab, whichever sub-tab
+        // the user looked at last: its header shows the connected line.
+        function test_connectShowsTheProgramSubTab() {
+            select("all", true, 0);
+            setPrograms(["/bin/true"]);
+            var programPage = host.programPage;
+            host.programProxyTabId.checked = true;
+            programPage.userAgentTab.checked = true;
+            host.rotatingTabId.checked = true;
+            var received = engineBinds().length;
+            win.setPortSessionForProgram();
+            verify(host.programProxyTabId.checked);
+            verify(programPage.programTab.checked);
+            verify(findChild(programPage, "programPane").visible);
+            waitForBind(Controller.getPortForProgrameProxy(), received);
+            tryVerify(function() { return bindSpy.count > 0; }, 10000);
+            bindSpy.clear();
         }
 
         function test_connectWithoutBalance_data() {
@@ -449,7 +504,7 @@ MainWindowHarness {
             menu.open();
             tryVerify(function() { return menu.opened; });
             mouseClick(entry("connectEntry"), 20, 18);
-            compare(String(win.loader2Id.source), "qrc:/TipsBuy.qml");
+            compare(String(host.loader2Id.source), "qrc:/TipsBuy.qml");
             compare(Standin.postedTo(bindPath), before, "nothing bound");
             verify(!Standin.logContains("processInfoList size:"), "no list to the driver");
             tryVerify(function() { return !menu.opened; });
@@ -483,7 +538,6 @@ MainWindowHarness {
             var direct = { addAllProxyProgramToDriver: "processInfoList size:",
                            autoCloseFilterProgram: "autoCloseFilterProgram:",
                            autoRunAppWhenProxyChangeFunc: "startProgramByName:" };
-            var watched = [];
             var steps = [];
             var before = Standin.postedTo(bindPath);
             var received = engineBinds().length;
@@ -496,24 +550,18 @@ MainWindowHarness {
             }
             function step(name) {
                 steps.push({ name: name, bound: Standin.postedTo(bindPath) - before,
-                             programTab: win.programProxyTabId.checked, menuOpen: menu.opened,
+                             programTab: host.programProxyTabId.checked, menuOpen: menu.opened,
                              logged: logged() });
-            }
-            function onCalled(name, args) {
-                if (watched.indexOf(name) >= 0)
-                    step(name);
             }
             // The zone changes at once; the cache deletion starts at once and ends later.
             function onZone() { step("changeTimeZone"); }
             var cleared = [];
             function onCleared(ok) { cleared.push(ok); }
-            win.called.connect(onCalled);
             Controller.timeZoneChanged.connect(onZone);
             Controller.browserCacheCleared.connect(onCleared);
             menu.open();
             tryVerify(function() { return menu.opened; });
             win.setPortSessionForProgram();
-            win.called.disconnect(onCalled);
             Controller.timeZoneChanged.disconnect(onZone);
 
             var expected = [];
@@ -539,7 +587,7 @@ MainWindowHarness {
             else
                 compare(after.autoRunAppWhenProxyChangeFunc, false);
             compare(Standin.postedTo(bindPath), before + 1);
-            compare(win.programProxyTabId.checked, true);
+            compare(host.programProxyTabId.checked, true);
             compare(win.timeZoneText, data.zone ? "Taipei Standard Time" : "default");
             if (data.zone)
                 compare(Standin.systemTimeZone(), "Taipei Standard Time");
@@ -572,13 +620,32 @@ MainWindowHarness {
             setPrograms(["/bin/true"]);
             var count = engineBinds().length;
             var ipNums = UserInfo.getIpNums();
+            var todayAssigned = pages.todayPage.assignCount;
             win.setPortSessionForProgram();
             compare(UserInfo.getIpNums(), ipNums, "no charge");
             waitForBind(Controller.getPortForProgrameProxy(), count);
-            verify(win.seamLog.indexOf("assignTodayList") >= 0, "the Today page re-read");
+            verify(pages.todayPage.assignCount > todayAssigned, "the Today page re-read");
         }
 
         // ---- handlers --------------------------------------------------------------------
+
+        // The lists a handler calls stale reach the pages of the window.
+        function test_staleListsReachThePages() {
+            var today = pages.todayPage.assignCount;
+            var favorite = pages.favoritePage.assignCount;
+            var statics = host.staticPage.assignCount;
+            proxyLinesSpy.clear();
+            handlers.todayModelStale();
+            compare(pages.todayPage.assignCount, today + 1);
+            handlers.favoriteModelStale();
+            compare(pages.favoritePage.assignCount, favorite + 1);
+            // The Proxy List's change reloads every list model.
+            handlers.proxyListStale();
+            compare(proxyLinesSpy.count, 1);
+            compare(pages.todayPage.assignCount, today + 2);
+            compare(pages.favoritePage.assignCount, favorite + 2);
+            compare(host.staticPage.assignCount, statics + 1);
+        }
 
         function test_refusals_data() {
             var signIn = "User password error, authentication failed, please log in again";
@@ -594,10 +661,10 @@ MainWindowHarness {
         function test_refusals(data) {
             Controller.setPortSessionStatus(false, data.message);
             compare(win.tips, data.tips);
-            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
-            compare(win.proxyListReads, 1);
-            compare(win.toasts.length, 0);
-            var text = findChild(win.loader2Id.item, "tipsText");
+            compare(String(host.loader2Id.source), "qrc:/Tips.qml");
+            compare(proxyStaleSpy.count, 1);
+            compare(host.toasts.length, 0);
+            var text = findChild(host.loader2Id.item, "tipsText");
             compare(text.text, data.tips);
             // Shown as typed: no tag turns into formatting or an image.
             compare(text.textFormat, Text.PlainText);
@@ -614,8 +681,8 @@ MainWindowHarness {
         }
         function test_bindSuccess(data) {
             Controller.setPortSessionStatus(true, data.message);
-            compare(win.toasts, [{ type: data.type, text: data.text }]);
-            compare(win.proxyListReads, 1);
+            compare(host.toasts, [{ type: data.type, text: data.text }]);
+            compare(proxyStaleSpy.count, 1);
         }
 
         function test_bindTimeoutSendsAgain_data() {
@@ -646,7 +713,7 @@ MainWindowHarness {
 
         function test_userNoIpNumsOpensTipsBuy() {
             Controller.userNoIpNums();
-            compare(String(win.loader2Id.source), "qrc:/TipsBuy.qml");
+            compare(String(host.loader2Id.source), "qrc:/TipsBuy.qml");
         }
 
         function test_portTests_data() {
@@ -660,7 +727,7 @@ MainWindowHarness {
             ];
         }
         function test_portTests(data) {
-            win.loadingId.visible = true;
+            host.loadingId.visible = true;
             win.checkPortIpStatus = !data.status;
             if (data.signal === "sendCheckPortStatus") {
                 Controller.sendCheckPortStatus(data.status, "report");
@@ -668,9 +735,9 @@ MainWindowHarness {
             } else {
                 Controller.getCheckPortStatusApiTimeout();
             }
-            compare(win.loadingId.visible, false);
+            compare(host.loadingId.visible, false);
             compare(win.tips, data.tips);
-            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            compare(String(host.loader2Id.source), "qrc:/Tips.qml");
         }
 
         function test_returnStatusReadsLists_data() {
@@ -679,17 +746,23 @@ MainWindowHarness {
         }
         function test_returnStatusReadsLists(data) {
             Controller.returnIpStatus(data.status, 3);
-            compare(win.todayReads, data.reads);
-            compare(win.favoriteReads, data.reads);
+            compare(todayStaleSpy.count, data.reads);
+            compare(favoriteStaleSpy.count, data.reads);
         }
 
         // ---- the batch -------------------------------------------------------------------
+
+        // The toasts shown but the Proxy List's for the answers of its lists, which the fresh
+        // list after a batch brings.
+        function batchToasts() {
+            return host.toasts.filter(function(t) { return t.text !== "Get proxy list success!"; });
+        }
 
         function test_batchStart() {
             var before = Standin.postedTo("/v2/get_line_list");
             lineSpy.clear();
             Controller.sureBatchGetIp();
-            compare(String(win.loader4Id.source), "qrc:/BatchBindTips.qml");
+            compare(String(host.loader4Id.source), "qrc:/BatchBindTips.qml");
             compare(Standin.postedTo("/v2/get_line_list"), before + 1);
             lineSpy.wait(20000);
         }
@@ -716,7 +789,7 @@ MainWindowHarness {
         }
         function test_batchOver(data) {
             win.currentLanguage = data.language;
-            win.loader4Id.source = "qrc:/BatchBindTips.qml";
+            host.loader4Id.source = "qrc:/BatchBindTips.qml";
             var before = Standin.postedTo("/v2/get_line_list");
             lineSpy.clear();
             var message = data.message !== undefined ? data.message
@@ -724,8 +797,8 @@ MainWindowHarness {
                         : data.language === 0 ? "Insufficient IP balance" : "IP餘額不足";
             Controller.batchSetPortSessionOver(data.flag, message);
             win.currentLanguage = 0;
-            compare(String(win.loader4Id.source), "");
-            compare(win.toasts, [data.toast]);
+            compare(String(host.loader4Id.source), "");
+            compare(batchToasts(), [data.toast]);
             compare(Standin.postedTo("/v2/get_line_list"), before + 1, "a fresh list");
             compare(win.tips, "");
             lineSpy.wait(20000);
@@ -739,13 +812,15 @@ MainWindowHarness {
                   toasts: [{ type: 0, text: "No lines for <b>you</b>" }] },
                 { tag: "refused without a text", how: "refused", message: "", tips: "",
                   toasts: [{ type: 0, text: "Batch extraction failed!" }] },
-                { tag: "no JSON", how: "json", tips: "", toasts: [] },
+                // The main window's answer to a reply that is no JSON.
+                { tag: "no JSON", how: "json", tips: "The network proxy fails to be used!",
+                  toasts: [] },
                 { tag: "given up", how: "giveUp", tips: "The network is unreachable.",
                   toasts: [] }
             ];
         }
         function test_batchListFails(data) {
-            win.loader4Id.source = "qrc:/BatchBindTips.qml";
+            host.loader4Id.source = "qrc:/BatchBindTips.qml";
             if (data.how === "refused") {
                 Standin.refuseNext("/v2/get_line_list", 1, data.message);
                 lineSpy.clear();
@@ -759,18 +834,20 @@ MainWindowHarness {
             } else {
                 Controller.getLineListStatus(false, false, data.tips);
             }
-            compare(String(win.loader4Id.source), "");
-            compare(win.toasts, data.toasts);
+            compare(String(host.loader4Id.source), "");
+            compare(batchToasts(), data.toasts);
             compare(win.tips, data.tips);
             if (data.tips !== "")
-                compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+                compare(String(host.loader2Id.source), "qrc:/Tips.qml");
         }
 
-        // A failed list while no batch waits leaves the overlay loader alone.
+        // A failed list while no batch waits leaves the overlay loader alone; the Proxy
+        // List shows its refusal.
         function test_listFailureWithoutBatch() {
-            win.loader4Id.source = "";
+            host.loader4Id.source = "";
             Controller.getLineListStatus(false, false, "refused");
-            compare(win.tips, "");
+            compare(String(host.loader4Id.source), "");
+            compare(win.tips, "refused");
         }
 
         // ---- frees -----------------------------------------------------------------------
@@ -801,19 +878,19 @@ MainWindowHarness {
         }
         function test_frees(data) {
             // The last toast was an error: each toast sets its own style.
-            tipsRectId.tipType = 0;
+            host.tipsRectId.tipType = 0;
             if (data.dialog !== undefined)
                 handlers.noteDialogFree(data.dialog === "one", data.text);
-            compare(win.toasts.length, 0, "no text before the answer");
+            compare(host.toasts.length, 0, "no text before the answer");
             var message = data.tips === undefined ? "" : data.tips;
             if (data.signal === "one")
                 Controller.freeOnePortStatus(data.status, message);
             else
                 Controller.freePortStatus(data.status, message);
-            compare(win.toasts, data.toasts);
+            compare(host.toasts, data.toasts);
             if (data.toasts.length > 0)
-                compare(tipsRectId.tipType, data.toasts[0].type);
-            compare(win.todayReads, data.status ? 1 : 0);
+                compare(host.tipsRectId.tipType, data.toasts[0].type);
+            compare(todayStaleSpy.count, data.status ? 1 : 0);
             if (data.tips !== undefined)
                 compare(win.tips, data.tips);
             compare(handlers.dialogFrees.length, 0, "the answer took its free");

@@ -3,26 +3,20 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 
-// The product's path end to end: signed in, the engine ready, a Proxy List row bound
-// through its menu and the port chooser; the port then carries an HTTP fetch over SOCKS5.
-MainWindowHarness {
-    id: win
-    width: 1400
-    height: 900
+// The product's path end to end in the real main window: signed in, the engine ready, a
+// Proxy List row bound through its menu and the port chooser; the port then carries an
+// HTTP fetch over SOCKS5.
+Item {
+    id: root
 
-    readonly property alias bindingHandlersId: handlers
-
-    RotatingListPages {
-        id: pages
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
+    MainWindowHost {
+        id: host
+        windowWidth: 1400
+        windowHeight: 900
     }
-    BindingHandlers {
-        id: handlers
-    }
+    readonly property var win: host.window
+    readonly property var pages: host.rotatingPages
 
     SignalSpy {
         id: lineSpy
@@ -37,15 +31,16 @@ MainWindowHarness {
 
     TestCase {
         name: "EndToEnd"
-        when: windowShown
+        when: windowShown && host.ready
 
         function cleanupTestCase() {
             Standin.stopEngine();
         }
 
         function test_bindThroughMenuCarriesTraffic() {
+            host.loader2Id.source = "";
             Standin.signIn();
-            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            tryVerify(host.signedInAndSettled, 20000);
             verify(Standin.startEngine(3), "the stand-in engine is ready");
             lineSpy.clear();
             pages.sendLineList(3);
@@ -83,7 +78,7 @@ MainWindowHarness {
 
             tryVerify(function() { return bindSpy.count > 0; }, 10000);
             compare(bindSpy.signalArguments[0][0], true);
-            compare(win.tipsRectId.text, "Extract Success!");
+            verify(host.toasts.some(function(t) { return t.text === "Extract Success!"; }));
             compare(Standin.fetchThroughSocks(port, "hello through the row menu", 10000),
                     "hello through the row menu");
         }

@@ -4,38 +4,20 @@ import Qt.Controller 1.0
 import Qt.UserInfo 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 
-// The port dialogs and the header buttons in the main window's place, over the real
-// Controller on the stand-in backend and the stand-in engine, with the recording call().
-MainWindowHarness {
-    id: win
-    width: 1400
-    height: 900
+// The port dialogs and the header buttons of the real main window, over the real
+// Controller on the stand-in backend and the stand-in engine.
+Item {
+    id: root
 
-    readonly property alias bindingHandlersId: handlers
-    property var toasts: []
-    property int proxyListShown: 0
-
-    function showToast(type, text) {
-        toasts.push({ type: type, text: text });
-        tipsRectId.tipType = type;
-        tipsRectId.text = text;
+    MainWindowHost {
+        id: host
+        windowWidth: 1400
+        windowHeight: 900
     }
-    function showProxyList() {
-        proxyListShown += 1;
-    }
-
-    BindingHandlers {
-        id: handlers
-    }
-    BindingButtons {
-        id: buttons
-        parent: win.rightRectId
-        anchors.right: parent.right
-        anchors.rightMargin: 20
-        y: 72
-    }
+    readonly property var win: host.window
+    readonly property var handlers: host.part("bindingHandlers")
+    readonly property var buttons: host.part("bindingButtons")
 
     SignalSpy {
         id: sureSpy
@@ -61,7 +43,7 @@ MainWindowHarness {
     TestCase {
         id: test
         name: "PortDialogs"
-        when: windowShown
+        when: windowShown && host.ready
 
         property var line: null
         property int port: 0
@@ -71,10 +53,11 @@ MainWindowHarness {
             if (Controller.getIsLogin())
                 return;
             Standin.signIn();
-            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            tryVerify(host.signedInAndSettled, 20000);
         }
 
         function initTestCase() {
+            host.loader2Id.source = "";
             signIn();
             verify(Standin.startEngine(5), "the stand-in engine is ready");
             // The frees' answers are the tests' own (each dialog's text follows its answer).
@@ -110,26 +93,23 @@ MainWindowHarness {
 
         function init() {
             Standin.silenceNext("/api/return_ip");
-            win.clearCalls();
-            win.callResults = {};
-            win.toasts = [];
+            host.clearToasts();
             win.tips = "";
-            win.loader2Id.source = "";
-            win.loader4Id.source = "";
-            win.mainFrameId.enabled = true;
+            host.loader2Id.source = "";
+            host.loader4Id.source = "";
+            host.mainFrameId.enabled = true;
             win.currentLanguage = 0;
-            win.proxyListShown = 0;
             handlers.dialogFrees = [];
         }
 
         function open(source) {
-            win.loader2Id.source = source;
-            tryVerify(function() { return win.loader2Id.status === Loader.Ready; });
-            return win.loader2Id.item;
+            host.loader2Id.source = source;
+            tryVerify(function() { return host.loader2Id.status === Loader.Ready; });
+            return host.loader2Id.item;
         }
 
         function child(name) {
-            return findChild(win.loader2Id.item, name);
+            return findChild(host.loader2Id.item, name);
         }
 
         // Runs make(now) until the clock did not move on meanwhile, so that an age of
@@ -140,8 +120,7 @@ MainWindowHarness {
                 var result = make(before);
                 if (Controller.getCurrentTime() === before)
                     return result;
-                win.loader2Id.source = "";
-                win.clearCalls();
+                host.loader2Id.source = "";
             }
             fail("the clock kept moving");
         }
@@ -181,7 +160,7 @@ MainWindowHarness {
                 Standin.refuseNext("/v2/get_line_list", 1, "no lines for this test");
             open("qrc:/TipsBatch.qml");
             mouseClick(child(data.button));
-            compare(String(win.loader2Id.source), "");
+            compare(String(host.loader2Id.source), "");
             compare(sureSpy.count, data.calls);
             // A confirmed batch runs to its end before the next case.
             if (data.calls > 0) {
@@ -191,7 +170,7 @@ MainWindowHarness {
                 // The refused list, then the fresh one the end of the batch asks for.
                 tryCompare(lineSpy, "count", 2, 20000);
             }
-            compare(String(win.loader4Id.source), "");
+            compare(String(host.loader4Id.source), "");
         }
 
         function test_tipsBuy_data() {
@@ -205,19 +184,19 @@ MainWindowHarness {
             open("qrc:/TipsBuy.qml");
             compare(child("buyText").text, "Rotating residential proxies has been used up, please renew.");
             mouseClick(child(data.button));
-            compare(String(win.loader2Id.source), "");
+            compare(String(host.loader2Id.source), "");
             compare(Standin.openedUrls().length, data.opened);
         }
 
         // Our own spinner decodes and turns.
         function test_batchOverlay() {
-            win.loader4Id.source = "qrc:/BatchBindTips.qml";
-            tryVerify(function() { return win.loader4Id.status === Loader.Ready; });
-            var spinner = findChild(win.loader4Id.item, "spinner");
+            host.loader4Id.source = "qrc:/BatchBindTips.qml";
+            tryVerify(function() { return host.loader4Id.status === Loader.Ready; });
+            var spinner = findChild(host.loader4Id.item, "spinner");
             tryCompare(spinner, "status", AnimatedImage.Ready);
             verify(spinner.frameCount > 1);
             verify(spinner.playing);
-            compare(Qt.colorEqual(win.loader4Id.item.color, Qt.rgba(0, 0, 0, 77 / 255)), true);
+            compare(Qt.colorEqual(host.loader4Id.item.color, Qt.rgba(0, 0, 0, 77 / 255)), true);
         }
 
         // ---- the return review ----------------------------------------------------------
@@ -264,8 +243,9 @@ MainWindowHarness {
                 compare(Standin.lastField("/api/return_ip", "ip"), "10.7.0.9");
             }
             if (data.request === "checkPortStatus") {
-                tryVerify(function() { return checksSent().length === checksBefore + 1; }, 10000);
-                compare(checksSent()[checksBefore].port, "7");
+                // (A review opened again when the clock moved sent a check of its own.)
+                tryVerify(function() { return checksSent().length > checksBefore; }, 10000);
+                compare(checksSent()[checksSent().length - 1].port, "7");
             } else {
                 compare(checksSent().length, checksBefore);
             }
@@ -322,7 +302,7 @@ MainWindowHarness {
                 Controller.getUserIpNumsStatus(true, "");
             else
                 Controller[data.signal]();
-            compare(win.loader2Id.item, review, "the review stays");
+            compare(host.loader2Id.item, review, "the review stays");
             compare(review.phase, data.phase);
             if (data.phase === "success") {
                 compare(child("resultTitle").text, "Application success!");
@@ -334,7 +314,7 @@ MainWindowHarness {
             compare(win.tips, "", "the main window adds no tips");
             if (data.phase !== "waiting") {
                 mouseClick(child("okButton"));
-                compare(String(win.loader2Id.source), "");
+                compare(String(host.loader2Id.source), "");
             }
         }
 
@@ -377,9 +357,11 @@ MainWindowHarness {
             // loaded machine), so it goes a minute inside first.
             if (data.op === "return")
                 line.qBindTime = Controller.getCurrentTime() - test.window + 60;
+            host.staticTabId.checked = true;
+            findChild(host.rotatingPages, "todayListTab").checked = true;
             mouseClick(findChild(row, "operateButton"));
             if (data.op === "return") {
-                tryVerify(function() { return String(win.loader2Id.source) === "qrc:/ReturnIP.qml"; });
+                tryVerify(function() { return String(host.loader2Id.source) === "qrc:/ReturnIP.qml"; });
                 compare(win.selectIpForReturn, line.qIp);
                 compare(win.selectReplyBindPort, port);
                 compare(win.selecltBindTimeForReturn, line.qBindTime);
@@ -388,11 +370,12 @@ MainWindowHarness {
                     return sent.length > 0 && Number(sent[sent.length - 1].port) === port;
                 }, 10000);
             } else if (data.op === "rebind") {
-                compare(String(win.loader2Id.source), "");
-                compare(win.proxyListShown, 1);
-                compare(win.rotatingTabId.checked, true);
+                compare(String(host.loader2Id.source), "");
+                // The main window's Proxy List page.
+                compare(host.rotatingTabId.checked, true);
+                compare(findChild(host.rotatingPages, "proxyListTab").checked, true);
             } else {
-                compare(String(win.loader2Id.source), "qrc:/InvalidS5.qml");
+                compare(String(host.loader2Id.source), "qrc:/InvalidS5.qml");
             }
             line.qOnLine = true;
             line.qInvalidTime = 0;
@@ -417,10 +400,10 @@ MainWindowHarness {
             }, 10000, "the free reaches the engine");
             mouseClick(child("freeAllButton"));
             compare(Standin.postedTo("/api/free_port"), some + 1);
-            compare(win.toasts.length, 0, "no success before the answer");
+            compare(host.toasts.length, 0, "no success before the answer");
             Controller.freeOnePortStatus(true, "");
             Controller.freeOnePortStatus(true, "");
-            compare(win.toasts, [{ type: 1, text: "Free Success!" },
+            compare(host.toasts, [{ type: 1, text: "Free Success!" },
                                  { type: 1, text: "Free all invalid port success!" }]);
             line.qOnLine = true;
             line.qInvalidTime = 0;
@@ -467,7 +450,7 @@ MainWindowHarness {
             compare(findChild(free, "bindIp").text, "");
             var used = findChild(dialog, "forward_" + port);
             mouseClick(findChild(used, "copyButton"));
-            compare(win.toasts, [{ type: 1, text: "Copy Success!" }]);
+            compare(host.toasts, [{ type: 1, text: "Copy Success!" }]);
             var one = Standin.postedTo("/api/del_port_session");
             var all = Standin.postedTo("/api/freed_proxy_port");
             mouseClick(findChild(used, "freeButton"));
@@ -475,11 +458,11 @@ MainWindowHarness {
             mouseClick(child("freeAllButton"));
             compare(Standin.postedTo("/api/freed_proxy_port"), all + 1);
             mouseClick(child("copyAllButton"));
-            compare(win.toasts.length, 2);
-            compare(win.toasts[1], { type: 1, text: "Copy All Success!" });
+            compare(host.toasts.length, 2);
+            compare(host.toasts[1], { type: 1, text: "Copy All Success!" });
             Controller.freePortStatus(true, "");
             Controller.freeOnePortStatus(true, "");
-            compare(win.toasts.slice(2), [{ type: 1, text: "Free All Success!" },
+            compare(host.toasts.slice(2), [{ type: 1, text: "Free All Success!" },
                                          { type: 1, text: "Free Success!" }]);
         }
 
@@ -501,15 +484,15 @@ MainWindowHarness {
             Standin.setIsStart(data.started);
             mouseClick(findChild(buttons, data.button));
             Standin.setIsStart(true);
-            compare(String(win.loader2Id.source), data.source);
-            compare(win.mainFrameId.enabled, data.frame);
-            compare(win.toasts.length, data.toast === "" ? 0 : 1);
+            compare(String(host.loader2Id.source), data.source);
+            compare(host.mainFrameId.enabled, data.frame);
+            compare(host.toasts.length, data.toast === "" ? 0 : 1);
             if (data.toast !== "")
-                compare(win.toasts[0], { type: 0, text: data.toast });
+                compare(host.toasts[0], { type: 0, text: data.toast });
             if (data.source !== "") {
-                findChild(win.loader2Id.item, "closeButton");
-                win.loader2Id.item.close();
-                compare(win.mainFrameId.enabled, true);
+                findChild(host.loader2Id.item, "closeButton");
+                host.loader2Id.item.close();
+                compare(host.mainFrameId.enabled, true);
             }
         }
 
@@ -544,8 +527,8 @@ MainWindowHarness {
                 tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
             }
             mouseClick(findChild(buttons, data.button));
-            compare(String(win.loader2Id.source), "qrc:/Login.qml");
-            compare(win.toasts, [{ type: 0, text: "Please log in first!" }]);
+            compare(String(host.loader2Id.source), "qrc:/Login.qml");
+            compare(host.toasts, [{ type: 0, text: "Please log in first!" }]);
         }
     }
 }

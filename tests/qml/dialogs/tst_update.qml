@@ -6,8 +6,7 @@ import KivStandin 1.0
 
 // The Update dialog over (forced, needed, asked by the user) and the ways it ends: the
 // buttons and text it shows, the start-up requests that follow it (the stand-in's
-// recording and the recorded calls of parts still to come), the user's flag it ends,
-// and the progress bar.
+// recording), the user's flag it ends, and the progress bar.
 MainWindowHarness {
     id: mainWindow
 
@@ -34,8 +33,6 @@ MainWindowHarness {
             Standin.passDeadlinesWhenHeld(false);
             Standin.signOut();
             Standin.clearRequests();
-            mainWindow.clearCalls();
-            mainWindow.callResults = ({});
             mainWindow.loader3Id.source = "";
             mainWindow.isCheckByUser = false;
         }
@@ -49,7 +46,6 @@ MainWindowHarness {
             Standin.serveUpdate("not found");
             Standin.setUpdateStallTimeout(30000);
             Standin.signOut();
-            mainWindow.callResults = ({});
         }
 
         function part(dialog, name) {
@@ -103,9 +99,9 @@ MainWindowHarness {
             verify(part(dialog, "closeButton").visible);
             var notes = part(dialog, "notesText");
             if (row.needed) {
-                compare(notes.textFormat, Text.StyledText);
-                verify(notes.text.indexOf("Faster line lists") >= 0);
-                verify(notes.text.indexOf("<img") < 0, "no remote images");
+                // Plain text without the markup: nothing in it is fetched.
+                compare(notes.textFormat, Text.PlainText);
+                compare(notes.text, "Faster line lists");
             } else {
                 compare(notes.text, mainWindow.latest);
             }

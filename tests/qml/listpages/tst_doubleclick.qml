@@ -3,26 +3,20 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 
-// A window that has the program-proxy connect: a double click on a line calls it once,
-// only with the program proxy on, the engine started and a user signed in.
-MainWindowHarness {
-    id: win
-    width: 1400
-    height: 900
+// The real main window's program-proxy connect on a double click on a Proxy List line:
+// it runs once, only with the program proxy on, the engine started and a user signed in
+// (with no program listed it ends in the tips dialog that asks for one).
+Item {
+    id: root
 
-    property int connects: 0
-    function setPortSessionForProgram() {
-        connects += 1;
+    MainWindowHost {
+        id: host
+        windowWidth: 1400
+        windowHeight: 900
     }
-
-    RotatingListPages {
-        id: pages
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
-    }
+    readonly property var win: host.window
+    readonly property var pages: host.rotatingPages
 
     SignalSpy {
         id: lineSpy
@@ -32,7 +26,7 @@ MainWindowHarness {
 
     TestCase {
         name: "DoubleClick"
-        when: windowShown
+        when: windowShown && host.ready
 
         function test_doubleClick_data() {
             return [
@@ -46,8 +40,9 @@ MainWindowHarness {
         function test_doubleClick(data) {
             if (!Controller.getIsLogin()) {
                 Standin.signIn();
-                tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+                tryVerify(host.signedInAndSettled, 20000);
             }
+            host.loadingId.visible = false;
             if (pages.proxyTable.lines.length === 0) {
                 lineSpy.clear();
                 pages.sendLineList(3);
@@ -58,13 +53,22 @@ MainWindowHarness {
                 row = findChild(pages.proxyTable.view, "row_1");
                 return row !== null;
             });
+            var listed = Controller.getProcessInfoList();
+            for (var i = 0; i < listed.length; ++i) {
+                if (listed[i].qId >= 0)
+                    Controller.delPrograme(listed[i].qName);
+            }
             Standin.setIsOpenProgramFun(data.programFun);
             Standin.setIsStart(data.started);
-            win.connects = 0;
-            win.tipsRectId.text = "";
+            host.loader2Id.source = "";
+            win.tips = "";
+            host.tipsRectId.text = "";
             mouseDoubleClickSequence(row, 20, 10);
-            compare(win.connects, data.connects);
-            compare(win.tipsRectId.text, data.toast);
+            compare(host.dialog() === "qrc:/Tips.qml", data.connects === 1);
+            compare(win.tips, data.connects === 1
+                    ? "Failed to connect: Before connecting, please add the application." : "");
+            compare(host.tipsRectId.text, data.toast);
+            host.loader2Id.source = "";
             Standin.setIsStart(false);
         }
     }

@@ -3,21 +3,19 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 
-// The rotating list pages in the main window's place, over the real Controller on the
-// stand-in backend (demo account and catalogue), with the recording call().
-MainWindowHarness {
-    id: win
-    width: 1400
-    height: 900
+// The rotating list pages of the real main window, over the real Controller on the
+// stand-in backend (demo account and catalogue).
+Item {
+    id: root
 
-    RotatingListPages {
-        id: pages
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
+    MainWindowHost {
+        id: host
+        windowWidth: 1400
+        windowHeight: 900
     }
+    readonly property var win: host.window
+    readonly property var pages: host.rotatingPages
 
     SignalSpy {
         id: loginSpy
@@ -53,7 +51,7 @@ MainWindowHarness {
     TestCase {
         id: test
         name: "ProxyList"
-        when: windowShown
+        when: windowShown && host.ready
 
         readonly property string linePath: "/v2/get_line_list"
         readonly property var bar: pages.proxyListBar
@@ -64,7 +62,9 @@ MainWindowHarness {
                 return;
             loginSpy.clear();
             Standin.signIn();
-            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            tryVerify(host.signedInAndSettled, 20000);
+            // The window's switch asked for the Proxy List when the engine started.
+            host.loadingId.visible = false;
         }
 
         function signOut() {
@@ -143,11 +143,10 @@ MainWindowHarness {
         }
 
         function init() {
-            win.clearCalls();
-            win.loader2Id.source = "";
-            win.loader4Id.source = "";
-            win.loadingId.visible = false;
-            win.tipsRectId.text = "";
+            host.loader2Id.source = "";
+            host.loader4Id.source = "";
+            host.loadingId.visible = false;
+            host.tipsRectId.text = "";
             win.isAllList = true;
             win.isToday = false;
             win.isFavorite = false;
@@ -161,7 +160,7 @@ MainWindowHarness {
             Standin.setIsStart(false);
             Standin.setIsOpenProgramFun(false);
             Standin.setIsDisableIp(false);
-            win.rotatingTabId.checked = true;
+            host.rotatingTabId.checked = true;
             child(pages, "proxyListTab").checked = true;
         }
 
@@ -169,7 +168,7 @@ MainWindowHarness {
 
         function tab(name) {
             var item = child(pages, name);
-            return item !== null ? item : win[name];
+            return item !== null ? item : host[name];
         }
 
         // Each event from flags all true (so that "unchanged" shows): the five flags as
@@ -186,7 +185,7 @@ MainWindowHarness {
                 { tag: "sub-tab Auto Proxy", before: "proxyListTab", event: "autoProxyTab",
                   flags: [false, false, false, false, true], call: "getFavoriteProxyServerInfo" },
                 { tag: "sub-tab API Proxy", before: "proxyListTab", event: "apiProxyTab",
-                  flags: [true, true, false, false, true], call: "", seam: "refreshApiLink" },
+                  flags: [true, true, false, false, true], call: "", link: true },
                 { tag: "navigation Static", before: "rotatingTabId", event: "staticTabId",
                   flags: [true, false, false, true, true], call: "" },
                 { tag: "navigation Program Proxy", before: "rotatingTabId",
@@ -199,14 +198,16 @@ MainWindowHarness {
             ];
         }
         function test_flags(data) {
+            // The extraction link is built for a signed-in user only.
+            if (data.link)
+                signIn();
             tab(data.before).checked = true;
+            pages.apiProxyPage.linkInput.text = "";
             win.isAllList = true;
             win.isToday = true;
             win.isFavorite = true;
             win.isStatic = true;
             win.isPortAutoProxy = true;
-            win.clearCalls();
-            win.seamLog = [];
             // A marker that only a read of the favourites replaces.
             var marker = ["not read"];
             pages.favoriteLines = marker;
@@ -215,11 +216,10 @@ MainWindowHarness {
             compare(pages.todayPage.assignCount - todayAssigned, data.today === true ? 1 : 0);
             compare([win.isAllList, win.isToday, win.isFavorite, win.isStatic, win.isPortAutoProxy],
                     data.flags);
-            compare(win.callCount("getTodayProxyServerInfo"),
-                    data.call === "getTodayProxyServerInfo" ? 1 : 0);
             var unread = pages.favoriteLines.length === 1 && pages.favoriteLines[0] === "not read";
             compare(!unread, data.call === "getFavoriteProxyServerInfo");
-            compare(win.seamLog, data.seam === undefined ? [] : [data.seam]);
+            // The main window's refreshApiLink builds the extraction link again.
+            compare(pages.apiProxyPage.linkInput.text !== "", data.link === true);
         }
 
         // Back from the static page the flags follow the sub-tab that is checked.
@@ -234,9 +234,9 @@ MainWindowHarness {
         }
         function test_returnFromStaticPage(data) {
             child(pages, data.subTab).checked = true;
-            win.staticTabId.checked = true;
+            host.staticTabId.checked = true;
             compare([win.isToday, win.isFavorite, win.isStatic], [false, false, true]);
-            win.rotatingTabId.checked = true;
+            host.rotatingTabId.checked = true;
             compare([win.isAllList, win.isToday, win.isFavorite, win.isStatic, win.isPortAutoProxy],
                     data.flags);
         }
@@ -277,7 +277,6 @@ MainWindowHarness {
             bar.cityCombox.currentText = "Mun";
             bar.ispCombox.currentText = "Tel";
             bar.zipCombox.currentText = "80";
-            win.clearCalls();
             bar.countryCombox.choose(0, label);
             compare(bar.countryCombox.currentText, label);
             compare(bar.stateCombox.model, Controller.getStateNameList(label));
@@ -297,7 +296,6 @@ MainWindowHarness {
         function test_typeCountry() {
             loadAreaTree();
             loadIspZip();
-            win.clearCalls();
             bar.countryCombox.currentText = "ger";
             compare(bar.countryCombox.model, Controller.searchCountryNameList("ger"));
             verify(bar.countryCombox.model.indexOf("[DE] Germany") >= 0);
@@ -371,12 +369,12 @@ MainWindowHarness {
             signIn();
             bar.expanded = true;
             bar.startIpInput.input.forceActiveFocus();
-            keyClick(Qt.Key_Tab);
+            host.key(Qt.Key_Tab);
             verify(bar.endIpInput.input.activeFocus);
             var before = Standin.requestCount(linePath);
             lineSpy.clear();
-            keyClick(Qt.Key_Return);
-            verify(win.loadingId.visible);
+            host.key(Qt.Key_Return);
+            verify(host.loadingId.visible);
             lineSpy.wait(20000);
             compare(Standin.requestCount(linePath), before + 1);
         }
@@ -390,11 +388,10 @@ MainWindowHarness {
         function test_signedOutButtons(data) {
             signOut();
             mouseClick(child(bar, data.button));
-            compare(String(win.loader2Id.source), "qrc:/Login.qml");
-            compare(win.tipsRectId.text, "Please log in first!");
-            compare(win.tipsRectId.tipType, 0);
-            compare(win.callLog.length, 0);
-            verify(!win.loadingId.visible);
+            compare(String(host.loader2Id.source), "qrc:/Login.qml");
+            compare(host.tipsRectId.text, "Please log in first!");
+            compare(host.tipsRectId.tipType, 0);
+            verify(!host.loadingId.visible);
             verify(!pages.refreshBusy);
         }
 
@@ -438,10 +435,10 @@ MainWindowHarness {
             bar.endIpInput.text = data.end;
             lineSpy.clear();
             mouseClick(child(bar, "searchButton"));
-            verify(win.loadingId.visible);
+            verify(host.loadingId.visible);
             verify(pages.refreshBusy);
             lineSpy.wait(20000);
-            verify(!win.loadingId.visible);
+            verify(!host.loadingId.visible);
             verify(!pages.refreshBusy);
             var sent = Standin.lastFields(linePath);
             for (var key in data.fields)
@@ -454,19 +451,17 @@ MainWindowHarness {
             bar.countryCombox.currentText = "ger";
             bar.startIpInput.text = "10.0.0.1";
             win.isToday = true;
-            win.clearCalls();
             var byIp = Standin.postedTo("/v2/get_today_info");
             var byTraffic = Standin.postedTo("/api/get_today_info");
             mouseClick(child(bar, "clearButton"));
             compare(bar.filters(), ["", "", "", "", "", "", ""]);
             // The four today types, "0" and "1" by IP count, "3" and "4" by traffic.
-            compare(win.callLog, []);
             compare(Standin.postedTo("/v2/get_today_info") - byIp, 2);
             compare(Standin.postedTo("/api/get_today_info") - byTraffic, 2);
-            verify(win.loadingId.visible);
+            verify(host.loadingId.visible);
         }
 
-        // A part still to come goes through call(); a built one straight to the service.
+        // Refresh reloads the list of the page flags straight from the service.
         function test_reloadByFlags_data() {
             return [
                 { tag: "favourite", favorite: true, isStaticPage: false,
@@ -478,12 +473,10 @@ MainWindowHarness {
             signIn();
             win.isFavorite = data.favorite;
             win.isStatic = data.isStaticPage;
-            win.clearCalls();
             var posted = Standin.postedTo(data.path);
             mouseClick(child(bar, "refreshButton"));
-            compare(win.callLog, []);
             compare(Standin.postedTo(data.path), posted + 1);
-            verify(win.loadingId.visible);
+            verify(host.loadingId.visible);
             verify(!pages.refreshBusy);
         }
 
@@ -492,9 +485,8 @@ MainWindowHarness {
             bar.cityCombox.currentText = "x";
             mouseClick(child(bar, "clearButton"));
             compare(bar.cityCombox.currentText, "");
-            compare(win.callLog.length, 0);
-            verify(!win.loadingId.visible);
-            compare(String(win.loader2Id.source), "");
+            verify(!host.loadingId.visible);
+            compare(String(host.loader2Id.source), "");
         }
 
         // ---- sorting --------------------------------------------------------------------
@@ -652,14 +644,14 @@ MainWindowHarness {
             var before = Standin.requestCount(linePath);
             pages.refreshBusy = data.busy;
             if (data.batch)
-                win.loader4Id.source = "qrc:/BatchBindTips.qml";
+                host.loader4Id.source = "qrc:/BatchBindTips.qml";
             lineSpy.clear();
             pages.refreshTimer.triggered();
-            verify(!win.loadingId.visible);
+            verify(!host.loadingId.visible);
             compare(pages.refreshBusy, data.busy || data.sends);
             if (data.sends)
                 lineSpy.wait(20000);
-            win.loader4Id.source = "";
+            host.loader4Id.source = "";
             // One request of the test's own.
             signIn();
             fetchLines(5);
@@ -670,12 +662,12 @@ MainWindowHarness {
         function test_failedStatusAllowsTheNextTick() {
             signIn();
             pages.refreshBusy = true;
-            win.loadingId.visible = true;
+            host.loadingId.visible = true;
             Controller.getLineListStatus(false, false, "the server cannot be reached");
             verify(!pages.refreshBusy);
-            verify(!win.loadingId.visible);
+            verify(!host.loadingId.visible);
             compare(win.tips, "the server cannot be reached");
-            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            compare(String(host.loader2Id.source), "qrc:/Tips.qml");
             var before = Standin.requestCount(linePath);
             lineSpy.clear();
             pages.refreshTimer.triggered();
@@ -701,6 +693,45 @@ MainWindowHarness {
             lineSpy.wait(20000);
         }
 
+        // The "Show" box is below the Proxy List, Today List and Favorite List, and its
+        // choice there counts for all three.
+        function test_showBoxOnUserTabs_data() {
+            return [
+                { tag: "Proxy List", tab: "proxyListTab", shown: true },
+                { tag: "Today List", tab: "todayListTab", shown: true },
+                { tag: "Favorite List", tab: "favoriteListTab", shown: true },
+                { tag: "Auto Proxy", tab: "autoProxyTab", shown: false },
+                { tag: "API Proxy", tab: "apiProxyTab", shown: false }
+            ];
+        }
+        function test_showBoxOnUserTabs(data) {
+            signIn();
+            child(pages, data.tab).checked = true;
+            var box = child(pages, "showNumber");
+            compare(child(pages, "showRow").visible, data.shown);
+            if (!data.shown)
+                return;
+            // Inside the window, below the sub-tab's table.
+            var at = box.mapToItem(host.mainFrameId, 0, box.height);
+            verify(at.y <= host.mainFrameId.height, "inside the window");
+            var table = data.tab === "todayListTab" ? pages.todayPage.table
+                      : data.tab === "favoriteListTab" ? pages.favoritePage.table : pages.proxyTable;
+            verify(table.mapToItem(host.mainFrameId, 0, table.height).y
+                   <= box.mapToItem(host.mainFrameId, 0, 0).y, "below the table");
+            lineSpy.clear();
+            var todayAssigned = pages.todayPage.assignCount;
+            box.choose(1, "200");
+            compare(win.getLineNum, 200);
+            compare(Controller.getShowNumber(), 200);
+            compare(pages.todayPage.assignCount, todayAssigned + 1);
+            lineSpy.wait(20000);
+            compare(Standin.lastFields(linePath).num, "200");
+            lineSpy.clear();
+            box.choose(0, "100");
+            lineSpy.wait(20000);
+            child(pages, "proxyListTab").checked = true;
+        }
+
         // ---- the table ------------------------------------------------------------------
 
         function test_linesAndCells() {
@@ -719,7 +750,7 @@ MainWindowHarness {
             compare(cell(0, "isp").text, "Demo Broadband");
             compare(cell(0, "country").text, "US");
             compare(cell(0, "ip").text, Controller.getProxyServerInfo()[0].qHideIp);
-            compare(win.tipsRectId.text, "Get proxy list success!");
+            compare(host.tipsRectId.text, "Get proxy list success!");
             // Follows the area rule.
             mouseClick(rowItem(1), 20, 10, Qt.LeftButton);
             compare(win.selectArea, "US-random-random");
@@ -748,10 +779,10 @@ MainWindowHarness {
             Standin.setIsStart(data.started);
             Standin.setIsDisableIp(data.disabled);
             win.selectIndex = 0;
-            win.tipsRectId.text = "";
+            host.tipsRectId.text = "";
             mouseClick(rowItem(3), 20, 10, Qt.RightButton);
-            compare(win.tipsRectId.text, data.toast);
-            compare(win.tipsRectId.tipType, 0);
+            compare(host.tipsRectId.text, data.toast);
+            compare(host.tipsRectId.tipType, 0);
             compare(win.selectIndex, 3);
             compare(table.view.currentIndex, 3);
             verify(!pages.rowMenu.opened);
@@ -767,7 +798,7 @@ MainWindowHarness {
             verify(!pages.rowMenu.opened);
             mouseClick(row, row.width - 5, 10, Qt.RightButton);
             verify(pages.rowMenu.opened);
-            verify(pages.rowMenu.x + pages.rowMenu.width <= win.rightRectId.width - 10);
+            verify(pages.rowMenu.x + pages.rowMenu.width <= host.rightRectId.width - 10);
             pages.rowMenu.close();
             Standin.setIsStart(false);
         }
@@ -860,7 +891,7 @@ MainWindowHarness {
             compare(bar.stateCombox.model, Controller.searchStateNameList("", ""));
             compare(bar.cityCombox.model, Controller.searchCityNameList("", "", ""));
             Controller.getAreaListStatus(false, "");
-            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            compare(String(host.loader2Id.source), "qrc:/Tips.qml");
             compare(win.tips, "");
         }
     }

@@ -128,7 +128,7 @@ MainWindowHarness {
         // The guide lies over an open Login dialog and takes the clicks meant for it:
         // "Jump Over" of the first step lies over the dialog's box.
         function test_aboveLogin() {
-            harness.openLogin();
+            harness.loader2Id.source = "qrc:/Login.qml";
             tryVerify(function() { return harness.loader2Id.item !== null; });
             showAt(0);
             verify(guide.z > harness.loader2Id.z);

@@ -4,30 +4,21 @@ import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
 import Qt.labs.platform 1.1 as Platform
-import "qrc:/"
+import KivTools 1.0
 
-// The Program Proxy page in the main window's place, over the real Controller on the
-// stand-in backend, with the recording call(): the grid and its menu, Stop Proxy, the
-// rotation's Start and Stop, the user agents and the mirrored settings.
-MainWindowHarness {
-    id: win
-    width: 1400
-    height: 900
+// The Program Proxy page of the real main window, over the real Controller on the
+// stand-in backend: the grid and its menu, Stop Proxy, the rotation's Start and Stop, the
+// user agents and their Copy, the mirrored settings, and the tips dialog the page opens.
+Item {
+    id: root
 
-    property string timeZoneText: "default"
-    // Every toast shown, as { type, text }.
-    property var toasts: []
-
-    function showToast(type, text) {
-        toasts.push({ type: type, text: text });
+    MainWindowHost {
+        id: host
+        windowWidth: 1400
+        windowHeight: 900
     }
-
-    ProgramPage {
-        id: page
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
-    }
+    readonly property var win: host.window
+    readonly property var page: host.programPage
 
     SignalSpy {
         id: startSpy
@@ -48,22 +39,22 @@ MainWindowHarness {
     TestCase {
         id: test
         name: "ProgramPage"
-        when: windowShown
+        when: windowShown && host.ready
 
         function initTestCase() {
+            Standin.setIsOpenProgramFun(true);
             Standin.signIn();
-            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            tryVerify(host.signedInAndSettled, 20000);
             Standin.setIsStart(true);
         }
 
         function init() {
-            win.clearCalls();
-            win.callResults = {};
-            win.toasts = [];
+            host.loader2Id.source = "";
+            host.clearToasts();
             win.tips = "";
             win.tipsType = 0;
-            win.loader2Id.source = "";
             win.timeZoneText = "default";
+            host.programProxyTabId.checked = true;
             Standin.setIsDriverRun(false);
             Standin.clearLog();
             page.programTab.checked = true;
@@ -122,9 +113,9 @@ MainWindowHarness {
                 Standin.signOut();
             Standin.setIsStart(data.start);
             page.tileClicked(page.programs[0], data.right, page.width - 20, 100);
-            compare(win.toasts.length, data.toast === "" ? 0 : 1);
+            compare(host.toasts.length, data.toast === "" ? 0 : 1);
             if (data.toast !== "")
-                compare(win.toasts[0], { type: 0, text: data.toast });
+                compare(host.toasts[0], { type: 0, text: data.toast });
             compare(page.programMenu.opened || page.programMenu.visible, data.menu);
             compare(win.selectProgramName, data.selected);
             if (data.menu) {
@@ -216,9 +207,9 @@ MainWindowHarness {
             win.selectProgramPath = data.name === "true" ? "/bin/true" : "/opt/firefox/firefox";
             win.selectProgramPram = "-P x";
             page.runSelected();
-            compare(win.toasts.length, data.toast ? 1 : 0);
+            compare(host.toasts.length, data.toast ? 1 : 0);
             if (data.toast)
-                compare(win.toasts[0], { type: 0, text: "Before running the app, you need to make a program proxy connection first!" });
+                compare(host.toasts[0], { type: 0, text: "Before running the app, you need to make a program proxy connection first!" });
             // Firefox goes through the browser tools, which start the path with its options.
             compare(Standin.logContains("startProgramByName name = /opt/firefox/firefox:-P x"),
                     data.firefox);
@@ -230,11 +221,11 @@ MainWindowHarness {
             win.selectProgramName = "true";
             win.selectProgramPram = "";
             find("launchOptionsEntry").clicked();
-            compare(String(win.loader2Id.source), "qrc:/SetLaunchOptions.qml");
-            var input = findChild(win.loader2Id.item, "launchOptionsInput");
+            compare(String(host.loader2Id.source), "qrc:/SetLaunchOptions.qml");
+            var input = findChild(host.loader2Id.item, "launchOptionsInput");
             input.text = "--a \"b c\"";
-            mouseClick(findChild(win.loader2Id.item, "okButton"));
-            compare(String(win.loader2Id.source), "");
+            mouseClick(findChild(host.loader2Id.item, "okButton"));
+            compare(String(host.loader2Id.source), "");
             compare(Controller.getProcessInfoList()[0].qParm, "--a \"b c\"");
         }
 
@@ -263,10 +254,11 @@ MainWindowHarness {
                 clearedSpy.wait(10000);
             compare(clearedSpy.count, data.driver && data.result ? 1 : 0);
             compare(win.tips, data.tips);
-            compare(String(win.loader2Id.source), data.tips === "" ? "" : "qrc:/Tips.qml");
-            compare(win.toasts.length, data.toast === "" ? 0 : 1);
+            compare(String(host.loader2Id.source), data.tips === "" ? "" : "qrc:/Tips.qml");
+            // The page's toast; the deletion's own message may follow it.
+            compare(host.toasts.length === 0, data.toast === "");
             if (data.toast !== "")
-                compare(win.toasts[0], { type: 1, text: data.toast });
+                compare(host.toasts[0], { type: 1, text: data.toast });
         }
 
         // ---- the header -----------------------------------------------------------------
@@ -320,7 +312,7 @@ MainWindowHarness {
             mouseClick(find("startAutoProxyButton"));
             compare(win.tipsType, 1);
             compare(win.tips, "Failed to connect: Before connecting, please add the application.");
-            compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+            compare(String(host.loader2Id.source), "qrc:/Tips.qml");
             compare(startSpy.count, 0);
             compare(page.autoProxyRunning, false);
         }
@@ -351,9 +343,32 @@ MainWindowHarness {
             verify(find("startAutoProxyButton").visible);
         }
 
+        // The history's bind times are written again after a time-zone change.
+        function test_historyTimeFollowsTheZone() {
+            page.autoProxyTab.checked = true;
+            Tools.setLocalTimeZone("UTC");
+            Controller.timeZoneChanged();
+            // 2026-01-01 00:00 UTC.
+            page.historyLines = Standin.makeLines([{ qIp: "10.1.2.3", qCountry: "US",
+                                                     qBindTime: 1767225600, qOnLine: true }]);
+            var list = find("historyList");
+            var shown = function(text) {
+                return Tools.findChildren(list, "historyCell").some(function(c) {
+                    return c.text === text;
+                });
+            };
+            tryVerify(function() { return shown("01-01 00:00"); });
+            Tools.setLocalTimeZone("Asia/Tokyo");
+            Controller.timeZoneChanged();
+            tryVerify(function() { return shown("01-01 09:00"); });
+            Tools.setLocalTimeZone("");
+            Controller.timeZoneChanged();
+            page.historyLines = [];
+        }
+
         function test_failedRotationReply() {
             Controller.getLineListForAutoStatus(false, "");
-            compare(win.toasts, [{ type: 0, text: "Get proxy list fail!" }]);
+            compare(host.toasts, [{ type: 0, text: "Get proxy list fail!" }]);
         }
 
         // A chosen country and "Clear filters" are stored as typed ones are.
@@ -440,6 +455,58 @@ MainWindowHarness {
             page.userAgents = [Controller];
             Controller.useragentStatus(data.status);
             compare(page.userAgents, Controller.getUserAgentList());
+        }
+
+        // A row's "Copy" puts its user agent on the system clipboard.
+        function test_copyUserAgent() {
+            page.userAgentTab.checked = true;
+            page.userAgents = [{ qId: 1, qTag: "chrome", qUseragent: "Mozilla/5.0 (Test) One" },
+                               { qId: 2, qTag: "firefox", qUseragent: "Mozilla/5.0 (Test) Two" }];
+            Tools.setClipboardText("before");
+            var list = find("userAgentList");
+            tryVerify(function() { return Tools.findChildren(list, "copyUserAgent").length === 2; });
+            var copies = Tools.findChildren(list, "copyUserAgent");
+            mouseClick(copies[1]);
+            compare(Tools.clipboardText(), "Mozilla/5.0 (Test) Two");
+            compare(host.toasts, [{ type: 1, text: "Copy Success!" }]);
+            page.userAgents = [];
+        }
+
+        // The jump of "Start Auto Proxy"'s refusal to the Program Proxy tab ends with its
+        // dialog, however that closes: a later, unrelated tips dialog's OK stays where it is.
+        function test_refusalJumpEndsWithItsDialog_data() {
+            return [
+                { tag: "OK", close: "ok", jumped: true },
+                { tag: "Esc", close: "esc", jumped: false },
+                { tag: "close button", close: "button", jumped: false },
+                { tag: "another dialog", close: "replaced", jumped: false }
+            ];
+        }
+        function test_refusalJumpEndsWithItsDialog(data) {
+            page.autoProxyTab.checked = true;
+            mouseClick(find("startAutoProxyButton"));
+            compare(host.dialog(), "qrc:/Tips.qml");
+            compare(win.tipsType, 1);
+            host.settingTabId.checked = true;
+            var dialog = host.loader2Id.item;
+            if (data.close === "ok")
+                mouseClick(findChild(dialog, "okButton"));
+            else if (data.close === "esc")
+                verify(host.key(Qt.Key_Escape));
+            else if (data.close === "button")
+                mouseClick(findChild(dialog, "closeButton"));
+            else
+                host.loader2Id.source = "qrc:/Login.qml";
+            compare(host.programProxyTabId.checked, data.jumped);
+            compare(win.tipsType, 0);
+
+            host.settingTabId.checked = true;
+            host.loader2Id.source = "";
+            win.showTips("An unrelated message");
+            mouseClick(findChild(host.loader2Id.item, "okButton"));
+            compare(host.dialog(), "");
+            verify(host.settingTabId.checked);
+            verify(!host.programProxyTabId.checked);
         }
 
         // ---- settings -------------------------------------------------------------------

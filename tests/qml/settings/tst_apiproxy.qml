@@ -3,22 +3,20 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 
-// The extraction-link page in the main window's place, over the real Controller on the
-// stand-in backend: what each control builds, when the link is built again, and what a
-// signed-out user gets.
-MainWindowHarness {
-    id: win
-    width: 1600
-    height: 900
+// The extraction-link page ("API Proxy") of the real main window, over the real
+// Controller on the stand-in backend: what each control builds, when the link is built
+// again, and what a signed-out user gets.
+Item {
+    id: root
 
-    ApiProxyPage {
-        id: page
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
+    MainWindowHost {
+        id: host
+        windowWidth: 1600
+        windowHeight: 900
     }
+    readonly property var win: host.window
+    readonly property var page: host.rotatingPages ? host.rotatingPages.apiProxyPage : null
 
     SignalSpy {
         id: loginSpy
@@ -28,13 +26,13 @@ MainWindowHarness {
 
     TestCase {
         name: "ApiProxyPage"
-        when: windowShown
+        when: windowShown && host.ready
 
         function signIn() {
             if (Controller.getIsLogin())
                 return;
             Standin.signIn();
-            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            tryVerify(host.signedInAndSettled, 20000);
         }
 
         function signOut() {
@@ -61,8 +59,10 @@ MainWindowHarness {
         }
 
         function init() {
-            win.loader2Id.source = "";
-            win.tipsRectId.text = "";
+            host.rotatingTabId.checked = true;
+            findChild(host.rotatingPages, "apiProxyTab").checked = true;
+            host.loader2Id.source = "";
+            host.tipsRectId.text = "";
             page.cascade.clear();
             page.linkInput.text = "";
             Standin.clearOpenedUrls();
@@ -96,7 +96,7 @@ MainWindowHarness {
             compare(page.numberInput.text, row.wantNum);
             compare(page.portInput.text, row.wantPort);
             compare(page.linkInput.input.cursorPosition, 0);
-            compare(win.tipsRectId.text, "API link generated successfully!");
+            compare(host.tipsRectId.text, "API link generated successfully!");
             verify(String(page.linkInput.text).indexOf("/api/batch_get_ip?") > 0);
         }
 
@@ -128,11 +128,11 @@ MainWindowHarness {
             page.numberInput.text = "1";
             page.portInput.text = "40000";
             page.linkInput.text = "";
-            win.tipsRectId.text = "";
+            host.tipsRectId.text = "";
             row.act();
             verify(page.linkInput.text !== "", "the link was built again");
             compare(query(page.linkInput.text)[row.key], row.want);
-            compare(win.tipsRectId.text, "");
+            compare(host.tipsRectId.text, "");
         }
 
         function test_sendLocalPortShowsPort() {
@@ -164,11 +164,11 @@ MainWindowHarness {
             page.linkInput.text = "http://127.0.0.1:1/api/batch_get_ip?num=1";
             mouseClick(button(row.button));
             if (row.login) {
-                compare(String(win.loader2Id.source), "qrc:/Login.qml");
-                compare(win.tipsRectId.text, "Please log in first!");
+                compare(String(host.loader2Id.source), "qrc:/Login.qml");
+                compare(host.tipsRectId.text, "Please log in first!");
             } else {
-                compare(String(win.loader2Id.source), "");
-                compare(win.tipsRectId.text, "");
+                compare(String(host.loader2Id.source), "");
+                compare(host.tipsRectId.text, "");
                 compare(page.linkInput.text, "http://127.0.0.1:1/api/batch_get_ip?num=1");
             }
             compare(Standin.openedUrls().length, 0);
@@ -199,8 +199,8 @@ MainWindowHarness {
             signIn();
             mouseClick(button("generateLinkButton"));
             mouseClick(button("copyLinkButton"));
-            compare(win.tipsRectId.text, "API link copied successfully!");
-            compare(String(win.loader2Id.source), "");
+            compare(host.tipsRectId.text, "API link copied successfully!");
+            compare(String(host.loader2Id.source), "");
         }
 
         // The example follows the language: the English text for 0, the Chinese for others.

@@ -3,25 +3,21 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 
-// The port automatic-proxy page beside the extraction-link page, over the real Controller
-// on the stand-in backend and the stand-in engine, which records the extraction calls.
-MainWindowHarness {
-    id: win
-    width: 1600
-    height: 900
+// The port automatic-proxy page ("Auto Proxy") beside the extraction-link page of the real
+// main window, over the real Controller on the stand-in backend and the stand-in engine,
+// which records the extraction calls.
+Item {
+    id: root
 
-    AutoProxyPage {
-        id: page
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
+    MainWindowHost {
+        id: host
+        windowWidth: 1600
+        windowHeight: 900
     }
-    ApiProxyPage {
-        id: apiPage
-        visible: false
-    }
+    readonly property var win: host.window
+    readonly property var page: host.rotatingPages ? host.rotatingPages.autoProxyPage : null
+    readonly property var apiPage: host.rotatingPages ? host.rotatingPages.apiProxyPage : null
 
     SignalSpy {
         id: jsonErrorSpy
@@ -36,7 +32,7 @@ MainWindowHarness {
 
     TestCase {
         name: "AutoProxyPage"
-        when: windowShown
+        when: windowShown && host.ready
 
         readonly property string extractPath: "/api/batch_get_ip"
 
@@ -44,7 +40,7 @@ MainWindowHarness {
             if (Controller.getIsLogin())
                 return;
             Standin.signIn();
-            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            tryVerify(host.signedInAndSettled, 20000);
         }
 
         function signOut() {
@@ -70,15 +66,17 @@ MainWindowHarness {
         function typeInto(edit, keys) {
             edit.input.forceActiveFocus();
             edit.input.selectAll();
-            keyClick(Qt.Key_Backspace);
+            host.key(Qt.Key_Backspace);
             for (var i = 0; i < keys.length; ++i)
-                keyClick(keys.charAt(i));
+                host.key(keys.charAt(i));
         }
 
         function init() {
-            win.loader2Id.source = "";
+            host.rotatingTabId.checked = true;
+            findChild(host.rotatingPages, "autoProxyTab").checked = true;
+            host.loader2Id.source = "";
             win.tips = "";
-            win.tipsRectId.text = "";
+            host.tipsRectId.text = "";
             jsonErrorSpy.clear();
             if (page.running)
                 page.stop();
@@ -191,8 +189,8 @@ MainWindowHarness {
         function test_startSignedOut() {
             signOut();
             mouseClick(startButton());
-            compare(String(win.loader2Id.source), "qrc:/Login.qml");
-            compare(win.tipsRectId.text, "Please log in first!");
+            compare(String(host.loader2Id.source), "qrc:/Login.qml");
+            compare(host.tipsRectId.text, "Please log in first!");
             verify(!page.running);
             compare(jsonErrorSpy.count, 0);
         }
@@ -260,7 +258,7 @@ MainWindowHarness {
             compare(page.running, row.running);
             Controller.autoProxyPortNoIP();
             compare(win.tips, row.tips);
-            compare(String(win.loader2Id.source), row.running ? "qrc:/Tips.qml" : "");
+            compare(String(host.loader2Id.source), row.running ? "qrc:/Tips.qml" : "");
             verify(!page.running);
             compare(startButton().btText, "Start Auto Proxy");
         }

@@ -3,32 +3,22 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
+import KivTools 1.0
 
-// The Setting tab in the main window's place, over the real Controller on the stand-in
-// backend, with the recording call() for the autostart entry (its owner answers through
-// call()).
-MainWindowHarness {
-    id: win
-    width: 1600
-    height: 900
+// The Setting tab of the real main window, over the real Controller on the stand-in
+// backend: the port range and its report, the region (and the extraction link it changes),
+// the billing mode, the autostart switch, the country limit and the freeze time.
+Item {
+    id: root
 
-    SettingPage {
-        id: page
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
+    MainWindowHost {
+        id: host
+        windowWidth: 1600
+        windowHeight: 900
     }
-    ApiProxyPage {
-        id: apiPage
-        visible: false
-    }
-
-    Component {
-        id: pageComponent
-        SettingPage {
-        }
-    }
+    readonly property var win: host.window
+    readonly property var page: host.settingPage
+    readonly property var apiPage: host.rotatingPages ? host.rotatingPages.apiProxyPage : null
 
     SignalSpy {
         id: rangeSpy
@@ -43,7 +33,7 @@ MainWindowHarness {
 
     TestCase {
         name: "SettingPage"
-        when: windowShown
+        when: windowShown && host.ready
 
         property int startPort: 0
         property int portNum: 0
@@ -60,6 +50,8 @@ MainWindowHarness {
             region = Controller.getSelectRegion();
             billing = [Controller.getIsUseIp(), Controller.getBindByIp(),
                        Controller.getIsIpResDomain(), Controller.getRechargeMode()];
+            Standin.signIn();
+            tryVerify(host.signedInAndSettled, 20000);
         }
 
         function cleanupTestCase() {
@@ -76,12 +68,11 @@ MainWindowHarness {
         }
 
         function init() {
-            win.loader2Id.source = "";
+            host.loader2Id.source = "";
             win.tips = "";
-            win.tipsRectId.text = "";
-            win.clearCalls();
-            win.seamLog = [];
+            host.tipsRectId.text = "";
             win.currentLanguage = 0;
+            host.settingTabId.checked = true;
             rangeSpy.clear();
             limitSpy.clear();
         }
@@ -89,9 +80,9 @@ MainWindowHarness {
         function typeInto(edit, keys) {
             edit.input.forceActiveFocus();
             edit.input.selectAll();
-            keyClick(Qt.Key_Backspace);
+            host.key(Qt.Key_Backspace);
             for (var i = 0; i < keys.length; ++i)
-                keyClick(keys.charAt(i));
+                host.key(keys.charAt(i));
         }
 
         // "Used": a sum of exactly 65535 is taken, one more is refused with nothing set;
@@ -112,7 +103,7 @@ MainWindowHarness {
         }
         function test_used(row) {
             Controller.setPortRange("30000", "50");
-            page.reportText.text = "";
+            page.report = "";
             page.beginPortInput.text = row.begin;
             page.portNumInput.text = row.count;
             mouseClick(findChild(page, "usedButton"));
@@ -121,9 +112,9 @@ MainWindowHarness {
                 compare(Controller.getPortNum(), row.wantCount);
                 compare(page.beginPortInput.text, String(row.wantBegin));
                 compare(page.portNumInput.text, String(row.wantCount));
-                compare(win.tipsRectId.text, "Successfully set port range!");
+                compare(host.tipsRectId.text, "Successfully set port range!");
                 compare(rangeSpy.count, 1);
-                compare(String(win.loader2Id.source), "");
+                compare(String(host.loader2Id.source), "");
                 // The port table follows the new range.
                 var ports = Controller.getPortInfoList();
                 var found = false;
@@ -132,24 +123,63 @@ MainWindowHarness {
                 verify(found, "the port table has the new first port");
             } else {
                 compare(win.tips, "The port cannot be greater than 65535!");
-                compare(String(win.loader2Id.source), "qrc:/Tips.qml");
+                compare(String(host.loader2Id.source), "qrc:/Tips.qml");
                 compare(Controller.getStartPort(), 30000);
                 compare(Controller.getPortNum(), 50);
-                compare(win.tipsRectId.text, "");
+                compare(host.tipsRectId.text, "");
                 compare(rangeSpy.count, 0);
-                compare(page.reportText.text, "");
+                compare(page.report, "");
             }
         }
 
-        // The report box shows what the range check returned.
-        function test_usedShowsReport() {
+        // The report box shows what the range check returned, a line per port, in the
+        // interface's language.
+        function test_usedShowsReport_data() {
+            return [
+                { tag: "English", language: 0, usable: "can be used", refused: "can not be used" },
+                { tag: "Chinese", language: 1, usable: "可以使用", refused: "不可使用" }
+            ];
+        }
+        function test_usedShowsReport(row) {
+            win.switchLanguage(row.language);
             page.beginPortInput.text = "31000";
-            page.portNumInput.text = "10";
-            var expected = Controller.setPortRange("31000", "10");
-            Controller.setPortRange("30000", "50");
+            page.portNumInput.text = "2";
             mouseClick(findChild(page, "usedButton"));
-            compare(page.reportText.text, expected);
-            verify(Qt.colorEqual(page.reportText.color, "#34D94D"));
+            var lines = page.report.split("\n");
+            compare(lines.length, 5);
+            for (var i = 0; i < 2; ++i) {
+                verify(lines[i].indexOf(String(31000 + i)) >= 0, lines[i]);
+                verify(lines[i].indexOf(row.usable) >= 0 || lines[i].indexOf(row.refused) >= 0,
+                       lines[i]);
+            }
+            var shown = Tools.findChildren(findChild(page, "portReport"), "reportLine");
+            compare(shown.length, 5);
+            compare(shown[0].text, lines[0]);
+            win.switchLanguage(0);
+        }
+
+        // A port in use, and a count of such ports above 0, are red; the rest is green.
+        function test_reportColours_data() {
+            var red = "#FF3B30", green = "#34D94D";
+            return [
+                { tag: "English", report: "Port 40000 can be used \nPort 40001 can not be used \n"
+                                          + "\n1 port can be used \n1 port occupied",
+                  colours: [green, red, green, green, red] },
+                { tag: "Chinese", report: "端口 40000 可以使用 \n端口 40001 不可使用 \n"
+                                          + "\n1 個端口可以使用 \n1 個端口已被佔用",
+                  colours: [green, red, green, green, red] },
+                { tag: "none in use", report: "Port 40000 can be used \n\n1 port can be used \n"
+                                              + "0 port occupied",
+                  colours: [green, green, green, green] }
+            ];
+        }
+        function test_reportColours(row) {
+            page.report = row.report;
+            var shown = Tools.findChildren(findChild(page, "portReport"), "reportLine");
+            compare(shown.length, row.colours.length);
+            for (var i = 0; i < shown.length; ++i)
+                verify(Qt.colorEqual(shown[i].color, row.colours[i]), shown[i].text);
+            page.report = "";
         }
 
         function test_typingSetsNothingUntilUsed() {
@@ -160,7 +190,8 @@ MainWindowHarness {
             compare(Controller.getStartPort(), 30000);
         }
 
-        // Entry n stores region n and builds the extraction link again, in both languages.
+        // Entry n stores region n and builds the extraction link again (the main window's
+        // refreshApiLink), in both languages.
         function test_region_data() {
             return [
                 { tag: "Europe[EU]", language: 0, index: 2, text: "Europe[EU]", ps: "EU" },
@@ -171,16 +202,13 @@ MainWindowHarness {
         }
         function test_region(row) {
             win.currentLanguage = row.language;
+            apiPage.linkInput.text = "";
             var combo = page.regionCombox;
             compare(combo.model[row.index], row.text);
             combo.choose(row.index, row.text);
             compare(Controller.getSelectRegion(), row.index);
-            compare(win.seamLog.indexOf("refreshApiLink") >= 0, true);
-            // What the main window's refreshApiLink does: the link has the new region.
-            Standin.signIn();
-            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
-            apiPage.generate(false);
             var link = apiPage.linkInput.text;
+            verify(link !== "", "the link is built again");
             if (row.ps === undefined)
                 verify(link.indexOf("&ps=") < 0);
             else
@@ -211,31 +239,21 @@ MainWindowHarness {
             compare(Controller.getIsIpResDomain(), row.byIp);
             compare(Controller.getRechargeMode(), row.mode);
             compare(Controller.getIsAuthByIp(), running);
-            compare(win.tipsRectId.text, "Setting successful !");
+            compare(host.tipsRectId.text, "Setting successful !");
         }
 
-        // A page loaded with the switch on (or off) changes nothing; each user toggle writes
-        // or removes the autostart entry (in the test's own home).
+        // The page as the window loaded it changed nothing; each user toggle writes or
+        // removes the autostart entry (in the test's own home).
         function test_autoStartSwitch() {
+            var sw = page.autoStartSwitch;
             var before = Controller.getIsAutoStart();
-            var created = pageComponent.createObject(win.rightRectId, { width: 1300, height: 800 });
-            verify(created !== null);
-            var sw = created.autoStartSwitch;
+            compare(sw.checked, before);
+            mouseClick(sw);
+            compare(sw.checked, !before);
+            compare(Controller.getIsAutoStart(), !before);
+            mouseClick(sw);
             compare(sw.checked, before);
             compare(Controller.getIsAutoStart(), before);
-
-            var wasOn = sw.checked;
-            mouseClick(sw);
-            var onNow = sw.checked;
-            var afterFirst = Controller.getIsAutoStart();
-            mouseClick(sw);
-            var afterSecond = Controller.getIsAutoStart();
-            var back = sw.checked;
-            created.destroy();
-            compare(onNow, !wasOn);
-            compare(afterFirst, !wasOn);
-            compare(back, wasOn);
-            compare(afterSecond, wasOn);
         }
 
         // The switch shows whether the entry exists, whatever the setting said; a change
@@ -264,7 +282,7 @@ MainWindowHarness {
             typeInto(page.limitInput, "US,JP");
             mouseClick(findChild(page, "limitSaveButton"));
             compare(Controller.getLimitCountryCode(), "US,JP");
-            compare(win.tipsRectId.text, "Successfully implemented national search restrictions!");
+            compare(host.tipsRectId.text, "Successfully implemented national search restrictions!");
             compare(limitSpy.count, 1);
             Controller.setLimitCountryCode(limit);
         }
@@ -281,7 +299,7 @@ MainWindowHarness {
             page.coolingInput.text = row.text;
             mouseClick(findChild(page, "coolingSaveButton"));
             compare(Controller.getCoolingHour(), row.stored);
-            compare(win.tipsRectId.text, row.toast);
+            compare(host.tipsRectId.text, row.toast);
         }
 
         // Keys that cannot lead to a valid value are refused as they are typed.

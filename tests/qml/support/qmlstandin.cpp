@@ -93,6 +93,8 @@ QmlStandin::QmlStandin(const TestEnv &env)
     m_listening = m_backend->setCertificate(TestCerts::serverCert(), TestCerts::serverKey()) &&
                   m_backend->listen();
     m_account = std::make_unique<AccountStandin>(m_backend.get());
+    m_ownUserName = m_account->userName;
+    m_ownEmail = m_account->email;
     // The demo area tree and line list (some lines with empty and "-" fields).
     installDemoCatalogue(*m_backend);
     // A signed-in user has no lines bound today yet: the refreshes a sign-in starts end at
@@ -204,6 +206,12 @@ QString QmlStandin::imageUrl() const
 void QmlStandin::signIn()
 {
     Controller::getInstance()->login(m_account->userName, m_account->password);
+}
+
+void QmlStandin::setAccountNames(const QString &userName, const QString &email)
+{
+    m_account->userName = userName.isEmpty() ? m_ownUserName : userName;
+    m_account->email = email.isEmpty() ? m_ownEmail : email;
 }
 
 void QmlStandin::setIpNums(int ipNums)

@@ -35,6 +35,9 @@ public:
 
     // Signs the stand-in account in (answered by loginStatus).
     Q_INVOKABLE void signIn();
+    // The account's name (as typed at sign-in) and the e-mail its sign-in answer carries;
+    // empty texts restore the stand-in's own.
+    Q_INVOKABLE void setAccountNames(const QString &userName, const QString &email);
     // The balances the stand-in reports from now on (traffic in the service's unit).
     Q_INVOKABLE void setIpNums(int ipNums);
     Q_INVOKABLE void setFlowBalance(double balance);
@@ -186,6 +189,8 @@ private:
     LogCapture m_log;
     std::unique_ptr<StandinBackend> m_backend;
     std::unique_ptr<AccountStandin> m_account;
+    QString m_ownUserName;
+    QString m_ownEmail;
     Opener m_opener;
     bool m_listening = false;
     QStringList m_postedPaths;

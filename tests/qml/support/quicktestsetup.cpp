@@ -1,5 +1,7 @@
 #include "quicktestsetup.h"
 
+#include "qmltesttools.h"
+
 #include "core/controller.h"
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
@@ -27,6 +29,7 @@ void QuickTestSetup::applicationAvailable()
     controller->setIsUseCPU(QQuickWindow::sceneGraphBackend() == software ||
                             qEnvironmentVariable("QT_QUICK_BACKEND") == software);
     registerQmlTypes();
+    registerQmlTestTools();
 }
 
 void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)

@@ -4,30 +4,31 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 import "UserLines.js" as UserLines
 
-// The Today table's columns that follow the window: "State" by its width, "ZIP" by its
-// maximised state (also run on an Xvfb display, where a real window is maximised).
-MainWindowHarness {
-    id: win
-    width: 1400
-    height: 900
+// The Today table's columns of the real main window that follow the window: "State" by
+// its width, "ZIP" by its maximised state (also run on an Xvfb display, where a real window
+// is maximised).
+Item {
+    id: root
 
-    RotatingListPages {
-        id: pages
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
+    MainWindowHost {
+        id: host
+        windowWidth: 1400
+        windowHeight: 900
     }
+    readonly property var win: host.window
+    readonly property var pages: host.rotatingPages
 
     TestCase {
         name: "TodayColumns"
-        when: windowShown
+        when: windowShown && host.ready
 
         readonly property var table: pages.todayPage.table
 
         function init() {
+            host.loader2Id.source = "";
+            host.rotatingTabId.checked = true;
             Standin.setTodayLines([UserLines.line({})]);
             findChild(pages, "todayListTab").checked = true;
             Controller.todayListChanged();
@@ -48,7 +49,7 @@ MainWindowHarness {
         }
         function test_stateColumn(data) {
             win.width = data.width;
-            win.zoomWidth = data.width / 1200;
+            tryCompare(win, "zoomWidth", data.width / 1200);
             compare(findChild(table.view.headerItem, "header_state").visible, data.shown);
             compare(cellOf("state").visible, data.shown);
             if (data.shown)
@@ -57,7 +58,7 @@ MainWindowHarness {
 
         // "ZIP" shows only while the window is maximised.
         function test_zipColumnMaximised() {
-            var window = win.Window.window;
+            var window = win;
             var header = findChild(table.view.headerItem, "header_zip");
             compare(header.visible, false);
             compare(cellOf("zip").visible, false);

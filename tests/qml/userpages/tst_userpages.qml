@@ -4,32 +4,23 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
+import KivTools 1.0
 import "UserLines.js" as UserLines
 
-// The Today, Favorite and Static pages and the remark editor in the main window's place,
-// over the real Controller on the stand-in backend. The today and favourite lists are
-// filled through the stand-in; what the favourite and static owners would answer (they
-// are not in this build) stands in through the harness' call results.
-MainWindowHarness {
-    id: win
-    width: 1400
-    height: 900
+// The Today, Favorite and Static pages and the remark editor of the real main window,
+// over the real Controller on the stand-in backend. The today, favourite and static lists
+// are filled through the stand-in.
+Item {
+    id: root
 
-    RotatingListPages {
-        id: pages
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
-        visible: win.rotatingTabId.checked
+    MainWindowHost {
+        id: host
+        windowWidth: 1400
+        windowHeight: 900
     }
-    StaticListPage {
-        id: staticPage
-        parent: win.rightRectId
-        anchors.fill: parent
-        anchors.topMargin: 60
-        visible: win.staticTabId.checked
-    }
+    readonly property var win: host.window
+    readonly property var pages: host.rotatingPages
+    readonly property var staticPage: host.staticPage
 
     SignalSpy {
         id: loginSpy
@@ -67,25 +58,19 @@ MainWindowHarness {
         signalName: "menuAsked"
     }
 
-    // The program-proxy connect of the main window (Connect of the row menu).
-    property int connects: 0
-    function setPortSessionForProgram() {
-        connects += 1;
-    }
-
     // The remark requests sent when the editor said the frame may be enabled.
     property int updatesAtEnable: -1
     Connections {
         target: Controller
         function onIsEnableChanged() {
-            win.updatesAtEnable = Standin.postedTo("/api/update_collect_ip");
+            root.updatesAtEnable = Standin.postedTo("/api/update_collect_ip");
         }
     }
 
     TestCase {
         id: test
         name: "UserPages"
-        when: windowShown
+        when: windowShown && host.ready
 
         readonly property var today: pages.todayPage
         readonly property var favorite: pages.favoritePage
@@ -99,7 +84,8 @@ MainWindowHarness {
                 return;
             todaySpy.clear();
             Standin.signIn();
-            tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+            tryVerify(host.signedInAndSettled, 20000);
+            host.loadingId.visible = false;
             // The sign-in's two today lists ("0" and "3") answer before a test fills the
             // list.
             tryVerify(function() { return todaySpy.count >= 2; }, 20000);
@@ -123,7 +109,7 @@ MainWindowHarness {
         // shows them: every billing, no Show limit).
         function showToday(fields) {
             Standin.setTodayLines(fields);
-            win.rotatingTabId.checked = true;
+            host.rotatingTabId.checked = true;
             findChild(pages, "proxyListTab").checked = true;
             findChild(pages, "todayListTab").checked = true;
             Controller.todayListChanged();
@@ -131,14 +117,14 @@ MainWindowHarness {
 
         function showFavorites(fields) {
             Standin.setFavoriteLines(fields);
-            win.rotatingTabId.checked = true;
+            host.rotatingTabId.checked = true;
             findChild(pages, "proxyListTab").checked = true;
             findChild(pages, "favoriteListTab").checked = true;
         }
 
         function showStatic(fields) {
             Standin.setStaticLines(fields);
-            win.staticTabId.checked = true;
+            host.staticTabId.checked = true;
             staticPage.assignAll();
         }
 
@@ -166,13 +152,13 @@ MainWindowHarness {
         }
 
         function init() {
-            win.clearCalls();
-            win.callResults = {};
-            win.loader2Id.source = "";
-            win.loaderAuthId.source = "";
-            win.mainFrameId.enabled = true;
-            win.loadingId.visible = false;
-            win.tipsRectId.text = "";
+            pages.rowMenu.portChooser.close();
+            pages.rowMenu.close();
+            host.loader2Id.source = "";
+            host.loaderAuthId.source = "";
+            host.mainFrameId.enabled = true;
+            host.loadingId.visible = false;
+            host.tipsRectId.text = "";
             win.rechargeMode = 0;
             win.isRecharge = false;
             win.selectIp = "0";
@@ -268,8 +254,8 @@ MainWindowHarness {
             Standin.setIsDisableIp(data.disabled);
             Standin.setIsStart(data.started);
             clickRow(today.table, 0, Qt.RightButton);
-            compare(win.tipsRectId.text, data.toast);
-            compare(win.tipsRectId.tipType, 0);
+            compare(host.tipsRectId.text, data.toast);
+            compare(host.tipsRectId.tipType, 0);
             verify(!pages.rowMenu.opened);
         }
 
@@ -284,7 +270,7 @@ MainWindowHarness {
             clickRow(today.table, 0, Qt.RightButton);
             tryVerify(function() { return pages.rowMenu.opened; });
             pages.rowMenu.close();
-            compare(win.tipsRectId.text, "");
+            compare(host.tipsRectId.text, "");
         }
 
         // A double click connects the line on the program port, only with the program
@@ -327,13 +313,22 @@ MainWindowHarness {
             Standin.setIsStart(true);
             Standin.setRealNameAuth(data.unverified !== true);
             var c = cell(table, 0, "ping");
-            win.connects = 0;
-            win.tipsRectId.text = "";
+            // With no program listed the main window's connect ends in the tips dialog that
+            // asks for one.
+            var listed = Controller.getProcessInfoList();
+            for (var i = 0; i < listed.length; ++i) {
+                if (listed[i].qId >= 0)
+                    Controller.delPrograme(listed[i].qName);
+            }
+            win.tips = "";
+            host.tipsRectId.text = "";
             mouseDoubleClickSequence(c, 5, 5);
-            compare(win.connects, data.connects);
-            compare(win.tipsRectId.text, data.toast);
+            compare(win.tips === "Failed to connect: Before connecting, please add the application.",
+                    data.connects === 1);
+            compare(host.tipsRectId.text, data.toast);
+            host.loader2Id.source = "";
             if (data.unverified)
-                compare(String(win.loaderAuthId.source), "qrc:/RealNameAuth.qml");
+                compare(String(host.loaderAuthId.source), "qrc:/RealNameAuth.qml");
             pages.rowMenu.close();
         }
 
@@ -456,6 +451,42 @@ MainWindowHarness {
                 compare(String(cell(today.table, 0, c).color), data.colours[c], c);
         }
 
+        // A time zone change writes the shown times again, in the new zone's time.
+        function test_timesFollowTheZone_data() {
+            // 2026-01-01 00:00 UTC: 09:00 in Tokyo.
+            var t = 1767225600;
+            return [
+                { tag: "Today, bind time", page: "today", column: "bindTime",
+                  fields: { qBindTime: t }, utc: "01-01 00:00", tokyo: "01-01 09:00" },
+                { tag: "Favorite, bind time", page: "favorite", column: "bindTime",
+                  fields: { qBindTime: t }, utc: "01-01 00:00", tokyo: "01-01 09:00" },
+                { tag: "Static, expire time", page: "static", column: "expireTime",
+                  fields: { qExpireTime: t }, utc: "2026-01-01 00:00", tokyo: "2026-01-01 09:00" }
+            ];
+        }
+        function test_timesFollowTheZone(data) {
+            Tools.setLocalTimeZone("UTC");
+            Controller.timeZoneChanged();
+            var table;
+            if (data.page === "today") {
+                showToday([line(data.fields)]);
+                table = today.table;
+            } else if (data.page === "favorite") {
+                showFavorites([line(data.fields)]);
+                table = favorite.table;
+            } else {
+                showStatic([line(data.fields)]);
+                table = staticPage.table;
+            }
+            compare(cell(table, 0, data.column).text, data.utc);
+            // The system's zone changes; the texts follow its announcement.
+            Tools.setLocalTimeZone("Asia/Tokyo");
+            Controller.timeZoneChanged();
+            compare(cell(table, 0, data.column).text, data.tokyo);
+            Tools.setLocalTimeZone("");
+            Controller.timeZoneChanged();
+        }
+
         // The header texts as each table spells them ("" for a column without title);
         // hidden columns are left out.
         function headerTitles(table) {
@@ -522,11 +553,10 @@ MainWindowHarness {
             var star = findChild(cell(today.table, 0, "star"), "star");
             compare(String(star.source).indexOf(data.favorite ? "btn_favorite_check"
                                                               : "btn_favorite_uncheck") >= 0, true);
-            win.clearCalls();
             mouseClick(star);
             compare(Standin.postedTo(data.path) - sent, data.added === false ? 0 : 1);
-            compare(win.loadingId.visible, data.overlay);
-            compare(win.tipsRectId.text, data.toast);
+            compare(host.loadingId.visible, data.overlay);
+            compare(host.tipsRectId.text, data.toast);
             // The star takes the click: no row selection.
             compare(win.selectListPage, "");
         }
@@ -536,7 +566,7 @@ MainWindowHarness {
             var sent = Standin.postedTo("/api/del_collect_ip");
             mouseClick(findChild(cell(favorite.table, 0, "star"), "star"));
             compare(Standin.postedTo("/api/del_collect_ip") - sent, 1);
-            verify(win.loadingId.visible);
+            verify(host.loadingId.visible);
         }
 
         // "Check" is offered for online, bound, unexpired lines and checks with type 0.
@@ -556,7 +586,7 @@ MainWindowHarness {
                 return;
             var sent = Standin.postedTo("/api/check_port_status");
             mouseClick(button);
-            verify(win.loadingId.visible);
+            verify(host.loadingId.visible);
             compare(Standin.postedTo("/api/check_port_status") - sent, 1);
         }
 
@@ -567,8 +597,8 @@ MainWindowHarness {
             compare([win.selectIpForReturn, win.selectSnForReturn, win.onLineForReturn,
                      win.selectReplyBindPort, win.selecltBindTimeForReturn],
                     ["10.1.1.1", "sn-r", false, 40007, 1700000123]);
-            compare(String(win.loader2Id.source), "qrc:/ReturnIP.qml");
-            win.loader2Id.source = "";
+            compare(String(host.loader2Id.source), "qrc:/ReturnIP.qml");
+            host.loader2Id.source = "";
         }
 
         // ---- remark editor ------------------------------------------------------------
@@ -587,8 +617,8 @@ MainWindowHarness {
             compare(findChild(remarkCell, "remarkText").text, "old");
             mouseClick(findChild(remarkCell, "editIcon"));
             compare([Controller.getCurrentSn(), Controller.getCurrentIp()], ["sn-1", "10.0.0.1"]);
-            compare(String(win.loader2Id.source), "qrc:/RemarkLineEdit.qml");
-            var editor = win.loader2Id.item;
+            compare(String(host.loader2Id.source), "qrc:/RemarkLineEdit.qml");
+            var editor = host.loader2Id.item;
             compare(editor.title, "Note");
             compare(findChild(editor, "sureButton").btText, "Confirm");
             compare(findChild(editor, "cancelButton").btText, "Cancle");
@@ -596,14 +626,14 @@ MainWindowHarness {
             compare(input.text, "");
             input.text = data.text;
             enableSpy.clear();
-            win.updatesAtEnable = -1;
+            root.updatesAtEnable = -1;
             var sent = Standin.postedTo("/api/update_collect_ip");
             mouseClick(findChild(editor, data.button));
-            compare(String(win.loader2Id.source), "");
+            compare(String(host.loader2Id.source), "");
             compare(enableSpy.count, 1);
             if (data.sent) {
                 // The frame is enabled first, then the remark goes out.
-                compare(win.updatesAtEnable, sent);
+                compare(root.updatesAtEnable, sent);
                 compare(Standin.postedTo("/api/update_collect_ip") - sent, 1);
                 tryVerify(function() {
                     return Standin.requestCount("/api/update_collect_ip") > 0
@@ -629,13 +659,13 @@ MainWindowHarness {
             ];
         }
         function test_favoriteAnswers(data) {
-            win.loadingId.visible = true;
+            host.loadingId.visible = true;
             var todayBefore = today.assignCount;
             var favoritesBefore = favorite.assignCount;
             pages.favoriteChanged(data.status, data.oper);
-            compare(win.loadingId.visible, false);
-            compare(win.tipsRectId.text, data.toast);
-            compare(win.tipsRectId.tipType, data.type);
+            compare(host.loadingId.visible, false);
+            compare(host.tipsRectId.text, data.toast);
+            compare(host.tipsRectId.tipType, data.type);
             compare(today.assignCount - todayBefore, data.status ? 1 : 0);
             compare(favorite.assignCount - favoritesBefore, data.status ? 1 : 0);
         }
@@ -650,7 +680,7 @@ MainWindowHarness {
         function test_remarkAnswers(data) {
             var fetches = Standin.postedTo("/api/fetch_collect_ips");
             pages.remarkChanged(data.status);
-            compare(win.tipsRectId.text, data.toast);
+            compare(host.tipsRectId.text, data.toast);
             compare(Standin.postedTo("/api/fetch_collect_ips") - fetches, data.fetches);
         }
 
@@ -665,9 +695,9 @@ MainWindowHarness {
             showToday([]);
             compare(today.table.lines.length, 0);
             Standin.setTodayLines([line({}), line({ qIp: "10.0.0.2" })]);
-            win.loadingId.visible = true;
+            host.loadingId.visible = true;
             Controller.getTodayListStatus(data.status, "");
-            compare(win.loadingId.visible, false);
+            compare(host.loadingId.visible, false);
             compare(today.table.lines.length, 2);
         }
 
@@ -681,9 +711,9 @@ MainWindowHarness {
         function test_staticStatus(data) {
             Standin.setStaticLines([line({})]);
             var before = staticPage.assignCount;
-            win.loadingId.visible = true;
+            host.loadingId.visible = true;
             Controller.getStaticLineListStatus(data.status, "");
-            compare(win.loadingId.visible, false);
+            compare(host.loadingId.visible, false);
             compare(staticPage.assignCount - before, data.assigned);
         }
 
@@ -709,12 +739,12 @@ MainWindowHarness {
             today.bar.countryCombox.currentText = "US";
             mouseClick(findChild(today.bar, "searchButton"));
             compare(today.table.lines.length, 2);
-            verify(!win.loadingId.visible);
+            verify(!host.loadingId.visible);
             todaySpy.clear();
             mouseClick(findChild(today.bar, "clearButton"));
             compare(today.bar.countryCombox.currentText, "");
             // Signed in, "Clear filters" reloads the today lists; they answer empty here.
-            verify(win.loadingId.visible);
+            verify(host.loadingId.visible);
             tryVerify(function() { return todaySpy.count >= 2; }, 20000);
             Standin.setTodayLines(lines);
             mouseClick(findChild(today.table.view.headerItem, "sort_ip"));
@@ -847,12 +877,12 @@ MainWindowHarness {
             Standin.setRealNameAuth(false);
             win.isToday = true;
             clickRow(staticPage.table, 0);
-            compare(String(win.loaderAuthId.source), "qrc:/RealNameAuth.qml");
-            compare(win.mainFrameId.enabled, false);
+            compare(String(host.loaderAuthId.source), "qrc:/RealNameAuth.qml");
+            compare(host.mainFrameId.enabled, false);
             compare(win.selectIp, "0");
             compare([win.isStatic, win.isToday], [false, true]);
-            compare(win.tipsRectId.text, "");
-            win.loaderAuthId.source = "";
+            compare(host.tipsRectId.text, "");
+            host.loaderAuthId.source = "";
         }
 
         function test_staticClick_data() {
@@ -879,8 +909,10 @@ MainWindowHarness {
             compare(win.selectIp, "10.5.5.5");
             compare(win.selectArea, "DE");
             compare(win.selectListPage, "static");
-            compare(win.tipsRectId.text, data.toast);
+            compare(host.tipsRectId.text, data.toast);
             compare(menuSpy.count, data.menu);
+            // The main window opens the row menu for it.
+            compare(pages.rowMenu.opened, data.menu === 1);
         }
     }
 }

@@ -4,11 +4,13 @@ import Qt.Controller 1.0
 import "qrc:/"
 import "qrc:/Theme.js" as Theme
 
-// A stand-in for the main window as the QML files see it: every main-window property
-// they read or write by name (theme roles, icon properties, page and selection state),
-// the named parts they reach (loaders, toast, spinner, tabs), and changeTheme. Use it as
-// the root of a test file; what the test declares inside it sits in the main frame's
-// stacking order below the dialogs' loaders.
+// The main window's properties as the widgets and dialogs see them, for their tests:
+// every main-window property they read or write by name (theme roles, icon properties,
+// page and selection state), the named parts they reach (loaders, toast, spinner, tabs),
+// and the theme switch. It has none of the main window's own functions (toasts, the
+// sign-in rule, the page seams): a page, or anything else that calls one, is tested in the
+// real main window (MainWindowHost). Use it as the root of a test file; what the test
+// declares inside it sits in the main frame's stacking order below the dialogs' loaders.
 Item {
     id: harnessId
 
@@ -166,105 +168,6 @@ Item {
 
     function themed(name) {
         return Theme.iconUrl(name, currentTheme);
-    }
-
-    // ---- the main window's functions that the header parts and dialogs call -------------
-    function showToast(type, text) {
-        tipsRectItem.tipType = type;
-        tipsRectItem.text = text;
-        tipsRectItem.opacityAnimator.start();
-    }
-
-    function openLogin() {
-        loader2Item.source = "qrc:/Login.qml";
-    }
-
-    function openTips(source) {
-        dialogAnswersItem.openTips(source);
-    }
-
-    function openVoucher() {
-        loader2Item.source = "qrc:/cdk.qml";
-        mainFrameItem.enabled = false;
-    }
-
-    function requireLogin() {
-        if (Controller.getIsLogin())
-            return true;
-        openLogin();
-        showToast(0, qsTr("Please log in first!"));
-        return false;
-    }
-
-    function proxyListFilters() {
-        return ["", "", "", "", "", "", ""];
-    }
-
-    // Seams of pages still to come (empty in the main window): here each appends its name
-    // to seamLog.
-    property var seamLog: []
-
-    function openPartner() {
-        seamLog.push("openPartner");
-    }
-    // The main window's language switch, less the parts the harness does not hold (the
-    // row menu); each call also appends "switchLanguage INDEX" to seamLog.
-    function switchLanguage(index) {
-        seamLog.push("switchLanguage " + index);
-        Controller.changeLanguage(index);
-        currentLanguage = Controller.getCurrentLanguage();
-        apiExampleText = currentLanguage === 0 ? Controller.getApiExample()
-                                               : Controller.getApiExampleCN();
-    }
-    function refreshApiLink() {
-        seamLog.push("refreshApiLink");
-    }
-    function assignTodayList(lines) {
-        seamLog.push("assignTodayList");
-    }
-    function showStaticList() {
-        seamLog.push("showStaticList");
-    }
-    function showProxyList() {
-        seamLog.push("showProxyList");
-    }
-
-    // ---- call(name, ...): the main window's way to operations of parts still to come ----
-    // Every call is recorded as { name, args } in callLog, in order; then, as the main
-    // window's call does, it goes to the Controller when the Controller has the operation
-    // (its result is returned) and is skipped (undefined) when it has not.
-    property var callLog: []
-    // What a skipped call returns, by name (a test stands in for a missing operation).
-    property var callResults: ({})
-
-    signal called(string name, var args)
-
-    function call(name) {
-        var args = Array.prototype.slice.call(arguments, 1);
-        callLog.push({ name: name, args: args });
-        called(name, args);
-        var f = Controller[name];
-        if (typeof f !== "function")
-            return callResults[name];
-        return f.apply(Controller, args);
-    }
-
-    // The argument lists of the recorded calls of one name, in order.
-    function callsOf(name) {
-        var found = [];
-        for (var i = 0; i < callLog.length; ++i) {
-            if (callLog[i].name === name)
-                found.push(callLog[i].args);
-        }
-        return found;
-    }
-
-    function callCount(name) {
-        return callsOf(name).length;
-    }
-
-    function clearCalls() {
-        callLog = [];
     }
 
     Rectangle {
