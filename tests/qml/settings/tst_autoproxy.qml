@@ -177,11 +177,12 @@ Item {
             var sent = Standin.engineRequests(extractPath).length;
             mouseClick(startButton());
             var running = page.running;
-            var toast = win.tipsRectId.text;
+            var toast = host.tipsRectId.text;
+            var type = host.tipsRectId.tipType;
             Standin.setIsStart(started);
             verify(!running);
             compare(toast, "Please start the proxy first!");
-            compare(win.tipsRectId.tipType, 0);
+            compare(type, 0);
             compare(startButton().btText, "Start Auto Proxy");
             compare(Standin.engineRequests(extractPath).length, sent);
         }

@@ -260,16 +260,16 @@ Item {
         // that fails shows the error toast and puts the switch back.
         function test_autoStartFailure() {
             Standin.blockAutostart(true);
-            var created = pageComponent.createObject(win.rightRectId, { width: 1300, height: 800 });
-            verify(created !== null);
-            var sw = created.autoStartSwitch;
+            // The page reads the entry again each time it is shown.
+            host.programProxyTabId.checked = true;
+            host.settingTabId.checked = true;
+            var sw = page.autoStartSwitch;
             var shownAtFirst = sw.checked;
             mouseClick(sw);
             var after = sw.checked;
-            var toast = win.tipsRectId.text;
-            var type = win.tipsRectId.tipType;
+            var toast = host.tipsRectId.text;
+            var type = host.tipsRectId.tipType;
             var stored = Controller.getIsAutoStart();
-            created.destroy();
             Standin.blockAutostart(false);
             verify(!shownAtFirst);
             verify(!after);
