@@ -684,6 +684,45 @@ void TestServiceData::stripRemoteImages_data()
         "<td background=\"qrc:/a.png\">");
     row("background in the text", "<p>background=\"https://x.example/c.png\"</p>",
         "<p>background=\"https://x.example/c.png\"</p>");
+    row("two remote backgrounds",
+        "<td   background=\"https://x.example/1.png\" background=\"https://x.example/2.png\">",
+        "<td>");
+    // Pictures a style names: the declaration goes, the rest of the style stays.
+    row("style picture",
+        "<p style=\"color:red;background-image:url(https://x.example/a.png)\">x</p>",
+        "<p style=\"color:red\">x</p>");
+    row("style shorthand, upper case", "<TD STYLE='BACKGROUND:URL(http://x.example/a.png)'>x</TD>",
+        "<TD>x</TD>");
+    row("unquoted style", "<p style=background:url(//x.example/a.png)>x</p>", "<p>x</p>");
+    row("entity-coded url", "<p style=\"background:u&#114;l(x.png)\">x</p>", "<p>x</p>");
+    row("hex entity without its semicolon", "<p style=\"background:u&#x72l(x.png)\">x</p>",
+        "<p>x</p>");
+    row("escaped url", "<p style=\"background:u\\rl(x.png)\">x</p>", "<p>x</p>");
+    row("hex-escaped url", "<p style=\"background:\\55 RL(x.png)\">x</p>", "<p>x</p>");
+    row("comment before url", "<p style=\"background:/**/url(x.png)\">x</p>", "<p>x</p>");
+    row("separator inside a comment", "<p style=\"color:red;x:u/*;*/rl(x.png)\">x</p>",
+        "<p style=\"color:red\">x</p>");
+    row("encoded separator", "<p style=\"background:url(x.png)&#59;color:red\">x</p>",
+        "<p style=\"color:red\">x</p>");
+    row("kept declarations written again",
+        "<p style=\"font-family:&quot;A&amp;B&quot;;background:url(x.png)\">x</p>",
+        "<p style=\"font-family:&quot;A&amp;B&quot;\">x</p>");
+    row("quoted separator", "<p style=\"x:'a;b';background:url(x.png)\">x</p>",
+        "<p style=\"x:'a;b'\">x</p>");
+    row("second style attribute", "<p style=\"color:red\"  style=\"background:url(x.png)\">x</p>",
+        "<p style=\"color:red\">x</p>");
+    row("style without a picture kept", "<p style=\"color:red; font-weight:bold\">x</p>",
+        "<p style=\"color:red; font-weight:bold\">x</p>");
+    row("url in the text", "<p>url(https://x.example/a.png)</p>",
+        "<p>url(https://x.example/a.png)</p>");
+    // Style sheets go with their content.
+    row("style sheet", "a<style>p{background:url(https://x.example/a.png)}</style>b", "ab");
+    row("style sheet, upper case, attributes",
+        "a<STYLE type=\"text/css\">@import url(x.css);</STYLE >b", "ab");
+    row("tags inside a style sheet", "<style>p{}<b>x</b></style>y", "y");
+    row("style sheet never closed", "a<style>p{background:url(x.png)}<p>b</p>", "a");
+    row("self-closed style tag", "a<style/>b</style>c", "ab</style>c");
+    row("other tag starting style", "<styles>x</styles>", "<styles>x</styles>");
     row("lone angle bracket", "1 < 2 and <b>bold</b>", "1 < 2 and <b>bold</b>");
     row("empty", "", "");
 }
