@@ -272,7 +272,7 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         if (!m_handover->offer(text) && m_log.allow())
             qCWarning(lcRuntime) << "driver channel: message dropped (too many waiting)";
         if (m_log.allow())
-            qCDebug(lcRuntime).noquote() << "[BUF]:" << text;
+            qCDebug(lcRuntime).noquote() << "[BUF]:" << RateLimitedLog::excerpt(text);
     }
     {
         QMutexLocker lock(&m_socketMutex);
