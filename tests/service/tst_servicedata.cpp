@@ -723,6 +723,25 @@ void TestServiceData::stripRemoteImages_data()
     row("style sheet never closed", "a<style>p{background:url(x.png)}<p>b</p>", "a");
     row("self-closed style tag", "a<style/>b</style>c", "ab</style>c");
     row("other tag starting style", "<styles>x</styles>", "<styles>x</styles>");
+    // Tags read as the view reads them.
+    row("blank after <", "a< img src=\"https://x.example/a.png\">b", "ab");
+    row("line break after <", "a<\nimg src=\"https://x.example/a.png\">b", "ab");
+    row("other blank before the source", "a<img\u00a0src=\"https://x.example/a.png\">b", "ab");
+    row("entity-coded tag name", "a<&#105;mg src=\"https://x.example/a.png\">b", "ab");
+    row("entity-coded style sheet", "<st&#121;le>p{background:url('x.png')}</style>b", "b");
+    row("entity-coded attribute name", "<p st&#121;le=\"background:url('x.png')\">x</p>",
+        "<p>x</p>");
+    row("entity-coded background", "<td b&#97;ckground=\"https://x.example/a.png\">", "<td>");
+    row("quoted attribute name", "<p 'style'=\"background:url('x.png')\">x</p>", "<p>x</p>");
+    row("remote last source", "a<img src=\"qrc:/a.png\" src=\"https://x.example/a.png\">b", "ab");
+    row("quote inside an unquoted value",
+        "<p title=x\" src=y><img src=\"https://x.example/a.png\">", "<p title=x\" src=y>");
+    row("escaped quote in a single-quoted style",
+        "<p style='color:red\\' ;background:url(\"x.png\")'>x</p>", "<p>x</p>");
+    row("no tag made of the text after a tag", "<<img src=x>img src=\"https://x.example/a.png\">",
+        "<<img src=x>img src=\"https://x.example/a.png\">");
+    row("comment", "<!-- <img src=\"https://x.example/a.png\"> -->",
+        "<!-- <img src=\"https://x.example/a.png\"> -->");
     row("lone angle bracket", "1 < 2 and <b>bold</b>", "1 < 2 and <b>bold</b>");
     row("empty", "", "");
 }

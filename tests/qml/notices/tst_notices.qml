@@ -226,7 +226,13 @@ MainWindowHarness {
                 { tag: "style sheet", html: "<style>p { background-image: url('" + image
                   + "?sheet') }</style><p>Sale</p>" },
                 { tag: "style sheet, upper case", html: "<STYLE type=\"text/css\">td{background:url('"
-                  + image + "?upper')}</STYLE><table><tr><td>Sale</td></tr></table>" }
+                  + image + "?upper')}</STYLE><table><tr><td>Sale</td></tr></table>" },
+                // Tags as the view reads them.
+                { tag: "blank after <", html: "<p>Sale</p>< img src=\"" + image + "?blank\">" },
+                { tag: "entity-coded tag name", html: "<p>Sale</p><&#105;mg src=\"" + image
+                  + "?entity-tag\">" },
+                { tag: "remote last source", html: "<p>Sale</p><img src=\"qrc:/image/1.png\" src=\""
+                  + image + "?last\">" }
             ];
         }
 
