@@ -600,7 +600,7 @@ bool ListFileStore::readProxyIpCoolingFile()
             ProxyIpCoolingItem item;
             item.ip = LineRecord::textValue(r, key("ip"));
             const QJsonValue bindTime = r.value(key("bindTime"));
-            item.bindTime = bindTime.isDouble() ? qint64(bindTime.toDouble()) : 0;
+            item.bindTime = ProxyServerInfo::secondsFromJson(bindTime.toDouble());
             items.append(item);
         }
     }

@@ -769,21 +769,24 @@ private slots:
 
     void coolingPrune_data()
     {
-        QTest::addColumn<qint64>("age");
+        QTest::addColumn<double>("bindTime");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("exactly coolingHour") << qint64(5 * 3600) << false;
-        QTest::newRow("one second younger") << qint64(5 * 3600 - 1) << true;
+        QTest::newRow("exactly coolingHour") << double(kNow - 5 * 3600) << false;
+        QTest::newRow("one second younger") << double(kNow - 5 * 3600 + 1) << true;
+        // A time no bind can have reads as none: the item is old.
+        QTest::newRow("huge") << 1e300 << false;
+        QTest::newRow("huge negative") << -1e300 << false;
     }
     void coolingPrune()
     {
-        QFETCH(qint64, age);
+        QFETCH(double, bindTime);
         QFETCH(bool, kept);
         Fixture f;
         f.state.settings.coolingHour = 5;
         f.host.cooling = {{QStringLiteral("10.0.0.8"), kNow}};
         f.writeArray(QStringLiteral("alice@example.org_proxyIpCooling.json"),
                      {QJsonObject{{QStringLiteral("ip"), QStringLiteral("10.0.0.9")},
-                                  {QStringLiteral("bindTime"), double(kNow - age)}}});
+                                  {QStringLiteral("bindTime"), bindTime}}});
         QVERIFY(f.store.readProxyIpCoolingFile());
         QCOMPARE(f.host.cooling.size(), kept ? 2 : 1);
         QVERIFY(f.store.saveProxyIpCoolingList());
