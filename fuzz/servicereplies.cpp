@@ -17,12 +17,6 @@
 
 namespace {
 
-bool codeIs(const QJsonObject &reply, int code)
-{
-    const QJsonValue value = reply.value(QLatin1String("code"));
-    return value.isDouble() && value.toDouble() == code;
-}
-
 // A success of a list reply has one entry per row, and only a list of objects is one.
 template <typename List>
 void checkRows(const std::optional<List> &list, const QJsonObject &reply, const char *key)
