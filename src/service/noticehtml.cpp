@@ -478,8 +478,9 @@ QString stripRemoteImages(const QString &html)
                 if (isNamed(a.name, "src") && !isLocalSource(a.value))
                     local = false;
             }
+            // A kept one (its own picture) loses what its style would load, as any tag.
             if (local)
-                out += html.midRef(open, tag.end - open);
+                out += filteredStartTag(html, open, tag);
             continue;
         }
         // A style sheet can name pictures (and other style sheets) anywhere in it: the

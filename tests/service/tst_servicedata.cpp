@@ -734,6 +734,11 @@ void TestServiceData::stripRemoteImages_data()
     row("entity-coded background", "<td b&#97;ckground=\"https://x.example/a.png\">", "<td>");
     row("quoted attribute name", "<p 'style'=\"background:url('x.png')\">x</p>", "<p>x</p>");
     row("remote last source", "a<img src=\"qrc:/a.png\" src=\"https://x.example/a.png\">b", "ab");
+    row("style of a kept image",
+        "<img src=\"qrc:/a.png\" style=\"background:url('https://x.example/b.png')\">",
+        "<img src=\"qrc:/a.png\">");
+    row("style of an image without a source", "<&#105;mg st&#121;le=\"background:u\\rl('x')\">z",
+        "<&#105;mg>z");
     row("quote inside an unquoted value",
         "<p title=x\" src=y><img src=\"https://x.example/a.png\">", "<p title=x\" src=y>");
     row("escaped quote in a single-quoted style",
