@@ -206,7 +206,9 @@ enum class Kind
 struct Tag
 {
     Kind kind = Kind::Other;
-    int end = 0; // one past its ">" (or the text's end)
+    int end = 0;         // one past its ">" (or the text's end)
+    int nameEnd = 0;     // one past its name
+    bool hasEnd = false; // it has its ">"
     QString name;
     QList<Attribute> attributes;
     bool closed = false; // a "/" before its ">"
@@ -242,6 +244,7 @@ Tag tagAt(const QString &s, int start)
     }
     tag.kind = Kind::Start;
     tag.name = wordAt(s, &p).toLower();
+    tag.nameEnd = p;
     // Only a tag whose name is followed by white space has attributes.
     if (p < n && s.at(p).isSpace()) {
         while (p < n) {
@@ -273,6 +276,7 @@ Tag tagAt(const QString &s, int start)
             tag.closed = true;
         ++p;
     }
+    tag.hasEnd = p < n;
     tag.end = p < n ? p + 1 : n;
     return tag;
 }
@@ -405,39 +409,37 @@ QString attributeText(const QString &value)
 }
 
 // The text of a start tag without what would load a picture: its remote "background"
-// attributes and the url(...) declarations of its "style" attributes.
+// attributes and the url(...) declarations of its "style" attributes. A tag that changes is
+// written again from what the view reads of it (its name, then each attribute as it stood,
+// after one blank): left where they were, the text around a dropped attribute could read
+// as another one ("a =x" after "a b=url(=x").
 QString filteredStartTag(const QString &html, int start, const Tag &tag)
 {
-    QString out;
-    int copied = start;
+    bool changed = false;
+    QStringList kept;
     for (const Attribute &a : tag.attributes) {
-        QString replacement;
-        if (isNamed(a.name, "background")) {
-            if (isLocalSource(a.value))
-                continue;
-        } else if (isNamed(a.name, "style")) {
-            if (!namesUrl(a.value))
-                continue;
-            const QString kept = withoutUrls(a.value);
-            if (!kept.isEmpty())
-                replacement = QStringLiteral("style=\"") + attributeText(kept) + QLatin1Char('"');
-        } else {
+        if (isNamed(a.name, "background") && !isLocalSource(a.value)) {
+            changed = true;
             continue;
         }
-        // The blanks before an attribute that goes go with it, unless the next attribute
-        // follows it without a blank (it needs one before it).
-        int cut = a.start;
-        const QChar next = a.end < tag.end ? html.at(a.end) : QLatin1Char('>');
-        if (replacement.isEmpty() &&
-            (next.isSpace() || next == QLatin1Char('>') || next == QLatin1Char('/'))) {
-            while (cut > copied && html.at(cut - 1).isSpace())
-                --cut;
+        if (isNamed(a.name, "style") && namesUrl(a.value)) {
+            changed = true;
+            const QString css = withoutUrls(a.value);
+            if (!css.isEmpty())
+                kept << QStringLiteral("style=\"") + attributeText(css) + QLatin1Char('"');
+            continue;
         }
-        out += html.midRef(copied, cut - copied);
-        out += replacement;
-        copied = a.end;
+        kept << html.mid(a.start, a.end - a.start);
     }
-    out += html.midRef(copied, tag.end - copied);
+    if (!changed)
+        return html.mid(start, tag.end - start);
+    QString out = html.mid(start, tag.nameEnd - start);
+    for (const QString &attribute : qAsConst(kept))
+        out += QLatin1Char(' ') + attribute;
+    if (tag.closed)
+        out += QLatin1Char('/');
+    if (tag.hasEnd)
+        out += QLatin1Char('>');
     return out;
 }
 

@@ -734,6 +734,10 @@ void TestServiceData::stripRemoteImages_data()
     row("entity-coded background", "<td b&#97;ckground=\"https://x.example/a.png\">", "<td>");
     row("quoted attribute name", "<p 'style'=\"background:url('x.png')\">x</p>", "<p>x</p>");
     row("remote last source", "a<img src=\"qrc:/a.png\" src=\"https://x.example/a.png\">b", "ab");
+    // The view reads "s" and the first style only (the "=" ends the attributes); the "/"
+    // of the rest closes the tag.
+    row("text after a dropped attribute",
+        "<p s style=url(=) style=background:url('https://x.example/a.png')>x", "<p s/>x");
     row("style of a kept image",
         "<img src=\"qrc:/a.png\" style=\"background:url('https://x.example/b.png')\">",
         "<img src=\"qrc:/a.png\">");
