@@ -168,9 +168,10 @@ QString wordAt(const QString &s, int *pos)
     } else {
         while (p < n) {
             const QChar c = s.at(p);
+            // A "/" is part of the word, also before the ">": the view reads "<img/>" as a
+            // tag named "img/", and "src=a.png/>" as the source "a.png/".
             if (c == QLatin1Char('>') || c == QLatin1Char('<') || c == QLatin1Char('=') ||
-                c.isSpace() ||
-                (c == QLatin1Char('/') && p + 1 < n && s.at(p + 1) == QLatin1Char('>')))
+                c.isSpace())
                 break;
             ++p;
             if (c == QLatin1Char('&'))
@@ -211,7 +212,8 @@ struct Tag
     bool hasEnd = false; // it has its ">"
     QString name;
     QList<Attribute> attributes;
-    bool closed = false; // a "/" before its ">"
+    bool closed = false;      // a "/" at the end of its name or before its ">"
+    bool slashInTail = false; // the "/" is before its ">"
 };
 
 // The tag that opens with the "<" at `start`.
@@ -223,7 +225,8 @@ Tag tagAt(const QString &s, int start)
     skipSpace(s, &p);
     if (p < n && s.at(p) == QLatin1Char('!')) {
         ++p;
-        if (p + 1 < n && s.at(p) == QLatin1Char('-') && s.at(p + 1) == QLatin1Char('-')) {
+        // The view takes "<!-" and one more character for the start of a comment.
+        if (p + 1 < n && s.at(p) == QLatin1Char('-')) {
             const int close = s.indexOf(QLatin1String("-->"), p + 2);
             p = close < 0 ? n : close + 3;
         } else {
@@ -245,6 +248,8 @@ Tag tagAt(const QString &s, int start)
     tag.kind = Kind::Start;
     tag.name = wordAt(s, &p).toLower();
     tag.nameEnd = p;
+    // "<style/>": no element of that name for the view, so nothing follows as its content.
+    tag.closed = tag.name.endsWith(QLatin1Char('/'));
     // Only a tag whose name is followed by white space has attributes.
     if (p < n && s.at(p).isSpace()) {
         while (p < n) {
@@ -273,7 +278,7 @@ Tag tagAt(const QString &s, int start)
     }
     while (p < n && s.at(p) != QLatin1Char('>')) {
         if (s.at(p) == QLatin1Char('/'))
-            tag.closed = true;
+            tag.closed = tag.slashInTail = true;
         ++p;
     }
     tag.hasEnd = p < n;
@@ -281,10 +286,17 @@ Tag tagAt(const QString &s, int start)
     return tag;
 }
 
+// A name of a tag or an attribute; also with "/" after it, which the view reads as another
+// name, so that a slip here only ever drops more.
 bool isNamed(const QString &name, const char *wanted)
 {
-    return name == QLatin1String(wanted) ||
-           decodeLeniently(name).toLower() == QLatin1String(wanted);
+    for (QString n : {name, decodeLeniently(name).toLower()}) {
+        while (n.endsWith(QLatin1Char('/')))
+            n.chop(1);
+        if (n == QLatin1String(wanted))
+            return true;
+    }
+    return false;
 }
 
 // Sources the program itself provides; everything else (a web address, a protocol-relative
@@ -436,7 +448,7 @@ QString filteredStartTag(const QString &html, int start, const Tag &tag)
     QString out = html.mid(start, tag.nameEnd - start);
     for (const QString &attribute : qAsConst(kept))
         out += QLatin1Char(' ') + attribute;
-    if (tag.closed)
+    if (tag.slashInTail)
         out += QLatin1Char('/');
     if (tag.hasEnd)
         out += QLatin1Char('>');

@@ -733,6 +733,7 @@ void TestServiceData::stripRemoteImages_data()
         "<p>x</p>");
     row("entity-coded background", "<td b&#97;ckground=\"https://x.example/a.png\">", "<td>");
     row("quoted attribute name", "<p 'style'=\"background:url('x.png')\">x</p>", "<p>x</p>");
+    row("background of a slash", "<td background=/>x", "<td>x");
     row("remote last source", "a<img src=\"qrc:/a.png\" src=\"https://x.example/a.png\">b", "ab");
     // The view reads "s" and the first style only (the "=" ends the attributes); the "/"
     // of the rest closes the tag.
