@@ -16,13 +16,6 @@
 
 namespace {
 
-// The reply's code as the readers see it: a number that is a whole int, else none.
-bool codeIs(const QJsonObject &reply, int code)
-{
-    const QJsonValue value = reply.value(QLatin1String("code"));
-    return value.isDouble() && value.toDouble() == code;
-}
-
 void checkNumber(const std::optional<double> &value, const QJsonObject &object, const char *key)
 {
     const QJsonValue v = object.value(QLatin1String(key));

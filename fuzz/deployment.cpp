@@ -1,11 +1,13 @@
 // "deployment.json" of arbitrary bytes: loaded without a crash. A file that is not a JSON
-// object, or holds a known key of the wrong type or an unknown kill scope, gives the
-// defaults and a reason; any other file gives the defaults overlaid with its texts.
+// object, or holds a known key of the wrong type, an unknown kill scope, a "localIp" that is
+// not dotted IPv4 (as the C library reads it) or an empty key, gives the defaults and a
+// reason; any other file gives the defaults overlaid with its texts.
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <cstddef>
 #include <cstdint>
 
@@ -81,6 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
          !(scope.toString().isEmpty() || scope.toString() == QLatin1String("user") ||
            scope.toString() == QLatin1String("ownTree"))))
         usable = false;
+
+    const QJsonValue localIp = obj.value(QLatin1String("localIp"));
+    in_addr address{};
+    const QByteArray ip = localIp.toString().toUtf8();
+    if (!ip.isEmpty() && (ip.contains('\0') || ::inet_pton(AF_INET, ip.constData(), &address) != 1))
+        usable = false;
+    for (const char *key : {"cipherKey", "driverKey"}) {
+        const QJsonValue v = obj.value(QLatin1String(key));
+        if (v.isString() && v.toString().isEmpty())
+            usable = false;
+    }
 
     check(error.isEmpty() == usable);
     if (!usable) {

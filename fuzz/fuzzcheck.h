@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdlib>
@@ -16,6 +17,13 @@ inline void check(bool condition)
 {
     if (!condition)
         std::abort();
+}
+
+// A reply's code as the readers see it: a number that is a whole int, else none.
+inline bool codeIs(const QJsonObject &reply, int code)
+{
+    const QJsonValue value = reply.value(QLatin1String("code"));
+    return value.isDouble() && value.toDouble() == code;
 }
 
 // A folder template for the files a target writes per input. Writes end with fsync (they

@@ -163,7 +163,7 @@ void Favorites::dealGetFavoriteList(const QJsonObject &obj)
         const bool thisDevice = line->getSessionId() == textOf(row, "session_id");
         if (thisDevice) {
             const qint64 bindTime =
-                static_cast<qint64>(row.value(QLatin1String("bind_time")).toDouble());
+                ProxyServerInfo::secondsFromJson(row.value(QLatin1String("bind_time")).toDouble());
             line->setBindTime(static_cast<int>(bindTime));
             line->setIsExpired(now - bindTime >= m_state.effectiveTime);
             line->setIsFromOtherDevice(false);

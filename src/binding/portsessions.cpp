@@ -7,6 +7,7 @@
 #include "core/appstate.h"
 #include "core/clock.h"
 #include "core/logging.h"
+#include "core/ratelimitedlog.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
@@ -168,7 +169,9 @@ void PortSessions::dealAllAndTodayProxyList(const QString &ip, int port, bool is
 
 void PortSessions::freeProxyPortLocal(const QString &ports)
 {
-    qCDebug(lcBinding) << "freeProxyPortLocal:" << ports;
+    // The ports come from an engine datagram.
+    if (RateLimitedLog::allowHere())
+        qCDebug(lcBinding).noquote() << "freeProxyPortLocal:" << RateLimitedLog::excerpt(ports);
     localBinding().freeListedPorts(ports);
     checkInvalidBindPort();
     emit freeOnePortStatus(true, QString());

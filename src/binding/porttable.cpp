@@ -80,9 +80,10 @@ void PortTable::indexPort(PortInfo *entry)
 {
     const int port = entry->getPort();
     if (port >= 0 && port < kSocketPorts) {
-        if (m_bySocketPort.empty())
-            m_bySocketPort.assign(size_t(kSocketPorts), nullptr);
-        m_bySocketPort[size_t(port)] = entry;
+        std::unique_ptr<PortPage> &page = m_bySocketPort[size_t(port) / kPageSize];
+        if (!page)
+            page = std::make_unique<PortPage>(); // value-initialised: every slot null
+        (*page)[size_t(port) % kPageSize] = entry;
     } else {
         m_byOtherPort.insert(port, entry);
     }
@@ -90,7 +91,10 @@ void PortTable::indexPort(PortInfo *entry)
 
 void PortTable::clearPortIndex()
 {
-    std::fill(m_bySocketPort.begin(), m_bySocketPort.end(), nullptr);
+    for (std::unique_ptr<PortPage> &page : m_bySocketPort) {
+        if (page)
+            page->fill(nullptr);
+    }
     m_byOtherPort.clear();
 }
 

@@ -42,8 +42,10 @@ public:
     // The entry of a port, or null.
     PortInfo *entry(int port) const
     {
-        if (port >= 0 && port < kSocketPorts)
-            return m_bySocketPort.empty() ? nullptr : m_bySocketPort[size_t(port)];
+        if (port >= 0 && port < kSocketPorts) {
+            const std::unique_ptr<PortPage> &page = m_bySocketPort[size_t(port) / kPageSize];
+            return page ? (*page)[size_t(port) % kPageSize] : nullptr;
+        }
         return m_byOtherPort.value(port, nullptr);
     }
 
@@ -86,8 +88,12 @@ private:
         std::set<int> m_others;
     };
 
-    // The ports a socket can have; the index by port is a plain array over them.
+    // The ports a socket can have; the index by port is an array over them in pages of
+    // kPageSize ports, each made when the first port of its page is indexed: a table of a
+    // few ranges costs a few pages, not an array of every port.
     static constexpr int kSocketPorts = 65536;
+    static constexpr size_t kPageSize = 1024;
+    using PortPage = std::array<PortInfo *, kPageSize>;
 
     PortInfo *newEntry(int port);
     void indexPort(PortInfo *entry);
@@ -98,9 +104,8 @@ private:
     void entryChanged(PortInfo *entry);
 
     QList<QObject *> m_entries;
-    // The index by port: an array for the socket ports (allocated with the first entry),
-    // a hash for any other number.
-    std::vector<PortInfo *> m_bySocketPort;
+    // The index by port: the pages for the socket ports, a hash for any other number.
+    std::array<std::unique_ptr<PortPage>, kSocketPorts / kPageSize> m_bySocketPort;
     QHash<int, PortInfo *> m_byOtherPort;
     std::vector<PortInfo *> m_owned;
     // Receives the change signals of the entries in the table.

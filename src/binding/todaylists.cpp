@@ -145,9 +145,10 @@ public:
     }
 
     // The age of a row in seconds.
-    qint64 age(const QJsonObject &row) const
+    qint64 age(const QJsonObject &row) const { return m_now - bindTime(row); }
+    static int bindTime(const QJsonObject &row)
     {
-        return m_now - static_cast<qint64>(row.value(QLatin1String("bind_time")).toDouble());
+        return ProxyServerInfo::secondsFromJson(row.value(QLatin1String("bind_time")).toDouble());
     }
     QString plainSn(const QJsonObject &row) const
     {
@@ -188,7 +189,7 @@ public:
         line->setSessionId(LineSessionId::of(m_state.textCipher, sn, m_state.uuid));
         *thisDevice = line->getSessionId() == row.value(QLatin1String("session_id")).toString();
         if (*thisDevice) {
-            line->setBindTime(static_cast<int>(row.value(QLatin1String("bind_time")).toDouble()));
+            line->setBindTime(bindTime(row));
             line->setIsExpired(age(row) >= m_state.effectiveTime);
             line->setIsFromOtherDevice(false);
         } else {

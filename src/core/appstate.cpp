@@ -1,7 +1,6 @@
 #include "core/appstate.h"
 
 #include <QDir>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QStandardPaths>
@@ -16,13 +15,6 @@
 
 namespace {
 
-bool isIpv4Text(const QString &text)
-{
-    QHostAddress address;
-    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol &&
-           address.toString() == text;
-}
-
 // Local address, MAC and machine id, and the extraction-link help texts on that address.
 void initDeviceIdentity(AppState &s)
 {
@@ -30,7 +22,7 @@ void initDeviceIdentity(AppState &s)
 
     // A deployment may pin the address (local runs that must stay on the loopback).
     const QString forced = s.env.deployment.localIp;
-    if (!forced.isEmpty() && isIpv4Text(forced)) {
+    if (!forced.isEmpty() && Deployment::isIpv4Address(forced)) {
         s.localIp = forced;
         qCDebug(lcCore) << "localIp:" << s.localIp << "(deployment)";
     } else {
@@ -129,7 +121,7 @@ void AppState::setQShowPhoneBind(bool value)
 
 bool AppState::isIpv4Address(const QString &text)
 {
-    return isIpv4Text(text);
+    return Deployment::isIpv4Address(text);
 }
 
 void AppState::setAutoSwitchTimerForApi(int value)
@@ -146,7 +138,7 @@ void AppState::getAllLocalIp()
 void AppState::changeCurrentLocalIp(const QString &address)
 {
     // The address goes into the help texts (rich text) and the engine's start arguments.
-    if (!isIpv4Text(address)) {
+    if (!Deployment::isIpv4Address(address)) {
         qCWarning(lcCore) << "changeCurrentLocalIp: not an IPv4 address:" << address;
         return;
     }

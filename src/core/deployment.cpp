@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -26,6 +27,13 @@
 #ifndef KIV_DEFAULT_DRIVER_KEY
 #define KIV_DEFAULT_DRIVER_KEY "TestDriverKeyAbcdefghijklmn"
 #endif
+
+bool Deployment::isIpv4Address(const QString &text)
+{
+    QHostAddress address;
+    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv4Protocol &&
+           address.toString() == text;
+}
 
 QString Deployment::fileName()
 {
@@ -124,6 +132,14 @@ Deployment Deployment::load(const QString &path, QString *error)
     take("killScope", scope);
     if (!wrong.isEmpty())
         return fail(wrong);
+    // A value of the right type that cannot be used stops the start as well: an address
+    // that is no IPv4 address would drop the pin, an empty key every stored token.
+    if (!d.localIp.isEmpty() && !isIpv4Address(d.localIp))
+        return fail(QStringLiteral("\"localIp\" must be an IPv4 address such as 127.0.0.1"));
+    if (d.cipherKey.isEmpty())
+        return fail(QStringLiteral("\"cipherKey\" must not be empty"));
+    if (d.driverKey.isEmpty())
+        return fail(QStringLiteral("\"driverKey\" must not be empty"));
     // A scope that is not understood could only widen the kills: it is refused too.
     if (scope == QLatin1String("ownTree"))
         d.killScope = KillScope::OwnTree;

@@ -42,10 +42,13 @@ struct Deployment
     KillScope killScope = KillScope::User;
 
     static QString fileName(); // "deployment.json"
+    // Dotted IPv4 text as the program writes it ("127.0.0.1", not "127.1" or " 127.0.0.1").
+    static bool isIpv4Address(const QString &text);
     static Deployment defaults();
     // Defaults overlaid with the keys of the file; a missing file gives the defaults.
-    // A file that exists but cannot be read or parsed, is not a JSON object or holds a
-    // known key with a value of the wrong type also gives the defaults, and `error` (when
+    // A file that exists but cannot be read or parsed, is not a JSON object, holds a known
+    // key with a value of the wrong type or a value that cannot be used (a "localIp" that
+    // is not an IPv4 address, an empty key) also gives the defaults, and `error` (when
     // given) a message naming the file and the fault; it stays empty otherwise.
     static Deployment load(const QString &path, QString *error = nullptr);
 };

@@ -25,6 +25,13 @@ RateLimitedLog::RateLimitedLog(const QString &channel, Category category, Millis
 {
 }
 
+QString RateLimitedLog::excerpt(const QString &text)
+{
+    if (text.size() <= kExcerptLength)
+        return text;
+    return text.left(kExcerptLength) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
 bool RateLimitedLog::allow()
 {
     qint64 report = 0;

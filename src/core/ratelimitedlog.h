@@ -36,6 +36,11 @@ public:
     // Lines left out and not reported yet.
     qint64 leftOut() const;
 
+    // The text of outside input as a log line shows it: at most kExcerptLength characters,
+    // then "..." and the whole length, so that a line costs the same whatever arrived.
+    static constexpr int kExcerptLength = 200;
+    static QString excerpt(const QString &text);
+
     QString channel() const { return m_channel; }
     Category category() const { return m_category; }
 

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <climits>
+#include <cmath>
+
 #include <QQmlEngine>
 
 ProxyServerInfo::ProxyServerInfo(QObject *parent) : QObject(parent)
@@ -231,4 +234,11 @@ QString ProxyServerInfo::maskedIp(const QString &ip)
         return QString();
     const int second = ip.indexOf(QLatin1Char('.'), ip.indexOf(QLatin1Char('.')) + 1);
     return ip.left(second) + QLatin1String(".***.***");
+}
+
+int ProxyServerInfo::secondsFromJson(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < double(INT_MIN) || seconds >= double(INT_MAX) + 1.0)
+        return 0;
+    return static_cast<int>(seconds);
 }

@@ -159,6 +159,10 @@ public:
     static int displayPing(std::mt19937 &generator);
     // "a.b.***.***" for an address of exactly four dot-separated parts, else empty.
     static QString maskedIp(const QString &ip);
+    // A time in seconds read from JSON (a reply or a list file) as a line keeps it (an int,
+    // the fraction cut off); a value no int holds, or not a number at all, reads as 0, as
+    // a missing one does.
+    static int secondsFromJson(double seconds);
 
 signals:
     void idChanged();

@@ -7,8 +7,22 @@
 
 namespace {
 
+// A control character other than a line break, a tab or a carriage return has no way
+// into a string value of an entry.
+bool hasUnwritableCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 || u == 0x7F) && u != '\n' && u != '\t' && u != '\r')
+            return true;
+    }
+    return false;
+}
+
 // An Exec argument: quoted, with ", `, $ and \ escaped inside the quotes; then, because
-// Exec is a string value, every backslash doubled once more.
+// Exec is a string value, written with the escapes of a string: every backslash doubled
+// once more and a line break, a tab and a carriage return as \n, \t and \r, so that none
+// of them ends the line or the value.
 QString execArgument(const QString &argument)
 {
     QString quoted;
@@ -22,6 +36,9 @@ QString execArgument(const QString &argument)
     }
     quoted += QLatin1Char('"');
     quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    quoted.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    quoted.replace(QLatin1Char('\r'), QLatin1String("\\r"));
     // A field code character would be expanded by the launcher.
     quoted.replace(QLatin1String("%"), QLatin1String("%%"));
     return quoted;
@@ -38,6 +55,8 @@ QString path(const QString &startupDir)
 
 QByteArray content(const QString &executable)
 {
+    if (executable.isEmpty() || hasUnwritableCharacter(executable))
+        return QByteArray();
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Application\n"
                                   "Name=KIV S5 Proxy\n");
@@ -53,13 +72,18 @@ bool create(const QString &startupDir, const QString &executable, QString *error
             *error = QStringLiteral("cannot make ") + startupDir;
         return false;
     }
+    const QByteArray bytes = content(executable);
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the program path cannot be written in an entry");
+        return false;
+    }
     QSaveFile file(path(startupDir));
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = content(executable);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();

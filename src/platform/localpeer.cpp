@@ -190,8 +190,7 @@ void LocalPeer::readFrom(QLocalSocket *socket)
     // Long texts are cut in the log; the signal carries the whole message.
     if (mayLog())
         qCInfo(lcPlatform).noquote()
-            << "instance channel: received"
-            << (message.size() > 200 ? message.left(200) + QStringLiteral("...") : message);
+            << "instance channel: received" << RateLimitedLog::excerpt(message);
     m_handover.offer(message);
 }
 

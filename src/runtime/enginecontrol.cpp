@@ -371,7 +371,7 @@ void EngineControl::dealMsgFromLocalUDP(const QString &msg)
 {
     // The log lines below are caused by a datagram: limited while the hand-over runs.
     if (RateLimitedLog::allowHere())
-        qCDebug(lcRuntime).noquote() << "dealMsgFromLocalUDP:" << msg;
+        qCDebug(lcRuntime).noquote() << "dealMsgFromLocalUDP:" << RateLimitedLog::excerpt(msg);
     const EngineMessage message = EngineMessage::parse(msg);
     switch (message.kind) {
     case EngineMessage::Ignored:

@@ -167,7 +167,7 @@ void EngineListener::loop()
         }
         const QString text = EngineMessage::datagramText(buffer.left(int(received)));
         if (log.allow())
-            qCDebug(lcRuntime).noquote() << "[BUF]:" << text;
+            qCDebug(lcRuntime).noquote() << "[BUF]:" << RateLimitedLog::excerpt(text);
         if (m_handler)
             m_handler(text);
     }

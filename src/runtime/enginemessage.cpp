@@ -27,6 +27,13 @@ int intOf(const QJsonObject &o, const char *key)
     return ok ? n : 0;
 }
 
+// A value of a datagram as a log line shows it: its JSON text, cut as the datagram is.
+QString logText(const QJsonValue &value)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return RateLimitedLog::excerpt(QString::fromUtf8(json.mid(1, json.size() - 2)));
+}
+
 } // namespace
 
 int EngineMessage::wholeNumber(const QJsonValue &value, bool *ok)
@@ -92,8 +99,9 @@ EngineMessage EngineMessage::parse(const QString &text)
         if (line.port < kFirstPort || line.port > kLastPort) {
             // One line per element: limited while a datagram is handled.
             if (RateLimitedLog::allowHere())
-                qCWarning(lcRuntime) << "engine-bound line without a usable port skipped, element"
-                                     << i << "port" << e.value(QLatin1String("port"));
+                qCWarning(lcRuntime).noquote()
+                    << "engine-bound line without a usable port skipped, element" << i << "port"
+                    << logText(e.value(QLatin1String("port")));
             ++m.skippedLines;
             continue;
         }

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSysInfo>
@@ -31,6 +29,7 @@
 #include "platform/processcontrol.h"
 #include "platform/sockettable.h"
 #include "runtime/driverarguments.h"
+#include "runtime/drivermessage.h"
 #include "runtime/programlist.h"
 #include "storage/dircopy.h"
 #include "storage/listfiles.h"
@@ -303,8 +302,7 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         const QByteArray bytes = buffer.left(int(received));
         const int zero = bytes.indexOf('\0');
         const QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
-        const QJsonObject obj = QJsonDocument::fromJson(text.toUtf8()).object();
-        if (obj.value(QStringLiteral("state")).toString() == QLatin1String("exitOK")) {
+        if (DriverMessage::parse(text).kind == DriverMessage::ExitOk) {
             if (m_exitSent.load()) {
                 // The answer to this client's "Exit".
                 m_state.isDriverRun.store(false);
@@ -322,7 +320,7 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         if (!m_handover->offer(text) && m_log.allow())
             qCWarning(lcRuntime) << "driver channel: message dropped (too many waiting)";
         if (m_log.allow())
-            qCDebug(lcRuntime).noquote() << "[BUF]:" << text;
+            qCDebug(lcRuntime).noquote() << "[BUF]:" << RateLimitedLog::excerpt(text);
     }
     {
         QMutexLocker lock(&m_socketMutex);
@@ -384,19 +382,16 @@ bool ProgramProxyControl::isToolPort(quint16 port) const
 
 void ProgramProxyControl::dealDriverMessage(const QString &text)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (!doc.isObject()) {
+    const DriverMessage message = DriverMessage::parse(text);
+    if (message.kind == DriverMessage::NotAnObject) {
         if (RateLimitedLog::allowHere())
             qCWarning(lcRuntime).noquote() << "driver channel: not a JSON object:" << text.left(80);
         return;
     }
-    const QJsonObject obj = doc.object();
-    const QString state = obj.value(QStringLiteral("state")).toString();
-    if (state == QLatin1String("runOK")) {
+    if (message.kind == DriverMessage::RunOk) {
         qCDebug(lcRuntime) << "runOK";
         emit programProxyStatus(QStringLiteral("Start program success!"));
-    } else if (state == QLatin1String("listenPort")) {
+    } else if (message.kind == DriverMessage::ListenPort) {
         // Once per launch, and only a port number: any other sender would otherwise
         // redirect every later command to itself.
         if (m_listenPortSeen || !m_state.isDriverRun.load()) {
@@ -404,9 +399,8 @@ void ProgramProxyControl::dealDriverMessage(const QString &text)
                 qCWarning(lcRuntime) << "driver channel: another listenPort ignored";
             return;
         }
-        bool ok = false;
-        const int port = obj.value(QStringLiteral("Port")).toString().toInt(&ok, 10);
-        if (!ok || port < 1 || port > 65535) {
+        const int port = message.port;
+        if (port == 0) {
             if (RateLimitedLog::allowHere())
                 qCWarning(lcRuntime) << "driver channel: listenPort without a usable Port ignored";
             return;
@@ -415,13 +409,13 @@ void ProgramProxyControl::dealDriverMessage(const QString &text)
         m_commandPort = port;
         qCDebug(lcRuntime) << "sendUdpPort=" << port;
         changeProxyModel(m_state.settings.proxyModel);
-    } else if (state == QLatin1String("addProcessOK")) {
+    } else if (message.kind == DriverMessage::AddProcessOk) {
         qCDebug(lcRuntime) << "addProcessOK";
         emit programProxyStatus(QStringLiteral("Add program success!"));
-    } else if (state == QLatin1String("delProcess")) {
+    } else if (message.kind == DriverMessage::DelProcess) {
         qCDebug(lcRuntime) << "delProcessOK";
         emit programProxyStatus(QStringLiteral("Delete program success!"));
-    } else if (state == QLatin1String("exitOK")) {
+    } else if (message.kind == DriverMessage::ExitOk) {
         // The channel's thread has ended the channel already: the tool answered "Exit", or
         // it has gone.
         qCDebug(lcRuntime) << "exitOK";

@@ -3,13 +3,19 @@
 #include <QString>
 
 // Notice bodies are rich text from the service, shown by a text view that would load every
-// <img> it names and every "background" picture of a table, cell or body: a remote source
-// would tell the sender who reads the notice and when.
+// <img> it names, every "background" picture of a table, cell or body and every picture
+// its style names ("background-image: url(...)" in a style attribute or a <style> sheet): a
+// remote source would tell the sender who reads the notice and when.
 namespace NoticeHtml {
 
-// The text without the <img> elements and the "background" attributes whose source is not
-// a local resource ("qrc:", ":/" or an inline "data:" image); every other part of the text
-// stays as it was.
+// The text without
+// - the <img> elements and the "background" attributes whose source is not a local
+//   resource ("qrc:", ":/" or an inline "data:" image),
+// - the <style> elements with their content,
+// - the declarations of a "style" attribute that hold a "url(...)" (read as the view reads
+//   them: character references, CSS escapes and comments in any case; the attribute goes
+//   when nothing is left of it).
+// Every other part of the text stays as it was.
 QString stripRemoteImages(const QString &html);
 
 } // namespace NoticeHtml

@@ -80,12 +80,13 @@ QString ListFileStore::userPath(const QString &suffix) const
     return path;
 }
 
-ListFileStore::ReadOutcome ListFileStore::readBytes(const QString &path, QByteArray *bytes)
+ListFileStore::ReadOutcome ListFileStore::readBytes(const QString &path, QByteArray *bytes,
+                                                    qint64 maxBytes)
 {
     bytes->clear();
     if (path.isEmpty())
         return ReadOutcome::Skipped;
-    const SaveFile::ReadStatus status = SaveFile::readFile(path, SaveFile::kListReadLimit, bytes);
+    const SaveFile::ReadStatus status = SaveFile::readFile(path, maxBytes, bytes);
     if (status == SaveFile::ReadStatus::TooLarge) {
         qCWarning(lcStorage) << "file too large, not read:" << path;
         SaveFile::setAside(path);
@@ -434,8 +435,15 @@ bool ListFileStore::readPhoneInfoListFile()
     const qint64 now = m_clock.nowSeconds();
     std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
     int nextPort = m_state.settings.portNum + m_state.settings.startPort + 1000;
-    for (int i = 0; i < array.size(); ++i, ++nextPort) {
+    // Only a record that names its phone is one: anything else in the array would become a
+    // phone without an id, with a port of its own, and go back into the file.
+    int skipped = 0;
+    for (int i = 0; i < array.size(); ++i) {
         const QJsonObject r = array.at(i).toObject();
+        if (!array.at(i).isObject() || LineRecord::textValue(r, key("uuid")).isEmpty()) {
+            ++skipped;
+            continue;
+        }
         auto *phone = new PhoneInfo;
         phone->setName(LineRecord::textValue(r, key("name")));
         phone->setAuthTime(LineRecord::intValue(r, key("auth_time")));
@@ -445,6 +453,7 @@ bool ListFileStore::readPhoneInfoListFile()
         qCInfo(lcStorage) << "device port:" << port;
         // A port no socket can have takes its position's default, as a missing one does.
         phone->setPort(port >= 1 && port <= 65535 ? port : nextPort);
+        ++nextPort;
         if (r.contains(key("id"))) {
             ProxyServerInfo *line = lineFrom(r, LineRecord::Kind::Phone, i, generator);
             if (now - line->getBindTime() < m_state.effectiveTime)
@@ -457,6 +466,9 @@ bool ListFileStore::readPhoneInfoListFile()
         phone->setIsAutoChange(LineRecord::boolValue(r, key("isAutoChange")));
         m_state.phoneInfoList.append(phone);
     }
+    if (skipped > 0)
+        qCWarning(lcStorage) << "phone list:" << skipped
+                             << "elements skipped (not a phone record with a uuid)";
     return true;
 }
 
@@ -588,7 +600,7 @@ bool ListFileStore::readProxyIpCoolingFile()
             ProxyIpCoolingItem item;
             item.ip = LineRecord::textValue(r, key("ip"));
             const QJsonValue bindTime = r.value(key("bindTime"));
-            item.bindTime = bindTime.isDouble() ? qint64(bindTime.toDouble()) : 0;
+            item.bindTime = ProxyServerInfo::secondsFromJson(bindTime.toDouble());
             items.append(item);
         }
     }
@@ -620,15 +632,13 @@ bool ListFileStore::saveProxyIpCoolingList()
 bool ListFileStore::readReadNoticeFile()
 {
     const QString path = userPath(kNoticeSuffix);
-    if (path.isEmpty())
-        return false;
     QByteArray bytes;
-    if (SaveFile::readFile(path, SaveFile::kFileReadLimit, &bytes) != SaveFile::ReadStatus::Read)
+    if (readBytes(path, &bytes, SaveFile::kFileReadLimit) != ReadOutcome::Opened)
         return false;
-    qCInfo(lcStorage) << "data:" << bytes;
+    // The size only: what a file holds is never written to the log.
+    qCInfo(lcStorage) << "data:" << bytes.size() << "bytes";
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    if (doc.isNull() && !bytes.isEmpty())
-        SaveFile::setAside(path);
+    setAsideUnparsed(path, bytes, doc);
     const QJsonObject o = doc.object();
     if (o.contains(key("readNoticeId")))
         m_state.readNoticeId = o.value(key("readNoticeId")).toString();
@@ -640,7 +650,7 @@ bool ListFileStore::saveReadNoticeToFile()
     QJsonObject o;
     o.insert(key("readNoticeId"), m_state.readNoticeId);
     const QByteArray text = compact(QJsonDocument(o));
-    qCInfo(lcStorage) << text;
+    qCInfo(lcStorage) << "saveReadNoticeToFile:" << text.size() << "bytes";
     QDir().mkpath(m_state.configDir);
     return writeFile(userPath(kNoticeSuffix), text, QStringLiteral("save file error:"));
 }

@@ -13,6 +13,7 @@
 
 #include "storage/linerecord.h"
 #include "storage/listfiles.h"
+#include "storage/savefile.h"
 #include "storage/textcipher.h"
 
 class AppState;
@@ -93,7 +94,9 @@ private:
     // Reads path; `cipher` deciphers the content first. Content that exists and does not
     // parse is set aside (NAME.damaged).
     ReadOutcome readJson(const QString &path, bool cipher, QJsonDocument *json);
-    ReadOutcome readBytes(const QString &path, QByteArray *bytes);
+    // A file over `maxBytes` is set aside, as one that does not parse.
+    ReadOutcome readBytes(const QString &path, QByteArray *bytes,
+                          qint64 maxBytes = SaveFile::kListReadLimit);
     void setAsideUnparsed(const QString &path, const QByteArray &bytes, const QJsonDocument &json);
     // The lines of a list file, built by the record rules; `isArray` tells whether the
     // content was a JSON array.

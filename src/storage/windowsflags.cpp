@@ -21,8 +21,9 @@ WindowsFlags read(const QString &path, bool *opened, bool *isObject)
         status == SaveFile::ReadStatus::Read || status == SaveFile::ReadStatus::TooLarge;
     if (opened)
         *opened = ok;
+    // The size only: what a file holds is never written to the log.
     if (status == SaveFile::ReadStatus::Read)
-        qCInfo(lcStorage).noquote() << "data:" << QString::fromUtf8(data);
+        qCInfo(lcStorage) << "data:" << data.size() << "bytes";
     WindowsFlags flags;
     const QJsonDocument doc = QJsonDocument::fromJson(data);
     if (isObject)

@@ -405,6 +405,28 @@ private slots:
             QCOMPARE(args.at(1).toString(), QStringLiteral("no"));
     }
 
+    // A bind time no line can hold (an int of seconds) reads as none: the favourite is an
+    // expired one, never a time cut to some other value.
+    void bindTimesNoLineCanHold_data()
+    {
+        QTest::addColumn<double>("bindTime");
+        QTest::newRow("year 2077") << 3.4e9;
+        QTest::newRow("just past int") << 2147483648.0;
+        QTest::newRow("huge") << 1e300;
+        QTest::newRow("huge negative") << -1e300;
+    }
+    void bindTimesNoLineCanHold()
+    {
+        QFETCH(double, bindTime);
+        QJsonObject r = row(QStringLiteral("9.9.9.1"), token(QStringLiteral("sn-a")), 0);
+        r.insert(QStringLiteral("bind_time"), bindTime);
+        fetchReply(QJsonArray{r});
+        ProxyServerInfo *line = lineAt(c->getFavoriteProxyServerInfo(), 0);
+        QVERIFY(line);
+        QCOMPARE(line->getBindTime(), 0);
+        QVERIFY(line->getIsExpired());
+    }
+
     // Rows of the wrong types give lines of empty texts, never a crash.
     void rowsOfWrongTypes()
     {

@@ -176,6 +176,28 @@ private slots:
         QCOMPARE(r.fields.at(1), qMakePair(QStringLiteral("type"), type));
     }
 
+    // A bind time no line can hold (an int of seconds) reads as none, so the row counts as
+    // older than a day, for a list of each kind.
+    void bindTimesNoLineCanHold_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("bindTime");
+        QTest::newRow("today, year 2077") << "3" << 3.4e9;
+        QTest::newRow("today, just past int") << "0" << 2147483648.0;
+        QTest::newRow("today, huge") << "3" << 1e300;
+        QTest::newRow("extraction, huge negative") << "4" << -1e300;
+    }
+    void bindTimesNoLineCanHold()
+    {
+        QFETCH(QString, type);
+        QFETCH(double, bindTime);
+        QJsonObject r = row(QStringLiteral("9.9.9.1"), QStringLiteral("sn-a"), 100);
+        r.insert(QStringLiteral("bind_time"), bindTime);
+        reply(type, QJsonArray{r});
+        QVERIFY(!ipsOf(c->getProxyTodayServerInfoList()).contains(QStringLiteral("9.9.9.1")));
+        QVERIFY(!ipsOf(c->getProxyServerInfoListForApi()).contains(QStringLiteral("9.9.9.1")));
+    }
+
     void lineFromRow()
     {
         QJsonObject r = row(QStringLiteral("9.9.9.1"), QStringLiteral("sn-a"), 100);

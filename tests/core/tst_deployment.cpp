@@ -130,6 +130,20 @@ void TestDeployment::unusableFileIsAnError_data()
     QTest::newRow("extraCaFile an array")
         << Make::File << QByteArray("{\"extraCaFile\": [\"/tmp/ca.pem\"]}")
         << QStringLiteral("\"extraCaFile\" must be a text");
+    // Of the right type, but unusable: the start stops as for a wrong type.
+    const QString notIpv4 = QStringLiteral("\"localIp\" must be an IPv4 address");
+    const std::pair<const char *, const char *> addresses[] = {
+        {"a host name", R"("localhost")"},     {"IPv6", R"("::1")"},
+        {"short form", R"("127.1")"},          {"out of range", R"("999.0.0.1")"},
+        {"a blank before", R"(" 127.0.0.1")"}, {"a line break after", R"("127.0.0.1\n")"},
+        {"a network", R"("10.0.0.0/8")"},      {"with a port", R"("127.0.0.1:80")"}};
+    for (const auto &a : addresses)
+        QTest::addRow("localIp %s", a.first)
+            << Make::File << QByteArray("{\"localIp\": ") + a.second + "}" << notIpv4;
+    QTest::newRow("cipherKey empty") << Make::File << QByteArray("{\"cipherKey\": \"\"}")
+                                     << QStringLiteral("\"cipherKey\" must not be empty");
+    QTest::newRow("driverKey empty") << Make::File << QByteArray("{\"driverKey\": \"\"}")
+                                     << QStringLiteral("\"driverKey\" must not be empty");
     QTest::newRow("killScope a boolean") << Make::File << QByteArray("{\"killScope\": true}")
                                          << QStringLiteral("\"killScope\" must be a text");
     QTest::newRow("killScope unknown") << Make::File << QByteArray("{\"killScope\": \"all\"}")

@@ -293,6 +293,8 @@ private slots:
     void doCmdFailures_data();
     void doCmdFailures();
     void autostartEntry();
+    void autostartEntryStartsOddPaths_data();
+    void autostartEntryStartsOddPaths();
     void autostartFailures();
     void updaterStart_data();
     void updaterStart();
@@ -935,6 +937,54 @@ void TestBrowserTools::autostartEntry()
     QVERIFY2(f.tools->deleteAutoStartLink(), "no entry left counts as deleted");
 }
 
+void TestBrowserTools::autostartEntryStartsOddPaths_data()
+{
+    QTest::addColumn<QString>("name"); // of the program, in a folder of the test's own
+    QTest::newRow("line break") << QStringLiteral("Kiv\nX-Injected=1\nProxy");
+    QTest::newRow("tab and carriage return") << QStringLiteral("Kiv\tPro\rxy");
+    QTest::newRow("quotes, dollar and backquote") << QStringLiteral("Kiv \"2\" $HOME `id` 'x'");
+    QTest::newRow("backslashes") << QStringLiteral("Kiv\\nProxy\\");
+    QTest::newRow("separators") << QStringLiteral("Kiv;#x=y [a] ~");
+}
+
+// The entry a desktop's launcher reads starts exactly the client, whatever its path holds:
+// the system's own reader (gio) runs it, and the program records the path it was started
+// by. No character of the path adds a line or a key to the entry.
+void TestBrowserTools::autostartEntryStartsOddPaths()
+{
+    QFETCH(QString, name);
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    QVERIFY2(!gio.isEmpty(), "gio (Debian package libglib2.0-bin) reads the entry");
+    Fixture f;
+    const QString record = f.env.root() + QStringLiteral("/started");
+    const QString program = f.env.root() + QStringLiteral("/bin/") + name;
+    QVERIFY(writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + record.toUtf8() + "'\n"));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    f.tools->setAutostartExecutable(program);
+
+    QVERIFY(f.tools->createAutoStartLink());
+    const QString entry = AutostartFile::path(f.state.startupDir);
+    QStringList keys;
+    for (const QByteArray &line : readFile(entry).split('\n'))
+        keys << QString::fromUtf8(line.split('=').first());
+    const QStringList expected{QStringLiteral("[Desktop Entry]"),
+                               QStringLiteral("Type"),
+                               QStringLiteral("Name"),
+                               QStringLiteral("Exec"),
+                               QStringLiteral("X-GNOME-Autostart-enabled"),
+                               QString()};
+    QCOMPARE(keys, expected);
+
+    QProcess launch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), f.env.home());
+    launch.setProcessEnvironment(environment);
+    launch.start(gio, {QStringLiteral("launch"), entry});
+    QVERIFY(launch.waitForFinished(kWaitMs));
+    QCOMPARE(launch.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(record)), program, kWaitMs);
+}
+
 // The folder cannot be made (a file stands in its way): false, isAutoStart false; an entry
 // that cannot be deleted (a folder under its name) keeps isAutoStart true.
 void TestBrowserTools::autostartFailures()
@@ -945,6 +995,14 @@ void TestBrowserTools::autostartFailures()
     f.state.settings.isAutoStart = true;
     QVERIFY(!f.tools->createAutoStartLink());
     QVERIFY(!f.state.settings.isAutoStart);
+
+    // A path that no entry can hold (a control character other than a line break, a tab
+    // or a carriage return) writes none.
+    f.state.startupDir = f.env.root() + QStringLiteral("/odd");
+    f.tools->setAutostartExecutable(f.env.root() + QStringLiteral("/Kiv\x01Proxy"));
+    QVERIFY(!f.tools->createAutoStartLink());
+    QVERIFY(!f.state.settings.isAutoStart);
+    QVERIFY(!QFileInfo::exists(AutostartFile::path(f.state.startupDir)));
 
     f.state.startupDir = f.env.root() + QStringLiteral("/start");
     QVERIFY(QDir().mkpath(f.state.startupDir + QStringLiteral("/KIV S5 Proxy.desktop/x")));

@@ -194,6 +194,8 @@ private slots:
     void controllerListenerAndShutDown();
     void floodWhileGuiThreadIsBlocked();
     void floodOfLogLinesIsLimited();
+    void largeDatagramsAreCutInTheLog_data();
+    void largeDatagramsAreCutInTheLog();
 };
 
 void TstEngineListener::senderRule_data()
@@ -436,6 +438,54 @@ void TstEngineListener::floodOfLogLinesIsLimited()
     QCOMPARE(leftOut.size(), 1);
     QVERIFY(leftOut.at(0) >= 1000 - written);
     QVERIFY(log.messages().size() < 30);
+}
+
+void TstEngineListener::largeDatagramsAreCutInTheLog_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("tail");
+    // Each datagram is head + about 60,000 filler bytes + tail.
+    QTest::newRow("not JSON") << QByteArray("x") << QByteArray();
+    QTest::newRow("failure with a long text")
+        << QByteArray("{\"code\":7,\"msg\":\"") << QByteArray("\"}");
+    QTest::newRow("long list of freed ports")
+        << QByteArray("{\"code\":50,\"data\":\"40000,") << QByteArray("\"}");
+    QTest::newRow("line with a long port text")
+        << QByteArray("{\"code\":0,\"data\":[{\"port\":\"") << QByteArray("\"}]}");
+}
+
+// A local sender's large datagrams cost the log a bounded number of characters each, so
+// "log.txt" grows by a bounded amount a second whatever arrives.
+void TstEngineListener::largeDatagramsAreCutInTheLog()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, tail);
+    ListeningController f;
+    const int port = f.c.getLocalUDPPort();
+    QSignalSpy delivered(&f.c, &Controller::getProxyServerInfoFromLocal);
+    LogCapture log;
+
+    const QByteArray datagram = head + QByteArray(60000, '7') + tail;
+    const int sent = 20;
+    QUdpSocket s;
+    QVERIFY(s.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    for (int i = 0; i < sent; ++i) {
+        QCOMPARE(
+            s.writeDatagram(datagram, QHostAddress(QStringLiteral("127.0.0.1")), quint16(port)),
+            qint64(datagram.size()));
+        // One at a time, so that none is lost in the socket's buffer.
+        QVERIFY(delivered.count() > i || delivered.wait(5000));
+    }
+    QCOMPARE(delivered.count(), sent);
+    QCOMPARE(delivered.last().at(0).toString().size(), datagram.size());
+
+    qint64 logged = 0;
+    for (const QString &m : log.messages()) {
+        QVERIFY2(m.size() < 300, qPrintable(m.left(300)));
+        logged += m.size();
+    }
+    // A few lines a datagram at most; whole, each datagram alone would be 60,000.
+    QVERIFY2(logged < sent * 3 * 300, qPrintable(QString::number(logged)));
 }
 
 QTEST_GUILESS_MAIN(TstEngineListener)

@@ -690,6 +690,74 @@ void TestServiceData::stripRemoteImages_data()
         "<td background=\"qrc:/a.png\">");
     row("background in the text", "<p>background=\"https://x.example/c.png\"</p>",
         "<p>background=\"https://x.example/c.png\"</p>");
+    row("two remote backgrounds",
+        "<td   background=\"https://x.example/1.png\" background=\"https://x.example/2.png\">",
+        "<td>");
+    // Pictures a style names: the declaration goes, the rest of the style stays.
+    row("style picture",
+        "<p style=\"color:red;background-image:url(https://x.example/a.png)\">x</p>",
+        "<p style=\"color:red\">x</p>");
+    row("style shorthand, upper case", "<TD STYLE='BACKGROUND:URL(http://x.example/a.png)'>x</TD>",
+        "<TD>x</TD>");
+    row("unquoted style", "<p style=background:url(//x.example/a.png)>x</p>", "<p>x</p>");
+    row("entity-coded url", "<p style=\"background:u&#114;l(x.png)\">x</p>", "<p>x</p>");
+    row("hex entity without its semicolon", "<p style=\"background:u&#x72l(x.png)\">x</p>",
+        "<p>x</p>");
+    row("escaped url", "<p style=\"background:u\\rl(x.png)\">x</p>", "<p>x</p>");
+    row("hex-escaped url", "<p style=\"background:\\55 RL(x.png)\">x</p>", "<p>x</p>");
+    row("comment before url", "<p style=\"background:/**/url(x.png)\">x</p>", "<p>x</p>");
+    row("separator inside a comment", "<p style=\"color:red;x:u/*;*/rl(x.png)\">x</p>",
+        "<p style=\"color:red\">x</p>");
+    row("encoded separator", "<p style=\"background:url(x.png)&#59;color:red\">x</p>",
+        "<p style=\"color:red\">x</p>");
+    row("kept declarations written again",
+        "<p style=\"font-family:&quot;A&amp;B&quot;;background:url(x.png)\">x</p>",
+        "<p style=\"font-family:&quot;A&amp;B&quot;\">x</p>");
+    row("quoted separator", "<p style=\"x:'a;b';background:url(x.png)\">x</p>",
+        "<p style=\"x:'a;b'\">x</p>");
+    row("second style attribute", "<p style=\"color:red\"  style=\"background:url(x.png)\">x</p>",
+        "<p style=\"color:red\">x</p>");
+    row("style without a picture kept", "<p style=\"color:red; font-weight:bold\">x</p>",
+        "<p style=\"color:red; font-weight:bold\">x</p>");
+    row("url in the text", "<p>url(https://x.example/a.png)</p>",
+        "<p>url(https://x.example/a.png)</p>");
+    // Style sheets go with their content.
+    row("style sheet", "a<style>p{background:url(https://x.example/a.png)}</style>b", "ab");
+    row("style sheet, upper case, attributes",
+        "a<STYLE type=\"text/css\">@import url(x.css);</STYLE >b", "ab");
+    row("tags inside a style sheet", "<style>p{}<b>x</b></style>y", "y");
+    row("style sheet never closed", "a<style>p{background:url(x.png)}<p>b</p>", "a");
+    row("self-closed style tag", "a<style/>b</style>c", "ab</style>c");
+    row("other tag starting style", "<styles>x</styles>", "<styles>x</styles>");
+    // Tags read as the view reads them.
+    row("blank after <", "a< img src=\"https://x.example/a.png\">b", "ab");
+    row("line break after <", "a<\nimg src=\"https://x.example/a.png\">b", "ab");
+    row("other blank before the source", "a<img\u00a0src=\"https://x.example/a.png\">b", "ab");
+    row("entity-coded tag name", "a<&#105;mg src=\"https://x.example/a.png\">b", "ab");
+    row("entity-coded style sheet", "<st&#121;le>p{background:url('x.png')}</style>b", "b");
+    row("entity-coded attribute name", "<p st&#121;le=\"background:url('x.png')\">x</p>",
+        "<p>x</p>");
+    row("entity-coded background", "<td b&#97;ckground=\"https://x.example/a.png\">", "<td>");
+    row("quoted attribute name", "<p 'style'=\"background:url('x.png')\">x</p>", "<p>x</p>");
+    row("background of a slash", "<td background=/>x", "<td>x");
+    row("remote last source", "a<img src=\"qrc:/a.png\" src=\"https://x.example/a.png\">b", "ab");
+    // The view reads "s" and the first style only (the "=" ends the attributes); the "/"
+    // of the rest closes the tag.
+    row("text after a dropped attribute",
+        "<p s style=url(=) style=background:url('https://x.example/a.png')>x", "<p s/>x");
+    row("style of a kept image",
+        "<img src=\"qrc:/a.png\" style=\"background:url('https://x.example/b.png')\">",
+        "<img src=\"qrc:/a.png\">");
+    row("style of an image without a source", "<&#105;mg st&#121;le=\"background:u\\rl('x')\">z",
+        "<&#105;mg>z");
+    row("quote inside an unquoted value",
+        "<p title=x\" src=y><img src=\"https://x.example/a.png\">", "<p title=x\" src=y>");
+    row("escaped quote in a single-quoted style",
+        "<p style='color:red\\' ;background:url(\"x.png\")'>x</p>", "<p>x</p>");
+    row("no tag made of the text after a tag", "<<img src=x>img src=\"https://x.example/a.png\">",
+        "<<img src=x>img src=\"https://x.example/a.png\">");
+    row("comment", "<!-- <img src=\"https://x.example/a.png\"> -->",
+        "<!-- <img src=\"https://x.example/a.png\"> -->");
     row("lone angle bracket", "1 < 2 and <b>bold</b>", "1 < 2 and <b>bold</b>");
     row("empty", "", "");
 }

@@ -57,7 +57,8 @@ void TestSignInFiles::signInReadsTheUsersFiles()
     writeToken(dir + QLatin1Char('/') + user + QStringLiteral("_autoProxyList.json"),
                QJsonArray{freshLine(QStringLiteral("10.5.0.3"), 0)});
     writeToken(dir + QLatin1Char('/') + user + QStringLiteral("_phoneInfoList.json"),
-               QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("phone")}}});
+               QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("phone")},
+                                      {QStringLiteral("uuid"), QStringLiteral("phone-uuid")}}});
     writeToken(dir + QLatin1Char('/') + user + QStringLiteral("_proxyIpCooling.json"),
                QJsonArray{QJsonObject{
                    {QStringLiteral("ip"), QStringLiteral("10.5.0.9")},

@@ -563,7 +563,8 @@ private slots:
         Fixture f;
         QJsonArray phones;
         for (int i = 0; i < ports.size(); ++i) {
-            QJsonObject p{{QStringLiteral("name"), QStringLiteral("phone %1").arg(i)}};
+            QJsonObject p{{QStringLiteral("name"), QStringLiteral("phone %1").arg(i)},
+                          {QStringLiteral("uuid"), QStringLiteral("uuid-%1").arg(i)}};
             if (!ports.at(i).isNull())
                 p.insert(QStringLiteral("port"), ports.at(i));
             phones.append(p);
@@ -574,6 +575,70 @@ private slots:
         for (QObject *o : f.state.phoneInfoList)
             got << qobject_cast<PhoneInfo *>(o)->getPort();
         QCOMPARE(got, expected);
+    }
+
+    // Elements of the stored array that are not phone records (no object, no uuid) are
+    // no phones: skipped with one line for all of them, and not written back.
+    void phoneListSkipsWhatIsNoPhone_data()
+    {
+        QTest::addColumn<QJsonArray>("stored");
+        QTest::addColumn<QStringList>("phones"); // the uuids read, in order
+        QTest::addColumn<int>("skipped");
+        const QJsonObject p1{{QStringLiteral("uuid"), QStringLiteral("p1")}};
+        const QJsonObject p2{{QStringLiteral("uuid"), QStringLiteral("p2")},
+                             {QStringLiteral("name"), QStringLiteral("Bob")}};
+        QTest::newRow("number, text and null before a phone")
+            << QJsonArray{1, QStringLiteral("x"), QJsonValue(), p1}
+            << QStringList{QStringLiteral("p1")} << 3;
+        QTest::newRow("records without a uuid")
+            << QJsonArray{QJsonObject{}, QJsonObject{{QStringLiteral("uuid"), QString()}},
+                          QJsonObject{{QStringLiteral("uuid"), 5}},
+                          QJsonObject{{QStringLiteral("name"), QStringLiteral("n")}}, p2}
+            << QStringList{QStringLiteral("p2")} << 4;
+        QTest::newRow("a nested array")
+            << QJsonArray{QJsonArray{p1}, p2} << QStringList{QStringLiteral("p2")} << 1;
+        QJsonArray numbers;
+        for (int i = 0; i < 30000; ++i)
+            numbers.append(i);
+        numbers.append(p1);
+        QTest::newRow("30,000 numbers") << numbers << QStringList{QStringLiteral("p1")} << 30000;
+        QTest::newRow("phones only")
+            << QJsonArray{p1, p2} << QStringList{QStringLiteral("p1"), QStringLiteral("p2")} << 0;
+    }
+    void phoneListSkipsWhatIsNoPhone()
+    {
+        QFETCH(QJsonArray, stored);
+        QFETCH(QStringList, phones);
+        QFETCH(int, skipped);
+        Fixture f;
+        f.writeArray(QStringLiteral("alice@example.org_phoneInfoList.json"), stored);
+        LogCapture log;
+        QVERIFY(f.store.readPhoneInfoListFile());
+        QStringList uuids;
+        QList<int> ports;
+        for (QObject *o : f.state.phoneInfoList) {
+            uuids << qobject_cast<PhoneInfo *>(o)->getUuid();
+            ports << qobject_cast<PhoneInfo *>(o)->getPort();
+        }
+        QCOMPARE(uuids, phones);
+        // The default ports follow the phones, not the elements skipped before them.
+        const int first = kPortNum + kStartPort + 1000;
+        const QList<int> defaults =
+            phones.size() == 2 ? QList<int>{first, first + 1} : QList<int>{first};
+        QCOMPARE(ports, defaults);
+        const QList<qint64> counts = skipped ? QList<qint64>{skipped} : QList<qint64>{};
+        QCOMPARE(log.capturedNumbers(QStringLiteral("phone list: (\\d+) elements skipped.*")),
+                 counts);
+        QVERIFY2(log.messages().size() < 10, qPrintable(QString::number(log.messages().size())));
+
+        QVERIFY(f.store.savePhoneInfoList());
+        const QJsonArray saved =
+            f.readToken(QStringLiteral("alice@example.org_phoneInfoList.json")).array();
+        QCOMPARE(saved.size(), phones.size());
+        for (int i = 0; i < saved.size(); ++i)
+            QCOMPARE(saved.at(i).toObject().value(QStringLiteral("uuid")).toString(), phones.at(i));
+        qDeleteAll(f.state.phoneInfoList);
+        f.state.phoneInfoList.clear();
     }
 
     void phoneListRoundTripAndAppend()
@@ -597,6 +662,7 @@ private slots:
         withLine->setLineInfo(line);
         auto *without = new PhoneInfo;
         without->setName(QStringLiteral("B"));
+        without->setUuid(QStringLiteral("uuid-b"));
         without->setPort(50002);
         f.state.phoneInfoList = {withLine, without};
 
@@ -705,21 +771,24 @@ private slots:
 
     void coolingPrune_data()
     {
-        QTest::addColumn<qint64>("age");
+        QTest::addColumn<double>("bindTime");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("exactly coolingHour") << qint64(5 * 3600) << false;
-        QTest::newRow("one second younger") << qint64(5 * 3600 - 1) << true;
+        QTest::newRow("exactly coolingHour") << double(kNow - 5 * 3600) << false;
+        QTest::newRow("one second younger") << double(kNow - 5 * 3600 + 1) << true;
+        // A time no bind can have reads as none: the item is old.
+        QTest::newRow("huge") << 1e300 << false;
+        QTest::newRow("huge negative") << -1e300 << false;
     }
     void coolingPrune()
     {
-        QFETCH(qint64, age);
+        QFETCH(double, bindTime);
         QFETCH(bool, kept);
         Fixture f;
         f.state.settings.coolingHour = 5;
         f.host.cooling = {{QStringLiteral("10.0.0.8"), kNow}};
         f.writeArray(QStringLiteral("alice@example.org_proxyIpCooling.json"),
                      {QJsonObject{{QStringLiteral("ip"), QStringLiteral("10.0.0.9")},
-                                  {QStringLiteral("bindTime"), double(kNow - age)}}});
+                                  {QStringLiteral("bindTime"), bindTime}}});
         QVERIFY(f.store.readProxyIpCoolingFile());
         QCOMPARE(f.host.cooling.size(), kept ? 2 : 1);
         QVERIFY(f.store.saveProxyIpCoolingList());
@@ -753,6 +822,46 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray(R"({"readNoticeId":"1;2;"})"));
         QVERIFY(isOwnerOnly(file.fileName()));
+    }
+
+    // A notice file that cannot be used is moved aside like the list files, so the next
+    // save starts a good one; what any of them holds never reaches the log.
+    void noticeFileSetAsideAndNotLogged_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("setAside");
+        QTest::addColumn<QString>("readIds");
+        const QByteArray marker("marker-7f3a;");
+        QByteArray big("{\"readNoticeId\":\"");
+        while (big.size() <= SaveFile::kFileReadLimit)
+            big += marker;
+        big += "\"}";
+        QTest::newRow("over the read cap") << big << false << true << QStringLiteral("before;");
+        QTest::newRow("not JSON") << QByteArray("not json " + marker) << true << true
+                                  << QStringLiteral("before;");
+        QTest::newRow("readable") << QByteArray(R"({"readNoticeId":"marker-7f3a;"})") << true
+                                  << false << QStringLiteral("marker-7f3a;");
+    }
+    void noticeFileSetAsideAndNotLogged()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, opened);
+        QFETCH(bool, setAside);
+        Fixture f;
+        f.state.readNoticeId = QStringLiteral("before;");
+        const QString name = QStringLiteral("alice@example.org_notice.json");
+        f.writeFile(name, content, true);
+        LogCapture log;
+        QCOMPARE(f.store.readReadNoticeFile(), opened);
+        QTEST(f.state.readNoticeId, "readIds");
+        QCOMPARE(QFile::exists(f.path(name + QStringLiteral(".damaged"))), setAside);
+        QCOMPARE(QFile::exists(f.path(name)), !setAside);
+        QVERIFY(f.store.saveReadNoticeToFile());
+        QVERIFY(!log.messages().join(QLatin1Char('\n')).contains(QStringLiteral("marker-7f3a")));
+        QFile file(f.path(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QJsonDocument::fromJson(file.readAll()).isObject());
     }
 
     // ---- file modes, failures, bad input ----

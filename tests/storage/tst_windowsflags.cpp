@@ -72,8 +72,12 @@ private slots:
         file.write(content);
         file.close();
         bool object = !isObject;
+        LogCapture log;
         f = WindowsFlagFile::read(path, &opened, &object);
         QVERIFY(opened);
+        // What the file holds never reaches the log.
+        if (!content.isEmpty())
+            QVERIFY(!log.messages().join(QLatin1Char('\n')).contains(QString::fromUtf8(content)));
         QCOMPARE(object, isObject);
         QVERIFY(!f.startFlag); // no raise for any of these
     }

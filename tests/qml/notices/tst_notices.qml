@@ -210,7 +210,29 @@ MainWindowHarness {
                 { tag: "cell background", html: "<table><tr><td background=\"" + image
                   + "?cell\">Sale</td></tr></table>" },
                 { tag: "body background", html: "<body background=\"" + image
-                  + "?body\"><p>Sale</p></body>" }
+                  + "?body\"><p>Sale</p></body>" },
+                // Pictures that the style names, in the spellings the view reads (an
+                // address with a query is read only when quoted).
+                { tag: "style picture", html: "<p style=\"color:red;background-image:url('"
+                  + image + "?style')\">Sale</p>" },
+                { tag: "style shorthand, upper-case attribute", html: "<p STYLE='background:url(\""
+                  + image + "?shorthand\")'>Sale</p>" },
+                { tag: "entity-coded url", html: "<p style=\"background-image:u&#114;l('"
+                  + image + "?entity')\">Sale</p>" },
+                { tag: "escaped url", html: "<p style=\"background-image:u\\rl('" + image
+                  + "?escape')\">Sale</p>" },
+                { tag: "comment before url", html: "<p style=\"background-image:/**/url('"
+                  + image + "?comment')\">Sale</p>" },
+                { tag: "style sheet", html: "<style>p { background-image: url('" + image
+                  + "?sheet') }</style><p>Sale</p>" },
+                { tag: "style sheet, upper case", html: "<STYLE type=\"text/css\">td{background:url('"
+                  + image + "?upper')}</STYLE><table><tr><td>Sale</td></tr></table>" },
+                // Tags as the view reads them.
+                { tag: "blank after <", html: "<p>Sale</p>< img src=\"" + image + "?blank\">" },
+                { tag: "entity-coded tag name", html: "<p>Sale</p><&#105;mg src=\"" + image
+                  + "?entity-tag\">" },
+                { tag: "remote last source", html: "<p>Sale</p><img src=\"qrc:/image/1.png\" src=\""
+                  + image + "?last\">" }
             ];
         }
 
