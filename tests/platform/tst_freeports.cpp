@@ -13,6 +13,7 @@
 #include "fakesockettable.h"
 #include "platform/freeports.h"
 #include "platform/procsockettable.h"
+#include "testports.h"
 
 Q_DECLARE_METATYPE(SocketRow)
 
@@ -44,23 +45,24 @@ bool waitForRow(quint16 port, bool unowned, int timeoutMs)
 }
 
 // Sockets on `count` consecutive loopback ports, or none when no such run could be taken.
-// `bind` binds a socket to a port (0: any) and returns the port it got, 0 on failure.
+// `bind` binds a socket to a port and returns the port it got, 0 on failure. The ports come
+// from below the ephemeral range: one that a connection of another process took as its
+// source port (or that lingers in TIME_WAIT) would count as held by someone else.
 template <typename Socket, typename Bind>
 std::vector<std::unique_ptr<Socket>> holdConsecutive(int count, quint16 *first, Bind bind)
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        std::vector<std::unique_ptr<Socket>> held;
-        held.push_back(std::make_unique<Socket>());
-        const quint16 start = bind(*held.back(), 0);
-        if (start == 0 || start > 65535 - count)
+        const int start = TestPorts::take(count);
+        if (start == 0)
             continue;
+        std::vector<std::unique_ptr<Socket>> held;
         bool ok = true;
-        for (int i = 1; i < count && ok; ++i) {
+        for (int i = 0; i < count && ok; ++i) {
             held.push_back(std::make_unique<Socket>());
             ok = bind(*held.back(), quint16(start + i)) != 0;
         }
         if (ok) {
-            *first = start;
+            *first = quint16(start);
             return held;
         }
     }
