@@ -127,6 +127,7 @@ C2.Popup {
     // Binds the selected line on the program port and turns per-program proxying on.
     function connectLine() {
         if (programGridCount() <= 1) {
+            menuId.close();
             mainWindow.tipsType = 1;
             mainWindow.tips = qsTr("Failed to connect: Before connecting, please add the application.");
             loader2Id.source = "qrc:/Tips.qml";

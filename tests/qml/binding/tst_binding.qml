@@ -437,7 +437,11 @@ Item {
             setPrograms([]);
             var before = Standin.postedTo(bindPath);
             Standin.clearLog();
+            menu.open();
+            tryVerify(function() { return menu.opened; });
             win.setPortSessionForProgram();
+            // The menu goes, so that it does not stand above the tips dialog.
+            tryVerify(function() { return !menu.visible; });
             compare(win.tipsType, 1);
             compare(win.tips, "Failed to connect: Before connecting, please add the application.");
             compare(String(host.loader2Id.source), "qrc:/Tips.qml");
