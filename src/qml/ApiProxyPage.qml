@@ -380,7 +380,9 @@ Item {
                     pixelSize: 12
                     textColor: themeFontColor
                     hoverTextColor: themeFontColor
-                    buttonColor: btnBgColor
+                    buttonColor: comboxThemeColor
+                    borderColor: btnBgColor
+                    border.width: 1
                     onClicked: pageId.copyLink()
                 }
                 ZQNorButton {
@@ -392,7 +394,9 @@ Item {
                     pixelSize: 12
                     textColor: themeFontColor
                     hoverTextColor: themeFontColor
-                    buttonColor: btnBgColor
+                    buttonColor: comboxThemeColor
+                    borderColor: btnBgColor
+                    border.width: 1
                     onClicked: pageId.openLink()
                 }
             }

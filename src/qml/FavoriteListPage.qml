@@ -87,7 +87,9 @@ Item {
             pixelSize: 12
             textColor: themeFontColor
             hoverTextColor: themeBtnColor
-            buttonColor: btnBgColor
+            buttonColor: comboxThemeColor
+            borderColor: btnBgColor
+            border.width: 1
             onClicked: Controller.delAllOfflineFavoriteList()
         }
     }

@@ -436,7 +436,9 @@ Item {
                     objectName: "clearBrowserInfoButton"
                     width: 150; height: 32; radius: 6
                     btText: qsTr("Clear Browser Info") + Controller.emptyString
-                    buttonColor: btnBgColor
+                    buttonColor: comboxThemeColor
+                    borderColor: btnBgColor
+                    border.width: 1
                     textColor: themeFontColor
                     pixelSize: 12
                     onClicked: pageId.clearBrowserInfo()
@@ -445,7 +447,9 @@ Item {
                     objectName: "stopProxyButton"
                     width: 110; height: 32; radius: 6
                     btText: qsTr("Stop Proxy") + Controller.emptyString
-                    buttonColor: btnBgColor
+                    buttonColor: comboxThemeColor
+                    borderColor: btnBgColor
+                    border.width: 1
                     textColor: themeFontColor
                     pixelSize: 12
                     onClicked: pageId.stopProxy()
@@ -623,7 +627,9 @@ Item {
                         objectName: "selectProgramsButton"
                         width: 70; height: 24; radius: 4
                         btText: qsTr("Select") + Controller.emptyString
-                        buttonColor: btnBgColor
+                        buttonColor: comboxThemeColor
+                        borderColor: btnBgColor
+                        border.width: 1
                         textColor: themeFontColor
                         pixelSize: 12
                         onClicked: programTabId.checked = true
@@ -677,7 +683,9 @@ Item {
                     objectName: "clearHistoryButton"
                     width: 60; height: 24; radius: 4
                     btText: qsTr("Clear") + Controller.emptyString
-                    buttonColor: btnBgColor
+                    buttonColor: comboxThemeColor
+                    borderColor: btnBgColor
+                    border.width: 1
                     textColor: themeFontColor
                     pixelSize: 12
                     onClicked: pageId.clearHistory()
