@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "clientprofile.h"
 #include "democatalogue.h"
 #include "enginestandin.h"
 #include "nsqstandin.h"
@@ -443,35 +444,15 @@ private slots:
 
         // Every host is the stand-in, trusted through the test CA; the local address is
         // the loopback address.
-        QFile deployment(m_env.programDir() + QStringLiteral("/deployment.json"));
-        QVERIFY(deployment.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        deployment.write(
-            QJsonDocument(QJsonObject{
-                              {QStringLiteral("localIp"), QStringLiteral("127.0.0.1")},
-                              {QStringLiteral("accountHost"), m_backend.baseUrl()},
-                              {QStringLiteral("catalogueHostSocks"), m_backend.baseUrl()},
-                              {QStringLiteral("catalogueHostHttp"), m_backend.baseUrl()},
-                              {QStringLiteral("extraCaFile"), TestCerts::caFile()},
-                          })
-                .toJson());
-        deployment.close();
+        QVERIFY(ClientProfile::writeDeployment(
+            m_env.programDir() + QStringLiteral("/deployment.json"), m_backend));
 
         // The demo account in the clear, as an earlier version stored it, and a port
         // range of this test's own.
         m_startPort = EngineStandin::freeTcpPort();
         QVERIFY(QDir().mkpath(configDir()));
-        QFile config(configDir() + QStringLiteral("/proxy.json"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QJsonDocument(QJsonObject{
-                                       {QStringLiteral("username"),
-                                        QString::fromLatin1(StandinBackend::kDemoUser)},
-                                       {QStringLiteral("password"),
-                                        QString::fromLatin1(StandinBackend::kDemoPassword)},
-                                       {QStringLiteral("startPort"), m_startPort},
-                                       {QStringLiteral("portNum"), 3},
-                                   })
-                         .toJson(QJsonDocument::Compact));
-        config.close();
+        QVERIFY(ClientProfile::writeDemoAccount(configDir() + QStringLiteral("/proxy.json"),
+                                                m_startPort, 3));
 
         QVERIFY2(startXServer(), "Xvfb did not start");
         QVERIFY2(startTrayHost(), trayHostReport().constData());

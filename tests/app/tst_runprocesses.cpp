@@ -18,6 +18,7 @@
 
 #include <csignal>
 
+#include "clientprofile.h"
 #include "democatalogue.h"
 #include "enginestandin.h"
 #include "jsonlines.h"
@@ -91,34 +92,13 @@ private slots:
         m_backend.installDemoAccount();
         installDemoCatalogue(m_backend);
 
-        QFile deployment(m_env.programDir() + QStringLiteral("/deployment.json"));
-        QVERIFY(deployment.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        deployment.write(
-            QJsonDocument(QJsonObject{
-                              {QStringLiteral("localIp"), QStringLiteral("127.0.0.1")},
-                              {QStringLiteral("accountHost"), m_backend.baseUrl()},
-                              {QStringLiteral("catalogueHostSocks"), m_backend.baseUrl()},
-                              {QStringLiteral("catalogueHostHttp"), m_backend.baseUrl()},
-                              {QStringLiteral("checkIpUrl"),
-                               m_backend.baseUrl() + QStringLiteral("/api/check_ip")},
-                              {QStringLiteral("extraCaFile"), TestCerts::caFile()},
-                              {QStringLiteral("killScope"), QStringLiteral("ownTree")},
-                          })
-                .toJson());
-        deployment.close();
-
+        QVERIFY(ClientProfile::writeDeployment(
+            m_env.programDir() + QStringLiteral("/deployment.json"), m_backend,
+            {{QStringLiteral("checkIpUrl"), m_backend.baseUrl() + QStringLiteral("/api/check_ip")},
+             {QStringLiteral("killScope"), QStringLiteral("ownTree")}}));
         QVERIFY(QDir().mkpath(configDir()));
-        QFile config(configDir() + QStringLiteral("/proxy.json"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QJsonDocument(QJsonObject{
-                                       {QStringLiteral("username"),
-                                        QString::fromLatin1(StandinBackend::kDemoUser)},
-                                       {QStringLiteral("password"),
-                                        QString::fromLatin1(StandinBackend::kDemoPassword)},
-                                       {QStringLiteral("startPort"), TestPorts::take(3)},
-                                       {QStringLiteral("portNum"), 3},
-                                   })
-                         .toJson(QJsonDocument::Compact));
+        QVERIFY(ClientProfile::writeDemoAccount(configDir() + QStringLiteral("/proxy.json"),
+                                                TestPorts::take(3), 3));
     }
 
     void cleanupTestCase()
