@@ -103,11 +103,13 @@ struct Fixture
     int channelPort() const { return args().value(6).toInt(); }
 
     // Starts the channel and waits until the tool said where it listens (the rule
-    // commands of proxyModel 1 arrived).
+    // commands of proxyModel 1 arrived) and the launcher noted the tool's pid.
     bool startAndListen()
     {
+        const qint64 before = toolPid.load();
         c->startProgramProxyThread();
-        return QTest::qWaitFor([this] { return commands().size() >= 2; }, kWaitMs);
+        return QTest::qWaitFor(
+            [this, before] { return commands().size() >= 2 && toolPid.load() != before; }, kWaitMs);
     }
 
     // From a port of this test's own: another local process.
@@ -505,6 +507,7 @@ private slots:
         QFETCH(bool, filesMissing);
         Fixture f;
         QVERIFY(f.ok);
+        qint64 first = 0;
         if (filesMissing) {
             QVERIFY(QFile::remove(f.c->getDirverPath() + QStringLiteral("/KIVdrivert.exe")));
             const QString source = f.env.programDir() + QStringLiteral("/kivdriver");
@@ -518,7 +521,7 @@ private slots:
             QVERIFY(!f.parts.log.calls.contains(QStringLiteral("dnsFlush")));
         } else {
             QVERIFY(f.startAndListen());
-            const qint64 first = f.toolPid.load();
+            first = f.toolPid.load();
             f.c->stopProgramProxy(true);
             QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(first), kWaitMs);
         }
@@ -527,6 +530,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.listenings(), listenedBefore + 1, kWaitMs);
         QCOMPARE(f.elevatedStarts.load(), filesMissing ? 1 : 2);
         QVERIFY(f.c->getIsDriverRun());
+        // The launcher notes the new pid once the start returned, which can be after the
+        // tool already spoke.
+        QTRY_VERIFY_WITH_TIMEOUT(f.toolPid.load() != first, kWaitMs);
         QVERIFY(ProcTree::alive(f.toolPid.load()));
         // Running, it is not started a second time.
         QVERIFY(!f.c->startProxyV2());
