@@ -332,10 +332,12 @@ void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &re
             if (ProxyServerInfo *line = localBinding().todayLine(ip))
                 m_lineLists.addTodayList(line);
         }
-        const bool saved = m_listFiles.saveTodayList();
+        // A burst of answers writes the lists once; the status can only tell whether the
+        // last write of the today list failed.
+        const bool saved = m_listFiles.saveTodayListSoon();
         emit setPortSessionStatus(true, saved ? QStringLiteral("Bind Success!")
                                               : QStringLiteral("Bind success but save failed"));
-        m_listFiles.saveProxyIpCoolingList();
+        m_listFiles.saveProxyIpCoolingListSoon();
         return;
     }
 

@@ -290,9 +290,9 @@ void StaticSessions::dealSetStaticPortSession(const QJsonObject &obj, const QStr
     emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
     if (lists.programPort > 0 && port == lists.programPort)
         emit bindPortForProgramProxyStatus(true, ip, line->getCountry(), line->getCity());
-    m_listFiles.saveStaticList();
+    m_listFiles.saveStaticListSoon();
     if (todayChanged)
-        m_listFiles.saveTodayList();
+        m_listFiles.saveTodayListSoon();
     m_bindings.checkInvalidBindPort();
 }
 

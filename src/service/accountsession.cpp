@@ -161,6 +161,7 @@ void AccountSession::register4Client(const QString &username, const QString &pas
 
 void AccountSession::loginOut()
 {
+    m_listFiles.flushListSaves();
     postAccountForm(Api::logout, AccountForms::logout(m_user.getSessionId()));
 }
 
@@ -344,6 +345,8 @@ void AccountSession::completeSignIn(const SignInReply &reply, SignInKind kind)
 
 void AccountSession::clearPerUserLists()
 {
+    // The earlier user's coalesced saves go to that user's files while the lists hold them.
+    m_listFiles.flushListSaves();
     m_listFiles.savePhoneInfoListOfReadUser();
     m_state.phoneInfoList.clear();
     m_bindings.clearSignInLists();
@@ -364,6 +367,7 @@ void AccountSession::dealGetCaptcha(const QJsonObject &obj)
 void AccountSession::dealLogoutInfo(const QJsonObject &obj)
 {
     qCInfo(lcService) << "LogoutInfo:" << obj;
+    m_listFiles.flushListSaves();
     const QJsonValue code = obj.value(QLatin1String("code"));
     // Whatever the answer, the session ends here; the state changes before the signal so
     // that its receivers see the user signed out.

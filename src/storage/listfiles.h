@@ -28,6 +28,15 @@ public:
     virtual bool saveStaticList() = 0;
     virtual bool saveAutoProxyList() = 0;
     virtual bool saveProxyIpCoolingList() = 0;
+    // The saves of the lists that binds change, coalesced: a burst of changes writes each
+    // list once, after a short pause or within a short bound from the first change, off the
+    // GUI thread. The today save returns false while the last write of that file failed.
+    virtual bool saveTodayListSoon() = 0;
+    virtual void saveStaticListSoon() = 0;
+    virtual void saveProxyIpCoolingListSoon() = 0;
+    // Writes what those saves still hold and waits until every list file is written: before
+    // an engine stop empties the lists, at sign-out, before a sign-in reads, at shut-down.
+    virtual void flushListSaves() = 0;
     // The read notice ids ("_notice.json"), after each change of them.
     virtual bool saveReadNoticeToFile() = 0;
     // The ISP cache ("kiv_isp.json"), with the whole reply of a network ISP list.

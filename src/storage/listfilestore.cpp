@@ -60,6 +60,8 @@ ListFileStore::ListFileStore(AppState &state, UserInfo &user, ListFileHost &host
                              QObject *parent)
     : QObject(parent), m_state(state), m_user(user), m_host(host), m_clock(clock)
 {
+    m_saveTimer.setSingleShot(true);
+    connect(&m_saveTimer, &QTimer::timeout, this, &ListFileStore::writePendingSaves);
 }
 
 ListFileStore::~ListFileStore()
@@ -300,12 +302,168 @@ bool ListFileStore::saveTodayList()
         return true;
     }
     const QString path = userPath(kTodaySuffix);
-    const QList<QObject *> today = m_host.todayList();
-    const bool ok = writeFile(path, linesToToken(today, LineRecord::Kind::Today),
-                              QStringLiteral("file save error:"));
-    if (ok)
-        deleteOldTodayListWhenSaved(today);
-    return ok;
+    if (path.isEmpty())
+        return false;
+    // What waits for the burst is written now.
+    if (m_pending[TodaySave].path == path)
+        m_pending[TodaySave].waiting = false;
+    return writeList(TodaySave, path, true);
+}
+
+bool ListFileStore::saveTodayListSoon()
+{
+    if (m_host.isTodayListHeldByStop()) {
+        qCInfo(lcStorage) << "saveTodayList: held by the engine stop; not written";
+        return true;
+    }
+    requestSave(TodaySave, kTodaySuffix);
+    return !m_todayWriteFailed;
+}
+
+void ListFileStore::saveStaticListSoon()
+{
+    if (m_host.isStaticListHeldByStop()) {
+        qCInfo(lcStorage) << "saveStaticList: held by the engine stop; not written";
+        return;
+    }
+    requestSave(StaticSave, kStaticSuffix);
+}
+
+void ListFileStore::saveProxyIpCoolingListSoon()
+{
+    requestSave(CoolingSave, kCoolingSuffix);
+}
+
+void ListFileStore::requestSave(SavedList list, const QString &suffix)
+{
+    const QString path = userPath(suffix);
+    if (path.isEmpty())
+        return;
+    PendingSave &pending = m_pending[list];
+    // A save still waiting for another user's file goes there first.
+    if (pending.waiting && pending.path != path)
+        writePendingSaves();
+    const bool first = std::none_of(std::begin(m_pending), std::end(m_pending),
+                                    [](const PendingSave &p) { return p.waiting; });
+    if (first)
+        m_burst.start();
+    pending.waiting = true;
+    pending.path = path;
+    const qint64 left = m_boundMs - m_burst.elapsed();
+    if (left <= 0) {
+        m_saveTimer.stop();
+        writePendingSaves();
+        return;
+    }
+    m_saveTimer.start(int(qMin<qint64>(m_quietMs, left)));
+}
+
+bool ListFileStore::isHeldByStop(SavedList list) const
+{
+    switch (list) {
+    case TodaySave:
+        return m_host.isTodayListHeldByStop();
+    case StaticSave:
+        return m_host.isStaticListHeldByStop();
+    default:
+        return false;
+    }
+}
+
+void ListFileStore::writePendingSaves()
+{
+    m_saveTimer.stop();
+    for (int list = 0; list < kSavedLists; ++list) {
+        PendingSave &pending = m_pending[list];
+        if (!pending.waiting)
+            continue;
+        pending.waiting = false;
+        if (isHeldByStop(SavedList(list))) {
+            qCInfo(lcStorage) << "coalesced save held by the engine stop; not written:"
+                              << pending.path;
+            continue;
+        }
+        writeList(SavedList(list), pending.path, false);
+    }
+}
+
+void ListFileStore::flushListSaves()
+{
+    writePendingSaves();
+    m_writer.waitForDone();
+}
+
+bool ListFileStore::hasPendingSaves() const
+{
+    return m_writer.isBusy() || std::any_of(std::begin(m_pending), std::end(m_pending),
+                                            [](const PendingSave &p) { return p.waiting; });
+}
+
+void ListFileStore::setSaveDelays(int quietMs, int boundMs)
+{
+    m_quietMs = qMax(0, quietMs);
+    m_boundMs = qMax(m_quietMs, boundMs);
+}
+
+bool ListFileStore::writeList(SavedList list, const QString &path, bool wait)
+{
+    // The values are taken here, on the GUI thread; the record text, the cipher and the
+    // file are made on the writer's.
+    ListFileWriter::Encode encode;
+    QList<QObject *> lines;
+    const TextCipher cipher = m_state.textCipher;
+    switch (list) {
+    case TodaySave: {
+        lines = m_host.todayList();
+        const LineRecord::Snapshot values = LineRecord::snapshot(lines);
+        encode = [values, cipher] {
+            return LineRecord::encodeSnapshot(values, LineRecord::Kind::Today, cipher);
+        };
+        break;
+    }
+    case StaticSave: {
+        const LineRecord::Snapshot values = LineRecord::snapshot(m_host.staticList());
+        encode = [values, cipher] {
+            return LineRecord::encodeSnapshot(values, LineRecord::Kind::Static, cipher);
+        };
+        break;
+    }
+    case CoolingSave: {
+        const QList<ProxyIpCoolingItem> items = m_host.coolingList();
+        encode = [items, cipher] {
+            QJsonArray array;
+            for (const ProxyIpCoolingItem &item : items) {
+                QJsonObject r;
+                r.insert(key("ip"), item.ip);
+                r.insert(key("bindTime"), double(item.bindTime));
+                array.append(r);
+            }
+            return cipher.encrypt(compact(QJsonDocument(array)));
+        };
+        break;
+    }
+    case kSavedLists:
+        return false;
+    }
+    auto written = std::make_shared<bool>(false);
+    QPointer<ListFileStore> self(this);
+    m_writer.submit(
+        path, std::move(encode),
+        [self, written, list, lines](ListFileWriter::Outcome outcome, const QString &error) {
+            if (!self || outcome == ListFileWriter::Outcome::Replaced)
+                return;
+            *written = outcome == ListFileWriter::Outcome::Written;
+            if (list == TodaySave)
+                self->m_todayWriteFailed = !*written;
+            if (!*written)
+                emit self->proxyClientMessage(QStringLiteral("file save error:") + error);
+            else if (list == TodaySave)
+                self->deleteOldTodayListWhenSaved(lines);
+        });
+    if (!wait)
+        return true;
+    m_writer.waitForDone();
+    return *written;
 }
 
 bool ListFileStore::migrateOldTodayList()
@@ -374,9 +532,12 @@ bool ListFileStore::saveStaticList()
         qCInfo(lcStorage) << "saveStaticList: held by the engine stop; not written";
         return true;
     }
-    return writeFile(userPath(kStaticSuffix),
-                     linesToToken(m_host.staticList(), LineRecord::Kind::Static),
-                     QStringLiteral("file save error:"));
+    const QString path = userPath(kStaticSuffix);
+    if (path.isEmpty())
+        return false;
+    if (m_pending[StaticSave].path == path)
+        m_pending[StaticSave].waiting = false;
+    return writeList(StaticSave, path, true);
 }
 
 bool ListFileStore::readAutoProxyListFile()
@@ -606,15 +767,12 @@ bool ListFileStore::readProxyIpCoolingFile()
 
 bool ListFileStore::saveProxyIpCoolingList()
 {
-    QJsonArray array;
-    for (const ProxyIpCoolingItem &item : m_host.coolingList()) {
-        QJsonObject r;
-        r.insert(key("ip"), item.ip);
-        r.insert(key("bindTime"), double(item.bindTime));
-        array.append(r);
-    }
-    return writeFile(userPath(kCoolingSuffix), tokenOf(QJsonDocument(array)),
-                     QStringLiteral("file save error:"));
+    const QString path = userPath(kCoolingSuffix);
+    if (path.isEmpty())
+        return false;
+    if (m_pending[CoolingSave].path == path)
+        m_pending[CoolingSave].waiting = false;
+    return writeList(CoolingSave, path, true);
 }
 
 bool ListFileStore::readReadNoticeFile()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,11 +9,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <random>
 
 #include "storage/linerecord.h"
 #include "storage/listfiles.h"
+#include "storage/listfilewriter.h"
 #include "storage/textcipher.h"
 
 class AppState;
@@ -54,6 +57,10 @@ public:
     bool saveStaticList() override;
     bool saveAutoProxyList() override;
     bool saveProxyIpCoolingList() override;
+    bool saveTodayListSoon() override;
+    void saveStaticListSoon() override;
+    void saveProxyIpCoolingListSoon() override;
+    void flushListSaves() override;
     bool saveReadNoticeToFile() override;
     bool saveASNInfo(const QJsonObject &reply) override;
     bool savePhoneInfoList() override;
@@ -77,6 +84,12 @@ public:
 
     // Whether the start-up ISP cache read is still under way.
     bool isAsnCacheReadRunning() const;
+
+    // The pause after the last change before a coalesced save is written, and the bound
+    // from the first change of a burst (milliseconds; 250 and 1000).
+    void setSaveDelays(int quietMs, int boundMs);
+    // Whether a coalesced save waits or a list file is being written.
+    bool hasPendingSaves() const;
 
 signals:
     void proxyClientMessage(QString msg);
@@ -113,6 +126,22 @@ private:
     // with the later bind time, the other line is unbound.
     void linkTodayLines(const QList<QObject *> &lines, qint64 now);
     bool writePhoneList(const QString &userName);
+
+    // The lists whose saves are coalesced, and the list files the writer writes.
+    enum SavedList
+    {
+        TodaySave,
+        StaticSave,
+        CoolingSave,
+        kSavedLists,
+    };
+    void requestSave(SavedList list, const QString &suffix);
+    // Hands every waiting save to the writer (the lists held by an engine stop excepted).
+    void writePendingSaves();
+    // Hands one list's write of `path` to the writer, its bytes taken from the list now;
+    // with `wait`, blocks until it is written and returns whether it was.
+    bool writeList(SavedList list, const QString &path, bool wait);
+    bool isHeldByStop(SavedList list) const;
     void deleteOldTodayListWhenSaved(const QList<QObject *> &written);
     void applyAsnCache(const QJsonObject &reply);
 
@@ -128,4 +157,19 @@ private:
     QList<QPointer<QObject>> m_migratedLines;
     bool m_oldTodayListPending = false;
     QFutureWatcher<QJsonObject> *m_asnWatcher = nullptr;
+
+    // A coalesced save waiting for its burst to end, with the path it was asked for (the
+    // user of the lists then, whatever the name is when it is written).
+    struct PendingSave
+    {
+        bool waiting = false;
+        QString path;
+    };
+    PendingSave m_pending[kSavedLists];
+    QTimer m_saveTimer;
+    QElapsedTimer m_burst; // since the first change of the waiting saves
+    int m_quietMs = 250;
+    int m_boundMs = 1000;
+    bool m_todayWriteFailed = false;
+    ListFileWriter m_writer;
 };

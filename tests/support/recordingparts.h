@@ -63,6 +63,10 @@ public:
     {
         return m_log.record("saveProxyIpCoolingList"), saveResult;
     }
+    bool saveTodayListSoon() override { return m_log.record("saveTodayListSoon"), saveResult; }
+    void saveStaticListSoon() override { m_log.record("saveStaticListSoon"); }
+    void saveProxyIpCoolingListSoon() override { m_log.record("saveProxyIpCoolingListSoon"); }
+    void flushListSaves() override { m_log.record("flushListSaves"); }
     bool saveReadNoticeToFile() override
     {
         return m_log.record("saveReadNoticeToFile"), saveResult;
