@@ -171,15 +171,15 @@ void PortSessions::freeProxyPortLocal(const QString &ports)
     localBinding().freeListedPorts(ports);
     checkInvalidBindPort();
     emit freeOnePortStatus(true, QString());
-    m_listFiles.saveTodayList();
-    m_listFiles.saveStaticList();
+    m_listFiles.saveTodayListSoon();
+    m_listFiles.saveStaticListSoon();
 }
 
 void PortSessions::freeAllProxyPortLocal()
 {
     localBinding().freeAll();
-    m_listFiles.saveTodayList();
-    m_listFiles.saveStaticList();
+    m_listFiles.saveTodayListSoon();
+    m_listFiles.saveStaticListSoon();
     checkInvalidBindPort();
     emit freePortStatus(true, QString());
 }

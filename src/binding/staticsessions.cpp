@@ -363,7 +363,7 @@ void StaticSessions::batchSetPortSessionV2(bool listOk, const QString &msg)
         linkEntry(ports, port, line);
         ++port;
     }
-    m_listFiles.saveTodayList();
+    m_listFiles.saveTodayListSoon();
     chunker.finish();
     qCInfo(lcBinding) << "batch bound" << chunker.total() << "lines";
     emit todayListChanged();

@@ -628,7 +628,7 @@ private slots:
         QCOMPARE(today.size(), 1);
         QCOMPARE(balance.size(), byIp ? 1 : 0);
         QCOMPARE(user()->getIpNums(), ipNumsAfter);
-        QCOMPARE(saves("saveTodayList"), 1);
+        QCOMPARE(saves("saveTodayListSoon"), 1);
         QVERIFY(c->getProxyAllServerInfoListForBatch().isEmpty());
         QVERIFY(!c->getIsBatchSet());
         QCOMPARE(c->getQTotalBindPort(), bound);
