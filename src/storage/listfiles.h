@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 // The line-list files and the other per-user files and caches. The readers fill the
 // lists of their owners; the savers return true when the file was written.
 class ListFiles
@@ -15,6 +17,10 @@ public:
     virtual void readASNInfoByThread() = 0; // the ISP cache, on a worker task
 
     // Sign-in, in the order it calls them; fileName is the user name + the file's suffix.
+    // Before each read the sign-in prepares it: a large file is read, deciphered and parsed
+    // off the GUI thread, and `then` runs on the GUI thread once the read can take what was
+    // read there; for a small or missing file `then` runs at once.
+    virtual void prepareRead(const QString &fileName, std::function<void()> then) = 0;
     virtual void savePhoneInfoListOfReadUser() = 0;
     virtual void readProgramList(const QString &fileName) = 0;
     virtual void readTodayListInfo(const QString &fileName) = 0;

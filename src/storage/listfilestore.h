@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,13 +10,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <random>
 
+#include "model/proxyipcoolingitem.h"
 #include "storage/linerecord.h"
 #include "storage/listfiles.h"
 #include "storage/listfilewriter.h"
+#include "storage/savefile.h"
 #include "storage/textcipher.h"
 
 class AppState;
@@ -45,6 +49,7 @@ public:
     // ListFiles
     bool migrateOldTodayList() override;
     void readASNInfoByThread() override;
+    void prepareRead(const QString &fileName, std::function<void()> then) override;
     void savePhoneInfoListOfReadUser() override;
     void readProgramList(const QString &fileName) override { readProgramListFile(fileName); }
     void readTodayListInfo(const QString &fileName) override { readTodayListFile(fileName); }
@@ -91,25 +96,51 @@ public:
     // Whether a coalesced save waits or a list file is being written.
     bool hasPendingSaves() const;
 
+    // What a file may hold to be read: the line lists of a day of binds, the cooling list
+    // of its IPs, the few programs and phones of a user. A larger file is set aside unread.
+    static constexpr qint64 kLineListLimit = 16 * 1024 * 1024;
+    static constexpr qint64 kCoolingListLimit = 4 * 1024 * 1024;
+    static constexpr qint64 kSmallListLimit = 1024 * 1024;
+    // Files up to this size are read on the GUI thread when their reader runs.
+    static constexpr qint64 kReadAheadSize = 256 * 1024;
+
 signals:
     void proxyClientMessage(QString msg);
 
 private:
+public:
     enum class ReadOutcome
     {
         Opened,    // read; `json` holds what parsed (null when nothing did)
         NotOpened, // missing, not a regular file, unreadable or too large
         Skipped,   // the user name cannot name a file
     };
+    // A read done ahead, off the GUI thread, for the reader of its file to take.
+    struct Prepared
+    {
+        QByteArray stamp; // the file as it was read (inode, size, change time)
+        ReadOutcome outcome = ReadOutcome::NotOpened;
+        QJsonDocument json;
+        bool isArray = false;
+        QList<ProxyServerInfo *> lines; // the line lists' lines, on the GUI thread's side
+        bool sorted = false;            // today and history lines: latest bind first
+        QList<ProxyIpCoolingItem> cooling;
+    };
+
+private:
     // Reads path; `cipher` deciphers the content first. Content that exists and does not
     // parse is set aside (NAME.damaged).
+    // The file may hold what its kind allows (limitFor in the source).
     ReadOutcome readJson(const QString &path, bool cipher, QJsonDocument *json);
-    ReadOutcome readBytes(const QString &path, QByteArray *bytes);
-    void setAsideUnparsed(const QString &path, const QByteArray &bytes, const QJsonDocument &json);
     // The lines of a list file, built by the record rules; `isArray` tells whether the
     // content was a JSON array.
+    // `sorted` (may be null) tells whether they come sorted by the reader's own rule.
     ReadOutcome readLines(const QString &path, LineRecord::Kind kind, qint64 now,
-                          QList<ProxyServerInfo *> *lines, bool *isArray);
+                          QList<ProxyServerInfo *> *lines, bool *isArray, bool *sorted = nullptr);
+    // What a reader of path can take from a read done ahead, if the file is unchanged.
+    bool takePrepared(const QString &path, Prepared *prepared);
+    void dropPrepared();
+    LineRecord::CountryNames countryNames(LineRecord::Kind kind) const;
     // The per-user path for a suffix; empty (with a log line) when the name is not usable.
     QString userPath(const QString &suffix) const;
     // Writes bytes through SaveFile; on failure emits `failureText` + the reason when
@@ -150,6 +181,8 @@ private:
     ListFileHost &m_host;
     Clock &m_clock;
 
+    QHash<QString, Prepared> m_prepared; // by path
+    QThreadPool m_readPool;
     // The user the phone list was read for in this run; only that user's file is saved.
     QString m_phoneListReadFor;
     bool m_phoneListRead = false;

@@ -919,12 +919,97 @@ private slots:
 
         QFile big(f.path(name));
         QVERIFY(big.open(QIODevice::WriteOnly));
-        QVERIFY(big.resize(SaveFile::kListReadLimit + 1));
+        QVERIFY(big.resize(ListFileStore::kLineListLimit + 1));
         big.close();
         QVERIFY(!f.store.readTodayListFile(name));
         QVERIFY(QFile::exists(f.path(name + QStringLiteral(".damaged"))));
         QVERIFY(f.store.saveTodayList());
         QVERIFY(f.readToken(name).isArray());
+    }
+
+    // Each list file is read up to what its list may hold; one byte more is set aside
+    // unread, also when a sign-in reads it ahead.
+    void overLimitFilesAreSetAside_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("ahead");
+        for (bool ahead : {false, true}) {
+            const char *how = ahead ? ", read ahead" : "";
+            const auto row = [&](const char *name, const char *suffix, qint64 limit) {
+                QTest::newRow(qPrintable(QLatin1String(name) + QLatin1String(how)))
+                    << QString::fromLatin1(suffix) << limit << ahead;
+            };
+            row("today", "_todayList.json", ListFileStore::kLineListLimit);
+            row("static", "_staticList.json", ListFileStore::kLineListLimit);
+            row("history", "_autoProxyList.json", ListFileStore::kLineListLimit);
+            row("cooling", "_proxyIpCooling.json", ListFileStore::kCoolingListLimit);
+            row("programs", "_progameList.json", ListFileStore::kSmallListLimit);
+            row("phones", "_phoneInfoList.json", ListFileStore::kSmallListLimit);
+        }
+    }
+    void overLimitFilesAreSetAside()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(qint64, limit);
+        QFETCH(bool, ahead);
+        Fixture f;
+        const QString name = QStringLiteral("alice@example.org") + suffix;
+        QFile big(f.path(name));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(limit + 1));
+        big.close();
+        if (ahead) {
+            bool prepared = false;
+            f.store.prepareRead(name, [&prepared] { prepared = true; });
+            QTRY_VERIFY(prepared);
+        }
+        bool read = true;
+        if (suffix == QLatin1String("_todayList.json"))
+            read = f.store.readTodayListFile(name);
+        else if (suffix == QLatin1String("_staticList.json"))
+            read = f.store.readStaticListFile();
+        else if (suffix == QLatin1String("_autoProxyList.json"))
+            read = f.store.readAutoProxyListFile();
+        else if (suffix == QLatin1String("_proxyIpCooling.json"))
+            read = f.store.readProxyIpCoolingFile();
+        else if (suffix == QLatin1String("_progameList.json"))
+            read = f.store.readProgramListFile(name);
+        else
+            read = f.store.readPhoneInfoListFile();
+        QVERIFY(!read);
+        QVERIFY(!QFile::exists(f.path(name)));
+        QVERIFY(QFile::exists(f.path(name + QStringLiteral(".damaged"))));
+    }
+
+    // A file read ahead is read again when it was written after that: the reader takes
+    // what the file holds when it runs.
+    void readAheadOfAFileWrittenSinceIsDropped()
+    {
+        Fixture f;
+        const QString name = QStringLiteral("alice@example.org_todayList.json");
+        QJsonArray many;
+        for (int i = 0; i < 2000; ++i)
+            many.append(
+                todayRecord(QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250), 0, kNow - 30));
+        f.writeArray(name, many);
+        QVERIFY(QFileInfo(f.path(name)).size() > ListFileStore::kReadAheadSize);
+        bool prepared = false;
+        f.store.prepareRead(name, [&prepared] { prepared = true; });
+        QTRY_VERIFY(prepared);
+        f.writeArray(name, QJsonArray{todayRecord(QStringLiteral("10.9.9.9"), 0, kNow - 30)});
+        QVERIFY(f.store.readTodayListFile(name));
+        QCOMPARE(f.host.today.size(), 1);
+        QCOMPARE(f.today(0)->getIp(), QStringLiteral("10.9.9.9"));
+
+        // Unchanged, the lines read ahead are the lines listed, in the reader's order.
+        f.writeArray(name, many);
+        prepared = false;
+        f.store.prepareRead(name, [&prepared] { prepared = true; });
+        QTRY_VERIFY(prepared);
+        QVERIFY(f.store.readTodayListFile(name));
+        QCOMPARE(f.host.today.size(), 2000);
+        QCOMPARE(f.today(0)->thread(), f.store.thread());
     }
 
     void missingFiles()

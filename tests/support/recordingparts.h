@@ -48,6 +48,12 @@ public:
 
     bool migrateOldTodayList() override { return m_log.record("migrateOldTodayList"), false; }
     void readASNInfoByThread() override { m_log.record("readASNInfoByThread"); }
+    // Nothing is read ahead: the read may go on at once.
+    void prepareRead(const QString &, std::function<void()> then) override
+    {
+        if (then)
+            then();
+    }
     void savePhoneInfoListOfReadUser() override { m_log.record("savePhoneInfoListOfReadUser"); }
     void readProgramList(const QString &f) override { m_log.record("readProgramList", f); }
     void readTodayListInfo(const QString &f) override { m_log.record("readTodayListInfo", f); }
