@@ -94,6 +94,9 @@ public:
                             const QString &startIp, const QString &endIp);
     // The line-list reply for the request tagged requestTag.
     void dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag);
+    // The reply's rows, however they were read; dataSize: the elements of "data".
+    void dealLineListReply(LineListReply &&reply, const QString &requestTag, int dataSize);
+    LineListReply::Context lineListContext();
     // A line-list request (tagged requestTag) got no answer in time or failed.
     void dealLineListTimeout(const QString &requestTag);
     // A line-list request (tagged requestTag) failed too often in a row and is not sent
@@ -161,6 +164,7 @@ private:
     bool m_lastLineListWasBatch = false;
     // The repeated texts of the line-list replies, shared by their lines.
     LineListReply::TextPool m_lineTexts;
+    LineListReply::SessionIds m_sessionIds;
     // Owns the lines this catalogue made; each successful line-list reply ends one of its
     // generations, so a line is deleted one reply after it left every holder.
     LineKeeper m_catalogueLines;

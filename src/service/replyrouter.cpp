@@ -66,6 +66,11 @@ void ReplyRouter::handle(const char *handlerName, Handler handler)
     m_handlers.insert(QLatin1String(handlerName), std::move(handler));
 }
 
+void ReplyRouter::readBodies(const char *handlerName, BodyReader reader)
+{
+    m_bodyReaders.insert(QLatin1String(handlerName), std::move(reader));
+}
+
 bool ReplyRouter::hasHandler(const QString &handlerName) const
 {
     return m_handlers.contains(handlerName);
@@ -90,6 +95,16 @@ void ReplyRouter::noteRequestEnded(const QString &replyKey)
 const ReplyRoute *ReplyRouter::routeReply(const QString &replyKey, const QByteArray &body)
 {
     noteRequestEnded(replyKey);
+    if (!m_bodyReaders.isEmpty()) {
+        const ReplyRoute *route = findReplyRoute(replyKey);
+        const auto reader = route ? m_bodyReaders.constFind(QLatin1String(route->handlerName))
+                                  : m_bodyReaders.cend();
+        if (reader != m_bodyReaders.cend() && (*reader)(body, replyKeyTag(replyKey))) {
+            // An answer, as the general path would have taken it.
+            m_networkErrorRuns.remove(replyKey);
+            return route;
+        }
+    }
     const ReplyBody parsed = ReplyBody::parse(
         replyKey, body, [this](const QByteArray &token) { return m_cipher.decrypt(token); });
     // Only an answer ends a run of failures; a body nobody can read is no answer.
