@@ -2,12 +2,15 @@
 // engine in its record-only mode (no SOCKS5 server per port) on 127.0.0.1.
 //
 // The batch sends 34 requests (33 of 30 items, one of 10) with a pause of at least 10 ms
-// after each full one, then "/api/freed_proxy_port". The floor, taken in the same run, is
-// what that costs at the least: the 33 pauses plus the same 34 batch requests and the free
-// request sent bare to the engine (a plain QNetworkAccessManager, no client code). The
-// client's time runs from the line-list reply to the free's answer. Each side runs five
-// times and the summary takes the fastest of each, as other work only ever adds time.
-// Target: a ratio of at most 1.5.
+// after each full one, then "/api/freed_proxy_port". The floor, in rounds interleaved with
+// the client's, is what that costs at the least: the same 34 batch requests sent bare to
+// the engine (a plain QNetworkAccessManager, no client code) paced like the client's (a
+// pause of 10 ms after each full one), their answers, then the free request. The client's
+// time runs from the line-list reply to the free's answer.
+//
+// Its ports come from the range it is given (the engine's API, the 1,000 bound ports and
+// the program port); the engine's datagrams go to the client's own listener. The engine it
+// starts is ended by its pid when the runs are over.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "benchsupport.h"
 #include "binding/staticlinerules.h"
 #include "core/controller.h"
 #include "core/deployment.h"
@@ -37,18 +41,10 @@
 namespace {
 
 constexpr int kLines = 1000;
-constexpr int kStartPort = 30000;
-constexpr int kRuns = 5;
+constexpr int kRounds = 5;
 constexpr int kPauses = kLines / StaticLineRules::kChunk; // 33 full chunks
 const QString kBatchPath = QStringLiteral("/api/batch_set_port_session");
 const QString kFreePath = QStringLiteral("/api/freed_proxy_port");
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // Runs the event loop until done() holds or the time is up; false on the time-out.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
@@ -86,7 +82,7 @@ QJsonObject lineReply(const Controller &c, int round)
 }
 
 // The "data" texts of the 34 batch requests, as the client builds them.
-QStringList bareBodies(const Controller &c)
+QStringList bareBodies(const Controller &c, int startPort)
 {
     QStringList bodies;
     QJsonArray items;
@@ -94,7 +90,7 @@ QStringList bareBodies(const Controller &c)
         StaticLineRules::Item item;
         item.userSession = QString::fromLatin1(c.getTextCipher().encrypt("bench@kiv.test"));
         item.area = QStringLiteral("DE-random-Berlin");
-        item.port = kStartPort + i;
+        item.port = startPort + i;
         item.sn = QString::fromLatin1(c.getTextCipher().encrypt("sn-bare"));
         item.server = QString::fromLatin1(c.getTextCipher().encrypt("gw.test:9000"));
         item.clientIp = QStringLiteral("10.99.%1.%2").arg(i / 250).arg(i % 250 + 1);
@@ -129,9 +125,14 @@ QNetworkReply *postBare(QNetworkAccessManager &nam, const QString &url,
 
 int main(int argc, char **argv)
 {
+    Bench::init();
     QCoreApplication app(argc, argv);
     // The engine's start and stop end engines by image name: only this run's own.
     ProcessControl::setScopePid(QCoreApplication::applicationPid());
+    Bench::PortRange ports = Bench::PortRange::fromEnvironment(61000, 62199);
+    const int api = ports.take();
+    const int programPort = ports.take();
+    const int startPort = ports.take(kLines);
     QTemporaryDir program;
     QTemporaryDir documents;
     const QString engine = program.path() + QStringLiteral("/KivLocalProxy.exe");
@@ -142,23 +143,26 @@ int main(int argc, char **argv)
     QFile::setPermissions(engine, QFile::permissions(engine) | QFileDevice::ExeOwner);
     qputenv("KIV_STANDIN_RECORD_ONLY", "1");
 
-    // Every host on loopback: nothing leaves this machine.
+    // Every host on loopback: nothing leaves this machine; the backend's port is the
+    // range's and nothing listens there.
+    const QString nowhere = QStringLiteral("https://127.0.0.1:%1").arg(ports.take());
     Deployment deployment = Deployment::defaults();
     deployment.localIp = QStringLiteral("127.0.0.1");
-    deployment.accountHost = QStringLiteral("https://127.0.0.1:9");
-    deployment.catalogueHostSocks = QStringLiteral("https://127.0.0.1:9");
-    deployment.catalogueHostHttp = QStringLiteral("https://127.0.0.1:9");
+    deployment.accountHost = nowhere;
+    deployment.catalogueHostSocks = nowhere;
+    deployment.catalogueHostHttp = nowhere;
     Controller c(AppEnvironment{program.path(), documents.path(), deployment});
     c.initCountryNameMapEn();
     c.initCountryNameMapCn();
     c.initTimer();
     c.setServerStatusInterval(50);
-    const int api = freePort();
     c.setEngineApiRanges({api, api + 1}, {api, api + 1});
-    c.setStartPort(kStartPort);
+    c.setStartPort(startPort);
     c.setPortNum(kLines);
-    c.setPortForProgrameProxy(kStartPort - 1);
+    c.setPortForProgrameProxy(programPort);
     c.createPortInfoList();
+    // The engine's datagrams come to the client's own listener, as in the program.
+    c.createUDPServerThread();
     c.transport()->setTimeoutPeriod(30000);
     UserInfo *user = UserInfo::getInstance();
     user->setUserName(QStringLiteral("bench@kiv.test"));
@@ -186,74 +190,87 @@ int main(int argc, char **argv)
                      });
     const int requests = kPauses + 1;
 
-    double clientBest = 1e9;
-    double localOfBest = 0; // the reply and the batch loop, before the paced sends
-    for (int run = 0; run < kRuns; ++run) {
-        user->setIpNums(kLines);
-        c.setProxyTodayServerInfoList({});
-        const QJsonObject reply = lineReply(c, run + 1);
-        batchAnswers = 0;
-        freeAnswers = 0;
-        QElapsedTimer timer;
-        timer.start();
-        c.setIsBatchSet(true);
-        c.dealProxyServerInfoV2(reply, QStringLiteral("all"));
-        const double local = timer.nsecsElapsed() / 1e6;
-        if (!waitUntil([&] { return batchAnswers == requests; }, 30000)) {
-            std::fprintf(stderr, "batch answers: %d of %d\n", batchAnswers, requests);
-            return 1;
-        }
-        c.freeProxyPort();
-        if (!waitUntil([&] { return freeAnswers == 1; }, 30000)) {
-            std::fprintf(stderr, "no answer to the free\n");
-            return 1;
-        }
-        if (timer.nsecsElapsed() / 1e6 < clientBest) {
-            clientBest = timer.nsecsElapsed() / 1e6;
-            localOfBest = local;
-        }
-        if (c.getQTotalBindPort() != 0) {
-            std::fprintf(stderr, "ports still bound after the free: %d\n", c.getQTotalBindPort());
-            return 1;
-        }
-    }
-
     QNetworkAccessManager nam;
     nam.setProxy(QNetworkProxy::NoProxy);
-    const QStringList bodies = bareBodies(c);
-    double bareBest = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        int done = 0;
-        for (const QString &body : bodies) {
-            QNetworkReply *r = postBare(nam, base + kBatchPath, {{QStringLiteral("data"), body}});
-            QObject::connect(r, &QNetworkReply::finished, [r, &done] {
-                ++done;
+    const QStringList bodies = bareBodies(c, startPort);
+    bool failed = false;
+    int run = 0;
+    const Bench::Rounds rounds = Bench::interleaved(
+        kRounds,
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            int done = 0;
+            int sent = 0;
+            // Paced as the client paces them: the next one 10 ms after a full one.
+            QTimer pace;
+            pace.setSingleShot(true);
+            pace.setTimerType(Qt::PreciseTimer);
+            std::function<void()> sendNext = [&] {
+                while (sent < bodies.size()) {
+                    QNetworkReply *r = postBare(nam, base + kBatchPath,
+                                                {{QStringLiteral("data"), bodies.at(sent)}});
+                    QObject::connect(r, &QNetworkReply::finished, [r, &done] {
+                        ++done;
+                        r->deleteLater();
+                    });
+                    const bool full = sent < kPauses;
+                    ++sent;
+                    if (full) {
+                        pace.start(10);
+                        return;
+                    }
+                }
+            };
+            QObject::connect(&pace, &QTimer::timeout, sendNext);
+            sendNext();
+            if (!waitUntil([&] { return done == bodies.size(); }, 30000))
+                failed = true;
+            QNetworkReply *r = postBare(nam, base + kFreePath, {});
+            bool freed = false;
+            QObject::connect(r, &QNetworkReply::finished, [r, &freed] {
+                freed = true;
                 r->deleteLater();
             });
-        }
-        if (!waitUntil([&] { return done == bodies.size(); }, 30000))
-            return 1;
-        QNetworkReply *r = postBare(nam, base + kFreePath, {});
-        bool freed = false;
-        QObject::connect(r, &QNetworkReply::finished, [r, &freed] {
-            freed = true;
-            r->deleteLater();
+            if (!waitUntil([&] { return freed; }, 30000))
+                failed = true;
+            return timer.nsecsElapsed() / 1e6;
+        },
+        [&] {
+            user->setIpNums(kLines);
+            c.setProxyTodayServerInfoList({});
+            const QJsonObject reply = lineReply(c, ++run);
+            batchAnswers = 0;
+            freeAnswers = 0;
+            QElapsedTimer timer;
+            timer.start();
+            c.setIsBatchSet(true);
+            c.dealProxyServerInfoV2(reply, QStringLiteral("all"));
+            if (!waitUntil([&] { return batchAnswers == requests; }, 30000)) {
+                std::fprintf(stderr, "batch answers: %d of %d\n", batchAnswers, requests);
+                failed = true;
+            }
+            c.freeProxyPort();
+            if (!waitUntil([&] { return freeAnswers == 1; }, 30000)) {
+                std::fprintf(stderr, "no answer to the free\n");
+                failed = true;
+            }
+            const double ms = timer.nsecsElapsed() / 1e6;
+            if (c.getQTotalBindPort() != 0) {
+                std::fprintf(stderr, "ports still bound after the free: %d\n",
+                             c.getQTotalBindPort());
+                failed = true;
+            }
+            return ms;
         });
-        if (!waitUntil([&] { return freed; }, 30000))
-            return 1;
-        bareBest = std::min(bareBest, timer.nsecsElapsed() / 1e6);
-    }
     c.stopProxyV2();
-
-    const double floor = kPauses * 10.0 + bareBest;
-    const double ratio = clientBest / floor;
-    std::printf("batch bind of %d ports and free: %d requests, %d pauses of 10 ms\n", kLines,
-                requests, kPauses);
-    std::printf("  client %.1f ms (reply and batch loop %.1f ms), floor %.1f ms (pauses %d ms + "
-                "bare requests %.1f ms)\n",
-                clientBest, localOfBest, floor, kPauses * 10, bareBest);
-    std::printf("  ratio %.2f (target <= 1.5) %s\n", ratio, ratio <= 1.5 ? "ok" : "OVER");
+    c.setStopUdpServer(true);
+    const int left = Bench::endChildProcesses();
+    if (failed)
+        return 1;
+    std::printf("batch bind of %d ports and free: %d requests, %d pauses of 10 ms; "
+                "processes still running at the end, ended by pid: %d\n",
+                kLines, requests, kPauses, left);
+    Bench::report("1,000-port batch bind through the engine", rounds, 1.5);
     return 0;
 }
