@@ -85,20 +85,13 @@ class Client
 public:
     Client()
     {
-        AppEnvironment app;
-        app.programDir = m_dir.filePath(QStringLiteral("program"));
-        app.documentsDir = m_dir.filePath(QStringLiteral("documents"));
-        QDir().mkpath(app.programDir);
-        QDir().mkpath(app.documentsDir);
-        app.deployment = Deployment::defaults();
-        app.deployment.localIp = QStringLiteral("127.0.0.1");
         ControllerParts parts;
         parts.transport = &m_transport;
-        m_controller = std::make_unique<Controller>(app, parts);
+        m_controller = std::make_unique<Controller>(Bench::environmentIn(m_dir.path()), parts);
         m_controller->initCountryNameMapEn();
         m_controller->initCountryNameMapCn();
         m_controller->getLineList({}, {}, {}, {}, {}, {}, {}, kLines, false, false);
-        m_replyKey = m_transport.lastKey;
+        m_replyKey = m_transport.lastKey();
     }
 
     // One reply, then what the event loop does next: the deletes of the lines given back.
@@ -112,19 +105,8 @@ public:
     int lines() const { return m_controller->getProxyServerInfo().size(); }
 
 private:
-    class NullTransport : public Transport
-    {
-    public:
-        QString lastKey;
-        void postForm(const QString &url, const Fields &, const QString &requestTag) override
-        {
-            lastKey = url + QLatin1Char('|') + requestTag;
-        }
-        void httpRequestByGet(const QString &, const QString &) override {}
-    };
-
     QTemporaryDir m_dir;
-    NullTransport m_transport;
+    Bench::RecordingTransport m_transport;
     std::unique_ptr<Controller> m_controller;
     QString m_replyKey;
 };

@@ -62,13 +62,7 @@ class Client
 public:
     explicit Client(int bound) : m_bound(bound)
     {
-        AppEnvironment app;
-        app.programDir = m_dir.filePath(QStringLiteral("program"));
-        app.documentsDir = m_dir.filePath(QStringLiteral("documents"));
-        QDir().mkpath(app.programDir);
-        QDir().mkpath(app.documentsDir);
-        app.deployment = Deployment::defaults();
-        app.deployment.localIp = QStringLiteral("127.0.0.1");
+        const AppEnvironment app = Bench::environmentIn(m_dir.path());
         ControllerParts parts;
         parts.transport = &m_transport;
         m_c = std::make_unique<Controller>(app, parts);
@@ -104,10 +98,10 @@ public:
                 {QStringLiteral("sn"),
                  QString::fromLatin1(cipher().encrypt(QByteArray("sn-") + ip.toLatin1()))}});
         }
-        route(m_transport.lastKey, QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
-                                                             {QStringLiteral("msg"), QString()},
-                                                             {QStringLiteral("data"), data}})
-                                       .toJson(QJsonDocument::Compact));
+        route(m_transport.lastKey(), QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                                               {QStringLiteral("msg"), QString()},
+                                                               {QStringLiteral("data"), data}})
+                                         .toJson(QJsonDocument::Compact));
         // The bound lines, and the lines of the bursts (bound once, then freed).
         QList<ProxyIpCoolingItem> cooling;
         for (int i = 0; i < lines; ++i) {
@@ -199,19 +193,6 @@ private:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
-    class Recorder : public Transport
-    {
-    public:
-        QString lastKey;
-        QStringList keys;
-        void postForm(const QString &url, const Fields &, const QString &requestTag) override
-        {
-            lastKey = url + QLatin1Char('|') + requestTag;
-            keys.append(lastKey);
-        }
-        void httpRequestByGet(const QString &, const QString &) override {}
-    };
-
 public:
     int m_statuses = 0;
     Controller *controller() const { return m_c.get(); }
@@ -219,7 +200,7 @@ public:
 private:
     int m_bound;
     QTemporaryDir m_dir;
-    Recorder m_transport;
+    Bench::RecordingTransport m_transport;
     std::unique_ptr<Controller> m_c;
     QStringList m_ips;
     QString m_todayFile;

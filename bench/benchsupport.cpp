@@ -184,6 +184,18 @@ void reap()
 
 } // namespace
 
+AppEnvironment environmentIn(const QString &root)
+{
+    AppEnvironment app;
+    app.programDir = root + QStringLiteral("/program");
+    app.documentsDir = root + QStringLiteral("/documents");
+    QDir().mkpath(app.programDir);
+    QDir().mkpath(app.documentsDir);
+    app.deployment = Deployment::defaults();
+    app.deployment.localIp = QStringLiteral("127.0.0.1");
+    return app;
+}
+
 int endChildProcesses(int graceMs)
 {
     reap();

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "core/deployment.h"
+#include "service/transport.h"
 
 // What every benchmark shares: rounds that time the floor and the client's path in turn,
 // their minimum and median, the goal as the target of the ratio, the ports a benchmark is
@@ -59,6 +65,24 @@ public:
 private:
     int m_next;
     int m_last;
+};
+
+// A program folder and a Documents folder below `root` (made here), with the build's
+// deployment defaults and this machine's loopback address as the local one.
+AppEnvironment environmentIn(const QString &root);
+
+// A transport that sends nothing and keeps the reply key of each request, so that a
+// benchmark answers through the Controller's router as the network would.
+class RecordingTransport : public Transport
+{
+public:
+    QStringList keys;
+    QString lastKey() const { return keys.isEmpty() ? QString() : keys.last(); }
+    void postForm(const QString &url, const Fields &, const QString &requestTag) override
+    {
+        keys.append(url + QLatin1Char('|') + requestTag);
+    }
+    void httpRequestByGet(const QString &, const QString &) override {}
 };
 
 // Ends every process this process started that still runs, by its pid and with its
