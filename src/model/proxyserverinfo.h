@@ -212,6 +212,8 @@ private:
     friend class LineFieldMapper;
     // Fills a line read from a list file the same way, and writes its record.
     friend class LineRecordFields;
+    // Reads the texts that searches and sorts compare, without a copy of each.
+    friend class LineSortFields;
 
     void bindingChanged();
     quint64 m_bindingMark = 0;
