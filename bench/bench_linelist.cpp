@@ -168,9 +168,9 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("reply of %d lines, %.1f KiB\n", kLines, bytes.size() / 1024.0);
-    Bench::report("line-list reply of 10,000 lines, router to lines made and old ones released, "
-                  "vs QJsonDocument::fromJson",
-                  rounds, kTarget);
+    std::printf("the reply routed, its lines made and the old ones released, against "
+                "QJsonDocument::fromJson\n");
+    Bench::report("10,000-line list reply vs a bare JSON parse", rounds, kTarget);
     std::printf("heap per loaded line: %.0f bytes (target <= 2048)\n", bytesPerLine(bytes));
     return 0;
 }
