@@ -338,8 +338,12 @@ Snapshot snapshot(const QList<QObject *> &lines)
 {
     Snapshot s;
     s.m_values.reserve(lines.size());
-    for (QObject *object : lines) {
-        if (auto *line = qobject_cast<ProxyServerInfo *>(object)) {
+    // Tens of thousands of lines lie all over the heap: the next ones are asked for ahead.
+    constexpr int kAhead = 8;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i + kAhead < lines.size())
+            __builtin_prefetch(lines.at(i + kAhead));
+        if (auto *line = qobject_cast<ProxyServerInfo *>(lines.at(i))) {
             s.m_values.append(Values());
             LineRecordFields::copy(*line, s.m_values.last());
         }

@@ -19,7 +19,8 @@ public:
     // Sign-in, in the order it calls them; fileName is the user name + the file's suffix.
     // Before each read the sign-in prepares it: a large file is read, deciphered and parsed
     // off the GUI thread, and `then` runs on the GUI thread once the read can take what was
-    // read there; for a small or missing file `then` runs at once.
+    // read there (a middling one: in an event-loop pass of its own); for a small or
+    // missing file `then` runs at once.
     virtual void prepareRead(const QString &fileName, std::function<void()> then) = 0;
     virtual void savePhoneInfoListOfReadUser() = 0;
     virtual void readProgramList(const QString &fileName) = 0;

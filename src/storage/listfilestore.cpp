@@ -280,7 +280,13 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
             then();
         return;
     }
-    if (ahead == AheadKind::None) {
+    // A line or cooling list this small takes less on the GUI thread than the hand-over
+    // to another costs; the programs and phones are parsed on the reader thread, as each
+    // of their elements costs the GUI thread work of its own.
+    const bool onThread =
+        ahead == AheadKind::Token || ((ahead == AheadKind::Lines || ahead == AheadKind::Cooling) &&
+                                      info.size() > kReadOnThreadSize);
+    if (!onThread) {
         // Read on the GUI thread, after the timers and window events that are due: a
         // queued call would run before them.
         QTimer::singleShot(1, this, [then = std::move(then)] {

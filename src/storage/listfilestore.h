@@ -101,8 +101,11 @@ public:
     static constexpr qint64 kLineListLimit = 16 * 1024 * 1024;
     static constexpr qint64 kCoolingListLimit = 4 * 1024 * 1024;
     static constexpr qint64 kSmallListLimit = 1024 * 1024;
-    // Files up to this size are read on the GUI thread when their reader runs.
+    // Files up to this size are read on the GUI thread when their reader runs; larger ones
+    // on the reader thread (the line and cooling lists only beyond kReadOnThreadSize, and
+    // else on the GUI thread in an event-loop pass of their own).
     static constexpr qint64 kReadAheadSize = 256 * 1024;
+    static constexpr qint64 kReadOnThreadSize = 2 * 1024 * 1024;
 
 signals:
     void proxyClientMessage(QString msg);

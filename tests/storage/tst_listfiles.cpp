@@ -989,11 +989,12 @@ private slots:
         Fixture f;
         const QString name = QStringLiteral("alice@example.org_todayList.json");
         QJsonArray many;
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < 20000; ++i)
             many.append(
                 todayRecord(QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250), 0, kNow - 30));
         f.writeArray(name, many);
-        QVERIFY(QFileInfo(f.path(name)).size() > ListFileStore::kReadAheadSize);
+        // Large enough to be read on the reader thread.
+        QVERIFY(QFileInfo(f.path(name)).size() > ListFileStore::kReadOnThreadSize);
         bool prepared = false;
         f.store.prepareRead(name, [&prepared] { prepared = true; });
         QTRY_VERIFY(prepared);
@@ -1008,7 +1009,7 @@ private slots:
         f.store.prepareRead(name, [&prepared] { prepared = true; });
         QTRY_VERIFY(prepared);
         QVERIFY(f.store.readTodayListFile(name));
-        QCOMPARE(f.host.today.size(), 2000);
+        QCOMPARE(f.host.today.size(), 20000);
         QCOMPARE(f.today(0)->thread(), f.store.thread());
     }
 
