@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "benchsupport.h"
@@ -27,19 +28,15 @@ constexpr int kRounds = 8;
 constexpr double kTarget = 1.2;
 constexpr int kFrameWaitMs = 60000;
 
-// CPU time of a process (every thread, those that ended included), in milliseconds.
+// CPU time of a process (every thread, those that ended included), in milliseconds, from
+// the process's CPU-time clock (nanoseconds; /proc's counts are in ticks of 10 ms).
 double cpuMsOf(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    clockid_t clock = 0;
+    timespec t{};
+    if (::clock_getcpuclockid(pid_t(pid), &clock) != 0 || ::clock_gettime(clock, &t) != 0)
         return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    // Fields 14 and 15 of the line (utime, stime) are 11 and 12 after the command.
-    if (fields.size() < 13)
-        return -1;
-    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
-    return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Whether the render loop has reported the window's first frame. The threaded loop draws

@@ -187,10 +187,7 @@ private:
             ports << QString::number(kStartPort + m_bound + i);
         m_c->freeProxyPortLocal(ports.join(QLatin1Char(',')));
         // Whatever the free still writes is written before the next burst.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < kQuietWaitMs * 2)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Bench::settle(int(kQuietWaitMs * 2));
     }
 
 public:

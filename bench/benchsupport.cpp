@@ -1,10 +1,13 @@
 #include "benchsupport.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -70,6 +73,26 @@ bool report(const std::string &goal, const Rounds &rounds, double target, const 
     std::printf("GOAL|%s|%.2f|%.2f|%.2f\n", goal.c_str(), minRatio, medianRatio, target);
     std::fflush(stdout);
     return ok;
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    while (!done()) {
+        if (!deadline.isActive())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double nowMs()

@@ -44,6 +44,13 @@ Rounds interleaved(int rounds, const std::function<double()> &floor,
 bool report(const std::string &goal, const Rounds &rounds, double target,
             const std::string &unit = "ms");
 
+// Runs the event loop until `done` holds, woken by events only; false when `timeoutMs`
+// passed first.
+bool waitFor(const std::function<bool()> &done, int timeoutMs);
+// Runs the event loop for `ms` milliseconds: what timers and threads still had to do
+// (coalesced saves, deferred deletes) is done before the next round.
+void settle(int ms);
+
 // Milliseconds of a steady clock since an arbitrary start.
 double nowMs();
 // CPU time of this process (all its threads) in milliseconds.
