@@ -56,27 +56,10 @@ const QString kUser = QStringLiteral("bench@kiv.test");
 // The body of the catalogue's "all" reply of `kLines` lines, new ones for every round.
 QByteArray lineReply(const Controller &c, int round)
 {
-    QJsonArray rows;
-    for (int i = 0; i < kLines; ++i) {
-        const QString ip =
-            QStringLiteral("10.%1.%2.%3").arg(round % 256).arg(i / 250).arg(i % 250 + 1);
-        rows.append(QJsonObject{
-            {QStringLiteral("country"), QStringLiteral("DE")},
-            {QStringLiteral("state"), QStringLiteral("Berlin")},
-            {QStringLiteral("city"), QStringLiteral("Berlin")},
-            {QStringLiteral("postal"), QStringLiteral("10115")},
-            {QStringLiteral("isp"), QStringLiteral("Example Broadband")},
-            {QStringLiteral("ip"), ip},
-            {QStringLiteral("pool_tag"), QStringLiteral("pool-a")},
-            {QStringLiteral("sn"),
-             QString::fromLatin1(c.getTextCipher().encrypt(QByteArray("sn-") + ip.toUtf8()))},
-            {QStringLiteral("server"),
-             QString::fromLatin1(c.getTextCipher().encrypt(QByteArrayLiteral("gw.test:9000")))}});
-    }
-    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
-                                     {QStringLiteral("msg"), QString()},
-                                     {QStringLiteral("data"), rows}})
-        .toJson(QJsonDocument::Compact);
+    QStringList ips;
+    for (int i = 0; i < kLines; ++i)
+        ips.append(QStringLiteral("10.%1.%2.%3").arg(round % 256).arg(i / 250).arg(i % 250 + 1));
+    return Bench::lineListReply(ips, c.getTextCipher());
 }
 
 // What the engine recorded: the datagram port it was started with and the "data" texts of

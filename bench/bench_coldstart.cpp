@@ -156,22 +156,17 @@ int main(int argc, char **argv)
         return 1;
     bool failed = false;
     Bench::Rounds wall;
+    // One start of `program`: its CPU time, and its time on the clock kept in `walls`.
+    const auto start = [&](const QString &program, std::vector<double> &walls) {
+        double w = 0;
+        const double ms = cpuToFirstFrame(program, env, &w);
+        walls.push_back(w);
+        failed = failed || ms < 0;
+        return ms;
+    };
     const Bench::Rounds rounds = Bench::interleaved(
-        kRounds,
-        [&] {
-            double w = 0;
-            const double ms = cpuToFirstFrame(window, env, &w);
-            wall.floor.push_back(w);
-            failed = failed || ms < 0;
-            return ms;
-        },
-        [&] {
-            double w = 0;
-            const double ms = cpuToFirstFrame(client, env, &w);
-            wall.path.push_back(w);
-            failed = failed || ms < 0;
-            return ms;
-        });
+        kRounds, [&] { return start(window, wall.floor); },
+        [&] { return start(client, wall.path); });
     Bench::endChildProcesses();
     if (failed)
         return 1;

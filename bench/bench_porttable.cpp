@@ -80,28 +80,10 @@ public:
         // The catalogue's lines, through its own reply.
         const int lines = bound + kBurst;
         m_c->getLineList({}, {}, {}, {}, {}, {}, {}, lines, false, false);
-        QJsonArray data;
-        for (int i = 0; i < lines; ++i) {
-            const QString ip =
-                QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
-            m_ips.append(ip);
-            data.append(QJsonObject{
-                {QStringLiteral("country"), QStringLiteral("US")},
-                {QStringLiteral("state"), QStringLiteral("Texas")},
-                {QStringLiteral("city"), QStringLiteral("Dallas")},
-                {QStringLiteral("postal"), QStringLiteral("75001")},
-                {QStringLiteral("isp"), QStringLiteral("Example Broadband")},
-                {QStringLiteral("ip"), ip},
-                {QStringLiteral("pool_tag"), QStringLiteral("residential")},
-                {QStringLiteral("server"),
-                 QString::fromLatin1(cipher().encrypt("gw.example:7000"))},
-                {QStringLiteral("sn"),
-                 QString::fromLatin1(cipher().encrypt(QByteArray("sn-") + ip.toLatin1()))}});
-        }
-        route(m_transport.lastKey(), QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
-                                                               {QStringLiteral("msg"), QString()},
-                                                               {QStringLiteral("data"), data}})
-                                         .toJson(QJsonDocument::Compact));
+        for (int i = 0; i < lines; ++i)
+            m_ips.append(
+                QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256));
+        route(m_transport.lastKey(), Bench::lineListReply(m_ips, cipher()));
         // The bound lines, and the lines of the bursts (bound once, then freed).
         QList<ProxyIpCoolingItem> cooling;
         for (int i = 0; i < lines; ++i) {

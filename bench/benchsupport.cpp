@@ -6,6 +6,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
@@ -22,6 +25,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "storage/textcipher.h"
 
 namespace Bench {
 
@@ -217,6 +222,28 @@ AppEnvironment environmentIn(const QString &root)
     app.deployment = Deployment::defaults();
     app.deployment.localIp = QStringLiteral("127.0.0.1");
     return app;
+}
+
+QByteArray lineListReply(const QStringList &ips, const TextCipher &cipher)
+{
+    const QString server = QString::fromLatin1(cipher.encrypt("gw.example:7000"));
+    QJsonArray data;
+    for (const QString &ip : ips) {
+        data.append(QJsonObject{{QStringLiteral("country"), QStringLiteral("US")},
+                                {QStringLiteral("state"), QStringLiteral("Texas")},
+                                {QStringLiteral("city"), QStringLiteral("Dallas")},
+                                {QStringLiteral("postal"), QStringLiteral("75001")},
+                                {QStringLiteral("isp"), QStringLiteral("Example Broadband")},
+                                {QStringLiteral("ip"), ip},
+                                {QStringLiteral("pool_tag"), QStringLiteral("residential")},
+                                {QStringLiteral("server"), server},
+                                {QStringLiteral("sn"), QString::fromLatin1(cipher.encrypt(
+                                                           QByteArray("sn-") + ip.toLatin1()))}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
+                                     {QStringLiteral("msg"), QString()},
+                                     {QStringLiteral("data"), data}})
+        .toJson(QJsonDocument::Compact);
 }
 
 int endChildProcesses(int graceMs)

@@ -10,6 +10,8 @@
 #include "core/deployment.h"
 #include "service/transport.h"
 
+class TextCipher;
+
 // What every benchmark shares: rounds that time the floor and the client's path in turn,
 // their minimum and median, the goal as the target of the ratio, the ports a benchmark is
 // given and the end of every process it started.
@@ -77,6 +79,11 @@ private:
 // A program folder and a Documents folder below `root` (made here), with the build's
 // deployment defaults and this machine's loopback address as the local one.
 AppEnvironment environmentIn(const QString &root);
+
+// The body of the catalogue's line-list reply of one line per address of `ips`, as the
+// catalogue host sends it ("sn" and "server" as tokens of `cipher`), the lines alike but
+// for their address and sn.
+QByteArray lineListReply(const QStringList &ips, const TextCipher &cipher);
 
 // A transport that sends nothing and keeps the reply key of each request, so that a
 // benchmark answers through the Controller's router as the network would.
