@@ -1,111 +1,94 @@
-// A batch bind of 1,000 catalogue lines and the free of every port, against the stand-in
-// engine in its record-only mode (no SOCKS5 server per port) on 127.0.0.1.
+// A batch bind of 1,000 catalogue lines through the engine, on the client's own path: the
+// "all" line-list reply of a batch extraction handed to the reply router as its bytes, the
+// batch loop, the 34 requests to "/api/batch_set_port_session" (33 of 30 items, one of 10)
+// paced by the client (at least 10 ms after each full one), up to the last answer read by
+// the router. The engine is the stand-in in its record-only mode (no SOCKS5 server per
+// port), started by the client from its program folder as the program starts it.
 //
-// The batch sends 34 requests (33 of 30 items, one of 10) with a pause of at least 10 ms
-// after each full one, then "/api/freed_proxy_port". The floor, taken in the same run, is
-// what that costs at the least: the 33 pauses plus the same 34 batch requests and the free
-// request sent bare to the engine (a plain QNetworkAccessManager, no client code). The
-// client's time runs from the line-list reply to the free's answer. Each side runs five
-// times and the summary takes the fastest of each, as other work only ever adds time.
-// Target: a ratio of at most 1.5.
+// The floor, in rounds interleaved with the client's, is what that costs at the least: the
+// engine's pauses and the same 34 requests (the items the engine recorded from the client's
+// first, untimed round) sent bare with a plain QNetworkAccessManager, paced as the client
+// paces them, up to the last answer. After each round, untimed, every port is freed (the
+// client through its own free, the floor with the bare request) and the lists' saves are
+// left to finish.
+//
+// The client runs with its own settings (poll interval, time-outs, heap). Its ports come
+// from the range it is given (KIV_BENCH_PORTS: the engine's API port, the program port, the
+// 1,000 bound ports and the backend's, where nothing answers); the engine's datagrams go to
+// the client's own listener, bound by this process. Every process it started is ended by
+// its pid at the end.
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 
+#include "benchsupport.h"
 #include "binding/staticlinerules.h"
 #include "core/controller.h"
 #include "core/deployment.h"
 #include "model/userinfo.h"
 #include "platform/processcontrol.h"
+#include "service/endpoints.h"
 #include "service/httptransport.h"
 
 namespace {
 
 constexpr int kLines = 1000;
-constexpr int kStartPort = 30000;
-constexpr int kRuns = 5;
+constexpr int kRounds = 9;
+constexpr int kWaitMs = 30000;
+constexpr int kPauseMs = 10;
 constexpr int kPauses = kLines / StaticLineRules::kChunk; // 33 full chunks
-const QString kBatchPath = QStringLiteral("/api/batch_set_port_session");
-const QString kFreePath = QStringLiteral("/api/freed_proxy_port");
+constexpr int kRequests = kPauses + 1;
+// Longer than a coalesced save may wait after the first change of a burst.
+constexpr int kSettleMs = 1500;
+const QString kUser = QStringLiteral("bench@kiv.test");
 
-int freePort()
+// The body of the catalogue's "all" reply of `kLines` lines, new ones for every round.
+QByteArray lineReply(const Controller &c, int round)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    QStringList ips;
+    for (int i = 0; i < kLines; ++i)
+        ips.append(QStringLiteral("10.%1.%2.%3").arg(round % 256).arg(i / 250).arg(i % 250 + 1));
+    return Bench::lineListReply(ips, c.getTextCipher());
 }
 
-// Runs the event loop until done() holds or the time is up; false on the time-out.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+// What the engine recorded: the datagram port it was started with and the "data" texts of
+// the batch requests of the first client round, as the client sent them.
+struct EngineRecord
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+    int messagePort = 0;
+    QStringList batchBodies;
+};
 
-QJsonObject lineReply(const Controller &c, int round)
+EngineRecord readRecord(const QString &path)
 {
-    QJsonArray rows;
-    for (int i = 0; i < kLines; ++i) {
-        const QString ip = QStringLiteral("10.%1.%2.%3").arg(round).arg(i / 250).arg(i % 250 + 1);
-        rows.append(QJsonObject{
-            {QStringLiteral("country"), QStringLiteral("DE")},
-            {QStringLiteral("state"), QStringLiteral("Berlin")},
-            {QStringLiteral("ip"), ip},
-            {QStringLiteral("pool_tag"), QStringLiteral("pool-a")},
-            {QStringLiteral("sn"),
-             QString::fromLatin1(c.getTextCipher().encrypt(QByteArray("sn-") + ip.toUtf8()))},
-            {QStringLiteral("server"),
-             QString::fromLatin1(c.getTextCipher().encrypt(QByteArrayLiteral("gw.test:9000")))}});
+    EngineRecord record;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return record;
+    while (!file.atEnd() && record.batchBodies.size() < kRequests) {
+        const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
+        const QString event = entry.value(QStringLiteral("event")).toString();
+        if (event == QLatin1String("start"))
+            record.messagePort = entry.value(QStringLiteral("values"))
+                                     .toObject()
+                                     .value(QStringLiteral("udp_port"))
+                                     .toInt();
+        else if (event == QLatin1String("batch"))
+            record.batchBodies.append(
+                StaticLineRules::batchData(entry.value(QStringLiteral("items")).toArray()));
     }
-    return QJsonObject{{QStringLiteral("code"), 0},
-                       {QStringLiteral("msg"), QString()},
-                       {QStringLiteral("data"), rows}};
-}
-
-// The "data" texts of the 34 batch requests, as the client builds them.
-QStringList bareBodies(const Controller &c)
-{
-    QStringList bodies;
-    QJsonArray items;
-    for (int i = 0; i < kLines; ++i) {
-        StaticLineRules::Item item;
-        item.userSession = QString::fromLatin1(c.getTextCipher().encrypt("bench@kiv.test"));
-        item.area = QStringLiteral("DE-random-Berlin");
-        item.port = kStartPort + i;
-        item.sn = QString::fromLatin1(c.getTextCipher().encrypt("sn-bare"));
-        item.server = QString::fromLatin1(c.getTextCipher().encrypt("gw.test:9000"));
-        item.clientIp = QStringLiteral("10.99.%1.%2").arg(i / 250).arg(i % 250 + 1);
-        item.poolTag = QStringLiteral("pool-a");
-        items.append(StaticLineRules::itemJson(item));
-        if (items.size() == StaticLineRules::kChunk || i == kLines - 1) {
-            bodies.append(StaticLineRules::batchData(items));
-            items = QJsonArray();
-        }
-    }
-    return bodies;
+    return record;
 }
 
 QNetworkReply *postBare(QNetworkAccessManager &nam, const QString &url,
@@ -119,141 +102,202 @@ QNetworkReply *postBare(QNetworkAccessManager &nam, const QString &url,
         part.setBody(field.second.toUtf8());
         multi->append(part);
     }
-    QNetworkRequest request{QUrl(url)};
-    QNetworkReply *reply = nam.post(request, multi);
+    QNetworkReply *reply = nam.post(QNetworkRequest{QUrl(url)}, multi);
     multi->setParent(reply);
     return reply;
+}
+
+// Sends `bodies` to the engine's batch path as the client paces them (the next one at
+// least kPauseMs after each full one) and waits for every answer; false on a time-out.
+bool sendPaced(QNetworkAccessManager &nam, const QString &url, const QStringList &bodies)
+{
+    int sent = 0;
+    int answered = 0;
+    QTimer pace;
+    pace.setSingleShot(true);
+    pace.setTimerType(Qt::PreciseTimer);
+    const std::function<void()> sendNext = [&] {
+        while (sent < bodies.size()) {
+            QNetworkReply *r = postBare(nam, url, {{QStringLiteral("data"), bodies.at(sent)}});
+            QObject::connect(r, &QNetworkReply::finished, [r, &answered] {
+                ++answered;
+                r->deleteLater();
+            });
+            const bool full = ++sent <= kPauses;
+            if (full) {
+                pace.start(kPauseMs);
+                return;
+            }
+        }
+    };
+    QObject::connect(&pace, &QTimer::timeout, sendNext);
+    sendNext();
+    return Bench::waitFor([&] { return answered == bodies.size(); }, kWaitMs);
+}
+
+bool freeBare(QNetworkAccessManager &nam, const QString &url)
+{
+    QNetworkReply *r = postBare(nam, url, {});
+    bool freed = false;
+    QObject::connect(r, &QNetworkReply::finished, [r, &freed] {
+        freed = r->error() == QNetworkReply::NoError;
+        r->deleteLater();
+    });
+    return Bench::waitFor([&] { return freed; }, kWaitMs);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    Bench::init();
     QCoreApplication app(argc, argv);
     // The engine's start and stop end engines by image name: only this run's own.
     ProcessControl::setScopePid(QCoreApplication::applicationPid());
-    QTemporaryDir program;
-    QTemporaryDir documents;
-    const QString engine = program.path() + QStringLiteral("/KivLocalProxy.exe");
+    Bench::PortRange ports = Bench::PortRange::fromEnvironment(61000, 62199);
+    const int api = ports.take();
+    const int programPort = ports.take();
+    const int startPort = ports.take(kLines);
+    const int backendPort = ports.take();
+
+    QTemporaryDir root;
+    AppEnvironment env = Bench::environmentIn(root.path());
+    const QString engine = env.programDir + QStringLiteral("/KivLocalProxy.exe");
     if (!QFile::copy(QStringLiteral(KIV_BENCH_ENGINE), engine)) {
         std::fprintf(stderr, "stand-in engine not found: %s\n", KIV_BENCH_ENGINE);
         return 1;
     }
     QFile::setPermissions(engine, QFile::permissions(engine) | QFileDevice::ExeOwner);
     qputenv("KIV_STANDIN_RECORD_ONLY", "1");
+    // Every host on loopback at the range's port, where nothing answers: nothing leaves
+    // this machine.
+    const QString nowhere = QStringLiteral("https://127.0.0.1:%1").arg(backendPort);
+    env.deployment.accountHost = nowhere;
+    env.deployment.catalogueHostSocks = nowhere;
+    env.deployment.catalogueHostHttp = nowhere;
 
-    // Every host on loopback: nothing leaves this machine.
-    Deployment deployment = Deployment::defaults();
-    deployment.localIp = QStringLiteral("127.0.0.1");
-    deployment.accountHost = QStringLiteral("https://127.0.0.1:9");
-    deployment.catalogueHostSocks = QStringLiteral("https://127.0.0.1:9");
-    deployment.catalogueHostHttp = QStringLiteral("https://127.0.0.1:9");
-    Controller c(AppEnvironment{program.path(), documents.path(), deployment});
+    Controller c(env);
     c.initCountryNameMapEn();
     c.initCountryNameMapCn();
     c.initTimer();
-    c.setServerStatusInterval(50);
-    const int api = freePort();
     c.setEngineApiRanges({api, api + 1}, {api, api + 1});
-    c.setStartPort(kStartPort);
+    c.setStartPort(startPort);
     c.setPortNum(kLines);
-    c.setPortForProgrameProxy(kStartPort - 1);
+    c.setPortForProgrameProxy(programPort);
     c.createPortInfoList();
-    c.transport()->setTimeoutPeriod(30000);
+    // The engine's datagrams come to the client's own listener, as in the program.
+    c.createUDPServerThread();
     UserInfo *user = UserInfo::getInstance();
-    user->setUserName(QStringLiteral("bench@kiv.test"));
+    user->setUserName(kUser);
     user->setPassword(QStringLiteral("pw"));
     c.setIsLogin(true);
     c.setIsAuthByIp(true);
+    if (!c.isEngineListenerRunning()) {
+        std::fprintf(stderr, "the engine message listener did not start\n");
+        return 1;
+    }
 
     bool ready = false;
     QObject::connect(&c, &Controller::sendServerStatus,
                      [&ready](bool status, const QString &) { ready = ready || status; });
-    if (!c.startProxyV2() || !waitUntil([&ready] { return ready; }, 15000)) {
+    if (!c.startProxyV2() || !Bench::waitFor([&ready] { return ready; }, kWaitMs)) {
         std::fprintf(stderr, "the stand-in engine did not become ready\n");
+        Bench::endChildProcesses();
         return 1;
     }
     const QString base = c.getEngineApiBase();
+    const QString batchUrl = base + QLatin1String(Api::batchSetPortSession);
+    const QString freeUrl = base + QLatin1String(Api::freedProxyPort);
+    const QString lineListKey = env.deployment.catalogueHostSocks +
+                                QLatin1String(Api::lineListSocks) + QStringLiteral("|all");
 
     int batchAnswers = 0;
     int freeAnswers = 0;
     QObject::connect(c.transport(), &HttpTransport::replyArrived,
                      [&](const QString &key, const QByteArray &) {
-                         if (key.contains(kBatchPath))
+                         if (key.startsWith(batchUrl))
                              ++batchAnswers;
-                         else if (key.contains(kFreePath))
+                         else if (key.startsWith(freeUrl))
                              ++freeAnswers;
                      });
-    const int requests = kPauses + 1;
 
-    double clientBest = 1e9;
-    double localOfBest = 0; // the reply and the batch loop, before the paced sends
-    for (int run = 0; run < kRuns; ++run) {
+    bool failed = false;
+    int round = 0;
+    // One client round: the batch bind up to its last answer (timed), then the free and
+    // the saves (untimed). Returns the batch bind's milliseconds.
+    const auto clientRound = [&] {
         user->setIpNums(kLines);
         c.setProxyTodayServerInfoList({});
-        const QJsonObject reply = lineReply(c, run + 1);
+        const QByteArray reply = lineReply(c, ++round);
         batchAnswers = 0;
         freeAnswers = 0;
-        QElapsedTimer timer;
-        timer.start();
+        const double t0 = Bench::nowMs();
         c.setIsBatchSet(true);
-        c.dealProxyServerInfoV2(reply, QStringLiteral("all"));
-        const double local = timer.nsecsElapsed() / 1e6;
-        if (!waitUntil([&] { return batchAnswers == requests; }, 30000)) {
-            std::fprintf(stderr, "batch answers: %d of %d\n", batchAnswers, requests);
-            return 1;
+        if (!c.routeReply(lineListKey, reply)) {
+            std::fprintf(stderr, "the line-list reply found no handler\n");
+            failed = true;
+        }
+        if (!Bench::waitFor([&] { return batchAnswers == kRequests; }, kWaitMs)) {
+            std::fprintf(stderr, "batch answers: %d of %d\n", batchAnswers, kRequests);
+            failed = true;
+        }
+        const double ms = Bench::nowMs() - t0;
+        if (c.getQTotalBindPort() != kLines) {
+            std::fprintf(stderr, "ports bound by the batch: %d of %d\n", c.getQTotalBindPort(),
+                         kLines);
+            failed = true;
         }
         c.freeProxyPort();
-        if (!waitUntil([&] { return freeAnswers == 1; }, 30000)) {
-            std::fprintf(stderr, "no answer to the free\n");
-            return 1;
+        if (!Bench::waitFor([&] { return freeAnswers == 1; }, kWaitMs) ||
+            c.getQTotalBindPort() != 0) {
+            std::fprintf(stderr, "the free did not free every port\n");
+            failed = true;
         }
-        if (timer.nsecsElapsed() / 1e6 < clientBest) {
-            clientBest = timer.nsecsElapsed() / 1e6;
-            localOfBest = local;
-        }
-        if (c.getQTotalBindPort() != 0) {
-            std::fprintf(stderr, "ports still bound after the free: %d\n", c.getQTotalBindPort());
-            return 1;
-        }
+        Bench::settle(kSettleMs);
+        return ms;
+    };
+
+    // The first round is untimed; its requests, as the engine recorded them, are the floor's.
+    clientRound();
+    const EngineRecord record = readRecord(env.programDir + QStringLiteral("/engine-record.jsonl"));
+    if (record.batchBodies.size() != kRequests) {
+        std::fprintf(stderr, "the engine recorded %d batch requests of %d\n",
+                     int(record.batchBodies.size()), kRequests);
+        failed = true;
+    }
+    if (record.messagePort != c.getLocalUDPPort()) {
+        std::fprintf(stderr, "the engine sends its datagrams to %d, not to the listener's %d\n",
+                     record.messagePort, c.getLocalUDPPort());
+        failed = true;
     }
 
     QNetworkAccessManager nam;
     nam.setProxy(QNetworkProxy::NoProxy);
-    const QStringList bodies = bareBodies(c);
-    double bareBest = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        int done = 0;
-        for (const QString &body : bodies) {
-            QNetworkReply *r = postBare(nam, base + kBatchPath, {{QStringLiteral("data"), body}});
-            QObject::connect(r, &QNetworkReply::finished, [r, &done] {
-                ++done;
-                r->deleteLater();
-            });
-        }
-        if (!waitUntil([&] { return done == bodies.size(); }, 30000))
-            return 1;
-        QNetworkReply *r = postBare(nam, base + kFreePath, {});
-        bool freed = false;
-        QObject::connect(r, &QNetworkReply::finished, [r, &freed] {
-            freed = true;
-            r->deleteLater();
-        });
-        if (!waitUntil([&] { return freed; }, 30000))
-            return 1;
-        bareBest = std::min(bareBest, timer.nsecsElapsed() / 1e6);
+    Bench::Rounds rounds;
+    if (!failed) {
+        rounds = Bench::interleaved(
+            kRounds,
+            [&] {
+                const double t0 = Bench::nowMs();
+                if (!sendPaced(nam, batchUrl, record.batchBodies))
+                    failed = true;
+                const double ms = Bench::nowMs() - t0;
+                if (!freeBare(nam, freeUrl))
+                    failed = true;
+                return ms;
+            },
+            clientRound);
     }
     c.stopProxyV2();
-
-    const double floor = kPauses * 10.0 + bareBest;
-    const double ratio = clientBest / floor;
-    std::printf("batch bind of %d ports and free: %d requests, %d pauses of 10 ms\n", kLines,
-                requests, kPauses);
-    std::printf("  client %.1f ms (reply and batch loop %.1f ms), floor %.1f ms (pauses %d ms + "
-                "bare requests %.1f ms)\n",
-                clientBest, localOfBest, floor, kPauses * 10, bareBest);
-    std::printf("  ratio %.2f (target <= 1.5) %s\n", ratio, ratio <= 1.5 ? "ok" : "OVER");
+    c.setStopUdpServer(true);
+    const int left = Bench::endChildProcesses();
+    if (failed)
+        return 1;
+    std::printf("batch bind of %d ports: %d requests, %d pauses of %d ms (%d ms of pauses); "
+                "engine datagrams to the client's own port %d; processes left after the "
+                "client's stop, ended by pid: %d\n",
+                kLines, kRequests, kPauses, kPauseMs, kPauses * kPauseMs, c.getLocalUDPPort(),
+                left);
+    Bench::report("1,000 ports batch-bound vs pauses + same requests paced", rounds, 1.5);
     return 0;
 }

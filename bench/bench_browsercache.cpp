@@ -1,8 +1,8 @@
 // The cache deletion of the browser tools against the GUI thread: a fake Chrome cache of
 // 20,000 small files is deleted by onlyClearBrowserCache while a 10 ms timer ticks on the
-// GUI thread. The tick gaps of that run are compared with those of the same run's first
-// second without a deletion; prints both 99th percentiles, their ratio (target: at most
-// 2.0) and the largest gap.
+// GUI thread. The tick gaps of each deletion are compared with those of a second without
+// one, in interleaved rounds; the 99th percentiles (target: at most 2.0) and the largest
+// gap are printed.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "benchsupport.h"
 #include "core/appstate.h"
 #include "platform/browsertable.h"
 #include "runtime/browsertoolscontrol.h"
@@ -107,41 +108,45 @@ int main(int argc, char **argv)
     const QString home = root.path() + QStringLiteral("/home");
     tools.setHome(home);
     const QString cache = BrowserTable::cacheFolder(BrowserKind::Chrome, home);
-    if (!makeCache(cache, 20000)) {
-        std::fprintf(stderr, "cannot make the fake cache in %s\n", qPrintable(cache));
-        return 2;
-    }
-
-    const std::vector<double> idle = tickGaps(app, 1000, [] { return true; }, {});
-    bool ended = false;
-    bool ok = false;
-    QObject::connect(&tools, &BrowserToolsControl::browserCacheCleared, [&](bool result) {
-        ended = true;
-        ok = result;
-    });
-    QElapsedTimer deletion;
+    bool failed = false;
+    double largest = 0;
     qint64 deletionMs = 0;
-    const std::vector<double> busy = tickGaps(
-        app, 0, [&] { return ended; },
+    const Bench::Rounds rounds = Bench::interleaved(
+        3, [&] { return percentile(tickGaps(app, 1000, [] { return true; }, {}), 0.99); },
         [&] {
-            deletion.start();
-            tools.onlyClearBrowserCache();
+            if (!makeCache(cache, 20000)) {
+                std::fprintf(stderr, "cannot make the fake cache in %s\n", qPrintable(cache));
+                failed = true;
+                return 0.0;
+            }
+            bool ended = false;
+            bool ok = false;
+            const QMetaObject::Connection done = QObject::connect(
+                &tools, &BrowserToolsControl::browserCacheCleared, [&](bool result) {
+                    ended = true;
+                    ok = result;
+                });
+            QElapsedTimer deletion;
+            const std::vector<double> busy = tickGaps(
+                app, 0, [&] { return ended; },
+                [&] {
+                    deletion.start();
+                    tools.onlyClearBrowserCache();
+                });
+            deletionMs = std::max(deletionMs, deletion.elapsed());
+            QObject::disconnect(done);
+            if (!ok || QFileInfo::exists(cache)) {
+                std::fprintf(stderr, "the cache was not deleted\n");
+                failed = true;
+            }
+            if (!busy.empty())
+                largest = std::max(largest, *std::max_element(busy.begin(), busy.end()));
+            return percentile(busy, 0.99);
         });
-    deletionMs = deletion.elapsed();
-    if (!ok || QFileInfo::exists(cache)) {
-        std::fprintf(stderr, "the cache was not deleted\n");
+    if (failed)
         return 2;
-    }
-
-    const double p99Idle = percentile(idle, 0.99);
-    const double p99Busy = percentile(busy, 0.99);
-    const double maxBusy = busy.empty() ? 0 : *std::max_element(busy.begin(), busy.end());
-    const double ratio = p99Idle > 0 ? p99Busy / p99Idle : 0;
-    std::printf("deleting 20000 files took %lld ms (%zu ticks)\n",
-                static_cast<long long>(deletionMs), busy.size());
-    std::printf("tick gap p99 without deletion: %.2f ms, during deletion: %.2f ms, max %.2f ms\n",
-                p99Idle, p99Busy, maxBusy);
-    std::printf("p99 during / without: %.2f (target at most 2.00)%s\n", ratio,
-                ratio <= 2.0 ? "" : " MISSED");
+    std::printf("deleting 20000 files took up to %lld ms; the largest tick gap %.2f ms\n",
+                static_cast<long long>(deletionMs), largest);
+    Bench::report("browser cache deletion, p99 tick gap", rounds, 2.0);
     return 0;
 }

@@ -1,26 +1,27 @@
-// The today page's search and header sorts over 10,000 today lines: the Controller's
-// searchTotayList followed by sortTodayProxyList on every key in both directions, against
-// a floor that does the same filter and std::sort over plain structs holding the same keys.
-// Both are timed alternately in one run (best of many rounds), and the ratio is printed.
-#include <benchmark/benchmark.h>
-
+// The Today page's search and header sorts over 10,000 today lines, called from QML as
+// the page calls them: Controller.searchTotayList, then sortTodayProxyList with the
+// page's show number on every key in both directions, each result assigned to a var
+// property (the list's conversion to a JavaScript array included). The floor does the
+// same filter and std::sort over plain structs holding the same keys.
 #include <QCoreApplication>
-#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "benchsupport.h"
 #include "binding/linesort.h"
 #include "core/controller.h"
-#include "core/controllerparts.h"
 #include "core/deployment.h"
 #include "model/proxyserverinfo.h"
-#include "service/transport.h"
+#include "qml/qmltypes.h"
 
 namespace {
 
@@ -78,72 +79,6 @@ std::vector<Row> makeRows()
 // The search of both sides: the US lines from 100.0.0.0 up.
 const QString kCountry = QStringLiteral("[US] United States of America");
 const QString kStart = QStringLiteral("100.0.0.0");
-
-class Client
-{
-public:
-    explicit Client(const std::vector<Row> &rows)
-    {
-        AppEnvironment app;
-        app.programDir = m_dir.filePath(QStringLiteral("program"));
-        app.documentsDir = m_dir.filePath(QStringLiteral("documents"));
-        QDir().mkpath(app.programDir);
-        QDir().mkpath(app.documentsDir);
-        app.deployment = Deployment::defaults();
-        app.deployment.localIp = QStringLiteral("127.0.0.1");
-        ControllerParts parts;
-        parts.transport = &m_transport;
-        m_controller = std::make_unique<Controller>(app, parts);
-        QList<QObject *> today;
-        for (const Row &r : rows) {
-            auto *line = new ProxyServerInfo;
-            line->setIp(r.ip);
-            line->setCountry(r.country);
-            line->setState(r.state);
-            line->setCity(r.city);
-            line->setZip(r.zip);
-            line->setIsp(r.isp);
-            line->setPing(r.ping);
-            line->setBindTime(r.bindTime);
-            line->setBindPort(r.bindPort);
-            line->setOnLine(r.online);
-            line->setIsExpired(!r.useable && r.bindTime > 0);
-            today.append(line);
-        }
-        m_lines = today;
-        m_controller->setProxyTodayServerInfoList(today);
-    }
-    ~Client() { qDeleteAll(m_lines); }
-
-    // Returns the lines shown, so that nothing is optimised away.
-    int run()
-    {
-        int shown = m_controller
-                        ->searchTotayList(kCountry, QString(), QString(), QString(), QString(),
-                                          kStart, QString())
-                        .size();
-        const QString number = QString::number(kLines);
-        for (const char *key : kKeys) {
-            for (bool isDesc : {true, false})
-                shown +=
-                    m_controller->sortTodayProxyList(isDesc, QLatin1String(key), number).size();
-        }
-        return shown;
-    }
-
-private:
-    class NullTransport : public Transport
-    {
-    public:
-        void postForm(const QString &, const Fields &, const QString &) override {}
-        void httpRequestByGet(const QString &, const QString &) override {}
-    };
-
-    QTemporaryDir m_dir;
-    NullTransport m_transport;
-    std::unique_ptr<Controller> m_controller;
-    QList<QObject *> m_lines;
-};
 
 // The floor: the same filter and sorts over the structs, in place.
 class Floor
@@ -216,64 +151,112 @@ private:
     std::vector<Row> m_rows;
 };
 
-const std::vector<Row> &rows()
-{
-    static const std::vector<Row> r = makeRows();
-    return r;
-}
+// The page's calls, as TodayListPage.qml makes them.
+const char kScene[] = R"(
+import QtQml 2.12
+import Qt.Controller 1.0
 
-void BM_ClientSearchAndSorts(benchmark::State &state)
-{
-    Client client(rows());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(client.run());
-    state.SetItemsProcessed(state.iterations() * kLines);
-}
-BENCHMARK(BM_ClientSearchAndSorts)->Unit(benchmark::kMillisecond);
+QtObject {
+    property var lines: []
 
-void BM_FloorSearchAndSorts(benchmark::State &state)
-{
-    Floor floor(rows());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(floor.run());
-    state.SetItemsProcessed(state.iterations() * kLines);
+    function run(keys, country, start) {
+        lines = Controller.searchTotayList(country, "", "", "", "", start, "");
+        var shown = lines.length;
+        for (var k = 0; k < keys.length; ++k) {
+            for (var d = 0; d < 2; ++d) {
+                lines = Controller.sortTodayProxyList(d === 0, keys[k],
+                                                      String(Controller.getShowNumber()));
+                shown += lines.length;
+            }
+        }
+        return shown;
+    }
 }
-BENCHMARK(BM_FloorSearchAndSorts)->Unit(benchmark::kMillisecond);
+)";
+
+QList<QObject *> todayLines(const std::vector<Row> &rows, QObject *owner)
+{
+    QList<QObject *> today;
+    for (const Row &r : rows) {
+        auto *line = new ProxyServerInfo(owner);
+        line->setIp(r.ip);
+        line->setCountry(r.country);
+        line->setState(r.state);
+        line->setCity(r.city);
+        line->setZip(r.zip);
+        line->setIsp(r.isp);
+        line->setPing(r.ping);
+        line->setBindTime(r.bindTime);
+        line->setBindPort(r.bindPort);
+        line->setOnLine(r.online);
+        line->setIsExpired(!r.useable && r.bindTime > 0);
+        today.append(line);
+    }
+    return today;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    Bench::init();
     QCoreApplication app(argc, argv);
-    rows(); // built once, outside every timing
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    QTemporaryDir documents;
+    AppEnvironment environment;
+    environment.programDir = documents.path();
+    environment.documentsDir = documents.path();
+    environment.deployment = Deployment::defaults();
+    environment.deployment.localIp = QStringLiteral("127.0.0.1");
+    Controller::setEnvironment(environment);
+    Controller *controller = Controller::getInstance();
+    registerQmlTypes();
+    const std::vector<Row> plain = makeRows();
+    QObject owner;
+    controller->setProxyTodayServerInfoList(todayLines(plain, &owner));
+    controller->setShowNumber(kLines);
 
-    // Alternating rounds, best of each, so that other work on the machine weighs on both.
-    using Clock = std::chrono::steady_clock;
-    using Ms = std::chrono::duration<double, std::milli>;
-    Client client(rows());
-    Floor floor(rows());
-    double bestClient = 1e300;
-    double bestFloor = 1e300;
-    int shownClient = 0;
-    int shownFloor = 0;
-    for (int round = 0; round < 20; ++round) {
-        const auto t0 = Clock::now();
-        shownClient = client.run();
-        const auto t1 = Clock::now();
-        shownFloor = floor.run();
-        const auto t2 = Clock::now();
-        bestClient = std::min(bestClient, Ms(t1 - t0).count());
-        bestFloor = std::min(bestFloor, Ms(t2 - t1).count());
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QByteArray(kScene), QUrl(QStringLiteral("qrc:/benchsort.qml")));
+    std::unique_ptr<QObject> page(component.create());
+    if (!page) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
     }
-    if (shownClient != shownFloor) {
-        std::printf("the client showed %d lines and the floor %d: not the same work\n", shownClient,
+    QVariantList keys;
+    for (const char *key : kKeys)
+        keys.append(QString::fromLatin1(key));
+    auto viaQml = [&] {
+        QVariant shown;
+        QMetaObject::invokeMethod(page.get(), "run", Q_RETURN_ARG(QVariant, shown),
+                                  Q_ARG(QVariant, QVariant(keys)), Q_ARG(QVariant, kCountry),
+                                  Q_ARG(QVariant, kStart));
+        return shown.toInt();
+    };
+    Floor floor(plain);
+    const int shownPage = viaQml();
+    const int shownFloor = floor.run();
+    if (shownPage != shownFloor) {
+        std::printf("the page showed %d lines and the floor %d: not the same work\n", shownPage,
                     shownFloor);
         return 1;
     }
-    std::printf("%d today lines, search and %d sorts with their filter, best of 20 alternating "
-                "rounds: client %.1f ms, floor %.1f ms; ratio %.2f (target <= 3)\n",
-                kLines, int(std::size(kKeys)) * 2, bestClient, bestFloor, bestClient / bestFloor);
+    const Bench::Rounds rounds = Bench::interleaved(
+        20,
+        [&] {
+            const double t0 = Bench::nowMs();
+            benchmark::DoNotOptimize(floor.run());
+            return Bench::nowMs() - t0;
+        },
+        [&] {
+            const double t0 = Bench::nowMs();
+            benchmark::DoNotOptimize(viaQml());
+            return Bench::nowMs() - t0;
+        });
+    std::printf("%d today lines: a search and %d header sorts, each shown\n", kLines,
+                int(std::size(kKeys)) * 2);
+    Bench::report("Today search+sort of 10,000 lines from QML", rounds, 2.0);
+    page.reset();
+    delete controller;
     return 0;
 }

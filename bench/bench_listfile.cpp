@@ -1,30 +1,72 @@
-// The list-to-bytes step of saveTodayList and the bytes-to-list step of readTodayListInfo
-// for a today list of 1 MiB (no file I/O), against their floor: the four Base64 passes of
-// the token format on the same bytes (as in bench_textcipher) plus the bare QJsonDocument
-// compact serialise and parse of the same array. The two are timed alternately in one
-// run, so a busy machine slows both alike; prints the ratio of the medians (target: at
-// most 1.5).
+// A today list of 1 MiB of JSON saved and read on the client's own path, with the real
+// file I/O: saveTodayList (the record text, the token, a whole file renamed into place and
+// synced, off the GUI thread) and the sign-in's read (read ahead off the GUI thread, then
+// the reader's rules). The floor, in interleaved rounds: writing and syncing the same bytes
+// once, reading them back and one QJsonDocument parse of the list's JSON.
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <random>
-#include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "benchsupport.h"
+#include "binding/porttable.h"
+#include "core/appstate.h"
+#include "core/clock.h"
 #include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
 #include "storage/linerecord.h"
-#include "storage/textcipher.h"
+#include "storage/listfilehost.h"
+#include "storage/listfilestore.h"
 
 namespace {
 
-// Today lines whose compact records add up to 1 MiB of JSON.
+constexpr int kRounds = 15;
+const QString kUser = QStringLiteral("bench@kiv.test");
+
+// The lists of the list files as the Controller's composition would hand them over.
+class Host : public ListFileHost
+{
+public:
+    Host() { ports.rebuild(40000, 3000, 39999); }
+    PortTable &portTable() override { return ports; }
+    QList<QObject *> todayList() const override { return today; }
+    void setTodayList(const QList<QObject *> &l) override { today = l; }
+    QList<QObject *> staticList() const override { return {}; }
+    void setStaticList(const QList<QObject *> &) override {}
+    QList<QObject *> autoProxyHistory() const override { return {}; }
+    void setAutoProxyHistory(const QList<QObject *> &) override {}
+    QList<ProxyIpCoolingItem> coolingList() const override { return {}; }
+    void setCoolingList(const QList<ProxyIpCoolingItem> &) override {}
+    void recountBindPorts() override {}
+    bool isTodayListHeldByStop() const override { return false; }
+    void setTodayListHeldByStop(bool) override {}
+    bool isStaticListHeldByStop() const override { return false; }
+    void setStaticListHeldByStop(bool) override {}
+    const QMap<QString, QString> &countryNameMapEn() const override { return names; }
+    const QMap<QString, QString> &countryNameMapCn() const override { return names; }
+    void applyCachedAreaList(const QJsonObject &) override {}
+    void applyCachedAsnList(const QJsonObject &) override {}
+
+    PortTable ports;
+    QList<QObject *> today;
+    QMap<QString, QString> names{{QStringLiteral("US"), QStringLiteral("United States")}};
+};
+
+// Today lines whose compact records add up to 1 MiB of JSON, bound today.
 QList<QObject *> todayLines()
 {
     QList<QObject *> lines;
     qint64 bytes = 1;
+    const int now = int(QDateTime::currentSecsSinceEpoch());
     for (int i = 0; bytes < (1 << 20); ++i) {
         auto *line = new ProxyServerInfo;
         line->setId(100000 + i);
@@ -35,10 +77,10 @@ QList<QObject *> todayLines()
         line->setIsp(QStringLiteral("Example Broadband"));
         line->setIso(QStringLiteral("US"));
         line->setSn(QStringLiteral("c24xMjM0NTY3ODkwYWJjZGVm%1").arg(i));
-        line->setIp(QStringLiteral("10.1.%1.%2").arg(i % 250).arg(i % 200));
+        line->setIp(QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250));
         line->setState(QStringLiteral("California"));
-        line->setBindPort(40000 + i % 1000);
-        line->setBindTime(1700000000 - i);
+        line->setBindPort(40000 + i);
+        line->setBindTime(now - 60 - i);
         line->setSessionId(QStringLiteral("0123456789abcdef0123456789abcdef"));
         line->setRegion(QStringLiteral("us-west"));
         lines.append(line);
@@ -50,63 +92,88 @@ QList<QObject *> todayLines()
     return lines;
 }
 
-double median(std::vector<double> v)
+bool writeAndSync(const QString &path, const QByteArray &bytes)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    Bench::init();
     QCoreApplication app(argc, argv);
-    TextCipher cipher(1700000000123);
-    cipher.setKey("kivtest.local");
-    cipher.setSaltSource([] { return QByteArray("Salt-0123 xyQ"); });
-
+    QTemporaryDir root;
+    AppEnvironment env;
+    env.programDir = root.path();
+    env.documentsDir = root.path();
+    env.deployment = Deployment::defaults();
+    AppState state(env);
+    QDir().mkpath(state.configDir);
+    UserInfo::getInstance()->setUserName(kUser);
+    SystemClock clock;
+    Host host;
+    ListFileStore store(state, *UserInfo::getInstance(), host, clock);
     const QList<QObject *> lines = todayLines();
-    const QByteArray token = LineRecord::encodeList(lines, LineRecord::Kind::Today, cipher);
-    const QByteArray text = cipher.decrypt(token);
-    QJsonArray array;
-    for (QObject *o : lines)
-        array.append(
-            LineRecord::toJson(*qobject_cast<ProxyServerInfo *>(o), LineRecord::Kind::Today));
-    const QByteArray inner = TextCipher::base64Decode(token);
-    const QByteArray body = TextCipher::base64Encode(text);
-    std::printf("today list: %d lines, %d bytes of JSON\n", int(lines.size()), int(text.size()));
+    const QString fileName = kUser + QStringLiteral("_todayList.json");
+    const QString path = state.configDir + QLatin1Char('/') + fileName;
 
-    const int rounds = 15;
-    std::vector<double> work, floor;
-    QElapsedTimer t;
-    for (int r = 0; r < rounds; ++r) {
-        t.start();
-        {
-            const QByteArray bytes = LineRecord::encodeList(lines, LineRecord::Kind::Today, cipher);
-            std::mt19937 generator(1700000000u);
-            QList<ProxyServerInfo *> back;
-            LineRecord::decodeList(bytes, false, cipher, LineRecord::Kind::Today, {}, generator,
-                                   &back);
-            qDeleteAll(back);
-        }
-        work.push_back(double(t.nsecsElapsed()) / 1e6);
+    // The floor's bytes: the file the client writes, and the JSON inside it.
+    host.today = lines;
+    if (!store.saveTodayList())
+        return 1;
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray token = written.readAll();
+    written.close();
+    const QByteArray json = state.textCipher.decrypt(token);
+    std::printf("today list: %d lines, %d bytes of JSON, a file of %d bytes\n", int(lines.size()),
+                int(json.size()), int(token.size()));
+    const QString floorPath = root.filePath(QStringLiteral("floor.json"));
 
-        t.start();
-        {
-            volatile int sink = 0;
-            sink = sink + TextCipher::base64Encode(text).size();
-            sink = sink + TextCipher::base64Encode(inner).size();
-            sink = sink + TextCipher::base64Decode(token).size();
-            sink = sink + TextCipher::base64Decode(body).size();
-            const QByteArray json = QJsonDocument(array).toJson(QJsonDocument::Compact);
-            sink = sink + QJsonDocument::fromJson(json).array().size();
-        }
-        floor.push_back(double(t.nsecsElapsed()) / 1e6);
+    QList<QObject *> previousRead;
+    bool failed = false;
+    const Bench::Rounds rounds = Bench::interleaved(
+        kRounds,
+        [&] {
+            const double t0 = Bench::nowMs();
+            if (!writeAndSync(floorPath, token))
+                failed = true;
+            QFile f(floorPath);
+            if (!f.open(QIODevice::ReadOnly))
+                failed = true;
+            const QByteArray back = f.readAll();
+            const QJsonDocument doc = QJsonDocument::fromJson(json);
+            failed = failed || back.size() != token.size() || doc.array().size() != lines.size();
+            return Bench::nowMs() - t0;
+        },
+        [&] {
+            host.today = lines;
+            const double t0 = Bench::nowMs();
+            failed = failed || !store.saveTodayList();
+            bool prepared = false;
+            store.prepareRead(fileName, [&prepared] { prepared = true; });
+            while (!prepared)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            failed = failed || !store.readTodayListFile(fileName);
+            const double ms = Bench::nowMs() - t0;
+            failed = failed || host.today.size() != lines.size();
+            qDeleteAll(previousRead);
+            previousRead = host.today;
+            return ms;
+        });
+    if (failed) {
+        std::fprintf(stderr, "a save or a read failed\n");
+        return 1;
     }
-    const double w = median(work);
-    const double f = median(floor);
-    std::printf("save+read steps: %.2f ms, floor (Base64 passes + bare JSON): %.2f ms\n", w, f);
-    std::printf("list file / floor: %.2f (target at most 1.50)\n", f > 0 ? w / f : 0.0);
+    Bench::report("1 MiB today-list save+read with the file I/O", rounds, 1.5);
+    qDeleteAll(previousRead);
     qDeleteAll(lines);
     return 0;
 }

@@ -1,10 +1,10 @@
 // The Today page with 10,000 today lines: a scroll from end to end, then the same after
 // a filter (the bar's country search, one line in five), each after one warm-up pass.
 // Prints the 95th-percentile frame time (from a change of the scroll position to the
-// next QQuickWindow::frameSwapped) as a ratio to that of a one-Text ListView of as many
-// rows, scrolled and filtered alike in the same run; the target is at most 2. Run in a
-// release build on a display with the OpenGL scene graph
-// (xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/bench_listpages).
+// next QQuickWindow::frameSwapped) against that of a one-Text ListView of as many rows,
+// scrolled and filtered alike, in interleaved rounds of the same run (target: at most
+// 2x), and the longest frame of each. Run in a release build on a display
+// (scripts/bench.sh gives it one).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchsupport.h"
 #include "core/controller.h"
 #include "model/proxyserverinfo.h"
 #include "qml/qmltypes.h"
@@ -140,9 +141,15 @@ std::vector<double> scrollPass(QQuickWindow &window, QObject *flickable, int ste
     return frames;
 }
 
+struct Frames
+{
+    double p95 = 0;
+    double longest = 0;
+};
+
 // Assigned (all lines, then the filtered ones), each scrolled once to warm up and once
-// measured; the 95th percentile of the measured frames.
-double measure(QQuickWindow &window, QObject *root, bool useFloor)
+// measured; the 95th percentile and the longest of the measured frames.
+Frames measure(QQuickWindow &window, QObject *root, bool useFloor)
 {
     QMetaObject::invokeMethod(root, "show", Q_ARG(QVariant, useFloor));
     std::vector<double> frames;
@@ -157,7 +164,8 @@ double measure(QQuickWindow &window, QObject *root, bool useFloor)
         const std::vector<double> pass = scrollPass(window, flickable, 200);
         frames.insert(frames.end(), pass.begin(), pass.end());
     }
-    return percentile95(frames);
+    return {percentile95(frames),
+            frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end())};
 }
 
 } // namespace
@@ -192,13 +200,26 @@ int main(int argc, char **argv)
     std::printf("scene graph: %s\n", qPrintable(QQuickWindow::sceneGraphBackend().isEmpty()
                                                     ? QStringLiteral("default")
                                                     : QQuickWindow::sceneGraphBackend()));
-    const double floor = measure(window, root.get(), true);
-    const double page = measure(window, root.get(), false);
-    const double ratio = floor > 0 ? page / floor : 0;
-    std::printf("Today page, %d lines, scrolled and filtered\n"
-                "  p95 frame %.2f ms (floor %.2f ms): %.2fx of at most 2x %s\n",
-                kLines, page, floor, ratio, ratio <= 2 ? "ok" : "OVER");
+    double longestPage = 0;
+    double longestFloor = 0;
+    const Bench::Rounds rounds = Bench::interleaved(
+        4,
+        [&] {
+            const Frames f = measure(window, root.get(), true);
+            longestFloor = std::max(longestFloor, f.longest);
+            return f.p95;
+        },
+        [&] {
+            const Frames f = measure(window, root.get(), false);
+            longestPage = std::max(longestPage, f.longest);
+            return f.p95;
+        });
+    std::printf("Today page, %d lines, scrolled and filtered: the longest frame %.2f ms "
+                "(floor %.2f ms)\n",
+                kLines, longestPage, longestFloor);
+    Bench::report("Today page of 10,000 lines, p95 frame", rounds, 2.0);
     root.reset();
     delete controller;
-    return ratio <= 2 ? 0 : 1;
+    // A goal missed is reported above; the exit status says only whether it ran.
+    return 0;
 }

@@ -1,259 +1,228 @@
-// The local side of binding as the port count grows: charged binds of catalogue lines applied
-// to the port table and the today list (no network), each followed by the recount that every
-// bind runs, at 250, 1,000, 4,000 and 10,000 ports; and the expiry sweep over bound ports.
+// One bind answer on the client's own path, at 250 and at 10,000 bound ports: a burst of
+// 1,000 binds sent through setPortSessionV2 and answered through the reply router (the engine's
+// enciphered answer under the request's key), with the saves of the lists they change
+// (today and IP cooling, written to real files). The cost per bind is the GUI thread's:
+// the sends, the answers and the handing over of the saves after the burst; the writes
+// themselves, off the GUI thread, are printed apart. The floor is the same burst at 250
+// ports, in the same run, in interleaved rounds; the goal is a flat cost (at most 1.5x).
 //
-// A bind must cost the same whatever the number of ports. Each size is measured against a
-// floor taken in the same run: the writes that every bind makes whatever the bookkeeping
-// (the line's bind fields, the entry's link, the line at the front of the today list). The
-// summary prints the cost per bind, its ratio to the floor and the spread from the smallest
-// to the largest table.
-//
-// The set-up of each round (lines, table) is untimed and the rounds are fixed, so a whole
-// run stays well under a minute. Each size runs five times and the summary takes the
-// fastest run of each, as other work on the machine only ever adds time.
-#include <benchmark/benchmark.h>
+// Each Controller holds its bound lines and as many IP cooling entries; every round binds
+// the same 1,000 lines of its today list again (their ports were freed after the round
+// before, untimed), so the lists keep their size from round to round. The burst is the
+// same at both sizes (1,000 answers, as a restore or the re-sends after time-outs bring
+// them); only the number of ports already bound differs.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
 
-#include <QList>
-#include <QString>
+#include <sys/stat.h>
 
-#include <malloc.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "binding/localbinding.h"
-#include "binding/porttable.h"
-#include "model/portinfo.h"
+#include "benchsupport.h"
+#include "core/controller.h"
+#include "core/controllerparts.h"
+#include "core/deployment.h"
 #include "model/proxyserverinfo.h"
+#include "model/userinfo.h"
+#include "service/transport.h"
+#include "storage/textcipher.h"
 
 namespace {
 
-constexpr qint64 kNow = 1700000000;
+constexpr int kBurst = 1000;
+constexpr int kRounds = 6;
+constexpr int kSmall = 250;
+constexpr int kLarge = 10000;
 constexpr int kStartPort = 20000;
-constexpr int kProgramPort = 19000;
-// Binds per size over all rounds: the rounds of a size are this divided by its port count.
-constexpr int kBindsPerSize = 40000;
-const std::vector<int> kSizes{250, 1000, 4000, 10000};
+constexpr qint64 kQuietWaitMs = 400; // past the pause after which a coalesced save is due
 
-struct Lists
+const QString kUser = QStringLiteral("bench@kiv.test");
+
+// The inode and change time of a file: a save renames a new file into place.
+QByteArray fileStamp(const QString &path)
 {
-    PortTable ports;
-    QList<QObject *> today;
-    QList<QObject *> catalogue;
-    QList<QObject *> favorites;
-    QList<QObject *> phones;
-    QList<QObject *> extraction;
-    std::vector<std::unique_ptr<ProxyServerInfo>> owned;
-
-    explicit Lists(int count)
-    {
-        ports.rebuild(kStartPort, count, kProgramPort);
-        for (int i = 0; i < count; ++i) {
-            auto *line = new ProxyServerInfo();
-            owned.emplace_back(line);
-            line->setIp(QStringLiteral("10.%1.%2.1").arg(i / 250).arg(i % 250));
-            catalogue.append(line);
-        }
-    }
-
-    ~Lists()
-    {
-        // The table and the lists let go of the lines before they are deleted.
-        today.clear();
-        catalogue.clear();
-    }
-
-    LocalBinding binding()
-    {
-        LocalBinding::Lists l;
-        l.ports = &ports;
-        l.today = &today;
-        l.catalogue = &catalogue;
-        l.favorites = &favorites;
-        l.phones = &phones;
-        l.extraction = &extraction;
-        l.programPort = kProgramPort;
-        return LocalBinding(l);
-    }
-
-    ProxyServerInfo *line(int i) const { return static_cast<ProxyServerInfo *>(catalogue.at(i)); }
-};
-
-int roundsFor(int count)
-{
-    return std::max(1, kBindsPerSize / count);
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QByteArray();
+    return QByteArray::number(qulonglong(st.st_ino)) + ':' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
 }
 
-void perBind(benchmark::State &state, int count)
-{
-    state.counters["per_bind"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// `count` charged binds of catalogue lines, each on its own port, with the recount after
-// every bind.
-void BM_Binds(benchmark::State &state)
-{
-    const int count = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto lists = std::make_unique<Lists>(count);
-        // Held by pointer so that its index is taken down with the lists, untimed.
-        auto binding = std::make_unique<LocalBinding>(lists->binding());
-        int ipNums = count;
-        state.ResumeTiming();
-        for (int i = 0; i < count; ++i) {
-            binding->applyBind(lists->line(i)->getIp(), kStartPort + i, true, true, kNow, &ipNums);
-            benchmark::DoNotOptimize(binding->countBound(kNow));
-        }
-        state.PauseTiming();
-        if (lists->today.size() != count)
-            state.SkipWithError("a bind did not reach the today list");
-        binding.reset();
-        lists.reset();
-        state.ResumeTiming();
-    }
-    perBind(state, count);
-}
-
-// The writes every bind makes, with no lookup and no counting: the floor of a bind.
-void BM_BindFloor(benchmark::State &state)
-{
-    const int count = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto lists = std::make_unique<Lists>(count);
-        state.ResumeTiming();
-        for (int i = 0; i < count; ++i) {
-            ProxyServerInfo *line = lists->line(i);
-            line->setBindPort(kStartPort + i);
-            line->setBindTime(static_cast<int>(kNow));
-            line->setOnLine(true);
-            line->setInvalidTime(0);
-            line->setIsExpired(false);
-            line->setIsFromOtherDevice(false);
-            line->setAuthType(0);
-            line->setId(i);
-            line->setIsHideForAll(true);
-            lists->today.prepend(line);
-            PortInfo *entry = lists->ports.entry(kStartPort + i);
-            entry->setUsed(true);
-            entry->setLineInfo(line);
-        }
-        state.PauseTiming();
-        lists.reset();
-        state.ResumeTiming();
-    }
-    perBind(state, count);
-}
-
-void sizes(benchmark::internal::Benchmark *b)
-{
-    for (int count : kSizes)
-        b->Arg(count);
-}
-
-void registerBindBenchmarks()
-{
-    for (int count : kSizes) {
-        for (auto *b : {benchmark::RegisterBenchmark("BM_BindFloor", BM_BindFloor),
-                        benchmark::RegisterBenchmark("BM_Binds", BM_Binds)}) {
-            b->Arg(count)
-                ->Iterations(roundsFor(count))
-                ->Repetitions(5)
-                ->DisplayAggregatesOnly(true)
-                ->ComputeStatistics("min",
-                                    [](const std::vector<double> &v) {
-                                        return *std::min_element(v.begin(), v.end());
-                                    })
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
-}
-
-// The sweep over bound ports that are all over a day old: every port is released and every
-// line leaves the today list, in one pass.
-void BM_SweepBoundPorts(benchmark::State &state)
-{
-    const int count = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto lists = std::make_unique<Lists>(count);
-        LocalBinding binding = lists->binding();
-        int ipNums = count;
-        for (int i = 0; i < count; ++i)
-            binding.applyBind(lists->line(i)->getIp(), kStartPort + i, true, true, kNow - 2 * 86400,
-                              &ipNums);
-        state.ResumeTiming();
-        const LocalBinding::SweepEffects fx = binding.releaseExpired(kNow, 86400);
-        benchmark::DoNotOptimize(fx);
-        state.PauseTiming();
-        if (fx.released != count || !lists->today.isEmpty())
-            state.SkipWithError("the sweep did not release every port");
-        lists.reset();
-        state.ResumeTiming();
-    }
-    state.counters["per_port"] = benchmark::Counter(
-        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_SweepBoundPorts)->Apply(sizes)->Iterations(4)->Unit(benchmark::kMicrosecond);
-
-// Keeps the console output and remembers the fastest time per bind of each benchmark.
-class BindReporter : public benchmark::ConsoleReporter
+class Client
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
+    explicit Client(int bound) : m_bound(bound)
     {
-        for (const Run &r : runs) {
-            const auto it = r.counters.find("per_bind");
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min" &&
-                it != r.counters.end())
-                perBindSeconds[r.run_name.function_name + "/" + r.run_name.args] = it->second.value;
+        const AppEnvironment app = Bench::environmentIn(m_dir.path());
+        ControllerParts parts;
+        parts.transport = &m_transport;
+        m_c = std::make_unique<Controller>(app, parts);
+        m_c->initCountryNameMapEn();
+        m_c->initCountryNameMapCn();
+        m_c->setIsLogin(true);
+        m_c->setIsAuthByIp(true);
+        m_c->setStartPort(kStartPort);
+        m_c->setPortNum(bound + kBurst);
+        m_c->createPortInfoList();
+        const QString configDir = app.documentsDir + QStringLiteral("/KIV_Config/");
+        m_todayFile = configDir + kUser + QStringLiteral("_todayList.json");
+        m_coolingFile = configDir + kUser + QStringLiteral("_proxyIpCooling.json");
+
+        // The catalogue's lines, through its own reply.
+        const int lines = bound + kBurst;
+        m_c->getLineList({}, {}, {}, {}, {}, {}, {}, lines, false, false);
+        for (int i = 0; i < lines; ++i)
+            m_ips.append(
+                QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256));
+        route(m_transport.lastKey(), Bench::lineListReply(m_ips, cipher()));
+        // The bound lines, and the lines of the bursts (bound once, then freed).
+        QList<ProxyIpCoolingItem> cooling;
+        for (int i = 0; i < lines; ++i) {
+            m_c->dealAllAndTodayProxyList(m_ips.at(i), kStartPort + i, true, true);
+            cooling.append(ProxyIpCoolingItem{m_ips.at(i), 1700000000 + i});
         }
-        ConsoleReporter::ReportRuns(runs);
+        m_c->setProxyIpCoolingList(cooling);
+        freeBurstPorts();
+        if (m_c->getProxyTodayServerInfoList().size() != lines ||
+            m_c->getQTotalBindPort() != bound) {
+            std::fprintf(stderr, "the set-up did not bind %d ports\n", bound);
+            std::exit(1);
+        }
+        m_answer = cipher().encrypt(R"({"code":0,"msg":"ok"})");
     }
-    std::map<std::string, double> perBindSeconds;
+
+    // One burst: the GUI thread's time per bind (ms), and the time until the files were
+    // written (ms from the save's hand-over; 0 when they were written during the burst).
+    double burst(double *writeMs)
+    {
+        const QByteArray today = fileStamp(m_todayFile);
+        const QByteArray cooling = fileStamp(m_coolingFile);
+        m_transport.keys.clear();
+        const double t0 = Bench::nowMs();
+        for (int i = 0; i < kBurst; ++i) {
+            const int n = m_bound + i;
+            m_c->setPortSessionV2(QStringLiteral("residential"), QString(), QString(), m_ips.at(n),
+                                  kStartPort + n, QStringLiteral("server"), QStringLiteral("sn"), 0,
+                                  QStringLiteral("US-Dallas-Texas"), QString(), true, false, true);
+        }
+        for (const QString &key : qAsConst(m_transport.keys))
+            route(key, m_answer);
+        const double t1 = Bench::nowMs();
+        const bool writtenInBurst = fileStamp(m_todayFile) != today;
+        const int status = m_statuses;
+        // The pause after the burst, in which nothing runs; then the event loop's next pass,
+        // which hands a coalesced save over.
+        QThread::msleep(kQuietWaitMs);
+        const double t2 = Bench::nowMs();
+        QCoreApplication::processEvents();
+        const double t3 = Bench::nowMs();
+        QElapsedTimer waited;
+        waited.start();
+        while (fileStamp(m_todayFile) == today || fileStamp(m_coolingFile) == cooling) {
+            if (waited.elapsed() > 30000) {
+                std::fprintf(stderr, "the lists were not written after the burst\n");
+                std::exit(1);
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::usleep(500);
+        }
+        *writeMs = writtenInBurst ? 0 : Bench::nowMs() - t3;
+        if (m_c->getQTotalBindPort() != m_bound + kBurst || status != kBurst) {
+            std::fprintf(stderr, "the burst did not bind every port\n");
+            std::exit(1);
+        }
+        m_statuses = 0;
+        freeBurstPorts(); // untimed, and its saves with it
+        return ((t1 - t0) + (t3 - t2)) / kBurst;
+    }
+
+private:
+    static const TextCipher &cipher()
+    {
+        static const TextCipher c = [] {
+            TextCipher t;
+            t.setKey(Deployment::defaults().cipherKey.toLatin1());
+            return t;
+        }();
+        return c;
+    }
+
+    void route(const QString &key, const QByteArray &body)
+    {
+        if (!m_c->routeReply(key, body))
+            std::abort();
+    }
+
+    void freeBurstPorts()
+    {
+        QStringList ports;
+        for (int i = 0; i < kBurst; ++i)
+            ports << QString::number(kStartPort + m_bound + i);
+        m_c->freeProxyPortLocal(ports.join(QLatin1Char(',')));
+        // Whatever the free still writes is written before the next burst.
+        Bench::settle(int(kQuietWaitMs * 2));
+    }
+
+public:
+    int m_statuses = 0;
+    Controller *controller() const { return m_c.get(); }
+
+private:
+    int m_bound;
+    QTemporaryDir m_dir;
+    Bench::RecordingTransport m_transport;
+    std::unique_ptr<Controller> m_c;
+    QStringList m_ips;
+    QString m_todayFile;
+    QString m_coolingFile;
+    QByteArray m_answer;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Every round builds its lists afresh and frees them after. Keep glibc from handing
-    // those pages back and mapping large tables anew each round, so that the timing sees a
-    // warm heap as the long-running client does, not the kernel's page faults.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    registerBindBenchmarks();
-    BindReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\n%8s %14s %14s %8s\n", "ports", "per bind (us)", "floor (us)", "ratio");
-    double smallest = 0;
-    double largest = 0;
-    for (int count : kSizes) {
-        const std::string arg = std::to_string(count);
-        const auto bind = reporter.perBindSeconds.find("BM_Binds/" + arg);
-        const auto floor = reporter.perBindSeconds.find("BM_BindFloor/" + arg);
-        if (bind == reporter.perBindSeconds.end() || floor == reporter.perBindSeconds.end())
-            continue;
-        std::printf("%8d %14.2f %14.2f %8.2f\n", count, bind->second * 1e6, floor->second * 1e6,
-                    floor->second > 0 ? bind->second / floor->second : 0.0);
-        if (count == kSizes.front())
-            smallest = bind->second;
-        if (count == kSizes.back())
-            largest = bind->second;
+    Bench::init();
+    QCoreApplication app(argc, argv);
+    UserInfo::getInstance()->setUserName(kUser);
+    UserInfo::getInstance()->setIpNums(1 << 30);
+    Client small(kSmall);
+    Client large(kLarge);
+    for (Client *c : {&small, &large}) {
+        QObject::connect(c->controller(), &Controller::setPortSessionStatus,
+                         [c](bool ok, const QString &) { c->m_statuses += ok ? 1 : 0; });
     }
-    if (smallest > 0 && largest > 0)
-        std::printf("per bind at %d / at %d ports: %.2f (target at most 1.50)\n", kSizes.back(),
-                    kSizes.front(), largest / smallest);
-    benchmark::Shutdown();
+    std::vector<double> writesSmall;
+    std::vector<double> writesLarge;
+    const Bench::Rounds rounds = Bench::interleaved(
+        kRounds,
+        [&] {
+            double write = 0;
+            const double perBind = small.burst(&write);
+            writesSmall.push_back(write);
+            return perBind;
+        },
+        [&] {
+            double write = 0;
+            const double perBind = large.burst(&write);
+            writesLarge.push_back(write);
+            return perBind;
+        });
+    std::printf("bursts of %d bind answers; per bind on the GUI thread at %d bound ports "
+                "(path) and at %d (floor)\n",
+                kBurst, kLarge, kSmall);
+    std::printf("  the lists written off the GUI thread after each burst: median %.1f ms at "
+                "%d ports, %.1f ms at %d\n",
+                Bench::stats(writesLarge).median, kLarge, Bench::stats(writesSmall).median, kSmall);
+    Bench::report("bind answer at 10,000 vs 250 bound ports", rounds, 1.5);
     return 0;
 }

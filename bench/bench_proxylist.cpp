@@ -1,9 +1,9 @@
 // The Proxy List's table with 1,000 lines (the "Show" maximum) and with 10,000 lines of
 // which 9,900 are collapsed: the time to assign the list (delegates made) and the 95th
-// percentile frame time of a flick from end to end, each as a ratio to a floor measured
-// in the same run, a one-Text ListView: of 1,000 rows, and of the same 100 shown rows
-// taken from the same 10,000-object assignment. Run in a release build on a display
-// (xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/bench_proxylist).
+// percentile frame time of a flick from end to end, each against a floor measured in
+// interleaved rounds of the same run, a one-Text ListView: of 1,000 rows, and of the same
+// 100 shown rows taken from the same 10,000-object assignment. Run in a release build on a
+// display (scripts/bench.sh gives it one).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchsupport.h"
 #include "core/controller.h"
 #include "model/proxyserverinfo.h"
 #include "qml/qmltypes.h"
@@ -181,14 +182,31 @@ Result measure(QQuickWindow &window, QObject *root, bool useFloor, int kind)
     return {median(assignMs), percentile95(frames)};
 }
 
-void report(const char *name, const Result &r, const Result &floor)
+// Interleaved rounds of the table and its floor for one list; both goals reported.
+void compare(QQuickWindow &window, QObject *root, int kind, const std::string &name)
 {
-    const double assignRatio = floor.assignMs > 0 ? r.assignMs / floor.assignMs : 0;
-    const double frameRatio = floor.p95FrameMs > 0 ? r.p95FrameMs / floor.p95FrameMs : 0;
-    std::printf("%s\n  assignment %.2f ms (floor %.2f ms): %.2fx of at most 3x %s\n"
-                "  p95 frame  %.2f ms (floor %.2f ms): %.2fx of at most 2x %s\n",
-                name, r.assignMs, floor.assignMs, assignRatio, assignRatio <= 3 ? "ok" : "OVER",
-                r.p95FrameMs, floor.p95FrameMs, frameRatio, frameRatio <= 2 ? "ok" : "OVER");
+    std::vector<Result> table;
+    std::vector<Result> floor;
+    Bench::interleaved(
+        3,
+        [&] {
+            floor.push_back(measure(window, root, true, kind));
+            return 0.0;
+        },
+        [&] {
+            table.push_back(measure(window, root, false, kind));
+            return 0.0;
+        });
+    Bench::Rounds assign;
+    Bench::Rounds frames;
+    for (size_t i = 0; i < table.size(); ++i) {
+        assign.path.push_back(table[i].assignMs);
+        assign.floor.push_back(floor[i].assignMs);
+        frames.path.push_back(table[i].p95FrameMs);
+        frames.floor.push_back(floor[i].p95FrameMs);
+    }
+    Bench::report("Proxy List, " + name + ", assignment", assign, 3.0);
+    Bench::report("Proxy List, " + name + ", p95 frame", frames, 2.0);
 }
 
 } // namespace
@@ -224,12 +242,8 @@ int main(int argc, char **argv)
     std::printf("scene graph: %s\n", qPrintable(QQuickWindow::sceneGraphBackend().isEmpty()
                                                     ? QStringLiteral("default")
                                                     : QQuickWindow::sceneGraphBackend()));
-    const Result floor1000 = measure(*window, root.get(), true, 0);
-    const Result table1000 = measure(*window, root.get(), false, 0);
-    report("1,000 lines", table1000, floor1000);
-    const Result floorCollapsed = measure(*window, root.get(), true, 1);
-    const Result tableCollapsed = measure(*window, root.get(), false, 1);
-    report("10,000 lines, 9,900 collapsed", tableCollapsed, floorCollapsed);
+    compare(*window, root.get(), 0, "1,000 lines");
+    compare(*window, root.get(), 1, "10,000 lines, 9,900 collapsed");
     root.reset();
     delete Controller::getInstance();
     return 0;

@@ -1,15 +1,10 @@
 // The cost of the text cipher on a list file of 1 MiB, against the Base64 passes that the
 // token format cannot avoid (encode the text, encode the token; decode the token, decode
-// the body). Prints their ratio at the end; the cipher should stay within twice the Base64.
-#include <benchmark/benchmark.h>
+// the body), in interleaved rounds; the cipher should stay within twice the Base64.
 
 #include <QByteArray>
 
-#include <cstdio>
-#include <map>
-#include <set>
-#include <string>
-
+#include "benchsupport.h"
 #include "storage/textcipher.h"
 
 namespace {
@@ -42,72 +37,35 @@ TextCipher makeCipher()
     return c;
 }
 
-void BM_CipherRoundTrip(benchmark::State &state)
-{
-    const TextCipher c = makeCipher();
-    for (auto _ : state) {
-        const QByteArray token = c.encrypt(text());
-        const QByteArray back = c.decrypt(token);
-        benchmark::DoNotOptimize(back.constData());
-    }
-    state.SetBytesProcessed(state.iterations() * text().size());
-}
-BENCHMARK(BM_CipherRoundTrip)->Unit(benchmark::kMillisecond);
+} // namespace
 
-void BM_Base64Passes(benchmark::State &state)
+int main()
 {
+    Bench::init();
     const TextCipher c = makeCipher();
     const QByteArray token = c.encrypt(text());
     const QByteArray inner = TextCipher::base64Decode(token);
     const QByteArray body = TextCipher::base64Encode(text());
-    // One buffer alive at a time, as in the cipher, so allocation costs compare.
-    auto pass = [](const QByteArray &out) { benchmark::DoNotOptimize(out.constData()); };
-    for (auto _ : state) {
-        pass(TextCipher::base64Encode(text()));
-        pass(TextCipher::base64Encode(inner));
-        pass(TextCipher::base64Decode(token));
-        pass(TextCipher::base64Decode(body));
-    }
-    state.SetBytesProcessed(state.iterations() * text().size());
-}
-BENCHMARK(BM_Base64Passes)->Unit(benchmark::kMillisecond);
-
-// Keeps the console output and remembers the CPU time per iteration of each benchmark
-// (the median when repetitions are asked for), as the machine may be busy with others.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            const std::string &name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Iteration && !medians.count(name))
-                times[name] = r.GetAdjustedCPUTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                medians.insert(name);
-                times[name] = r.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-};
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    int sink = 0;
+    const Bench::Rounds rounds = Bench::interleaved(
+        40,
+        [&] {
+            // One buffer alive at a time, as in the cipher, so allocation costs compare.
+            const double t0 = Bench::nowMs();
+            sink += TextCipher::base64Encode(text()).size();
+            sink += TextCipher::base64Encode(inner).size();
+            sink += TextCipher::base64Decode(token).size();
+            sink += TextCipher::base64Decode(body).size();
+            return Bench::nowMs() - t0;
+        },
+        [&] {
+            const double t0 = Bench::nowMs();
+            const QByteArray back = c.decrypt(c.encrypt(text()));
+            sink += back.size();
+            return Bench::nowMs() - t0;
+        });
+    if (sink == 0)
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto cipher = reporter.times.find("BM_CipherRoundTrip");
-    const auto base64 = reporter.times.find("BM_Base64Passes");
-    if (cipher != reporter.times.end() && base64 != reporter.times.end() && base64->second > 0)
-        std::printf("cipher / Base64 passes: %.2f (target at most 2.00)\n",
-                    cipher->second / base64->second);
-    benchmark::Shutdown();
+    Bench::report("text cipher round trip of 1 MiB vs its Base64 passes", rounds, 2.0);
     return 0;
 }

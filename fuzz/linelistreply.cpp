@@ -1,7 +1,8 @@
 // A line-list reply body as it arrives from the catalogue: read into rows, each row made
 // into a line and put through the placement rules of every tag, without a crash. A failed
 // reply has no rows, a row comes from an object element of "data" in order, and a line
-// carries its row's values.
+// carries its row's values. A body that the reader of the bytes takes gives the rows that
+// the document and the reply parser give.
 #include <QJsonArray>
 #include <QSet>
 
@@ -13,6 +14,7 @@
 #include "model/proxyserverinfo.h"
 #include "service/endpoints.h"
 #include "service/linelistreply.h"
+#include "service/linelistscan.h"
 #include "service/replybody.h"
 #include "storage/textcipher.h"
 
@@ -28,16 +30,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const ReplyBody parsed = ReplyBody::parse(QStringLiteral("https://catalogue.test") +
                                                   QLatin1String(Api::lineListSocks),
                                               body, decipher);
-    if (parsed.kind != ReplyBody::Object)
-        return 0;
-
     LineListReply::Context ctx;
     ctx.decipher = decipher;
     ctx.uuid = "0f1e2d3c-device";
     ctx.namesEn = &namesEn;
     ctx.namesCn = &namesCn;
     ctx.seed = 1700000000;
+    LineListScan::Result scanned;
+    const bool wasScanned = LineListScan::read(body, ctx, &scanned);
+    check(!wasScanned || parsed.kind == ReplyBody::Object);
+    if (parsed.kind != ReplyBody::Object)
+        return 0;
+
     const LineListReply reply = LineListReply::parse(parsed.object, ctx);
+    if (wasScanned) {
+        const LineListReply &other = scanned.reply;
+        check(other.code == reply.code && other.msg == reply.msg &&
+              other.rows.size() == reply.rows.size());
+        check(scanned.dataSize == parsed.object.value(QLatin1String("data")).toArray().size());
+        for (int i = 0; i < reply.rows.size(); ++i) {
+            const LineRow &a = other.rows.at(i);
+            const LineRow &b = reply.rows.at(i);
+            check(a.id == b.id && a.ping == b.ping && a.country == b.country &&
+                  a.countryEn == b.countryEn && a.countryCn == b.countryCn && a.city == b.city &&
+                  a.zip == b.zip && a.isp == b.isp && a.iso == b.iso && a.proxyIp == b.proxyIp &&
+                  a.sn == b.sn && a.ip == b.ip && a.region == b.region &&
+                  a.hasRegion == b.hasRegion && a.state == b.state && a.poolType == b.poolType &&
+                  a.operatorType == b.operatorType && a.sessionId == b.sessionId &&
+                  a.hideIp == b.hideIp);
+        }
+    }
     check(reply.isSuccess() == (reply.code == 0));
     check(reply.isSuccess() || reply.rows.isEmpty());
 

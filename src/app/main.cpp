@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 #include "app/commandline.h"
@@ -104,6 +105,30 @@ void stopWorkersOrExit(Controller &controller, int result)
     ::_exit(result);
 }
 
+// The NSQ client and the driver tool that an earlier run left are ended once the splash
+// has shown its first frame, off the path to it; at the latest when the splash hands over
+// (it hides first), before the main window could start either of them again.
+void endEarlierToolsWhenShown(Controller &controller, QWindow *splash)
+{
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [&controller, ended] {
+        if (*ended)
+            return;
+        *ended = true;
+        ShellSteps::killProcess(controller, QStringLiteral("nsqclient.exe"));
+        ShellSteps::killProcess(controller, QStringLiteral("KIVdrivert.exe"));
+    };
+    if (auto *quick = qobject_cast<QQuickWindow *>(splash))
+        QObject::connect(quick, &QQuickWindow::frameSwapped, &controller, end,
+                         Qt::QueuedConnection);
+    QObject::connect(splash, &QWindow::visibleChanged, &controller, [end](bool visible) {
+        if (!visible)
+            end();
+    });
+    if (!splash->isVisible())
+        end();
+}
+
 // The engine first, then the singletons it shared (they are kept C++-owned, so that a
 // second engine, as in the tests, never deletes them).
 void destroyObjects(QQmlApplicationEngine *engine, Controller *controller)
@@ -141,6 +166,11 @@ int main(int argc, char *argv[])
     // A demo or test run beside other programs of the same names ends only what it started.
     if (environment.deployment.killScope == Deployment::KillScope::OwnTree)
         ProcessControl::setScopePid(QCoreApplication::applicationPid());
+
+    // The OpenGL probe of step 13 starts here, off the GUI thread: the graphics driver it
+    // loads is loaded while the Controller is made.
+    OpenGLProbeTask glProbe;
+    glProbe.start();
 
     // 3. The Controller and its data.
     Controller::setEnvironment(environment);
@@ -185,7 +215,7 @@ int main(int argc, char *argv[])
     controller->startHourTimer();
 
     // 13. OpenGL probe.
-    const OpenGLProbeResult gl = probeOpenGL();
+    const OpenGLProbeResult gl = glProbe.result();
     if (gl.current) {
         qCInfo(lcApp) << "major:" << gl.major;
         qCInfo(lcApp) << "minor:" << gl.minor;
@@ -219,8 +249,7 @@ int main(int argc, char *argv[])
     // 18.
     if (splashWindow) {
         controller->getAreaList();
-        ShellSteps::killProcess(*controller, QStringLiteral("nsqclient.exe"));
-        ShellSteps::killProcess(*controller, QStringLiteral("KIVdrivert.exe"));
+        endEarlierToolsWhenShown(*controller, splashWindow);
         app.setActivationWindow(splashWindow, true);
     }
 

@@ -1,12 +1,22 @@
 #include "app/openglprobe.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QThread>
+#include <QtConcurrent>
+
+#include "core/workertracker.h"
 
 namespace {
 constexpr unsigned kGlMajorVersion = 0x821B;
 constexpr unsigned kGlMinorVersion = 0x821C;
+
+bool onGuiThread()
+{
+    return !qApp || QThread::currentThread() == qApp->thread();
+}
 } // namespace
 
 OpenGLProbeResult probeOpenGL()
@@ -14,6 +24,12 @@ OpenGLProbeResult probeOpenGL()
     OpenGLProbeResult r;
     QOffscreenSurface surface;
     surface.create();
+    // Off the GUI thread only a surface of the platform's own is any good: the fallback of
+    // a hidden window belongs to the GUI thread.
+    if (!onGuiThread() && !surface.handle()) {
+        r.inconclusive = true;
+        return r;
+    }
     QOpenGLContext context;
     r.created = context.create();
     if (!r.created)
@@ -38,4 +54,26 @@ OpenGLProbeResult probeOpenGL()
 bool keepsOpenGL(const OpenGLProbeResult &r)
 {
     return r.created && r.current && r.functions && r.major > 2;
+}
+
+void OpenGLProbeTask::start()
+{
+    if (m_threaded)
+        return;
+    // Off the GUI thread only on the X11 platform, which makes contexts and offscreen
+    // surfaces for other threads (asking it whether its driver renders on other threads
+    // would load the driver here); elsewhere result() probes itself.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_threaded = true;
+    m_future = QtConcurrent::run([] { return probeOpenGL(); });
+    WorkerTracker::instance().track(QStringLiteral("OpenGL probe"), m_future);
+}
+
+OpenGLProbeResult OpenGLProbeTask::result()
+{
+    if (!m_threaded)
+        return probeOpenGL();
+    const OpenGLProbeResult r = m_future.result();
+    return r.inconclusive ? probeOpenGL() : r;
 }

@@ -10,11 +10,40 @@ bool unchanged(const QList<QObject *> *list, const QList<QObject *> *indexed,
     return list == indexed && (!list || list->isSharedWith(seen));
 }
 
+// The indexes by the mark of the lines they index now. GUI thread.
+QHash<quint64, BindingIndex *> &marks()
+{
+    static QHash<quint64, BindingIndex *> indexes;
+    return indexes;
+}
+
+quint64 g_lastMark = 0;
+
 } // namespace
 
-BindingIndex::BindingIndex() : m_watcher(std::make_unique<QObject>()) {}
+BindingIndex::BindingIndex() : m_watcher(std::make_unique<QObject>())
+{
+    ProxyServerInfo::setBindingWatch(&BindingIndex::dispatch);
+    takeNewMark();
+}
 
-BindingIndex::~BindingIndex() = default;
+BindingIndex::~BindingIndex()
+{
+    marks().remove(m_mark);
+}
+
+void BindingIndex::takeNewMark()
+{
+    marks().remove(m_mark);
+    m_mark = ++g_lastMark;
+    marks().insert(m_mark, this);
+}
+
+void BindingIndex::dispatch(quint64 mark, ProxyServerInfo *line)
+{
+    if (BindingIndex *index = marks().value(mark))
+        index->lineChanged(line);
+}
 
 QHash<QString, ProxyServerInfo *> BindingIndex::byIp(const QList<QObject *> &list)
 {
@@ -64,7 +93,9 @@ void BindingIndex::sync(const QList<QObject *> *catalogue, const QList<QObject *
 
 void BindingIndex::clearToday()
 {
-    // Dropping the receiver ends every connection to it, also those of lines deleted since.
+    // A new mark and a new receiver end the watch of every line, also of lines deleted
+    // since.
+    takeNewMark();
     m_watcher = std::make_unique<QObject>();
     m_today.clear();
     m_todayByIp.clear();
@@ -80,6 +111,7 @@ void BindingIndex::indexToday()
     clearToday();
     m_todaySeen = m_todayList ? *m_todayList : QList<QObject *>();
     m_today.reserve(m_todaySeen.size());
+    m_todayByIp.reserve(m_todaySeen.size());
     qint64 order = 0;
     for (QObject *object : qAsConst(m_todaySeen)) {
         if (auto *line = qobject_cast<ProxyServerInfo *>(object))
@@ -122,15 +154,24 @@ void BindingIndex::addToday(ProxyServerInfo *line, qint64 order)
     it = m_today.insert(line, entry);
     place(line, it.value(), 1);
     m_todayByIp.insert(line->getIp(), line);
-    queueStamp(line, it.value());
-    // One functor per line and signal: QObject::sender() would walk every connection of
-    // the receiver. The highest signal first, so that the line's signal table grows once.
-    QObject *watcher = m_watcher.get();
-    auto changed = [this, line] { lineChanged(line); };
-    QObject::connect(line, &ProxyServerInfo::invalidTimeChanged, watcher, changed);
-    QObject::connect(line, &ProxyServerInfo::isExpiredChanged, watcher, changed);
-    QObject::connect(line, &ProxyServerInfo::onLineChanged, watcher, changed);
-    QObject::connect(line, &ProxyServerInfo::bindPortChanged, watcher, changed);
+    // A count stamps bound lines only; an unbound one is queued when it is bound.
+    if (it.value().port != 0)
+        queueStamp(line, it.value());
+    // A list of tens of thousands of lines is indexed again at a sign-in: the mark costs
+    // no connection. A line that another index follows keeps its mark and is followed
+    // here through its change signals (one functor per line and signal: QObject::sender()
+    // would walk every connection of the receiver; the highest signal first, so that the
+    // line's signal table grows once).
+    if (!marks().contains(line->bindingMark())) {
+        line->setBindingMark(m_mark);
+    } else if (line->bindingMark() != m_mark) {
+        QObject *watcher = m_watcher.get();
+        auto changed = [this, line] { lineChanged(line); };
+        QObject::connect(line, &ProxyServerInfo::invalidTimeChanged, watcher, changed);
+        QObject::connect(line, &ProxyServerInfo::isExpiredChanged, watcher, changed);
+        QObject::connect(line, &ProxyServerInfo::onLineChanged, watcher, changed);
+        QObject::connect(line, &ProxyServerInfo::bindPortChanged, watcher, changed);
+    }
 }
 
 void BindingIndex::forgetToday(ProxyServerInfo *line)
@@ -139,6 +180,8 @@ void BindingIndex::forgetToday(ProxyServerInfo *line)
     if (it == m_today.end())
         return;
     QObject::disconnect(line, nullptr, m_watcher.get(), nullptr);
+    if (line->bindingMark() == m_mark)
+        line->setBindingMark(0);
     place(line, it.value(), -1);
     m_today.erase(it);
     m_todayByIp.remove(line->getIp(), line);

@@ -20,8 +20,9 @@ class ProxyServerInfo;
 // whether a list changed and indexes a changed one again in one pass. The binding rules
 // edit the today list through `prependToday` and `removeFromToday`, which keep the index
 // in step without a pass. The fields of today lines that the lookups and the counts read
-// (bind port, online, expired, invalid time) are followed through the lines' change
-// signals, whoever writes them. A line's IP never changes once it is listed.
+// (bind port, online, expired, invalid time) are followed whoever writes them: through the
+// lines' binding watch, by a mark of this index's own (the change signals for a line that
+// another index marked). A line's IP never changes once it is listed.
 //
 // GUI thread only.
 class BindingIndex
@@ -77,6 +78,9 @@ private:
     void addToday(ProxyServerInfo *line, qint64 order);
     void forgetToday(ProxyServerInfo *line);
     void lineChanged(ProxyServerInfo *line);
+    // The index that gave `mark`, if it still indexes by it.
+    static void dispatch(quint64 mark, ProxyServerInfo *line);
+    void takeNewMark();
     void place(ProxyServerInfo *line, TodayLine &entry, int sign);
     void queueStamp(ProxyServerInfo *line, TodayLine &entry);
     template <typename Key>
@@ -104,4 +108,6 @@ private:
     bool m_stamping = false;
     // Receives the change signals of the today lines; replaced to drop them all at once.
     std::unique_ptr<QObject> m_watcher;
+    // The mark of the lines indexed now; a new one drops the watch of them all at once.
+    quint64 m_mark = 0;
 };

@@ -224,7 +224,7 @@ void Favorites::dealAddFavoriteList(const QJsonObject &obj, const QString &reque
             added.append(line);
         }
     }
-    m_listFiles.saveTodayList();
+    m_listFiles.saveTodayListSoon();
     QList<QObject *> favorites = m_host.favoriteList();
     for (ProxyServerInfo *line : qAsConst(added)) {
         // Listed once: an answer that comes twice moves the line to the front again.
@@ -246,7 +246,7 @@ void Favorites::dealDelFavoriteList(const QJsonObject &obj, const QString &reque
         if (line && line->getSn() == requestTag)
             line->setIsFavorite(false);
     }
-    m_listFiles.saveTodayList();
+    m_listFiles.saveTodayListSoon();
     // Every favourite of the sn goes: each has lost its star.
     QList<QObject *> kept;
     for (QObject *object : m_host.favoriteList()) {

@@ -16,7 +16,27 @@ bool TodaySearchFilter::operator==(const TodaySearchFilter &other) const
            endip == other.endip;
 }
 
+// The texts of a line that the sorts and the search read, by reference: a walk over tens of
+// thousands of lines would otherwise copy each (a reference count up and down).
+class LineSortFields
+{
+public:
+    static const QString &ip(const ProxyServerInfo &l) { return l.m_ip; }
+    static const QString &country(const ProxyServerInfo &l) { return l.m_country; }
+    static const QString &city(const ProxyServerInfo &l) { return l.m_city; }
+    static const QString &zip(const ProxyServerInfo &l) { return l.m_zip; }
+    static const QString &isp(const ProxyServerInfo &l) { return l.m_isp; }
+    static const QString &state(const ProxyServerInfo &l) { return l.m_state; }
+};
+
 namespace {
+
+// A text key held by address: the lines outlive the sort.
+struct TextKey
+{
+    const QString *text;
+    bool operator<(const TextKey &other) const { return *text < *other.text; }
+};
 
 // Sorts the ProxyServerInfo elements of `list` by key(line) among their own places.
 template <typename Key, typename KeyOf>
@@ -57,10 +77,11 @@ void sortLines(QList<QObject *> &list, bool descending, KeyOf keyOf)
         list[places[k]] = items[k].object;
 }
 
-void sortByText(QList<QObject *> &list, bool descending, QString (ProxyServerInfo::*getter)() const)
+void sortByText(QList<QObject *> &list, bool descending,
+                const QString &(*field)(const ProxyServerInfo &))
 {
-    sortLines<QString>(list, descending,
-                       [getter](const ProxyServerInfo &line) { return (line.*getter)(); });
+    sortLines<TextKey>(list, descending,
+                       [field](const ProxyServerInfo &line) { return TextKey{&field(line)}; });
 }
 
 void sortByInt(QList<QObject *> &list, bool descending, int (ProxyServerInfo::*getter)() const)
@@ -80,22 +101,22 @@ bool LineSort::sortByHeader(QList<QObject *> &list, bool isDesc, const QString &
 {
     // "ip" sorts descending on true; the other keys ascending on true.
     if (type == QLatin1String("ip")) {
-        sortByText(list, isDesc, &ProxyServerInfo::getIp);
+        sortByText(list, isDesc, &LineSortFields::ip);
         return true;
     }
     const bool descending = !isDesc;
     if (type == QLatin1String("ping"))
         sortByInt(list, descending, &ProxyServerInfo::getPing);
     else if (type == QLatin1String("country"))
-        sortByText(list, descending, &ProxyServerInfo::getCountry);
+        sortByText(list, descending, &LineSortFields::country);
     else if (type == QLatin1String("city"))
-        sortByText(list, descending, &ProxyServerInfo::getCity);
+        sortByText(list, descending, &LineSortFields::city);
     else if (type == QLatin1String("zip"))
-        sortByText(list, descending, &ProxyServerInfo::getZip);
+        sortByText(list, descending, &LineSortFields::zip);
     else if (type == QLatin1String("isp"))
-        sortByText(list, descending, &ProxyServerInfo::getIsp);
+        sortByText(list, descending, &LineSortFields::isp);
     else if (type == QLatin1String("state"))
-        sortByText(list, descending, &ProxyServerInfo::getState);
+        sortByText(list, descending, &LineSortFields::state);
     else if (keys != KeySet::UserList)
         return false;
     else if (type == QLatin1String("bindTime"))
@@ -132,6 +153,35 @@ QList<QObject *> LineSort::sortAllStaticProxyListByIpExpireTime(QList<QObject *>
 
 quint32 LineSort::ipValue(const QString &text)
 {
+    // The common text, four runs of digits between dots, read in one pass; anything else
+    // (other characters, a part beyond 32 bits) by the general rule below.
+    {
+        quint32 value = 0;
+        quint64 part = 0;
+        int parts = 0;
+        int digits = 0;
+        bool plain = true;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u >= '0' && u <= '9') {
+                part = part * 10 + (u - '0');
+                if (++digits > 10 || part > 0xffffffffull) {
+                    plain = false;
+                    break;
+                }
+            } else if (u == '.' && digits > 0 && parts < 3) {
+                value |= quint32(part) << (8 * (3 - parts));
+                ++parts;
+                part = 0;
+                digits = 0;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && parts == 3 && digits > 0)
+            return value | quint32(part);
+    }
     const QVector<QStringRef> parts = text.splitRef(QLatin1Char('.'));
     if (parts.size() != 4)
         return 0;
@@ -178,13 +228,14 @@ struct PreparedFilter
 
     bool passes(const ProxyServerInfo &line) const
     {
-        if (!contains(line.getCountry(), filter.country) ||
-            !contains(line.getState(), filter.state) || !contains(line.getCity(), filter.city) ||
-            !contains(line.getZip(), filter.postal) || !contains(line.getIsp(), filter.isp))
+        using F = LineSortFields;
+        if (!contains(F::country(line), filter.country) ||
+            !contains(F::state(line), filter.state) || !contains(F::city(line), filter.city) ||
+            !contains(F::zip(line), filter.postal) || !contains(F::isp(line), filter.isp))
             return false;
         if (!ranged)
             return true;
-        const quint32 ip = LineSort::ipValue(line.getIp());
+        const quint32 ip = LineSort::ipValue(F::ip(line));
         return start <= ip && ip <= end;
     }
 

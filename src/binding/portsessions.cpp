@@ -175,15 +175,15 @@ void PortSessions::freeProxyPortLocal(const QString &ports)
     localBinding().freeListedPorts(ports);
     checkInvalidBindPort();
     emit freeOnePortStatus(true, QString());
-    m_listFiles.saveTodayList();
-    m_listFiles.saveStaticList();
+    m_listFiles.saveTodayListSoon();
+    m_listFiles.saveStaticListSoon();
 }
 
 void PortSessions::freeAllProxyPortLocal()
 {
     localBinding().freeAll();
-    m_listFiles.saveTodayList();
-    m_listFiles.saveStaticList();
+    m_listFiles.saveTodayListSoon();
+    m_listFiles.saveStaticListSoon();
     checkInvalidBindPort();
     emit freePortStatus(true, QString());
 }
@@ -338,10 +338,12 @@ void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &re
             if (ProxyServerInfo *line = localBinding().todayLine(ip))
                 m_lineLists.addTodayList(line);
         }
-        const bool saved = m_listFiles.saveTodayList();
+        // A burst of answers writes the lists once; the status can only tell whether the
+        // last write of the today list failed.
+        const bool saved = m_listFiles.saveTodayListSoon();
         emit setPortSessionStatus(true, saved ? QStringLiteral("Bind Success!")
                                               : QStringLiteral("Bind success but save failed"));
-        m_listFiles.saveProxyIpCoolingList();
+        m_listFiles.saveProxyIpCoolingListSoon();
         return;
     }
 

@@ -295,9 +295,9 @@ void StaticSessions::dealSetStaticPortSession(const QJsonObject &obj, const QStr
     emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
     if (lists.programPort > 0 && port == lists.programPort)
         emit bindPortForProgramProxyStatus(true, ip, line->getCountry(), line->getCity());
-    m_listFiles.saveStaticList();
+    m_listFiles.saveStaticListSoon();
     if (todayChanged)
-        m_listFiles.saveTodayList();
+        m_listFiles.saveTodayListSoon();
     m_bindings.checkInvalidBindPort();
 }
 
@@ -368,7 +368,7 @@ void StaticSessions::batchSetPortSessionV2(bool listOk, const QString &msg)
         linkEntry(ports, port, line);
         ++port;
     }
-    m_listFiles.saveTodayList();
+    m_listFiles.saveTodayListSoon();
     chunker.finish();
     qCInfo(lcBinding) << "batch bound" << chunker.total() << "lines";
     emit todayListChanged();

@@ -337,7 +337,7 @@ void TodayLists::dealTodayReply(const QJsonObject &obj, int type)
     LineSort::todaySortByBindTime(kept);
     m_host.setTodayList(kept);
     m_host.setTodayListHeldByStop(false);
-    m_listFiles.saveTodayList();
+    m_listFiles.saveTodayListSoon();
     emit getTodayListStatus(true, QStringLiteral("Refresh todaylist success"));
     m_bindings.checkInvalidBindPort();
 }
@@ -395,7 +395,7 @@ void TodayLists::delTodayList(const QString &sn, const QString &ip)
         kept.append(object);
     }
     m_host.setTodayList(kept);
-    m_listFiles.saveTodayList();
+    m_listFiles.saveTodayListSoon();
     m_bindings.checkInvalidBindPort();
 }
 
@@ -524,8 +524,8 @@ void TodayLists::dealSomeProxyPortFreed(const QJsonObject &obj)
     // Only what the engine says it freed.
     const QStringList ports = listedPorts(obj.value(QLatin1String("data")));
     LocalBinding(m_bindings.bindingLists()).freeListedPorts(ports.join(QLatin1Char(',')));
-    m_listFiles.saveTodayList();
-    m_listFiles.saveStaticList();
+    m_listFiles.saveTodayListSoon();
+    m_listFiles.saveStaticListSoon();
     m_bindings.checkInvalidBindPort();
     emit freeOnePortStatus(true, msgOf(obj));
 }

@@ -16,6 +16,21 @@ ProxyServerInfo::ProxyServerInfo(QObject *parent) : QObject(parent)
 
 ProxyServerInfo::~ProxyServerInfo() = default;
 
+namespace {
+ProxyServerInfo::BindingWatch g_bindingWatch = nullptr;
+} // namespace
+
+void ProxyServerInfo::setBindingWatch(BindingWatch watch)
+{
+    g_bindingWatch = watch;
+}
+
+void ProxyServerInfo::bindingChanged()
+{
+    if (m_bindingMark && g_bindingWatch)
+        g_bindingWatch(m_bindingMark, this);
+}
+
 void ProxyServerInfo::setId(int value)
 {
     m_id = value;
@@ -98,12 +113,14 @@ void ProxyServerInfo::setBindPort(int value)
 {
     m_bindPort = value;
     emit bindPortChanged();
+    bindingChanged();
 }
 
 void ProxyServerInfo::setOnLine(bool value)
 {
     m_onLine = value;
     emit onLineChanged();
+    bindingChanged();
 }
 
 void ProxyServerInfo::setSessionId(const QString &value)
@@ -116,6 +133,7 @@ void ProxyServerInfo::setIsExpired(bool value)
 {
     m_isExpired = value;
     emit isExpiredChanged();
+    bindingChanged();
 }
 
 void ProxyServerInfo::setIsFromOtherDevice(bool value)
@@ -158,6 +176,7 @@ void ProxyServerInfo::setInvalidTime(int value)
 {
     m_invalidTime = value;
     emit invalidTimeChanged();
+    bindingChanged();
 }
 
 void ProxyServerInfo::setBindType(int value)

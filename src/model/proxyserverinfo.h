@@ -200,12 +200,27 @@ signals:
     void poolTypeChanged();
     void operatorTypeChanged();
 
+public:
+    // The watch of the binding index that follows this line's bind port, online, expired
+    // and invalid time: called after each change of one of them with the mark the index
+    // gave the line, which it tells its own generation of lines by. Cheaper than a
+    // connection for the tens of thousands of lines an index takes at once. GUI thread.
+    using BindingWatch = void (*)(quint64 mark, ProxyServerInfo *line);
+    static void setBindingWatch(BindingWatch watch);
+    quint64 bindingMark() const { return m_bindingMark; }
+    void setBindingMark(quint64 mark) { m_bindingMark = mark; }
+
 private:
     // Fills a line that nothing is connected to yet, field by field without the setters'
     // signals, taking the row's texts over where it can.
     friend class LineFieldMapper;
     // Fills a line read from a list file the same way, and writes its record.
     friend class LineRecordFields;
+    // Reads the texts that searches and sorts compare, without a copy of each.
+    friend class LineSortFields;
+
+    void bindingChanged();
+    quint64 m_bindingMark = 0;
 
     int m_id = 0;
     int m_ping = 20;

@@ -71,11 +71,11 @@ Window {
         }
     }
 
-    BoxShadow {
-        anchors.fill: logoBoxId
-        radius: logoBoxId.radius
-        spread: 12
-        shadowColor: Qt.rgba(5 / 255, 34 / 255, 83 / 255, 0.25)
+    // The logo box's shadow, blurred when the program is built (resources/image/src): a
+    // blur in the scene would be most of the work of the splash's first frame.
+    Image {
+        anchors.centerIn: logoBoxId
+        source: "qrc:/image/splash_shadow.png"
     }
 
     Rectangle {

@@ -219,6 +219,8 @@ void EngineControl::killEngineProcesses()
 void EngineControl::stopProxyV2()
 {
     qCDebug(lcRuntime) << "stopProxyV2111";
+    // What the last binds changed reaches the files before the lists are emptied.
+    m_listFiles.flushListSaves();
     m_phoneRelay.notifyPhonesOffline();
     // Both automatic modes end with the engine, while the relay can still tell the phones.
     m_programProxy.stopApiAutoProxy();
@@ -427,7 +429,7 @@ void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
     if (RateLimitedLog::allowHere())
         qCDebug(lcRuntime) << "proxyTodayServerInfoList size = "
                            << (context.lists.today ? context.lists.today->size() : 0);
-    m_listFiles.saveTodayList();
+    m_listFiles.saveTodayListSoon();
     releaseUnheldLines();
     // The bound-port badges count today lines; these are new ones.
     m_bindings.checkInvalidBindPort();

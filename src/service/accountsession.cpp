@@ -1,5 +1,6 @@
 #include "service/accountsession.h"
 
+#include <QPointer>
 #include <QTextCodec>
 #include <QTimer>
 #include <QUrl>
@@ -161,6 +162,7 @@ void AccountSession::register4Client(const QString &username, const QString &pas
 
 void AccountSession::loginOut()
 {
+    m_listFiles.flushListSaves();
     postAccountForm(Api::logout, AccountForms::logout(m_user.getSessionId()));
 }
 
@@ -298,52 +300,90 @@ void AccountSession::completeSignIn(const SignInReply &reply, SignInKind kind)
     if (!withFiles)
         qCWarning(lcService) << "user name cannot name a file; per-user files skipped:" << name;
 
-    if (withFiles) {
-        m_listFiles.readProgramList(name + QStringLiteral("_progameList.json"));
-        m_listFiles.readTodayListInfo(name + QStringLiteral("_todayList.json"));
-        if (registration) {
-            m_listFiles.readTodayListInfo(name + QStringLiteral("_api_todayList.json"));
-        } else {
-            m_listFiles.readReadNoticeFromFile();
-            m_listFiles.readProxyIpCoolingList();
+    // The files are read in this order, between the requests; a large one is read ahead
+    // off the GUI thread, so that the window keeps answering while it is parsed.
+    QVector<SignInStep> steps;
+    const auto read = [&steps, withFiles](const QString &file, std::function<void()> run) {
+        if (withFiles)
+            steps.append(SignInStep{file, std::move(run)});
+    };
+    const auto then = [&steps](std::function<void()> run) {
+        steps.append(SignInStep{QString(), std::move(run)});
+    };
+    const QString programs = name + QStringLiteral("_progameList.json");
+    const QString today = name + QStringLiteral("_todayList.json");
+    const QString apiToday = name + QStringLiteral("_api_todayList.json");
+    read(programs, [this, programs] { m_listFiles.readProgramList(programs); });
+    read(today, [this, today] { m_listFiles.readTodayListInfo(today); });
+    if (registration) {
+        read(apiToday, [this, apiToday] { m_listFiles.readTodayListInfo(apiToday); });
+    } else {
+        read(name + QStringLiteral("_notice.json"),
+             [this] { m_listFiles.readReadNoticeFromFile(); });
+        read(name + QStringLiteral("_proxyIpCooling.json"),
+             [this] { m_listFiles.readProxyIpCoolingList(); });
+    }
+    then([this, registration] {
+        const QStringList todayTypes = registration
+                                           ? QStringList{QStringLiteral("0"), QStringLiteral("1")}
+                                           : QStringList{QStringLiteral("0"), QStringLiteral("1"),
+                                                         QStringLiteral("3"), QStringLiteral("4")};
+        for (const QString &type : todayTypes)
+            m_lineLists.getTodayList(type);
+        m_lineLists.getFavoriteList();
+        if (m_state.timers.refreshListTimer)
+            m_state.timers.refreshListTimer->start(300000);
+        if (m_state.timers.staticIpInfoTimer)
+            m_state.timers.staticIpInfoTimer->start(1000);
+    });
+    read(name + QStringLiteral("_staticList.json"), [this] { m_listFiles.readStaticList(); });
+    read(name + QStringLiteral("_autoProxyList.json"), [this] { m_listFiles.readAutoProxyList(); });
+    then([this] {
+        m_lineLists.getUserStaticIpInfo();
+        m_serviceData.getNoticeInfo();
+    });
+    read(name + QStringLiteral("_phoneInfoList.json"), [this] { m_listFiles.readPhoneInfoList(); });
+    then([this, kind, registration] {
+        m_phoneRelay.startPhoneRelayAfterLogin();
+        if (kind == SignInKind::Password)
+            m_browserTools.readTimeZoneInfo();
+
+        if (!registration && m_user.getFlowBalance() > 0 && m_user.getIpNums() <= 0)
+            emit changeBillingMode(1);
+
+        emit loginStatus(true, QString());
+        // Whichever path signed the user in, a Google poll still running has nothing left to
+        // wait for (and a late success of it must not sign in again).
+        stopGoogleLoginTimer();
+    });
+    runSignInSteps(++m_signIn, steps, 0);
+}
+
+void AccountSession::runSignInSteps(quint64 signIn, const QVector<SignInStep> &steps, int from)
+{
+    for (int i = from; i < steps.size(); ++i) {
+        if (signIn != m_signIn)
+            return; // a newer sign-in or a sign-out
+        const SignInStep &step = steps.at(i);
+        if (step.file.isEmpty()) {
+            step.run();
+            continue;
         }
+        QPointer<AccountSession> self(this);
+        m_listFiles.prepareRead(step.file, [self, signIn, steps, i] {
+            if (!self || signIn != self->m_signIn)
+                return;
+            steps.at(i).run();
+            self->runSignInSteps(signIn, steps, i + 1);
+        });
+        return;
     }
-    const QStringList todayTypes = registration
-                                       ? QStringList{QStringLiteral("0"), QStringLiteral("1")}
-                                       : QStringList{QStringLiteral("0"), QStringLiteral("1"),
-                                                     QStringLiteral("3"), QStringLiteral("4")};
-    for (const QString &type : todayTypes)
-        m_lineLists.getTodayList(type);
-    m_lineLists.getFavoriteList();
-
-    if (m_state.timers.refreshListTimer)
-        m_state.timers.refreshListTimer->start(300000);
-    if (m_state.timers.staticIpInfoTimer)
-        m_state.timers.staticIpInfoTimer->start(1000);
-
-    if (withFiles) {
-        m_listFiles.readStaticList();
-        m_listFiles.readAutoProxyList();
-    }
-    m_lineLists.getUserStaticIpInfo();
-    m_serviceData.getNoticeInfo();
-    if (withFiles)
-        m_listFiles.readPhoneInfoList();
-    m_phoneRelay.startPhoneRelayAfterLogin();
-    if (kind == SignInKind::Password)
-        m_browserTools.readTimeZoneInfo();
-
-    if (!registration && m_user.getFlowBalance() > 0 && m_user.getIpNums() <= 0)
-        emit changeBillingMode(1);
-
-    emit loginStatus(true, QString());
-    // Whichever path signed the user in, a Google poll still running has nothing left to
-    // wait for (and a late success of it must not sign in again).
-    stopGoogleLoginTimer();
 }
 
 void AccountSession::clearPerUserLists()
 {
+    // The earlier user's coalesced saves go to that user's files while the lists hold them.
+    m_listFiles.flushListSaves();
     m_listFiles.savePhoneInfoListOfReadUser();
     m_state.phoneInfoList.clear();
     m_bindings.clearSignInLists();
@@ -364,6 +404,9 @@ void AccountSession::dealGetCaptcha(const QJsonObject &obj)
 void AccountSession::dealLogoutInfo(const QJsonObject &obj)
 {
     qCInfo(lcService) << "LogoutInfo:" << obj;
+    // The steps of a sign-in still reading its files go no further.
+    ++m_signIn;
+    m_listFiles.flushListSaves();
     const QJsonValue code = obj.value(QLatin1String("code"));
     // Whatever the answer, the session ends here; the state changes before the signal so
     // that its receivers see the user signed out.

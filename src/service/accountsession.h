@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 #include "service/accountrequests.h"
 #include "service/googleloginpoll.h"
@@ -125,6 +128,15 @@ private:
     void completeSignIn(const SignInReply &reply, SignInKind kind);
     // Empties the per-user lists (after saving the phone list of its own user).
     void clearPerUserLists();
+    // The steps after a sign-in's own state, in order. A step that reads a file waits for
+    // the file to be read ahead (off the GUI thread when it is large); the steps end when
+    // another sign-in or a sign-out begins.
+    struct SignInStep
+    {
+        QString file; // read by `run`; empty for a step that reads nothing
+        std::function<void()> run;
+    };
+    void runSignInSteps(quint64 signIn, const QVector<SignInStep> &steps, int from);
     void zeroTraffic();
     void stopGoogleLoginTimer();
 
@@ -146,4 +158,6 @@ private:
     // in a row ends the sign-in.
     bool m_loginFallbackPending = false;
     bool checkIpReplied = false;
+    // Counts the sign-ins and sign-outs: the steps of an earlier sign-in stop at a newer one.
+    quint64 m_signIn = 0;
 };

@@ -19,6 +19,7 @@
 #include "service/ispziplists.h"
 #include "service/linelistreply.h"
 #include "service/linelistrequest.h"
+#include "service/linelistscan.h"
 #include "service/replyrouter.h"
 #include "service/sessiontexts.h"
 #include "service/transport.h"
@@ -53,6 +54,14 @@ void Catalogue::registerReplies(ReplyRouter &router)
     router.handle("dealAreaList",
                   [this](const QJsonObject &obj, const QString &) { dealAreaList(obj, false); });
     router.handle("dealProxyServerInfoV2", this, &Catalogue::dealProxyServerInfoV2);
+    // A reply of thousands of lines is read from its bytes; the rest goes the general way.
+    router.readBodies("dealProxyServerInfoV2", [this](const QByteArray &body, const QString &tag) {
+        LineListScan::Result scanned;
+        if (!LineListScan::read(body, lineListContext(), &scanned))
+            return false;
+        dealLineListReply(std::move(scanned.reply), tag, scanned.dataSize);
+        return true;
+    });
 }
 
 // ---- name tables ---------------------------------------------------------------------------
@@ -269,14 +278,8 @@ void Catalogue::releaseUnheldLines()
         qCDebug(lcService) << "lines released:" << released << "kept:" << m_catalogueLines.size();
 }
 
-void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag)
+LineListReply::Context Catalogue::lineListContext()
 {
-    qCDebug(lcService) << "dealProxyServerInfoV2!";
-    qCDebug(lcService) << "type:" << requestTag;
-    const bool isAll = requestTag == QLatin1String("all");
-    if (isRotationTag(requestTag) && isLateRotationEnd("answer"))
-        return;
-
     LineListReply::Context ctx;
     ctx.decipher = [this](const QByteArray &token) { return m_state.textCipher.decrypt(token); };
     ctx.uuid = m_state.uuid.toUtf8();
@@ -284,8 +287,25 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
     ctx.namesCn = &countryNameMapCn;
     ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
     ctx.pool = &m_lineTexts;
+    ctx.sessionIds = &m_sessionIds;
+    return ctx;
+}
+
+void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag)
+{
     // Not const: its rows hand their texts over to the lines.
-    LineListReply reply = LineListReply::parse(obj, ctx);
+    LineListReply reply = LineListReply::parse(obj, lineListContext());
+    dealLineListReply(std::move(reply), requestTag,
+                      obj.value(QLatin1String("data")).toArray().size());
+}
+
+void Catalogue::dealLineListReply(LineListReply &&reply, const QString &requestTag, int dataSize)
+{
+    qCDebug(lcService) << "dealProxyServerInfoV2!";
+    qCDebug(lcService) << "type:" << requestTag;
+    const bool isAll = requestTag == QLatin1String("all");
+    if (isRotationTag(requestTag) && isLateRotationEnd("answer"))
+        return;
 
     if (!reply.isSuccess()) {
         if (isAll)
@@ -302,7 +322,7 @@ void Catalogue::dealProxyServerInfoV2(const QJsonObject &obj, const QString &req
         proxyAllServerInfoListForBatch.clear();
         if (LineListReply::clearsLineList(requestTag, isAppend, m_state.isBatchSet))
             proxyServerInfoList.clear();
-        qCDebug(lcService) << "configSize:" << obj.value(QLatin1String("data")).toArray().size();
+        qCDebug(lcService) << "configSize:" << dataSize;
 
         const LineListReply::Target target = LineListReply::target(requestTag, m_state.isBatchSet);
         if (target == LineListReply::Target::AutoLine) {

@@ -103,6 +103,9 @@ public:
     void dropRotationAnswersInFlight();
     // The line-list reply for the request tagged requestTag.
     void dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag);
+    // The reply's rows, however they were read; dataSize: the elements of "data".
+    void dealLineListReply(LineListReply &&reply, const QString &requestTag, int dataSize);
+    LineListReply::Context lineListContext();
     // A line-list request (tagged requestTag) got no answer in time or failed.
     void dealLineListTimeout(const QString &requestTag);
     // A line-list request (tagged requestTag) failed too often in a row and is not sent
@@ -179,6 +182,7 @@ private:
     QElapsedTimer m_sinceRotationStop;
     // The repeated texts of the line-list replies, shared by their lines.
     LineListReply::TextPool m_lineTexts;
+    LineListReply::SessionIds m_sessionIds;
     // Owns the lines this catalogue made; each successful line-list reply ends one of its
     // generations, so a line is deleted one reply after it left every holder.
     LineKeeper m_catalogueLines;

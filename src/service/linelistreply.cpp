@@ -56,6 +56,22 @@ QString LineListReply::TextPool::shared(const QString &text)
     return text;
 }
 
+QString LineListReply::SessionIds::of(const QString &sn, const Context &ctx)
+{
+    const auto found = m_ids.constFind(sn);
+    if (found != m_ids.constEnd())
+        return found.value();
+    const QString id = sessionId(ctx.decipher(snBytes(sn)), ctx.uuid);
+    m_ids.insert(sn, id);
+    return id;
+}
+
+void LineListReply::SessionIds::trim()
+{
+    if (m_ids.size() > kMaxIds)
+        m_ids.clear();
+}
+
 void LineListReply::TextPool::trim()
 {
     if (m_texts.size() > kMaxTexts)
@@ -77,21 +93,49 @@ void LineListReply::CountryCache::add(const QString &code, const QString &en, co
         m_entries.append(Entry{code, {en, cn}});
 }
 
+LineListReply::RowTexts LineListReply::rowTexts(const QJsonObject &o)
+{
+    RowTexts t;
+    t.country = text(o, QLatin1String("country"));
+    t.city = text(o, QLatin1String("city"));
+    t.postal = text(o, QLatin1String("postal"));
+    t.isp = text(o, QLatin1String("isp"));
+    t.iso = text(o, QLatin1String("iso"));
+    t.server = text(o, QLatin1String("server"));
+    t.sn = text(o, QLatin1String("sn"));
+    t.ip = text(o, QLatin1String("ip"));
+    const auto region = o.constFind(QLatin1String("server_region"));
+    if (region != o.constEnd()) {
+        t.hasRegion = true;
+        t.region = region->toString();
+    }
+    t.state = text(o, QLatin1String("state"));
+    t.poolTag = text(o, QLatin1String("pool_tag"));
+    t.op = text(o, QLatin1String("operator"));
+    return t;
+}
+
 LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &rng,
                                 const Context &ctx, TextPool *pool, const LineRow *previous,
                                 CountryCache *countries)
 {
-    const auto shared = [pool, previous](QString value, QString LineRow::*field) {
+    return buildRow(rowTexts(o), index, rng, ctx, pool, previous, countries);
+}
+
+LineRow LineListReply::buildRow(RowTexts &&t, int index, std::mt19937 &rng, const Context &ctx,
+                                TextPool *pool, const LineRow *previous, CountryCache *countries,
+                                bool pooled)
+{
+    const auto shared = [pool, previous, pooled](QString &value, QString LineRow::*field) {
+        if (pooled)
+            return std::move(value);
         if (previous && previous->*field == value)
             return previous->*field;
-        return pool ? pool->shared(value) : value;
-    };
-    const auto repeated = [&o, &shared](QLatin1String key, QString LineRow::*field) {
-        return shared(text(o, key), field);
+        return pool ? pool->shared(value) : std::move(value);
     };
     LineRow row;
     row.id = index;
-    row.country = repeated(QLatin1String("country"), &LineRow::country);
+    row.country = shared(t.country, &LineRow::country);
     if (previous && previous->country == row.country) {
         row.countryEn = previous->countryEn;
         row.countryCn = previous->countryCn;
@@ -106,26 +150,26 @@ LineRow LineListReply::parseRow(const QJsonObject &o, int index, std::mt19937 &r
         if (countries)
             countries->add(row.country, row.countryEn, row.countryCn);
     }
-    row.city = repeated(QLatin1String("city"), &LineRow::city);
+    row.city = shared(t.city, &LineRow::city);
     // Postal codes hardly repeat within a reply: pooling them would cost a lookup each and
     // fill the pool with texts of one line.
-    row.zip = text(o, QLatin1String("postal"));
-    row.isp = repeated(QLatin1String("isp"), &LineRow::isp);
-    row.iso = repeated(QLatin1String("iso"), &LineRow::iso);
-    row.proxyIp = text(o, QLatin1String("server"));
-    row.sn = text(o, QLatin1String("sn"));
-    row.ip = text(o, QLatin1String("ip"));
-    const auto region = o.constFind(QLatin1String("server_region"));
-    if (region != o.constEnd()) {
+    row.zip = std::move(t.postal);
+    row.isp = shared(t.isp, &LineRow::isp);
+    row.iso = shared(t.iso, &LineRow::iso);
+    row.proxyIp = std::move(t.server);
+    row.sn = std::move(t.sn);
+    row.ip = std::move(t.ip);
+    if (t.hasRegion) {
         row.hasRegion = true;
-        row.region = shared(region->toString(), &LineRow::region);
+        row.region = shared(t.region, &LineRow::region);
     }
-    row.state = repeated(QLatin1String("state"), &LineRow::state);
-    row.poolType = repeated(QLatin1String("pool_tag"), &LineRow::poolType);
-    row.operatorType = repeated(QLatin1String("operator"), &LineRow::operatorType);
+    row.state = shared(t.state, &LineRow::state);
+    row.poolType = shared(t.poolTag, &LineRow::poolType);
+    row.operatorType = shared(t.op, &LineRow::operatorType);
     row.ping = ProxyServerInfo::displayPing(rng);
     if (ctx.decipher && !row.sn.isEmpty())
-        row.sessionId = sessionId(ctx.decipher(snBytes(row.sn)), ctx.uuid);
+        row.sessionId = ctx.sessionIds ? ctx.sessionIds->of(row.sn, ctx)
+                                       : sessionId(ctx.decipher(snBytes(row.sn)), ctx.uuid);
     row.hideIp = ProxyServerInfo::maskedIp(row.ip);
     return row;
 }
@@ -143,6 +187,8 @@ LineListReply LineListReply::parse(const QJsonObject &reply, const Context &ctx)
     TextPool ownPool;
     TextPool *pool = ctx.pool ? ctx.pool : &ownPool;
     pool->trim();
+    if (ctx.sessionIds)
+        ctx.sessionIds->trim();
     CountryCache countries;
     for (int i = 0; i < data.size(); ++i) {
         const QJsonValue v = data.at(i);

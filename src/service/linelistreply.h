@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QSet>
@@ -21,6 +22,7 @@ public:
     using Decipher = std::function<QByteArray(const QByteArray &token)>;
 
     class TextPool;
+    class SessionIds;
 
     struct Context
     {
@@ -31,6 +33,8 @@ public:
         quint32 seed = 0; // Unix seconds of the reply
         // Shares the repeated texts with earlier replies' lines; null: within the reply.
         TextPool *pool = nullptr;
+        // The session ids of the sns of earlier replies (same decipher and uuid); null: none.
+        SessionIds *sessionIds = nullptr;
     };
 
     int code = -1;
@@ -65,6 +69,21 @@ public:
         QSet<QString> m_texts;
     };
 
+    // The session id of each sn seen in the replies of a run: a refresh of the catalogue
+    // brings mostly the lines it brought before, and each id costs a decipher and a hash.
+    class SessionIds
+    {
+    public:
+        // Past this many the cache starts over (at the start of a reply).
+        static constexpr int kMaxIds = 50000;
+
+        QString of(const QString &sn, const Context &ctx);
+        void trim();
+
+    private:
+        QHash<QString, QString> m_ids;
+    };
+
     // The English and Chinese names of the few countries one reply has, looked up in the
     // name tables once per country instead of once per line.
     class CountryCache
@@ -83,6 +102,31 @@ public:
         };
         QVector<Entry> m_entries;
     };
+
+    // The texts of one element of "data" that a row is made of ("" for a key that is
+    // missing or not a string).
+    struct RowTexts
+    {
+        QString country;
+        QString city;
+        QString postal;
+        QString isp;
+        QString iso;
+        QString server;
+        QString sn;
+        QString ip;
+        QString region;
+        bool hasRegion = false; // "server_region" present, whatever its value
+        QString state;
+        QString poolTag;
+        QString op;
+    };
+    static RowTexts rowTexts(const QJsonObject &row);
+    // The row of those texts, as parseRow makes it. `pooled`: the repeated texts are
+    // `pool`'s copies already.
+    static LineRow buildRow(RowTexts &&texts, int index, std::mt19937 &rng, const Context &ctx,
+                            TextPool *pool = nullptr, const LineRow *previous = nullptr,
+                            CountryCache *countries = nullptr, bool pooled = false);
 
     // The texts that repeat across rows (place, provider, pool, operator) come from `pool`
     // when one is given. A text equal to the one of `previous` (the row before, if any) is

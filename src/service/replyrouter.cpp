@@ -49,6 +49,11 @@ void ReplyRouter::handle(const char *handlerName, Handler handler)
     m_handlers.insert(QLatin1String(handlerName), std::move(handler));
 }
 
+void ReplyRouter::readBodies(const char *handlerName, BodyReader reader)
+{
+    m_bodyReaders.insert(QLatin1String(handlerName), std::move(reader));
+}
+
 bool ReplyRouter::hasHandler(const QString &handlerName) const
 {
     return m_handlers.contains(handlerName);
@@ -85,6 +90,16 @@ const ReplyRoute *ReplyRouter::routeReply(const QString &replyKey, const QByteAr
     const TimeoutRoute *timeoutRoute = findTimeoutRoute(replyKey);
     const QString run = runKey(replyKey, timeoutRoute);
     noteRequestEnded(run);
+    if (!m_bodyReaders.isEmpty()) {
+        const ReplyRoute *route = findReplyRoute(replyKey);
+        const auto reader = route ? m_bodyReaders.constFind(QLatin1String(route->handlerName))
+                                  : m_bodyReaders.cend();
+        if (reader != m_bodyReaders.cend() && (*reader)(body, replyKeyTag(replyKey))) {
+            // An answer, as the general path would have taken it.
+            m_failureRuns.remove(run);
+            return route;
+        }
+    }
     const ReplyBody parsed = ReplyBody::parse(
         replyKey, body, [this](const QByteArray &token) { return m_cipher.decrypt(token); });
     // Only an answer ends a run of failures; a body nobody can read is no answer.

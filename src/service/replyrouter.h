@@ -62,6 +62,11 @@ public:
                [owner, fn](const QJsonObject &obj, const QString &tag) { (owner->*fn)(obj, tag); });
     }
     bool hasHandler(const QString &handlerName) const;
+    // A reader of a row's bodies that comes before its handler: it takes the body as it
+    // arrived and returns true when it has handled it as an answer, false to leave it to
+    // the general path (parsed, then handed to the handler). One per name.
+    using BodyReader = std::function<bool(const QByteArray &body, const QString &requestTag)>;
+    void readBodies(const char *handlerName, BodyReader reader);
 
     // Hands a finished reply's body to its row's handler; returns the row that took it
     // (null when none did: not JSON, ignored, or no row matches).
@@ -105,6 +110,7 @@ private:
     const TextCipher &m_cipher;
     TimeoutTargets &m_targets;
     QHash<QString, Handler> m_handlers;
+    QHash<QString, BodyReader> m_bodyReaders;
     // Failures (time-outs and network errors) since the last answer, per run of a
     // request that is sent again when it fails.
     QHash<QString, int> m_failureRuns;

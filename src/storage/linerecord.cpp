@@ -18,17 +18,12 @@ public:
     // Appends the compact JSON text of the line's record, byte for byte what QJsonDocument
     // writes for toJson(): keys in sorted order, texts escaped as it escapes them.
     static void write(const ProxyServerInfo &line, Kind kind, QByteArray &out);
+    static void copy(const ProxyServerInfo &line, LineRecord::Values &values);
+    // The same for a line or a snapshot's values (the same member names).
+    template <typename L> static void writeRecord(const L &line, Kind kind, QByteArray &out);
 };
 
 namespace {
-
-enum KindMask : unsigned
-{
-    AllKinds = 0xf,
-    TodayOnly = 1u << int(Kind::Today),
-    StaticOnly = 1u << int(Kind::Static),
-    TodayAndPhone = 1u << int(Kind::Today) | 1u << int(Kind::Phone),
-};
 
 void appendNumber(QByteArray &out, int value)
 {
@@ -73,79 +68,129 @@ void appendText(QByteArray &out, const QString &text)
     out.append(one.constData() + 1, one.size() - 2);
 }
 
-using Field = void (*)(const ProxyServerInfo &, QByteArray &);
-
-struct RecordKey
-{
-    const char *quotedKey; // "\"key\":"
-    unsigned kinds;
-    Field field;
-};
-
 } // namespace
 
-void LineRecordFields::write(const ProxyServerInfo &l, Kind kind, QByteArray &out)
+// The keys in the sorted order in which a QJsonObject holds them.
+template <typename L> void LineRecordFields::writeRecord(const L &l, Kind kind, QByteArray &out)
 {
-    // In the sorted order of the keys, as a QJsonObject holds them.
-    static const RecordKey keys[] = {
-        {"\"authType\":", TodayOnly,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_authType); }},
-        {"\"bindPort\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_bindPort); }},
-        {"\"bindTime\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_bindTime); }},
-        {"\"bindType\":", TodayAndPhone,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_bindType); }},
-        {"\"city\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_city); }},
-        {"\"country\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_country); }},
-        {"\"expire_time\":", StaticOnly,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_expireTime); }},
-        {"\"id\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_id); }},
-        {"\"invalidTime\":", TodayAndPhone,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendNumber(o, x.m_invalidTime); }},
-        {"\"ip\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_ip); }},
-        {"\"isCheck\":", TodayOnly,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendBool(o, x.m_isCheck); }},
-        {"\"isFavorite\":", TodayOnly,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendBool(o, x.m_isFavorite); }},
-        {"\"isFromOtherDevice\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendBool(o, x.m_isFromOtherDevice); }},
-        {"\"iso\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_iso); }},
-        {"\"isp\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_isp); }},
-        {"\"onLine\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendBool(o, x.m_onLine); }},
-        {"\"postal\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_zip); }},
-        {"\"server\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_proxyIp); }},
-        {"\"server_region\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_region); }},
-        {"\"sessionId\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_sessionId); }},
-        {"\"sn\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_sn); }},
-        {"\"state\":", AllKinds,
-         [](const ProxyServerInfo &x, QByteArray &o) { appendText(o, x.m_state); }},
-    };
-    const unsigned mask = 1u << int(kind);
+    const bool today = kind == Kind::Today;
+    const bool todayOrPhone = today || kind == Kind::Phone;
     out += '{';
-    bool first = true;
-    for (const RecordKey &k : keys) {
-        if (!(k.kinds & mask))
-            continue;
-        if (!first)
-            out += ',';
-        first = false;
-        out.append(k.quotedKey);
-        k.field(l, out);
+    if (today) {
+        out.append("\"authType\":");
+        appendNumber(out, l.m_authType);
+        out += ',';
     }
+    out.append("\"bindPort\":");
+    appendNumber(out, l.m_bindPort);
+    out.append(",\"bindTime\":");
+    appendNumber(out, l.m_bindTime);
+    if (todayOrPhone) {
+        out.append(",\"bindType\":");
+        appendNumber(out, l.m_bindType);
+    }
+    out.append(",\"city\":");
+    appendText(out, l.m_city);
+    out.append(",\"country\":");
+    appendText(out, l.m_country);
+    if (kind == Kind::Static) {
+        out.append(",\"expire_time\":");
+        appendNumber(out, l.m_expireTime);
+    }
+    out.append(",\"id\":");
+    appendNumber(out, l.m_id);
+    if (todayOrPhone) {
+        out.append(",\"invalidTime\":");
+        appendNumber(out, l.m_invalidTime);
+    }
+    out.append(",\"ip\":");
+    appendText(out, l.m_ip);
+    if (today) {
+        out.append(",\"isCheck\":");
+        appendBool(out, l.m_isCheck);
+        out.append(",\"isFavorite\":");
+        appendBool(out, l.m_isFavorite);
+    }
+    out.append(",\"isFromOtherDevice\":");
+    appendBool(out, l.m_isFromOtherDevice);
+    out.append(",\"iso\":");
+    appendText(out, l.m_iso);
+    out.append(",\"isp\":");
+    appendText(out, l.m_isp);
+    out.append(",\"onLine\":");
+    appendBool(out, l.m_onLine);
+    out.append(",\"postal\":");
+    appendText(out, l.m_zip);
+    out.append(",\"server\":");
+    appendText(out, l.m_proxyIp);
+    out.append(",\"server_region\":");
+    appendText(out, l.m_region);
+    out.append(",\"sessionId\":");
+    appendText(out, l.m_sessionId);
+    out.append(",\"sn\":");
+    appendText(out, l.m_sn);
+    out.append(",\"state\":");
+    appendText(out, l.m_state);
     out += '}';
+}
+
+// The values of one line that its record stores, copied on the GUI thread so that the
+// record can be written on another (the texts are shared, not copied).
+struct LineRecord::Values
+{
+    int m_id = 0;
+    int m_bindPort = 0;
+    int m_bindTime = 0;
+    int m_bindType = 0;
+    int m_invalidTime = 0;
+    int m_authType = 0;
+    int m_expireTime = 0;
+    bool m_onLine = false;
+    bool m_isFromOtherDevice = false;
+    bool m_isFavorite = false;
+    bool m_isCheck = false;
+    QString m_proxyIp;
+    QString m_country;
+    QString m_city;
+    QString m_zip;
+    QString m_isp;
+    QString m_iso;
+    QString m_sn;
+    QString m_ip;
+    QString m_state;
+    QString m_sessionId;
+    QString m_region;
+};
+
+void LineRecordFields::write(const ProxyServerInfo &line, Kind kind, QByteArray &out)
+{
+    writeRecord(line, kind, out);
+}
+
+void LineRecordFields::copy(const ProxyServerInfo &l, LineRecord::Values &v)
+{
+    v.m_id = l.m_id;
+    v.m_bindPort = l.m_bindPort;
+    v.m_bindTime = l.m_bindTime;
+    v.m_bindType = l.m_bindType;
+    v.m_invalidTime = l.m_invalidTime;
+    v.m_authType = l.m_authType;
+    v.m_expireTime = l.m_expireTime;
+    v.m_onLine = l.m_onLine;
+    v.m_isFromOtherDevice = l.m_isFromOtherDevice;
+    v.m_isFavorite = l.m_isFavorite;
+    v.m_isCheck = l.m_isCheck;
+    v.m_proxyIp = l.m_proxyIp;
+    v.m_country = l.m_country;
+    v.m_city = l.m_city;
+    v.m_zip = l.m_zip;
+    v.m_isp = l.m_isp;
+    v.m_iso = l.m_iso;
+    v.m_sn = l.m_sn;
+    v.m_ip = l.m_ip;
+    v.m_state = l.m_state;
+    v.m_sessionId = l.m_sessionId;
+    v.m_region = l.m_region;
 }
 
 void LineRecordFields::read(ProxyServerInfo &line, const QJsonObject &r, Kind kind, int position,
@@ -279,6 +324,44 @@ QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher
             first = false;
             LineRecordFields::write(*line, kind, text);
         }
+    }
+    text += ']';
+    return cipher.encrypt(text);
+}
+
+Snapshot::Snapshot() = default;
+Snapshot::~Snapshot() = default;
+Snapshot::Snapshot(const Snapshot &) = default;
+Snapshot &Snapshot::operator=(const Snapshot &) = default;
+
+Snapshot snapshot(const QList<QObject *> &lines)
+{
+    Snapshot s;
+    s.m_values.reserve(lines.size());
+    // Tens of thousands of lines lie all over the heap: the next ones are asked for ahead.
+    constexpr int kAhead = 8;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i + kAhead < lines.size())
+            __builtin_prefetch(lines.at(i + kAhead));
+        if (auto *line = qobject_cast<ProxyServerInfo *>(lines.at(i))) {
+            s.m_values.append(Values());
+            LineRecordFields::copy(*line, s.m_values.last());
+        }
+    }
+    return s;
+}
+
+QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher)
+{
+    QByteArray text;
+    text.reserve(lines.m_values.size() * 448 + 2);
+    text += '[';
+    bool first = true;
+    for (const Values &values : lines.m_values) {
+        if (!first)
+            text += ',';
+        first = false;
+        LineRecordFields::writeRecord(values, kind, text);
     }
     text += ']';
     return cipher.encrypt(text);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QVector>
 
 #include <random>
 
@@ -44,6 +45,27 @@ void fromJson(ProxyServerInfo &line, const QJsonObject &record, Kind kind, int p
 // The list-to-bytes step of a list file: the compact JSON array of the lines' records,
 // enciphered with `cipher` (objects that are not lines are left out).
 QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher);
+
+struct Values;
+// The stored values of a list's lines at one moment, taken on the GUI thread (the texts are
+// shared, so this costs a few words per line); encodeSnapshot writes the same bytes as
+// encodeList would have written at that moment, on any thread.
+class Snapshot
+{
+public:
+    Snapshot();
+    ~Snapshot();
+    Snapshot(const Snapshot &);
+    Snapshot &operator=(const Snapshot &);
+    int size() const { return m_values.size(); }
+
+private:
+    friend Snapshot snapshot(const QList<QObject *> &lines);
+    friend QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher);
+    QVector<Values> m_values;
+};
+Snapshot snapshot(const QList<QObject *> &lines);
+QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher);
 
 // The bytes-to-list step: deciphers (unless `plain`), parses and builds one fresh line per
 // element, each with its displayed latency drawn from `generator`. Returns the parsed

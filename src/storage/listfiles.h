@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 // The line-list files and the other per-user files and caches. The readers fill the
 // lists of their owners; the savers return true when the file was written.
 class ListFiles
@@ -15,6 +17,11 @@ public:
     virtual void readASNInfoByThread() = 0; // the ISP cache, on a worker task
 
     // Sign-in, in the order it calls them; fileName is the user name + the file's suffix.
+    // Before each read the sign-in prepares it: a large file is read, deciphered and parsed
+    // off the GUI thread, and `then` runs on the GUI thread once the read can take what was
+    // read there (a middling one: in an event-loop pass of its own); for a small or
+    // missing file `then` runs at once.
+    virtual void prepareRead(const QString &fileName, std::function<void()> then) = 0;
     // The readers of the lists return true when the file could be opened, whatever its
     // content.
     virtual void savePhoneInfoListOfReadUser() = 0;
@@ -33,6 +40,15 @@ public:
     virtual bool saveStaticList() = 0;
     virtual bool saveAutoProxyList() = 0;
     virtual bool saveProxyIpCoolingList() = 0;
+    // The saves of the lists that binds change, coalesced: a burst of changes writes each
+    // list once, after a short pause or within a short bound from the first change, off the
+    // GUI thread. The today save returns false while the last write of that file failed.
+    virtual bool saveTodayListSoon() = 0;
+    virtual void saveStaticListSoon() = 0;
+    virtual void saveProxyIpCoolingListSoon() = 0;
+    // Writes what those saves still hold and waits until every list file is written: before
+    // an engine stop empties the lists, at sign-out, before a sign-in reads, at shut-down.
+    virtual void flushListSaves() = 0;
     // The read notice ids ("_notice.json"), after each change of them.
     virtual bool saveReadNoticeToFile() = 0;
     // The ISP cache ("kiv_isp.json"), with the whole reply of a network ISP list.

@@ -1,7 +1,9 @@
 #include "storage/listfilestore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -54,12 +56,158 @@ QByteArray compact(const QJsonDocument &doc)
     return doc.toJson(QJsonDocument::Compact);
 }
 
+using ReadOutcome = ListFileStore::ReadOutcome;
+
+// What a list file may hold, by its suffix.
+qint64 limitFor(const QString &path)
+{
+    if (path.endsWith(kTodaySuffix) || path.endsWith(kStaticSuffix) ||
+        path.endsWith(kHistorySuffix))
+        return ListFileStore::kLineListLimit;
+    if (path.endsWith(kCoolingSuffix))
+        return ListFileStore::kCoolingListLimit;
+    if (path.endsWith(kPhoneSuffix) || path.endsWith(QLatin1String("_progameList.json")))
+        return ListFileStore::kSmallListLimit;
+    if (path.endsWith(kNoticeSuffix))
+        return SaveFile::kFileReadLimit;
+    return SaveFile::kListReadLimit;
+}
+
+// The file as it is now: a read done ahead is taken only for the same file.
+QByteArray fileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QByteArray();
+    return QByteArray::number(info.size()) + ':' +
+           QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch()) + ':' +
+           QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
+           QFile::encodeName(info.canonicalFilePath());
+}
+
+// The steps of a read that touch nothing of the store, so that they run on any thread.
+ReadOutcome readBytesFrom(const QString &path, QByteArray *bytes)
+{
+    bytes->clear();
+    if (path.isEmpty())
+        return ReadOutcome::Skipped;
+    const SaveFile::ReadStatus status = SaveFile::readFile(path, limitFor(path), bytes);
+    if (status == SaveFile::ReadStatus::TooLarge) {
+        qCWarning(lcStorage) << "file too large, not read:" << path;
+        SaveFile::setAside(path);
+        return ReadOutcome::NotOpened;
+    }
+    return status == SaveFile::ReadStatus::Read ? ReadOutcome::Opened : ReadOutcome::NotOpened;
+}
+
+void setAsideUnparsed(const QString &path, const QByteArray &bytes, const QJsonDocument &json)
+{
+    if (json.isNull() && !bytes.isEmpty()) {
+        qCWarning(lcStorage) << "file does not parse:" << path;
+        SaveFile::setAside(path);
+    }
+}
+
+ReadOutcome readJsonFrom(const QString &path, const TextCipher *cipher, QJsonDocument *json)
+{
+    *json = QJsonDocument();
+    QByteArray bytes;
+    const ReadOutcome outcome = readBytesFrom(path, &bytes);
+    if (outcome != ReadOutcome::Opened || bytes.isEmpty())
+        return outcome;
+    *json = QJsonDocument::fromJson(cipher ? cipher->decrypt(bytes.trimmed()) : bytes);
+    setAsideUnparsed(path, bytes, *json);
+    return ReadOutcome::Opened;
+}
+
+ReadOutcome readLinesFrom(const QString &path, LineRecord::Kind kind, qint64 now,
+                          const TextCipher &cipher, const LineRecord::CountryNames &names,
+                          QList<ProxyServerInfo *> *lines, bool *isArray)
+{
+    *isArray = false;
+    QByteArray bytes;
+    const ReadOutcome outcome = readBytesFrom(path, &bytes);
+    if (outcome != ReadOutcome::Opened || bytes.isEmpty())
+        return outcome;
+    // A today text that holds "lineInfo" is plain JSON.
+    const bool plain = kind == LineRecord::Kind::Today && bytes.contains("lineInfo");
+    // One generator per read, seeded with the time of the read.
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
+    const QJsonDocument json =
+        LineRecord::decodeList(bytes, plain, cipher, kind, names, generator, lines);
+    setAsideUnparsed(path, bytes, json);
+    *isArray = json.isArray();
+    return ReadOutcome::Opened;
+}
+
+QList<ProxyIpCoolingItem> coolingItems(const QJsonArray &array)
+{
+    QList<ProxyIpCoolingItem> items;
+    items.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        const QJsonObject r = element.toObject();
+        ProxyIpCoolingItem item;
+        item.ip = LineRecord::textValue(r, key("ip"));
+        const QJsonValue bindTime = r.value(key("bindTime"));
+        item.bindTime = ProxyServerInfo::secondsFromJson(bindTime.toDouble());
+        items.append(item);
+    }
+    return items;
+}
+
+// Latest bind first: the today reader's sort, and the history reader's stable one.
+void sortByBindTime(QList<QObject *> &lines, LineRecord::Kind kind)
+{
+    if (kind == LineRecord::Kind::Today) {
+        LineSort::todaySortByBindTime(lines);
+        return;
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](QObject *a, QObject *b) {
+        auto *la = qobject_cast<ProxyServerInfo *>(a);
+        auto *lb = qobject_cast<ProxyServerInfo *>(b);
+        return la && lb && la->getBindTime() > lb->getBindTime();
+    });
+}
+
+// The kinds of files a sign-in reads ahead.
+enum class AheadKind
+{
+    None,
+    Lines,
+    Cooling,
+    Token,
+};
+
+AheadKind aheadKindOf(const QString &fileName, LineRecord::Kind *kind)
+{
+    if (fileName.endsWith(kTodaySuffix)) {
+        *kind = LineRecord::Kind::Today;
+        return AheadKind::Lines;
+    }
+    if (fileName.endsWith(kStaticSuffix)) {
+        *kind = LineRecord::Kind::Static;
+        return AheadKind::Lines;
+    }
+    if (fileName.endsWith(kHistorySuffix)) {
+        *kind = LineRecord::Kind::History;
+        return AheadKind::Lines;
+    }
+    if (fileName.endsWith(kCoolingSuffix))
+        return AheadKind::Cooling;
+    if (fileName.endsWith(kPhoneSuffix) || fileName.endsWith(QLatin1String("_progameList.json")))
+        return AheadKind::Token;
+    return AheadKind::None;
+}
+
 } // namespace
 
 ListFileStore::ListFileStore(AppState &state, UserInfo &user, ListFileHost &host, Clock &clock,
                              QObject *parent)
     : QObject(parent), m_state(state), m_user(user), m_host(host), m_clock(clock)
 {
+    m_readPool.setMaxThreadCount(1);
+    m_saveTimer.setSingleShot(true);
+    connect(&m_saveTimer, &QTimer::timeout, this, &ListFileStore::writePendingSaves);
 }
 
 ListFileStore::~ListFileStore()
@@ -67,6 +215,8 @@ ListFileStore::~ListFileStore()
     // Shut-down has waited for the pool; a task still running only reads its own copies.
     if (m_asnWatcher)
         m_asnWatcher->waitForFinished();
+    m_readPool.waitForDone();
+    dropPrepared();
 }
 
 // ---- common ------------------------------------------------------------------------------
@@ -80,66 +230,155 @@ QString ListFileStore::userPath(const QString &suffix) const
     return path;
 }
 
-ListFileStore::ReadOutcome ListFileStore::readBytes(const QString &path, QByteArray *bytes,
-                                                    qint64 maxBytes)
+LineRecord::CountryNames ListFileStore::countryNames(LineRecord::Kind kind) const
 {
-    bytes->clear();
-    if (path.isEmpty())
-        return ReadOutcome::Skipped;
-    const SaveFile::ReadStatus status = SaveFile::readFile(path, maxBytes, bytes);
-    if (status == SaveFile::ReadStatus::TooLarge) {
-        qCWarning(lcStorage) << "file too large, not read:" << path;
-        SaveFile::setAside(path);
-        return ReadOutcome::NotOpened;
-    }
-    return status == SaveFile::ReadStatus::Read ? ReadOutcome::Opened : ReadOutcome::NotOpened;
-}
-
-void ListFileStore::setAsideUnparsed(const QString &path, const QByteArray &bytes,
-                                     const QJsonDocument &json)
-{
-    if (json.isNull() && !bytes.isEmpty()) {
-        qCWarning(lcStorage) << "file does not parse:" << path;
-        SaveFile::setAside(path);
-    }
-}
-
-ListFileStore::ReadOutcome ListFileStore::readJson(const QString &path, bool cipher,
-                                                   QJsonDocument *json)
-{
-    *json = QJsonDocument();
-    QByteArray bytes;
-    const ReadOutcome outcome = readBytes(path, &bytes);
-    if (outcome != ReadOutcome::Opened || bytes.isEmpty())
-        return outcome;
-    *json = QJsonDocument::fromJson(cipher ? m_state.textCipher.decrypt(bytes.trimmed()) : bytes);
-    setAsideUnparsed(path, bytes, *json);
-    return ReadOutcome::Opened;
-}
-
-ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRecord::Kind kind,
-                                                    qint64 now, QList<ProxyServerInfo *> *lines,
-                                                    bool *isArray)
-{
-    *isArray = false;
-    QByteArray bytes;
-    const ReadOutcome outcome = readBytes(path, &bytes);
-    if (outcome != ReadOutcome::Opened || bytes.isEmpty())
-        return outcome;
-    // A today text that holds "lineInfo" is plain JSON.
-    const bool plain = kind == LineRecord::Kind::Today && bytes.contains("lineInfo");
     LineRecord::CountryNames names;
     if (kind != LineRecord::Kind::Static) {
         names.en = &m_host.countryNameMapEn();
         names.cn = &m_host.countryNameMapCn();
     }
-    // One generator per read, seeded with the time of the read.
-    std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
-    const QJsonDocument json =
-        LineRecord::decodeList(bytes, plain, m_state.textCipher, kind, names, generator, lines);
-    setAsideUnparsed(path, bytes, json);
-    *isArray = json.isArray();
-    return ReadOutcome::Opened;
+    return names;
+}
+
+ListFileStore::ReadOutcome ListFileStore::readJson(const QString &path, bool cipher,
+                                                   QJsonDocument *json)
+{
+    Prepared prepared;
+    if (takePrepared(path, &prepared)) {
+        *json = prepared.json;
+        return prepared.outcome;
+    }
+    return readJsonFrom(path, cipher ? &m_state.textCipher : nullptr, json);
+}
+
+ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRecord::Kind kind,
+                                                    qint64 now, QList<ProxyServerInfo *> *lines,
+                                                    bool *isArray, bool *sorted)
+{
+    if (sorted)
+        *sorted = false;
+    Prepared prepared;
+    if (takePrepared(path, &prepared)) {
+        *lines = prepared.lines;
+        *isArray = prepared.isArray;
+        if (sorted)
+            *sorted = prepared.sorted;
+        return prepared.outcome;
+    }
+    return readLinesFrom(path, kind, now, m_state.textCipher, countryNames(kind), lines, isArray);
+}
+
+// ---- reads ahead -------------------------------------------------------------------------
+
+void ListFileStore::prepareRead(const QString &fileName, std::function<void()> then)
+{
+    LineRecord::Kind kind = LineRecord::Kind::Today;
+    const AheadKind ahead = aheadKindOf(fileName, &kind);
+    const QString path =
+        isPlainFileName(fileName) ? m_state.configDir + QLatin1Char('/') + fileName : QString();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() <= kReadAheadSize) {
+        if (then)
+            then();
+        return;
+    }
+    // A line or cooling list this small takes less on the GUI thread than the hand-over
+    // to another costs; the programs and phones are parsed on the reader thread, as each
+    // of their elements costs the GUI thread work of its own.
+    const bool onThread =
+        ahead == AheadKind::Token || ((ahead == AheadKind::Lines || ahead == AheadKind::Cooling) &&
+                                      info.size() > kReadOnThreadSize);
+    if (!onThread) {
+        // Read on the GUI thread, after the timers and window events that are due: a
+        // queued call would run before them.
+        QTimer::singleShot(1, this, [then = std::move(then)] {
+            if (then)
+                then();
+        });
+        return;
+    }
+    // Copies of what the read needs: it runs on a thread of its own.
+    const TextCipher cipher = m_state.textCipher;
+    LineRecord::CountryNames names;
+    QMap<QString, QString> en;
+    QMap<QString, QString> cn;
+    if (kind != LineRecord::Kind::Static) {
+        en = m_host.countryNameMapEn();
+        cn = m_host.countryNameMapCn();
+    }
+    const qint64 now = m_clock.nowSeconds();
+    QThread *gui = thread();
+    const QFuture<Prepared> future = QtConcurrent::run(&m_readPool, [=]() mutable {
+        Prepared p;
+        p.stamp = fileStamp(path);
+        switch (ahead) {
+        case AheadKind::Lines:
+            if (kind != LineRecord::Kind::Static) {
+                names.en = &en;
+                names.cn = &cn;
+            }
+            p.outcome = readLinesFrom(path, kind, now, cipher, names, &p.lines, &p.isArray);
+            if (kind != LineRecord::Kind::Static) {
+                // The readers' own order, so that they need not sort what comes alone.
+                QList<QObject *> objects(p.lines.begin(), p.lines.end());
+                sortByBindTime(objects, kind);
+                for (int i = 0; i < objects.size(); ++i)
+                    p.lines[i] = static_cast<ProxyServerInfo *>(objects.at(i));
+                p.sorted = true;
+            }
+            for (ProxyServerInfo *line : qAsConst(p.lines))
+                line->moveToThread(gui);
+            break;
+        case AheadKind::Cooling:
+            p.outcome = readJsonFrom(path, &cipher, &p.json);
+            if (p.json.isArray())
+                p.cooling = coolingItems(p.json.array());
+            p.json = QJsonDocument(); // the items are what the reader takes
+            break;
+        case AheadKind::Token:
+            p.outcome = readJsonFrom(path, &cipher, &p.json);
+            break;
+        case AheadKind::None:
+            break;
+        }
+        return p;
+    });
+    WorkerTracker::instance().track(QStringLiteral("list file read-ahead"), future);
+    auto *watcher = new QFutureWatcher<Prepared>(this);
+    connect(watcher, &QFutureWatcher<Prepared>::finished, this,
+            [this, watcher, path, then = std::move(then)] {
+                watcher->deleteLater();
+                Prepared earlier;
+                if (takePrepared(path, &earlier))
+                    qDeleteAll(earlier.lines);
+                m_prepared.insert(path, watcher->result());
+                if (then)
+                    then();
+            });
+    watcher->setFuture(future);
+}
+
+bool ListFileStore::takePrepared(const QString &path, Prepared *prepared)
+{
+    const auto found = m_prepared.find(path);
+    if (found == m_prepared.end())
+        return false;
+    Prepared p = found.value();
+    m_prepared.erase(found);
+    if (p.stamp != fileStamp(path)) {
+        // Written again since it was read: read as it is now.
+        qDeleteAll(p.lines);
+        return false;
+    }
+    *prepared = p;
+    return true;
+}
+
+void ListFileStore::dropPrepared()
+{
+    for (const Prepared &p : qAsConst(m_prepared))
+        qDeleteAll(p.lines);
+    m_prepared.clear();
 }
 
 bool ListFileStore::writeFile(const QString &path, const QByteArray &bytes,
@@ -260,9 +499,12 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
     const qint64 now = m_clock.nowSeconds();
     QList<ProxyServerInfo *> read;
     bool isArray = false;
+    bool sorted = false;
     if (readLines(m_state.configDir + QLatin1Char('/') + fileName, LineRecord::Kind::Today, now,
-                  &read, &isArray) != ReadOutcome::Opened)
+                  &read, &isArray, &sorted) != ReadOutcome::Opened)
         return false;
+    // Lines read ahead come sorted; the kept ones stay in that order.
+    sorted = sorted && today.isEmpty();
     if (!isArray)
         return true;
     if (!read.isEmpty()) {
@@ -288,7 +530,8 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
     if (!read.isEmpty())
         linkTodayLines(today, now);
     qCInfo(lcStorage) << "proxyTodayServerInfoList size=" << today.size();
-    LineSort::todaySortByBindTime(today);
+    if (!sorted)
+        LineSort::todaySortByBindTime(today);
     m_host.setTodayList(today);
     m_host.recountBindPorts();
     return true;
@@ -301,12 +544,168 @@ bool ListFileStore::saveTodayList()
         return true;
     }
     const QString path = userPath(kTodaySuffix);
-    const QList<QObject *> today = m_host.todayList();
-    const bool ok = writeFile(path, linesToToken(today, LineRecord::Kind::Today),
-                              QStringLiteral("file save error:"));
-    if (ok)
-        deleteOldTodayListWhenSaved(today);
-    return ok;
+    if (path.isEmpty())
+        return false;
+    // What waits for the burst is written now.
+    if (m_pending[TodaySave].path == path)
+        m_pending[TodaySave].waiting = false;
+    return writeList(TodaySave, path, true);
+}
+
+bool ListFileStore::saveTodayListSoon()
+{
+    if (m_host.isTodayListHeldByStop()) {
+        qCInfo(lcStorage) << "saveTodayList: held by the engine stop; not written";
+        return true;
+    }
+    requestSave(TodaySave, kTodaySuffix);
+    return !m_todayWriteFailed;
+}
+
+void ListFileStore::saveStaticListSoon()
+{
+    if (m_host.isStaticListHeldByStop()) {
+        qCInfo(lcStorage) << "saveStaticList: held by the engine stop; not written";
+        return;
+    }
+    requestSave(StaticSave, kStaticSuffix);
+}
+
+void ListFileStore::saveProxyIpCoolingListSoon()
+{
+    requestSave(CoolingSave, kCoolingSuffix);
+}
+
+void ListFileStore::requestSave(SavedList list, const QString &suffix)
+{
+    const QString path = userPath(suffix);
+    if (path.isEmpty())
+        return;
+    PendingSave &pending = m_pending[list];
+    // A save still waiting for another user's file goes there first.
+    if (pending.waiting && pending.path != path)
+        writePendingSaves();
+    const bool first = std::none_of(std::begin(m_pending), std::end(m_pending),
+                                    [](const PendingSave &p) { return p.waiting; });
+    if (first)
+        m_burst.start();
+    pending.waiting = true;
+    pending.path = path;
+    const qint64 left = m_boundMs - m_burst.elapsed();
+    if (left <= 0) {
+        m_saveTimer.stop();
+        writePendingSaves();
+        return;
+    }
+    m_saveTimer.start(int(qMin<qint64>(m_quietMs, left)));
+}
+
+bool ListFileStore::isHeldByStop(SavedList list) const
+{
+    switch (list) {
+    case TodaySave:
+        return m_host.isTodayListHeldByStop();
+    case StaticSave:
+        return m_host.isStaticListHeldByStop();
+    default:
+        return false;
+    }
+}
+
+void ListFileStore::writePendingSaves()
+{
+    m_saveTimer.stop();
+    for (int list = 0; list < kSavedLists; ++list) {
+        PendingSave &pending = m_pending[list];
+        if (!pending.waiting)
+            continue;
+        pending.waiting = false;
+        if (isHeldByStop(SavedList(list))) {
+            qCInfo(lcStorage) << "coalesced save held by the engine stop; not written:"
+                              << pending.path;
+            continue;
+        }
+        writeList(SavedList(list), pending.path, false);
+    }
+}
+
+void ListFileStore::flushListSaves()
+{
+    writePendingSaves();
+    m_writer.waitForDone();
+}
+
+bool ListFileStore::hasPendingSaves() const
+{
+    return m_writer.isBusy() || std::any_of(std::begin(m_pending), std::end(m_pending),
+                                            [](const PendingSave &p) { return p.waiting; });
+}
+
+void ListFileStore::setSaveDelays(int quietMs, int boundMs)
+{
+    m_quietMs = qMax(0, quietMs);
+    m_boundMs = qMax(m_quietMs, boundMs);
+}
+
+bool ListFileStore::writeList(SavedList list, const QString &path, bool wait)
+{
+    // The values are taken here, on the GUI thread; the record text, the cipher and the
+    // file are made on the writer's.
+    ListFileWriter::Encode encode;
+    QList<QObject *> lines;
+    const TextCipher cipher = m_state.textCipher;
+    switch (list) {
+    case TodaySave: {
+        lines = m_host.todayList();
+        const LineRecord::Snapshot values = LineRecord::snapshot(lines);
+        encode = [values, cipher] {
+            return LineRecord::encodeSnapshot(values, LineRecord::Kind::Today, cipher);
+        };
+        break;
+    }
+    case StaticSave: {
+        const LineRecord::Snapshot values = LineRecord::snapshot(m_host.staticList());
+        encode = [values, cipher] {
+            return LineRecord::encodeSnapshot(values, LineRecord::Kind::Static, cipher);
+        };
+        break;
+    }
+    case CoolingSave: {
+        const QList<ProxyIpCoolingItem> items = m_host.coolingList();
+        encode = [items, cipher] {
+            QJsonArray array;
+            for (const ProxyIpCoolingItem &item : items) {
+                QJsonObject r;
+                r.insert(key("ip"), item.ip);
+                r.insert(key("bindTime"), double(item.bindTime));
+                array.append(r);
+            }
+            return cipher.encrypt(compact(QJsonDocument(array)));
+        };
+        break;
+    }
+    case kSavedLists:
+        return false;
+    }
+    auto written = std::make_shared<bool>(false);
+    QPointer<ListFileStore> self(this);
+    m_writer.submit(
+        path, std::move(encode),
+        [self, written, list, lines](ListFileWriter::Outcome outcome, const QString &error) {
+            if (!self || outcome == ListFileWriter::Outcome::Replaced)
+                return;
+            *written = outcome == ListFileWriter::Outcome::Written;
+            if (list == TodaySave)
+                self->m_todayWriteFailed = !*written;
+            if (!*written)
+                emit self->proxyClientMessage(QStringLiteral("file save error:") + error);
+            else if (list == TodaySave)
+                self->deleteOldTodayListWhenSaved(lines);
+        });
+    if (!wait)
+        return true;
+    m_writer.waitForDone();
+    return *written;
 }
 
 bool ListFileStore::migrateOldTodayList()
@@ -375,9 +774,12 @@ bool ListFileStore::saveStaticList()
         qCInfo(lcStorage) << "saveStaticList: held by the engine stop; not written";
         return true;
     }
-    return writeFile(userPath(kStaticSuffix),
-                     linesToToken(m_host.staticList(), LineRecord::Kind::Static),
-                     QStringLiteral("file save error:"));
+    const QString path = userPath(kStaticSuffix);
+    if (path.isEmpty())
+        return false;
+    if (m_pending[StaticSave].path == path)
+        m_pending[StaticSave].waiting = false;
+    return writeList(StaticSave, path, true);
 }
 
 bool ListFileStore::readAutoProxyListFile()
@@ -385,12 +787,14 @@ bool ListFileStore::readAutoProxyListFile()
     const qint64 now = m_clock.nowSeconds();
     QList<ProxyServerInfo *> read;
     bool isArray = false;
-    if (readLines(userPath(kHistorySuffix), LineRecord::Kind::History, now, &read, &isArray) !=
-        ReadOutcome::Opened)
+    bool sorted = false;
+    if (readLines(userPath(kHistorySuffix), LineRecord::Kind::History, now, &read, &isArray,
+                  &sorted) != ReadOutcome::Opened)
         return false;
     if (!isArray)
         return true;
     QList<QObject *> history = m_host.autoProxyHistory();
+    sorted = sorted && history.isEmpty();
     for (ProxyServerInfo *line : read) {
         const qint64 age = now - line->getBindTime();
         if (age >= kDaySeconds) {
@@ -401,11 +805,8 @@ bool ListFileStore::readAutoProxyListFile()
         history.append(line);
     }
     qCInfo(lcStorage) << "proxyServerInfoListAutoHistory size=" << history.size();
-    std::stable_sort(history.begin(), history.end(), [](QObject *a, QObject *b) {
-        auto *la = qobject_cast<ProxyServerInfo *>(a);
-        auto *lb = qobject_cast<ProxyServerInfo *>(b);
-        return la && lb && la->getBindTime() > lb->getBindTime();
-    });
+    if (!sorted)
+        sortByBindTime(history, LineRecord::Kind::History);
     m_host.setAutoProxyHistory(history);
     return true;
 }
@@ -589,20 +990,19 @@ bool ListFileStore::saveProgramList(const QString &fileName)
 
 bool ListFileStore::readProxyIpCoolingFile()
 {
-    QJsonDocument json;
-    if (readJson(userPath(kCoolingSuffix), true, &json) != ReadOutcome::Opened)
-        return false;
+    const QString path = userPath(kCoolingSuffix);
     QList<ProxyIpCoolingItem> items = m_host.coolingList();
-    if (json.isArray()) {
-        const QJsonArray array = json.array();
-        for (const QJsonValue &element : array) {
-            const QJsonObject r = element.toObject();
-            ProxyIpCoolingItem item;
-            item.ip = LineRecord::textValue(r, key("ip"));
-            const QJsonValue bindTime = r.value(key("bindTime"));
-            item.bindTime = ProxyServerInfo::secondsFromJson(bindTime.toDouble());
-            items.append(item);
-        }
+    Prepared prepared;
+    if (takePrepared(path, &prepared)) {
+        if (prepared.outcome != ReadOutcome::Opened)
+            return false;
+        items += prepared.cooling;
+    } else {
+        QJsonDocument json;
+        if (readJson(path, true, &json) != ReadOutcome::Opened)
+            return false;
+        if (json.isArray())
+            items += coolingItems(json.array());
     }
     qCInfo(lcStorage) << "proxyIpCoolingList size:" << items.size();
     const qint64 now = m_clock.nowSeconds();
@@ -618,22 +1018,19 @@ bool ListFileStore::readProxyIpCoolingFile()
 
 bool ListFileStore::saveProxyIpCoolingList()
 {
-    QJsonArray array;
-    for (const ProxyIpCoolingItem &item : m_host.coolingList()) {
-        QJsonObject r;
-        r.insert(key("ip"), item.ip);
-        r.insert(key("bindTime"), double(item.bindTime));
-        array.append(r);
-    }
-    return writeFile(userPath(kCoolingSuffix), tokenOf(QJsonDocument(array)),
-                     QStringLiteral("file save error:"));
+    const QString path = userPath(kCoolingSuffix);
+    if (path.isEmpty())
+        return false;
+    if (m_pending[CoolingSave].path == path)
+        m_pending[CoolingSave].waiting = false;
+    return writeList(CoolingSave, path, true);
 }
 
 bool ListFileStore::readReadNoticeFile()
 {
     const QString path = userPath(kNoticeSuffix);
     QByteArray bytes;
-    if (readBytes(path, &bytes, SaveFile::kFileReadLimit) != ReadOutcome::Opened)
+    if (readBytesFrom(path, &bytes) != ReadOutcome::Opened)
         return false;
     // The size only: what a file holds is never written to the log.
     qCInfo(lcStorage) << "data:" << bytes.size() << "bytes";

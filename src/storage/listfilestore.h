@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,11 +10,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <random>
 
+#include "model/proxyipcoolingitem.h"
 #include "storage/linerecord.h"
 #include "storage/listfiles.h"
+#include "storage/listfilewriter.h"
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
 
@@ -43,6 +49,7 @@ public:
     // ListFiles
     bool migrateOldTodayList() override;
     void readASNInfoByThread() override;
+    void prepareRead(const QString &fileName, std::function<void()> then) override;
     void savePhoneInfoListOfReadUser() override;
     void readProgramList(const QString &fileName) override { readProgramListFile(fileName); }
     bool readTodayListInfo(const QString &fileName) override { return readTodayListFile(fileName); }
@@ -56,6 +63,10 @@ public:
     bool saveStaticList() override;
     bool saveAutoProxyList() override;
     bool saveProxyIpCoolingList() override;
+    bool saveTodayListSoon() override;
+    void saveStaticListSoon() override;
+    void saveProxyIpCoolingListSoon() override;
+    void flushListSaves() override;
     bool saveReadNoticeToFile() override;
     bool saveASNInfo(const QJsonObject &reply) override;
     bool savePhoneInfoList() override;
@@ -81,27 +92,60 @@ public:
     // Whether the start-up ISP cache read is still under way.
     bool isAsnCacheReadRunning() const;
 
+    // The pause after the last change before a coalesced save is written, and the bound
+    // from the first change of a burst (milliseconds; 250 and 1000).
+    void setSaveDelays(int quietMs, int boundMs);
+    // Whether a coalesced save waits or a list file is being written.
+    bool hasPendingSaves() const;
+
+    // What a file may hold to be read: the line lists of a day of binds, the cooling list
+    // of its IPs, the few programs and phones of a user. A larger file is set aside unread.
+    static constexpr qint64 kLineListLimit = 16 * 1024 * 1024;
+    static constexpr qint64 kCoolingListLimit = 4 * 1024 * 1024;
+    static constexpr qint64 kSmallListLimit = 1024 * 1024;
+    // Files up to this size are read on the GUI thread when their reader runs; larger ones
+    // on the reader thread (the line and cooling lists only beyond kReadOnThreadSize, and
+    // else on the GUI thread in an event-loop pass of their own).
+    static constexpr qint64 kReadAheadSize = 256 * 1024;
+    static constexpr qint64 kReadOnThreadSize = 2 * 1024 * 1024;
+
 signals:
     void proxyClientMessage(QString msg);
 
 private:
+public:
     enum class ReadOutcome
     {
         Opened,    // read; `json` holds what parsed (null when nothing did)
         NotOpened, // missing, not a regular file, unreadable or too large
         Skipped,   // the user name cannot name a file
     };
+    // A read done ahead, off the GUI thread, for the reader of its file to take.
+    struct Prepared
+    {
+        QByteArray stamp; // the file as it was read (inode, size, change time)
+        ReadOutcome outcome = ReadOutcome::NotOpened;
+        QJsonDocument json;
+        bool isArray = false;
+        QList<ProxyServerInfo *> lines; // the line lists' lines, on the GUI thread's side
+        bool sorted = false;            // today and history lines: latest bind first
+        QList<ProxyIpCoolingItem> cooling;
+    };
+
+private:
     // Reads path; `cipher` deciphers the content first. Content that exists and does not
     // parse is set aside (NAME.damaged).
+    // The file may hold what its kind allows (limitFor in the source).
     ReadOutcome readJson(const QString &path, bool cipher, QJsonDocument *json);
-    // A file over `maxBytes` is set aside, as one that does not parse.
-    ReadOutcome readBytes(const QString &path, QByteArray *bytes,
-                          qint64 maxBytes = SaveFile::kListReadLimit);
-    void setAsideUnparsed(const QString &path, const QByteArray &bytes, const QJsonDocument &json);
     // The lines of a list file, built by the record rules; `isArray` tells whether the
     // content was a JSON array.
+    // `sorted` (may be null) tells whether they come sorted by the reader's own rule.
     ReadOutcome readLines(const QString &path, LineRecord::Kind kind, qint64 now,
-                          QList<ProxyServerInfo *> *lines, bool *isArray);
+                          QList<ProxyServerInfo *> *lines, bool *isArray, bool *sorted = nullptr);
+    // What a reader of path can take from a read done ahead, if the file is unchanged.
+    bool takePrepared(const QString &path, Prepared *prepared);
+    void dropPrepared();
+    LineRecord::CountryNames countryNames(LineRecord::Kind kind) const;
     // The per-user path for a suffix; empty (with a log line) when the name is not usable.
     QString userPath(const QString &suffix) const;
     // Writes bytes through SaveFile; on failure emits `failureText` + the reason when
@@ -118,6 +162,22 @@ private:
     // with the later bind time, the other line is unbound.
     void linkTodayLines(const QList<QObject *> &lines, qint64 now);
     bool writePhoneList(const QString &userName);
+
+    // The lists whose saves are coalesced, and the list files the writer writes.
+    enum SavedList
+    {
+        TodaySave,
+        StaticSave,
+        CoolingSave,
+        kSavedLists,
+    };
+    void requestSave(SavedList list, const QString &suffix);
+    // Hands every waiting save to the writer (the lists held by an engine stop excepted).
+    void writePendingSaves();
+    // Hands one list's write of `path` to the writer, its bytes taken from the list now;
+    // with `wait`, blocks until it is written and returns whether it was.
+    bool writeList(SavedList list, const QString &path, bool wait);
+    bool isHeldByStop(SavedList list) const;
     void deleteOldTodayListWhenSaved(const QList<QObject *> &written);
     void applyAsnCache(const QJsonObject &reply);
 
@@ -126,6 +186,8 @@ private:
     ListFileHost &m_host;
     Clock &m_clock;
 
+    QHash<QString, Prepared> m_prepared; // by path
+    QThreadPool m_readPool;
     // The user the phone list was read for in this run; only that user's file is saved.
     QString m_phoneListReadFor;
     bool m_phoneListRead = false;
@@ -133,4 +195,19 @@ private:
     QList<QPointer<QObject>> m_migratedLines;
     bool m_oldTodayListPending = false;
     QFutureWatcher<QJsonObject> *m_asnWatcher = nullptr;
+
+    // A coalesced save waiting for its burst to end, with the path it was asked for (the
+    // user of the lists then, whatever the name is when it is written).
+    struct PendingSave
+    {
+        bool waiting = false;
+        QString path;
+    };
+    PendingSave m_pending[kSavedLists];
+    QTimer m_saveTimer;
+    QElapsedTimer m_burst; // since the first change of the waiting saves
+    int m_quietMs = 250;
+    int m_boundMs = 1000;
+    bool m_todayWriteFailed = false;
+    ListFileWriter m_writer;
 };

@@ -200,7 +200,7 @@ private slots:
         m_parts->listFiles.saveResult = false;
         bind(catalogueLine(QStringLiteral("7.7.7.2")), 40002, true);
         answer(QStringLiteral("40002:1:7.7.7.2"), R"({"code":0,"msg":"ok"})");
-        QCOMPARE(m_parts->log.count(QStringLiteral("saveTodayList")), 2);
+        QCOMPARE(m_parts->log.count(QStringLiteral("saveTodayListSoon")), 2);
         QCOMPARE(status.size(), 2);
         QCOMPARE(status.at(0), (QList<QVariant>{true, QStringLiteral("Bind Success!")}));
         QCOMPARE(status.at(1),

@@ -111,7 +111,7 @@ class TestFavorites : public QObject
         return line;
     }
 
-    int saves() const { return m_parts->log.count(QStringLiteral("saveTodayList")); }
+    int saves() const { return m_parts->log.count(QStringLiteral("saveTodayListSoon")); }
 
 private slots:
     void init()

@@ -325,6 +325,9 @@ void TestLineSort::ipValue_data()
     QTest::newRow("empty") << "" << quint32(0);
     QTest::newRow("negative part counts 0") << "1.-2.3.4" << quint32(0x01000304);
     QTest::newRow("too large part counts 0") << "1.99999999999.3.4" << quint32(0x01000304);
+    QTest::newRow("a part of 32 bits spills over the others")
+        << "1.4294967295.3.4" << quint32(0xffff0304);
+    QTest::newRow("leading zeros") << "010.001.0.9" << quint32(0x0a010009);
 }
 
 void TestLineSort::ipValue()

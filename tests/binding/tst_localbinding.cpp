@@ -122,6 +122,7 @@ private slots:
     void unchargedRebindAboveTheRange();
 
     void countingKeepsTheFirstInvalidTime();
+    void directEditsCountInEveryIndex();
     void invalidTodayLines();
 
     void sweep_data();
@@ -445,6 +446,37 @@ void TestLocalBinding::countingKeepsTheFirstInvalidTime()
     c = f.binding().countBound(kNow + 60);
     QCOMPARE(offline->getInvalidTime(), int(kNow));
     QCOMPARE(c.invalid, 1);
+}
+
+// A field written directly on a today line, not through the binding rules, counts in each
+// index that holds the line: also in a second one, and after the list was indexed again.
+void TestLocalBinding::directEditsCountInEveryIndex()
+{
+    Fixture first;
+    Fixture second;
+    ProxyServerInfo *shared = first.boundToday(QStringLiteral("1.1.1.1"), 40001, kNow);
+    second.today.append(shared);
+    QCOMPARE(first.binding().countBound(kNow).bound, 1);
+    QCOMPARE(second.binding().countBound(kNow).bound, 1);
+
+    shared->setOnLine(false);
+    QCOMPARE(first.binding().countBound(kNow).invalid, 1);
+    QCOMPARE(second.binding().countBound(kNow).invalid, 1);
+    shared->setBindPort(0);
+    QCOMPARE(first.binding().countBound(kNow).bound, 0);
+    QCOMPARE(second.binding().countBound(kNow).bound, 0);
+
+    // The list replaced and indexed again, the line now listed behind another.
+    first.today = QList<QObject *>{first.line(QStringLiteral("2.2.2.2")), shared};
+    QCOMPARE(first.binding().countBound(kNow).bound, 0);
+    shared->setBindPort(40003);
+    QCOMPARE(first.binding().countBound(kNow).bound, 1);
+    QCOMPARE(second.binding().countBound(kNow).bound, 1);
+    // A line that left the list counts no more.
+    first.today.removeAll(shared);
+    shared->setBindPort(40004);
+    QCOMPARE(first.binding().countBound(kNow).bound, 0);
+    QCOMPARE(second.binding().countBound(kNow).bound, 1);
 }
 
 void TestLocalBinding::invalidTodayLines()

@@ -175,8 +175,8 @@ private slots:
         QTest::addColumn<bool>("stillBound");
         QTest::addColumn<QStringList>("calls");
         const QString ok = QStringLiteral("Bind Success!");
-        const QStringList saves{QStringLiteral("saveTodayList"),
-                                QStringLiteral("saveProxyIpCoolingList")};
+        const QStringList saves{QStringLiteral("saveTodayListSoon"),
+                                QStringLiteral("saveProxyIpCoolingListSoon")};
         const QByteArray success(R"({"code":0,"msg":"ok"})");
         QTest::newRow("success by IP count")
             << success << true << true << true << ok << 4 << true << saves;

@@ -474,7 +474,7 @@ private slots:
         QCOMPARE(entry->getLineInfo(), status ? line : nullptr);
         QCOMPARE(line->getBindPort(), status ? kStart + 3 : 0);
         QCOMPARE(line->getBindTime(), status ? int(kNow + 30) : 0);
-        QCOMPARE(saves("saveStaticList"), status ? 1 : 0);
+        QCOMPARE(saves("saveStaticListSoon"), status ? 1 : 0);
         QCOMPARE(bound.size(), status ? 1 : 0);
         QCOMPARE(m_transport->to(QStringLiteral("/api/del_port_session")).size(), freed ? 1 : 0);
     }
@@ -536,7 +536,7 @@ private slots:
         QCOMPARE(today->getInvalidTime(), 0);
         QCOMPARE(c->getPortTable().entry(kStart + 2)->getLineInfo(),
                  staticLine(QStringLiteral("7.7.7.1")));
-        QCOMPARE(saves("saveTodayList"), 1);
+        QCOMPARE(saves("saveTodayListSoon"), 1);
         QCOMPARE(c->getQTotalBindPort(), 0);
         QCOMPARE(c->getQTotalInvalidBindPort(), 0);
     }
@@ -650,7 +650,7 @@ private slots:
         QCOMPARE(today.size(), 1);
         QCOMPARE(balance.size(), byIp ? 1 : 0);
         QCOMPARE(user()->getIpNums(), ipNumsAfter);
-        QCOMPARE(saves("saveTodayList"), 1);
+        QCOMPARE(saves("saveTodayListSoon"), 1);
         QVERIFY(c->getProxyAllServerInfoListForBatch().isEmpty());
         QVERIFY(!c->getIsBatchSet());
         QCOMPARE(c->getQTotalBindPort(), bound);

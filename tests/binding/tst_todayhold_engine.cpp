@@ -127,9 +127,11 @@ private slots:
         QVERIFY(today.at(0).at(0).toBool());
         const QString path =
             c->getConfigDir() + QLatin1Char('/') + kUser + QStringLiteral("_todayList.json");
+        // Written once the replies are over.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            storedIps(*c, SaveFile::read(path, 1 << 20)),
+            (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}), kWaitMs);
         const QByteArray stored = SaveFile::read(path, 1 << 20);
-        QCOMPARE(storedIps(*c, stored),
-                 (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}));
 
         c->stopProxyV2();
         QVERIFY(c->getProxyTodayServerInfoList().isEmpty());
@@ -164,8 +166,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(today.size(), 3, kWaitMs);
         QVERIFY(today.at(2).at(0).toBool());
         QVERIFY(!c->isTodayListHeldByStop());
-        QCOMPARE(storedIps(*c, SaveFile::read(path, 1 << 20)),
-                 (QStringList{QStringLiteral("10.2.0.1"), QStringLiteral("10.2.0.2")}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            storedIps(*c, SaveFile::read(path, 1 << 20)),
+            (QStringList{QStringLiteral("10.2.0.1"), QStringLiteral("10.2.0.2")}), kWaitMs);
 
         c->stopProxyV2();
         c.reset();

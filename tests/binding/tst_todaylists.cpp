@@ -369,11 +369,11 @@ private slots:
         bindToday(young, 40001);
         QSignalSpy status(c.get(), &Controller::getTodayListStatus);
         QSignalSpy bound(c.get(), &Controller::totalBindPortChanged);
-        const int before = saves(QStringLiteral("saveTodayList"));
+        const int before = saves(QStringLiteral("saveTodayListSoon"));
         reply(QStringLiteral("0"), QJsonArray());
         QCOMPARE(ipsOf(c->getProxyTodayServerInfoList()),
                  (QStringList{QStringLiteral("9.9.9.2"), QStringLiteral("9.9.9.3")}));
-        QCOMPARE(saves(QStringLiteral("saveTodayList")), before + 1);
+        QCOMPARE(saves(QStringLiteral("saveTodayListSoon")), before + 1);
         QCOMPARE(status.size(), 1);
         QVERIFY(status.at(0).at(0).toBool());
         QCOMPARE(bound.size(), 1);
@@ -406,7 +406,7 @@ private slots:
         QSignalSpy bound(c.get(), &Controller::totalBindPortChanged);
         c->routeReply(c->getWebDomain() + QStringLiteral("/v2/get_today_info|0"), body);
         QCOMPARE(c->getProxyTodayServerInfoList().size(), 1); // not even pruned
-        QCOMPARE(saves(QStringLiteral("saveTodayList")), 0);
+        QCOMPARE(saves(QStringLiteral("saveTodayListSoon")), 0);
         QCOMPARE(json.size(), jsonError ? 1 : 0);
         QCOMPARE(status.size(), jsonError ? 0 : 1);
         if (!jsonError) {
@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(status.size(), 2);
         QCOMPARE(status.at(1).at(1).toString(), QStringLiteral("Refresh api todaylist success"));
         QVERIFY(c->getProxyTodayServerInfoList().isEmpty());
-        QCOMPARE(saves(QStringLiteral("saveTodayList")), 0);
+        QCOMPARE(saves(QStringLiteral("saveTodayListSoon")), 0);
 
         // An empty "1" takes its own lines only; a failed "4" changes nothing.
         reply(QStringLiteral("1"), QJsonArray());
@@ -463,16 +463,16 @@ private slots:
               QJsonArray{row(QStringLiteral("8.8.8.1"), QStringLiteral("s"), 5)});
         reply(QStringLiteral("4"), QJsonArray());
         QVERIFY(c->isTodayListHeldByStop());
-        QCOMPARE(saves(QStringLiteral("saveTodayList")), 0);
+        QCOMPARE(saves(QStringLiteral("saveTodayListSoon")), 0);
         m_parts->log.onCall = [this](const QString &call) {
-            if (call == QLatin1String("saveTodayList"))
+            if (call == QLatin1String("saveTodayListSoon"))
                 QVERIFY(!c->isTodayListHeldByStop());
         };
         reply(QStringLiteral("0"),
               QJsonArray{row(QStringLiteral("9.9.9.1"), QStringLiteral("s"), 5)});
         m_parts->log.onCall = nullptr;
         QVERIFY(!c->isTodayListHeldByStop());
-        QCOMPARE(saves(QStringLiteral("saveTodayList")), 1);
+        QCOMPARE(saves(QStringLiteral("saveTodayListSoon")), 1);
     }
 
     void phonesFollowTodayLines()
@@ -520,14 +520,14 @@ private slots:
         QCOMPARE(c->getQTotalBindPort(), 1);
         QCOMPARE(c->getQTotalInvalidBindPort(), 1);
 
-        const int before = saves(QStringLiteral("saveTodayList"));
+        const int before = saves(QStringLiteral("saveTodayListSoon"));
         c->delTodayList(QStringLiteral("other-sn"), a->getIp());
         QCOMPARE(c->getProxyTodayServerInfoList().size(), 2);
-        QCOMPARE(saves(QStringLiteral("saveTodayList")), before + 1);
+        QCOMPARE(saves(QStringLiteral("saveTodayListSoon")), before + 1);
 
         c->delTodayList(a->getSn(), a->getIp());
         QCOMPARE(c->getProxyTodayServerInfoList(), QList<QObject *>{b});
-        QCOMPARE(saves(QStringLiteral("saveTodayList")), before + 2);
+        QCOMPARE(saves(QStringLiteral("saveTodayListSoon")), before + 2);
         QCOMPARE(c->getQTotalBindPort(), 0);
         QCOMPARE(c->getQTotalInvalidBindPort(), 0);
         // The port stays linked, as the engine still serves it.
@@ -684,8 +684,8 @@ private slots:
         QSignalSpy one(c.get(), &Controller::freeOnePortStatus);
         QSignalSpy all(c.get(), &Controller::freePortStatus);
         const bool isAll = path == QLatin1String("/api/freed_proxy_port");
-        const int todaySaves = saves(QStringLiteral("saveTodayList"));
-        const int staticSaves = saves(QStringLiteral("saveStaticList"));
+        const int todaySaves = saves(QStringLiteral("saveTodayListSoon"));
+        const int staticSaves = saves(QStringLiteral("saveStaticListSoon"));
         QJsonObject answer{{QStringLiteral("code"), 0},
                            {QStringLiteral("msg"), QStringLiteral("done")}};
         if (!data.isUndefined())
@@ -700,8 +700,8 @@ private slots:
         }
         QCOMPARE(c->getQTotalBindPort(), 4 - freed.size());
         QCOMPARE(c->getQTotalInvalidBindPort(), 4 - freed.size());
-        QCOMPARE(saves(QStringLiteral("saveTodayList")), todaySaves + 1);
-        QCOMPARE(saves(QStringLiteral("saveStaticList")), staticSaves + 1);
+        QCOMPARE(saves(QStringLiteral("saveTodayListSoon")), todaySaves + 1);
+        QCOMPARE(saves(QStringLiteral("saveStaticListSoon")), staticSaves + 1);
         QCOMPARE(all.size(), isAll ? 1 : 0);
         QCOMPARE(one.size(), isAll ? 0 : 1);
         QSignalSpy &status = isAll ? all : one;
@@ -732,14 +732,14 @@ private slots:
         bindToday(line, 40002);
         QSignalSpy one(c.get(), &Controller::freeOnePortStatus);
         QSignalSpy all(c.get(), &Controller::freePortStatus);
-        const int todaySaves = saves(QStringLiteral("saveTodayList"));
+        const int todaySaves = saves(QStringLiteral("saveTodayListSoon"));
         engineReply(path, tag,
                     QJsonObject{{QStringLiteral("code"), 7},
                                 {QStringLiteral("msg"), QStringLiteral("engine says no")},
                                 {QStringLiteral("data"), QStringLiteral("40002")}});
         QCOMPARE(line->getBindPort(), 40002);
         QVERIFY(c->getPortTable().entry(40002)->getUsed());
-        QCOMPARE(saves(QStringLiteral("saveTodayList")), todaySaves);
+        QCOMPARE(saves(QStringLiteral("saveTodayListSoon")), todaySaves);
         QSignalSpy &status = path == QLatin1String("/api/freed_proxy_port") ? all : one;
         QCOMPARE(one.size() + all.size(), 1);
         QCOMPARE(status.at(0).at(0).toBool(), false);

@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(c->getTodayProxyServerInfo(10, true).size(), 2);
         QCOMPARE(c->getTodayProxyServerInfo(10, false).size(), 2);
         QCOMPARE(c->getProxyServerInfoListForApi().size(), 4);
-        QCOMPARE(m_parts->log.count(QStringLiteral("saveTodayList")), 2);
+        QCOMPARE(m_parts->log.count(QStringLiteral("saveTodayListSoon")), 2);
     }
 
     void reportOnTheWire()

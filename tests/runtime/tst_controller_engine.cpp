@@ -516,10 +516,10 @@ void TstControllerEngine::stopEmptiesAndHoldsLists()
         f.parts.log.record("port table released");
     });
     f.c.stopProxyV2();
-    QCOMPARE(
-        f.parts.log.calls,
-        QStringList({QStringLiteral("notifyPhonesOffline"), QStringLiteral("stopApiAutoProxy"),
-                     QStringLiteral("closePhoneRelay"), QStringLiteral("port table released")}));
+    QCOMPARE(f.parts.log.calls,
+             QStringList({QStringLiteral("flushListSaves"), QStringLiteral("notifyPhonesOffline"),
+                          QStringLiteral("stopApiAutoProxy"), QStringLiteral("closePhoneRelay"),
+                          QStringLiteral("port table released")}));
     QVERIFY(relayStopFlag);
     QVERIFY(stoppedAtRelease);
 

@@ -66,7 +66,7 @@ struct MessageFixture
     EngineStandin standin{env.programDir()};
     const QList<ProxyServerInfo *> &reported = parts.lineLists.addedToday;
 
-    int saves() const { return parts.log.count(QStringLiteral("saveTodayList")); }
+    int saves() const { return parts.log.count(QStringLiteral("saveTodayListSoon")); }
 
     MessageFixture()
     {
@@ -99,7 +99,7 @@ struct MessageFixture
     {
         QStringList calls;
         for (const QString &call : parts.log.calls) {
-            if (call == QLatin1String("addTodayList") || call == QLatin1String("saveTodayList"))
+            if (call == QLatin1String("addTodayList") || call == QLatin1String("saveTodayListSoon"))
                 calls << call;
         }
         return calls;
@@ -179,7 +179,7 @@ void TstControllerEngineMessages::boundLinesJoinTheListsAndTable()
     QCOMPARE(f.reported, QList<ProxyServerInfo *>{traffic});
     // Reported, then saved once.
     QCOMPARE(f.listCalls(),
-             QStringList({QStringLiteral("addTodayList"), QStringLiteral("saveTodayList")}));
+             QStringList({QStringLiteral("addTodayList"), QStringLiteral("saveTodayListSoon")}));
     QCOMPARE(today.size(), 1);
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.at(0).at(0).toBool(), true);

@@ -148,9 +148,10 @@ void TstEngineControl::failedStartReportsItself()
              QStringList({QStringLiteral("checkDirverIsChanged"), QStringLiteral("feedback")}));
 }
 
-// The phones hear of the stop before the relay closes (its stop flag set by then); the
-// catalogue's list empties before the port sessions are released, with the lists already
-// held from their files.
+// The coalesced saves are written while the lists still hold what they saved; the phones
+// hear of the stop before the relay closes (its stop flag set by then); the catalogue's
+// list empties before the port sessions are released, with the lists already held from
+// their files.
 void TstEngineControl::stopReleasesAfterThePhoneRelay()
 {
     OwnerFixture f;
@@ -167,10 +168,11 @@ void TstEngineControl::stopReleasesAfterThePhoneRelay()
         }
     };
     f.engine.stopProxyV2();
-    QCOMPARE(f.parts.log.calls,
-             QStringList({QStringLiteral("notifyPhonesOffline"), QStringLiteral("stopApiAutoProxy"),
-                          QStringLiteral("closePhoneRelay"), QStringLiteral("clearLineList"),
-                          QStringLiteral("releaseForEngineStop")}));
+    QCOMPARE(
+        f.parts.log.calls,
+        QStringList({QStringLiteral("flushListSaves"), QStringLiteral("notifyPhonesOffline"),
+                     QStringLiteral("stopApiAutoProxy"), QStringLiteral("closePhoneRelay"),
+                     QStringLiteral("clearLineList"), QStringLiteral("releaseForEngineStop")}));
     QVERIFY(relayFlag);
     QVERIFY(heldAtRelease);
     QVERIFY(stoppedAtRelease);
@@ -203,7 +205,7 @@ void TstEngineControl::boundLinesTakeTheClockAndTheCountryNames()
     QVERIFY(f.relays.ports.entry(40001));
     QCOMPARE(f.parts.lineLists.addedToday, QList<ProxyServerInfo *>{bound});
     QCOMPARE(f.parts.log.calls,
-             QStringList({QStringLiteral("addTodayList"), QStringLiteral("saveTodayList"),
+             QStringList({QStringLiteral("addTodayList"), QStringLiteral("saveTodayListSoon"),
                           QStringLiteral("checkInvalidBindPort")}));
     QCOMPARE(status.size(), 1);
     // Billed by traffic: the IP balance stays.

@@ -140,10 +140,11 @@ void TestAccountSession::signInOrder()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 
     const QStringList &calls = f.parts.log.calls;
-    QCOMPARE(calls.mid(0, 4), (QStringList{QStringLiteral("computeDeviceCode:amy"),
-                                           QStringLiteral("saveConfigToFile"),
-                                           QStringLiteral("savePhoneInfoListOfReadUser"),
-                                           QStringLiteral("clearSignInLists")}));
+    QCOMPARE(calls.mid(0, 5),
+             (QStringList{QStringLiteral("computeDeviceCode:amy"),
+                          QStringLiteral("saveConfigToFile"), QStringLiteral("flushListSaves"),
+                          QStringLiteral("savePhoneInfoListOfReadUser"),
+                          QStringLiteral("clearSignInLists")}));
     QCOMPARE(calls.count(QStringLiteral("clearSignInLists")), 1);
     // The sign-in itself sends nothing; the parts send their own requests.
     QCOMPARE(f.transport.requests.size(), 0);

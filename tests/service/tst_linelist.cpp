@@ -7,6 +7,7 @@
 #include "service/countrynames.h"
 #include "service/linelistreply.h"
 #include "service/linelistrequest.h"
+#include "service/linelistscan.h"
 #include "storage/textcipher.h"
 
 using Fields = QList<LineListRequest::Field>;
@@ -274,6 +275,154 @@ private slots:
         QCOMPARE(r.isSuccess(), success);
         QCOMPARE(r.msg, msg);
         QVERIFY(r.rows.isEmpty());
+    }
+
+    // A body read from its bytes gives what the document and the reply parser give; a body
+    // whose reading would need the general parser's own rules is left to it.
+    void scannedBodies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("plain rows")
+            << QByteArray(
+                   "{\"code\":0,\"msg\":\"\",\"data\":[{\"country\":\"US\",\"city\":\"Dallas\","
+                   "\"postal\":\"75001\",\"isp\":\"ISP\",\"iso\":\"US-TX\",\"server\":\"c2Vy\","
+                   "\"sn\":\"c24x\",\"ip\":\"10.0.0.1\",\"server_region\":\"1\",\"state\":"
+                   "\"Texas\",\"pool_tag\":\"p\",\"operator\":\"o\"},{\"country\":\"US\",\"city\":"
+                   "\"Dallas\",\"postal\":\"75001\",\"isp\":\"ISP\",\"iso\":\"US-TX\",\"server\":"
+                   "\"c2Vy\",\"sn\":\"c24x\",\"ip\":\"10.0.0.1\",\"server_region\":\"1\",\"state\":"
+                   "\"Texas\",\"pool_tag\":\"p\",\"operator\":\"o\"}]}")
+            << true;
+        QTest::newRow("white space everywhere")
+            << QByteArray(" \n{ \"code\" : 0 ,\t\"data\" : [ { \"ip\" : \"1.2.3.4\" } ] }\r\n")
+            << true;
+        QTest::newRow("escapes") << QByteArray("{\"code\":0,\"msg\":\"a\\\"b\\\\c\\/"
+                                               "d\\n\",\"data\":[{\"ip\":\"1.2.3.4\",\"city\":"
+                                               "\"S\\u00e3o Paulo\",\"server\":\"ab\\/cd==\"}]}")
+                                 << true;
+        QTest::newRow("values that are not texts")
+            << QByteArray("{\"code\":0,\"msg\":7,\"data\":[{\"ip\":5,\"city\":null,\"state\":true,"
+                          "\"server_region\":{\"a\":[1,2]},\"extra\":[{\"x\":1.5e3}]}]}")
+            << true;
+        QTest::newRow("elements that are not objects")
+            << QByteArray("{\"code\":0,\"data\":[1,\"x\",{\"ip\":\"1.2.3.4\"},[],null,{\"ip\":\"5."
+                          "6.7.8\"}]}")
+            << true;
+        QTest::newRow("empty row") << QByteArray("{\"code\":0,\"data\":[{}]}") << true;
+        QTest::newRow("data before a failed code")
+            << QByteArray("{\"data\":[{\"country\":\"US\",\"city\":\"Dallas\",\"postal\":\"75001\","
+                          "\"isp\":\"ISP\",\"iso\":\"US-TX\",\"server\":\"c2Vy\",\"sn\":\"c24x\","
+                          "\"ip\":\"10.0.0.1\",\"server_region\":\"1\",\"state\":\"Texas\",\"pool_"
+                          "tag\":\"p\",\"operator\":\"o\"}],\"code\":3,\"msg\":\"busy\"}")
+            << true;
+        QTest::newRow("failed code before data")
+            << QByteArray("{\"code\":3,\"data\":[{\"country\":\"US\",\"city\":\"Dallas\","
+                          "\"postal\":\"75001\",\"isp\":\"ISP\",\"iso\":\"US-TX\",\"server\":"
+                          "\"c2Vy\",\"sn\":\"c24x\",\"ip\":\"10.0.0.1\",\"server_region\":\"1\","
+                          "\"state\":\"Texas\",\"pool_tag\":\"p\",\"operator\":\"o\"}]}")
+            << true;
+        QTest::newRow("code of minus zero")
+            << QByteArray("{\"code\":-0,\"data\":[{\"ip\":\"1.1.1.1\"}]}") << true;
+        QTest::newRow("code as a double") << QByteArray("{\"code\":0.0e0,\"data\":[]}") << true;
+        QTest::newRow("code beyond int") << QByteArray("{\"code\":2147483648,\"data\":[]}") << true;
+        QTest::newRow("code as text") << QByteArray("{\"code\":\"0\",\"data\":[]}") << true;
+        QTest::newRow("no data") << QByteArray("{\"code\":0}") << true;
+        QTest::newRow("data not an array")
+            << QByteArray("{\"code\":0,\"data\":{\"ip\":\"x\"}}") << true;
+        QTest::newRow("unknown keys twice") << QByteArray("{\"x\":1,\"x\":2,\"code\":0}") << true;
+        // Left to the general path.
+        QTest::newRow("empty object") << QByteArray("{}") << false;
+        QTest::newRow("array") << QByteArray("[]") << false;
+        QTest::newRow("not JSON") << QByteArray("<html>") << false;
+        QTest::newRow("garbage after") << QByteArray("{\"code\":0}x") << false;
+        QTest::newRow("cut off") << QByteArray("{\"code\":0,\"data\":[{\"ip\":\"1.2") << false;
+        QTest::newRow("code twice") << QByteArray("{\"code\":1,\"code\":0}") << false;
+        QTest::newRow("row key twice")
+            << QByteArray("{\"code\":0,\"data\":[{\"ip\":\"1.1.1.1\",\"ip\":\"2.2.2.2\"}]}")
+            << false;
+        QTest::newRow("escaped key") << QByteArray("{\"co\\u0064e\":0}") << false;
+        QTest::newRow("raw UTF-8") << QByteArray("{\"code\":0,\"data\":[{\"city\":\"S\xc3"
+                                                 "\xa3"
+                                                 "o\"}]}")
+                                   << false;
+        QTest::newRow("control character") << QByteArray("{\"code\":0,\"msg\":\"a\tb\"}") << false;
+        QTest::newRow("surrogate escape")
+            << QByteArray("{\"code\":0,\"msg\":\"\\ud83d\\ude00\"}") << false;
+        QTest::newRow("unknown escape") << QByteArray("{\"code\":0,\"msg\":\"\\x\"}") << false;
+        QTest::newRow("leading zero") << QByteArray("{\"code\":01}") << false;
+        QTest::newRow("number beyond the doubles")
+            << QByteArray("{\"code\":0,\"x\":11e001615}") << false;
+        QTest::newRow("byte order mark") << QByteArray("\xef"
+                                                       "\xbb"
+                                                       "\xbf"
+                                                       "{\"code\":0}")
+                                         << false;
+    }
+    void scannedBodies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, scanned);
+        TextCipher cipher;
+        cipher.setKey("kivtest.local");
+        const QMap<QString, QString> en{{QStringLiteral("US"), QStringLiteral("United States")}};
+        LineListReply::Context ctx;
+        ctx.decipher = [&cipher](const QByteArray &t) { return cipher.decrypt(t); };
+        ctx.uuid = "device";
+        ctx.namesEn = &en;
+        ctx.seed = 7;
+        LineListScan::Result result;
+        QCOMPARE(LineListScan::read(body, ctx, &result), scanned);
+        if (!scanned)
+            return;
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        QVERIFY(doc.isObject() && !doc.object().isEmpty());
+        const LineListReply general = LineListReply::parse(doc.object(), ctx);
+        const LineListReply &read = result.reply;
+        QCOMPARE(read.code, general.code);
+        QCOMPARE(read.msg, general.msg);
+        QCOMPARE(result.dataSize, doc.object().value(QStringLiteral("data")).toArray().size());
+        QCOMPARE(read.rows.size(), general.rows.size());
+        for (int i = 0; i < read.rows.size(); ++i) {
+            const LineRow &a = read.rows.at(i);
+            const LineRow &b = general.rows.at(i);
+            QCOMPARE(a.id, b.id);
+            QCOMPARE(a.ping, b.ping);
+            const QStringList mine{a.country, a.countryEn, a.city,         a.zip,       a.isp,
+                                   a.iso,     a.proxyIp,   a.sn,           a.ip,        a.region,
+                                   a.state,   a.poolType,  a.operatorType, a.sessionId, a.hideIp};
+            const QStringList theirs{b.country, b.countryEn, b.city,         b.zip,       b.isp,
+                                     b.iso,     b.proxyIp,   b.sn,           b.ip,        b.region,
+                                     b.state,   b.poolType,  b.operatorType, b.sessionId, b.hideIp};
+            QCOMPARE(mine, theirs);
+            QCOMPARE(a.hasRegion, b.hasRegion);
+        }
+    }
+
+    // The session ids kept from earlier replies are the ids the sns give.
+    void sessionIdsKeptAcrossReplies()
+    {
+        TextCipher cipher;
+        cipher.setKey("kivtest.local");
+        QJsonArray rows;
+        for (int i = 0; i < 3; ++i)
+            rows.append(QJsonObject{{QStringLiteral("ip"), QStringLiteral("10.0.0.%1").arg(i)},
+                                    {QStringLiteral("sn"), QString::fromLatin1(cipher.encrypt(
+                                                               "sn-" + QByteArray::number(i)))}});
+        const QJsonObject reply{{QStringLiteral("code"), 0}, {QStringLiteral("data"), rows}};
+        LineListReply::Context ctx;
+        ctx.decipher = [&cipher](const QByteArray &t) { return cipher.decrypt(t); };
+        ctx.uuid = "device";
+        const LineListReply plain = LineListReply::parse(reply, ctx);
+        LineListReply::SessionIds kept;
+        ctx.sessionIds = &kept;
+        for (int round = 0; round < 2; ++round) {
+            const LineListReply r = LineListReply::parse(reply, ctx);
+            for (int i = 0; i < 3; ++i) {
+                QCOMPARE(r.rows.at(i).sessionId, plain.rows.at(i).sessionId);
+                QCOMPARE(r.rows.at(i).sessionId,
+                         LineListReply::sessionId("sn-" + QByteArray::number(i), "device"));
+            }
+        }
     }
 
     void placement_data()

@@ -4,8 +4,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <ctime>
+
 #include "logcapture.h"
 #include "signinfixture.h"
+#include "storage/listfilestore.h"
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
 
@@ -15,6 +18,7 @@ class TestSignInFiles : public QObject
 
 private slots:
     void signInReadsTheUsersFiles();
+    void listsAtTheirLimitsKeepTheWindowAnswering();
     void exitWithoutSignInKeepsThePhoneFile();
 };
 
@@ -104,6 +108,144 @@ void TestSignInFiles::signInReadsTheUsersFiles()
     QCOMPARE(onlySignal(spy).value(0).toBool(), true);
     QCOMPARE(f.c->getProxyTodayServerInfoList().size(), 2);
     QCOMPARE(f.c->getPhoneInfoList().size(), 1);
+}
+
+namespace {
+
+// A token file of as many copies of `record(i)` as fit under `limit`, with the JSON array
+// compact as the client writes it; returns how many records it holds.
+int writeAtLimit(const QString &path, qint64 limit, const std::function<QByteArray(int)> &record)
+{
+    TextCipher cipher;
+    cipher.setKey(Deployment::defaults().cipherKey.toLatin1());
+    QByteArray sample = "[" + record(0) + "]";
+    const double growth = double(cipher.encrypt(sample).size()) / sample.size();
+    int count = int((double(limit) / growth - 2) / (record(0).size() + 1));
+    for (;;) {
+        QByteArray text("[");
+        text.reserve(int(double(limit) / growth) + 1024);
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                text += ',';
+            text += record(i);
+        }
+        text += ']';
+        const QByteArray token = cipher.encrypt(text);
+        if (token.size() <= limit) {
+            if (!SaveFile::write(path, token))
+                return -1;
+            return count;
+        }
+        count -= qMax(1, count / 200);
+    }
+}
+
+QByteArray lineRecord(int i, qint64 bindTime, const char *extra)
+{
+    return "{\"authType\":0,\"bindPort\":0,\"bindTime\":" + QByteArray::number(bindTime) +
+           ",\"city\":\"Dallas\",\"country\":\"US\"," + extra + "\"id\":" + QByteArray::number(i) +
+           ",\"ip\":\"10." + QByteArray::number(i / 65536) + '.' +
+           QByteArray::number((i / 256) % 256) + '.' + QByteArray::number(i % 256) +
+           "\",\"isp\":\"Example Broadband\",\"onLine\":true,\"postal\":\"75001\","
+           "\"server\":\"Z3cuZXhhbXBsZS5uZXQ6NzAwMHNlcnZlcnRva2VuMDEyMzQ1Njc4OWFiY2RlZg==\","
+           "\"sessionId\":\"0123456789abcdef0123456789abcdef\","
+           "\"sn\":\"c24tMDAwMDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWYwMTIzNDU2Nzg5\","
+           "\"state\":\"Texas\"}";
+}
+
+} // namespace
+
+// Every list of the sign-in at the most its file may hold: the files are read and parsed
+// off the GUI thread, and the GUI thread never works 100 ms for the sign-in without going
+// back to its event loop meanwhile.
+void TestSignInFiles::listsAtTheirLimitsKeepTheWindowAnswering()
+{
+    SignInFixture f(true);
+    QVERIFY(f.ok);
+    const QString dir = f.c->getConfigDir() + QLatin1Char('/') + f.account->userName;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const int today =
+        writeAtLimit(dir + QStringLiteral("_todayList.json"), ListFileStore::kLineListLimit,
+                     [now](int i) { return lineRecord(i, now - 60, ""); });
+    const int statics = writeAtLimit(
+        dir + QStringLiteral("_staticList.json"), ListFileStore::kLineListLimit, [now](int i) {
+            return lineRecord(
+                i, now - 60,
+                QByteArray("\"expire_time\":" + QByteArray::number(now + 86400) + ",").constData());
+        });
+    const int history =
+        writeAtLimit(dir + QStringLiteral("_autoProxyList.json"), ListFileStore::kLineListLimit,
+                     [now](int i) { return lineRecord(i, now - 60, ""); });
+    const int cooling = writeAtLimit(dir + QStringLiteral("_proxyIpCooling.json"),
+                                     ListFileStore::kCoolingListLimit, [now](int i) {
+                                         return "{\"bindTime\":" + QByteArray::number(now) +
+                                                ",\"ip\":\"10.9." + QByteArray::number(i / 256) +
+                                                '.' + QByteArray::number(i % 256) + "\"}";
+                                     });
+    const int programs = writeAtLimit(
+        dir + QStringLiteral("_progameList.json"), ListFileStore::kSmallListLimit, [](int i) {
+            return "{\"id\":" + QByteArray::number(i) + ",\"image\":\"\",\"name\":\"tool" +
+                   QByteArray::number(i) + "\",\"parm\":\"\",\"path\":\"/usr/bin/tool" +
+                   QByteArray::number(i) + "\"}";
+        });
+    const int phones = writeAtLimit(
+        dir + QStringLiteral("_phoneInfoList.json"), ListFileStore::kSmallListLimit, [](int i) {
+            return "{\"auth_time\":1,\"isAutoChange\":false,\"name\":\"phone" +
+                   QByteArray::number(i) + "\",\"nickName\":\"n\",\"port\":0,\"uuid\":\"u" +
+                   QByteArray::number(i) + "\"}";
+        });
+    QByteArray readIds;
+    while (readIds.size() < SaveFile::kFileReadLimit - 64)
+        readIds += QByteArray::number(readIds.size()) + ';';
+    QVERIFY(SaveFile::write(dir + QStringLiteral("_notice.json"),
+                            "{\"readNoticeId\":\"" + readIds + "\"}"));
+    for (int n : {today, statics, history, cooling, programs, phones})
+        QVERIFY(n > 0);
+
+    // The work of the GUI thread between two ticks of a 10 ms timer, from the sign-in to
+    // its answer: the thread's own CPU time, which the other programs of a loaded machine
+    // do not stretch as they stretch the time on the clock.
+    const auto threadMs = [] {
+        timespec t = {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    qint64 longestOnTheClock = 0;
+    qint64 lastOnTheClock = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 at = threadMs();
+        longest = qMax(longest, at - last);
+        last = at;
+        longestOnTheClock = qMax(longestOnTheClock, clock.elapsed() - lastOnTheClock);
+        lastOnTheClock = clock.elapsed();
+    });
+    QSignalSpy spy(f.c.get(), &Controller::loginStatus);
+    clock.start();
+    last = threadMs();
+    tick.start(10);
+    f.c->login(f.account->userName, f.account->password);
+    QVERIFY(spy.wait(kWaitMs));
+    longest = qMax(longest, threadMs() - last);
+    tick.stop();
+    QCOMPARE(spy.first().value(0).toBool(), true);
+    qInfo("sign-in with every list at its limit: %lld ms; the longest work between two "
+          "turns of the event loop %lld ms (%lld ms on the clock)",
+          clock.elapsed(), longest, longestOnTheClock);
+
+    QCOMPARE(f.c->getProxyServerInfoListAutoHistory().size(), history);
+    QCOMPARE(f.c->getProxyIpCoolingList().size(), cooling);
+    QCOMPARE(f.c->getPhoneInfoList().size(), phones);
+    QCOMPARE(f.c->getReadNoticeId(), QString::fromLatin1(readIds));
+    QVERIFY(f.c->getProxyTodayServerInfoList().size() >= today);
+    QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
+    QCOMPARE(f.c->getProgramNameList().size(), programs);
+    // The static list of the file is replaced by the stand-in's static reply.
+    Q_UNUSED(statics)
 }
 
 void TestSignInFiles::exitWithoutSignInKeepsThePhoneFile()

@@ -15,13 +15,13 @@ public:
         ports.rebuild(startPort, portNum, programPort);
     }
     PortTable &portTable() override { return ports; }
-    QList<QObject *> todayList() const override { return today; }
+    QList<QObject *> todayList() const override { return ++todayReads, today; }
     void setTodayList(const QList<QObject *> &l) override { today = l; }
     QList<QObject *> staticList() const override { return statics; }
     void setStaticList(const QList<QObject *> &l) override { statics = l; }
     QList<QObject *> autoProxyHistory() const override { return history; }
     void setAutoProxyHistory(const QList<QObject *> &l) override { history = l; }
-    QList<ProxyIpCoolingItem> coolingList() const override { return cooling; }
+    QList<ProxyIpCoolingItem> coolingList() const override { return ++coolingReads, cooling; }
     void setCoolingList(const QList<ProxyIpCoolingItem> &l) override { cooling = l; }
     void recountBindPorts() override { ++recounts; }
     bool isTodayListHeldByStop() const override { return todayHeld; }
@@ -37,6 +37,9 @@ public:
     QList<QObject *> today, statics, history;
     QList<ProxyIpCoolingItem> cooling;
     int recounts = 0;
+    // How often the store took the today and cooling lists (each write takes them once).
+    mutable int todayReads = 0;
+    mutable int coolingReads = 0;
     bool todayHeld = false, staticHeld = false;
     QMap<QString, QString> en{{QStringLiteral("US"), QStringLiteral("United States")}};
     QMap<QString, QString> cn{{QStringLiteral("US"), QStringLiteral("美国")}};

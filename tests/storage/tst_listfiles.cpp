@@ -75,7 +75,18 @@ struct Fixture
         return qobject_cast<ProxyServerInfo *>(host.today.at(i));
     }
 
+    // A bound today line that the fixture owns.
+    ProxyServerInfo *newTodayLine(const QString &ip, int port)
+    {
+        auto *line = new ProxyServerInfo(&lineOwner);
+        line->setIp(ip);
+        line->setBindPort(port);
+        line->setBindTime(int(kNow - 10));
+        return line;
+    }
+
     TestEnv env;
+    QObject lineOwner;
     AppState state{env.appEnvironment()};
     FakeClock clock{kNow};
     FakeHost host{kStartPort, kPortNum, kProgramPort};
@@ -1019,12 +1030,98 @@ private slots:
 
         QFile big(f.path(name));
         QVERIFY(big.open(QIODevice::WriteOnly));
-        QVERIFY(big.resize(SaveFile::kListReadLimit + 1));
+        QVERIFY(big.resize(ListFileStore::kLineListLimit + 1));
         big.close();
         QVERIFY(!f.store.readTodayListFile(name));
         QVERIFY(QFile::exists(f.path(name + QStringLiteral(".damaged"))));
         QVERIFY(f.store.saveTodayList());
         QVERIFY(f.readToken(name).isArray());
+    }
+
+    // Each list file is read up to what its list may hold; one byte more is set aside
+    // unread, also when a sign-in reads it ahead.
+    void overLimitFilesAreSetAside_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("ahead");
+        for (bool ahead : {false, true}) {
+            const char *how = ahead ? ", read ahead" : "";
+            const auto row = [&](const char *name, const char *suffix, qint64 limit) {
+                QTest::newRow(qPrintable(QLatin1String(name) + QLatin1String(how)))
+                    << QString::fromLatin1(suffix) << limit << ahead;
+            };
+            row("today", "_todayList.json", ListFileStore::kLineListLimit);
+            row("static", "_staticList.json", ListFileStore::kLineListLimit);
+            row("history", "_autoProxyList.json", ListFileStore::kLineListLimit);
+            row("cooling", "_proxyIpCooling.json", ListFileStore::kCoolingListLimit);
+            row("programs", "_progameList.json", ListFileStore::kSmallListLimit);
+            row("phones", "_phoneInfoList.json", ListFileStore::kSmallListLimit);
+        }
+    }
+    void overLimitFilesAreSetAside()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(qint64, limit);
+        QFETCH(bool, ahead);
+        Fixture f;
+        const QString name = QStringLiteral("alice@example.org") + suffix;
+        QFile big(f.path(name));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(limit + 1));
+        big.close();
+        if (ahead) {
+            bool prepared = false;
+            f.store.prepareRead(name, [&prepared] { prepared = true; });
+            QTRY_VERIFY(prepared);
+        }
+        bool read = true;
+        if (suffix == QLatin1String("_todayList.json"))
+            read = f.store.readTodayListFile(name);
+        else if (suffix == QLatin1String("_staticList.json"))
+            read = f.store.readStaticListFile();
+        else if (suffix == QLatin1String("_autoProxyList.json"))
+            read = f.store.readAutoProxyListFile();
+        else if (suffix == QLatin1String("_proxyIpCooling.json"))
+            read = f.store.readProxyIpCoolingFile();
+        else if (suffix == QLatin1String("_progameList.json"))
+            read = f.store.readProgramListFile(name);
+        else
+            read = f.store.readPhoneInfoListFile();
+        QVERIFY(!read);
+        QVERIFY(!QFile::exists(f.path(name)));
+        QVERIFY(QFile::exists(f.path(name + QStringLiteral(".damaged"))));
+    }
+
+    // A file read ahead is read again when it was written after that: the reader takes
+    // what the file holds when it runs.
+    void readAheadOfAFileWrittenSinceIsDropped()
+    {
+        Fixture f;
+        const QString name = QStringLiteral("alice@example.org_todayList.json");
+        QJsonArray many;
+        for (int i = 0; i < 20000; ++i)
+            many.append(
+                todayRecord(QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250), 0, kNow - 30));
+        f.writeArray(name, many);
+        // Large enough to be read on the reader thread.
+        QVERIFY(QFileInfo(f.path(name)).size() > ListFileStore::kReadOnThreadSize);
+        bool prepared = false;
+        f.store.prepareRead(name, [&prepared] { prepared = true; });
+        QTRY_VERIFY(prepared);
+        f.writeArray(name, QJsonArray{todayRecord(QStringLiteral("10.9.9.9"), 0, kNow - 30)});
+        QVERIFY(f.store.readTodayListFile(name));
+        QCOMPARE(f.host.today.size(), 1);
+        QCOMPARE(f.today(0)->getIp(), QStringLiteral("10.9.9.9"));
+
+        // Unchanged, the lines read ahead are the lines listed, in the reader's order.
+        f.writeArray(name, many);
+        prepared = false;
+        f.store.prepareRead(name, [&prepared] { prepared = true; });
+        QTRY_VERIFY(prepared);
+        QVERIFY(f.store.readTodayListFile(name));
+        QCOMPARE(f.host.today.size(), 20000);
+        QCOMPARE(f.today(0)->thread(), f.store.thread());
     }
 
     void missingFiles()
@@ -1091,6 +1188,146 @@ private slots:
         QVERIFY(!f.host.todayHeld);
         QVERIFY(f.store.saveTodayList());
         QVERIFY(QFile::exists(f.userFile(QStringLiteral("_todayList.json"))));
+    }
+
+    // ---- coalesced saves ----
+
+    // A burst of saves writes each list once, after the burst and off the caller: nothing
+    // is written while the burst runs, and the next burst writes again.
+    void burstWritesEachListOnce()
+    {
+        Fixture f;
+        f.store.setSaveDelays(20, 1000);
+        for (int i = 0; i < 3; ++i)
+            f.host.today.append(f.newTodayLine(QStringLiteral("10.0.0.%1").arg(i), kStartPort + i));
+        f.host.cooling = {{QStringLiteral("10.0.0.1"), kNow}};
+        const int todayBefore = f.host.todayReads;
+        const int coolingBefore = f.host.coolingReads;
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(f.store.saveTodayListSoon());
+            f.store.saveProxyIpCoolingListSoon();
+        }
+        const QString today = f.userFile(QStringLiteral("_todayList.json"));
+        const QString cooling = f.userFile(QStringLiteral("_proxyIpCooling.json"));
+        QVERIFY(!QFile::exists(today));
+        QVERIFY(!QFile::exists(cooling));
+        QVERIFY(f.store.hasPendingSaves());
+        QTRY_VERIFY(!f.store.hasPendingSaves());
+        QCOMPARE(f.host.todayReads - todayBefore, 1);
+        QCOMPARE(f.host.coolingReads - coolingBefore, 1);
+        QCOMPARE(f.readToken(QFileInfo(today).fileName()).array().size(), 3);
+        QCOMPARE(f.readToken(QFileInfo(cooling).fileName()).array().size(), 1);
+
+        f.host.today.append(f.newTodayLine(QStringLiteral("10.0.0.9"), kStartPort + 9));
+        f.store.saveTodayListSoon();
+        QTRY_VERIFY(!f.store.hasPendingSaves());
+        QCOMPARE(f.host.todayReads - todayBefore, 2);
+        QCOMPARE(f.readToken(QFileInfo(today).fileName()).array().size(), 4);
+    }
+
+    // Saves that never pause are still written within the bound from the first of them.
+    void endlessBurstWritesWithinTheBound()
+    {
+        Fixture f;
+        f.store.setSaveDelays(50, 100);
+        f.host.today.append(f.newTodayLine(QStringLiteral("10.0.0.1"), kStartPort));
+        const int before = f.host.todayReads;
+        int saves = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            f.store.saveTodayListSoon();
+            ++saves;
+        });
+        QElapsedTimer burst;
+        burst.start();
+        ticks.start(5);
+        QTRY_VERIFY_WITH_TIMEOUT(f.host.todayReads - before >= 2, 10000);
+        ticks.stop();
+        // Written while the saves kept coming, not once per save.
+        QVERIFY2(burst.elapsed() < 5000, qPrintable(QString::number(burst.elapsed())));
+        QVERIFY2(f.host.todayReads - before < saves,
+                 qPrintable(QStringLiteral("%1 writes for %2 saves")
+                                .arg(f.host.todayReads - before)
+                                .arg(saves)));
+        QTRY_VERIFY(!f.store.hasPendingSaves());
+    }
+
+    // What waits for its burst is written at once by a flush and by a save of the same
+    // list; nothing is written again for it afterwards.
+    void waitingSaveWrittenAtOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("flush") << QStringLiteral("flush");
+        QTest::newRow("save of the list") << QStringLiteral("save");
+    }
+    void waitingSaveWrittenAtOnce()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        f.store.setSaveDelays(20, 100);
+        f.host.today.append(f.newTodayLine(QStringLiteral("10.0.0.1"), kStartPort));
+        const int before = f.host.todayReads;
+        f.store.saveTodayListSoon();
+        f.host.today.append(f.newTodayLine(QStringLiteral("10.0.0.2"), kStartPort + 1));
+        if (how == QLatin1String("flush"))
+            f.store.flushListSaves();
+        else
+            QVERIFY(f.store.saveTodayList());
+        QCOMPARE(f.readToken(QStringLiteral("alice@example.org_todayList.json")).array().size(), 2);
+        QVERIFY(!f.store.hasPendingSaves());
+        QCOMPARE(f.host.todayReads - before, 1);
+    }
+
+    // A save asked for while one user's lists were held goes to that user's file, also
+    // when the name has changed before it is written.
+    void waitingSaveKeepsItsUser()
+    {
+        Fixture f;
+        f.host.today.append(f.newTodayLine(QStringLiteral("10.0.0.1"), kStartPort));
+        f.host.cooling = {{QStringLiteral("10.0.0.1"), kNow}};
+        f.store.saveTodayListSoon();
+        f.store.saveProxyIpCoolingListSoon();
+        UserInfo::getInstance()->setUserName(QStringLiteral("bob@example.org"));
+        f.store.flushListSaves();
+        QCOMPARE(f.readToken(QStringLiteral("alice@example.org_todayList.json")).array().size(), 1);
+        QCOMPARE(
+            f.readToken(QStringLiteral("alice@example.org_proxyIpCooling.json")).array().size(), 1);
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("bob@example.org_todayList.json"))));
+        QVERIFY(!QFile::exists(f.path(QStringLiteral("bob@example.org_proxyIpCooling.json"))));
+    }
+
+    // The engine stop's hold applies to the coalesced saves as to the others.
+    void heldListsAreNotWrittenLater()
+    {
+        Fixture f;
+        f.host.todayHeld = f.host.staticHeld = true;
+        QVERIFY(f.store.saveTodayListSoon());
+        f.store.saveStaticListSoon();
+        QVERIFY(!f.store.hasPendingSaves());
+        f.store.flushListSaves();
+        QVERIFY(!QFile::exists(f.userFile(QStringLiteral("_todayList.json"))));
+        QVERIFY(!QFile::exists(f.userFile(QStringLiteral("_staticList.json"))));
+    }
+
+    // A coalesced write that fails is reported like any failed save, and the today save
+    // says so until a write of that file succeeds again.
+    void failedCoalescedWriteIsReported()
+    {
+        Fixture f;
+        QSignalSpy messages(&f.store, &ListFileStore::proxyClientMessage);
+        const QString target = f.userFile(QStringLiteral("_todayList.json"));
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(f.store.saveTodayListSoon());
+        f.store.flushListSaves();
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.at(0).at(0).toString().startsWith(QStringLiteral("file save error:")));
+        QVERIFY(!f.store.saveTodayListSoon());
+        QVERIFY(QDir(target).removeRecursively());
+        f.store.flushListSaves();
+        QVERIFY(f.store.saveTodayListSoon());
+        f.store.flushListSaves();
+        QCOMPARE(messages.count(), 1);
     }
 
     // A save killed at any moment leaves the old file or the new one, never a broken one:

@@ -49,6 +49,12 @@ public:
 
     bool migrateOldTodayList() override { return m_log.record("migrateOldTodayList"), false; }
     void readASNInfoByThread() override { m_log.record("readASNInfoByThread"); }
+    // Nothing is read ahead: the read may go on at once.
+    void prepareRead(const QString &, std::function<void()> then) override
+    {
+        if (then)
+            then();
+    }
     void savePhoneInfoListOfReadUser() override { m_log.record("savePhoneInfoListOfReadUser"); }
     void readProgramList(const QString &f) override { m_log.record("readProgramList", f); }
     bool readTodayListInfo(const QString &f) override
@@ -71,6 +77,10 @@ public:
     {
         return m_log.record("saveProxyIpCoolingList"), saveResult;
     }
+    bool saveTodayListSoon() override { return m_log.record("saveTodayListSoon"), saveResult; }
+    void saveStaticListSoon() override { m_log.record("saveStaticListSoon"); }
+    void saveProxyIpCoolingListSoon() override { m_log.record("saveProxyIpCoolingListSoon"); }
+    void flushListSaves() override { m_log.record("flushListSaves"); }
     bool saveReadNoticeToFile() override
     {
         return m_log.record("saveReadNoticeToFile"), saveResult;
