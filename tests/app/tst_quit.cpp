@@ -666,10 +666,17 @@ private slots:
                                    QStringLiteral("/local_trans_kiv_id-%1").arg(getuid())));
 
         // Nothing this test started is left but the display and the tray host (with the
-        // keymap compiler the display may run).
-        const QList<qint64> left = descendantsOf(QCoreApplication::applicationPid(),
-                                                 {m_xserver.processId(), m_trayHost.processId()});
-        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left running: ") + describe(left)));
+        // keymap compiler the display may run). What the program killed as it ended may
+        // still be on its way out for a moment.
+        const QList<qint64> kept{m_xserver.processId(), m_trayHost.processId()};
+        QList<qint64> left;
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                left = descendantsOf(QCoreApplication::applicationPid(), kept);
+                return left.isEmpty();
+            },
+            kEventMs);
+        QVERIFY2(ended, qPrintable(QStringLiteral("left running: ") + describe(left)));
     }
 };
 

@@ -21,6 +21,7 @@
 #include "enginestandin.h"
 #include "faketransport.h"
 #include "jsonlines.h"
+#include "logcapture.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "platform/dnsflush.h"
@@ -401,12 +402,23 @@ private slots:
         QVERIFY(f.startAndListen());
         const qint64 pid = f.toolPid.load();
         f.parts.log.calls.clear();
+        LogCapture log;
         f.c->stopProgramProxy(operType);
         QCOMPARE(f.parts.log.calls, calls);
         QVERIFY(!f.c->getIsDriverRun());
-        // "Exit" reached the tool, which ignored it: only the kill ended it.
+        // "Exit" went to the tool before the kill; the tool ignores it, so only the kill
+        // ended it. (The kill follows at once: the tool may not even have read it.)
         QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
-        QCOMPARE(f.commands().last(), QStringLiteral("Exit"));
+        const QStringList said = log.messages();
+        const auto at = [&said](const QString &text) {
+            for (int i = 0; i < said.size(); ++i)
+                if (said.at(i).contains(text))
+                    return i;
+            return -1;
+        };
+        const int exitAt = at(QStringLiteral("sendMessageToDriver : Exit"));
+        QVERIFY2(exitAt >= 0, qPrintable(said.join(QLatin1Char('\n'))));
+        QVERIFY(exitAt < at(QStringLiteral("ended driver tool")));
         QCOMPARE(entry->getUsed(), operType);
         QCOMPARE(line.getBindPort(), operType ? programPort : 0);
         entry->setLineInfo(nullptr);
