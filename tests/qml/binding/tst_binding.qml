@@ -406,6 +406,8 @@ Item {
             // The line is a favourite already where the add is to be refused.
             Standin.setFavorites(data.result === false
                                  ? [{ sn: line.qSn, ip: line.qIp, status: "Online" }] : []);
+            // A favourite list asked for by an earlier case must not stand for this one's.
+            verify(Standin.endRequestsInFlight());
             favoriteSpy.clear();
             Controller.getFavoriteList();
             tryVerify(function() { return favoriteSpy.count > 0; }, 10000);
