@@ -2,7 +2,7 @@
 // Chrome and Firefox, the cache deletion with its restart, delDir's limits, the system
 // tool runner, the autostart entry and the updater's start. Each test has a home of its
 // own with fake browser trees; the time zone, the program starts and the elevation are
-// fakes (R15), and the end-to-end cases start the stand-in program under browser names.
+// fakes, and the end-to-end cases start the stand-in program under browser names.
 #include <QtTest>
 
 #include <QJsonArray>
@@ -152,7 +152,7 @@ struct Fixture
     std::unique_ptr<BrowserToolsControl> tools;
 };
 
-// The program's own starts through ProgramLauncher's detached start, and the R20 ending
+// The program's own starts through ProgramLauncher's detached start, and the ending of programs
 // (SIGTERM, SIGKILL for the same ids after the grace time) over this test's own children:
 // enough of the program list's interface to run the stand-in program end to end.
 class StandinPrograms : public ProgramList
