@@ -411,6 +411,14 @@ Item {
             favoriteSpy.clear();
             Controller.getFavoriteList();
             tryVerify(function() { return favoriteSpy.count > 0; }, 10000);
+            if (data.result === false) {
+                // The star is on the first today line of the favourite's IP, which can be an
+                // earlier bind of it under another sn: that is the row a user would pick.
+                var favorites = Controller.getFavoriteProxyServerInfo();
+                compare(favorites.length, 1);
+                win.selectSn = favorites[0].qSn;
+                win.selectIp = favorites[0].qIp;
+            }
             var path = data.page === "today" ? "/api/add_collect_ip" : "/api/del_collect_ip";
             var before = Standin.postedTo(path);
             host.loadingId.visible = false;
