@@ -1,7 +1,9 @@
 #include <QtTest>
 
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QtEndian>
@@ -200,34 +202,49 @@ struct Instance
     }
 
     // Sends a marker straight through the channel and waits until it was received, so
-    // everything sent before it has been handled.
+    // everything sent before it has been handled. The marker goes once: every copy the
+    // instance reads is a line of the channel's log, which writes at most 10 a second, so a
+    // marker sent again and again while the instance is busy would push the rows' own
+    // lines out of it.
     bool sync()
     {
         const QString text = QStringLiteral("--glmarker%1").arg(++marker);
         QElapsedTimer t;
         t.start();
-        // Until the instance listens (a crashed one's socket file may still be there),
-        // the marker is sent again.
-        while (!hasReceived(text) && t.elapsed() < kEventMs &&
-               process.state() == QProcess::Running) {
-            sendRaw(text);
-            (void)QTest::qWaitFor([&] { return hasReceived(text); }, 1000);
+        // Until the instance listens (a crashed one's socket file may still be there) the
+        // marker is offered again; once it is acknowledged it was read.
+        while (!sendRaw(text, kEventMs - t.elapsed())) {
+            if (t.elapsed() >= kEventMs || process.state() != QProcess::Running)
+                return false;
+            (void)QTest::qWaitFor([&] { return process.state() != QProcess::Running; }, 100);
         }
-        return hasReceived(text);
+        // The log line follows the acknowledgement at once.
+        return QTest::qWaitFor([&] { return hasReceived(text); }, kEventMs);
     }
-    // A client that never takes the instance lock: 32-bit big-endian length, UTF-8.
-    void sendRaw(const QString &text) const
+    // A client that never takes the instance lock: 32-bit big-endian length, UTF-8. True
+    // once the instance has acknowledged the message.
+    bool sendRaw(const QString &text, qint64 budgetMs) const
     {
+        QDeadlineTimer deadline(qMax<qint64>(1, budgetMs));
         QLocalSocket socket;
         socket.connectToServer(socketPath());
         if (!socket.waitForConnected(1000))
-            return;
+            return false;
         const QByteArray bytes = text.toUtf8();
         QByteArray frame(4, '\0');
         qToBigEndian<quint32>(quint32(bytes.size()), frame.data());
         socket.write(frame + bytes);
-        socket.waitForBytesWritten(1000);
+        QByteArray answer;
+        while (answer.size() < 3 && socket.state() == QLocalSocket::ConnectedState &&
+               !deadline.hasExpired()) {
+            if (socket.bytesToWrite() > 0)
+                socket.waitForBytesWritten(int(qMin<qint64>(100, deadline.remainingTime())));
+            else if (socket.waitForReadyRead(int(qMin<qint64>(100, deadline.remainingTime()))))
+                answer += socket.readAll();
+        }
+        answer += socket.readAll();
         socket.disconnectFromServer();
+        return answer == "ack";
     }
     // The plain log ends a line with "\n", the debug console with "\r\n".
     bool hasReceived(const QString &text) const
@@ -274,7 +291,10 @@ struct Instance
         t.start();
         p.start(program(), args);
         Result r;
-        if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit)
+        // With the event loop running: a first instance of this process answers meanwhile.
+        if (p.waitForStarted(kEventMs) &&
+            QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000) &&
+            p.exitStatus() == QProcess::NormalExit)
             r.exitCode = p.exitCode();
         r.elapsedMs = t.elapsed();
         r.output = p.readAll();
@@ -290,6 +310,86 @@ struct Instance
         pump();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -97;
     }
+};
+
+// A first instance of this test process: it holds the instance lock of `runtimeDir` and
+// takes the channel's messages the way the client does (a 32-bit big-endian length, the
+// UTF-8 text, "ack" back), keeping each text whole and in order. A later launch against it
+// shows exactly what it hands over, without the client's log, which writes at most 10
+// lines of a channel a second.
+class FirstInstanceStandIn : public QObject
+{
+public:
+    explicit FirstInstanceStandIn(const QString &runtimeDir)
+        : m_lock(runtimeDir + QStringLiteral("/local_trans_kiv_id-%1.lock").arg(getuid())),
+          m_socketPath(runtimeDir + QStringLiteral("/local_trans_kiv_id-%1").arg(getuid()))
+    {
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        connect(&m_server, &QLocalServer::newConnection, this, [this] { acceptAll(); });
+    }
+
+    bool start(QString *why)
+    {
+        if (!m_lock.tryLock(0)) {
+            *why = QStringLiteral("instance lock not taken: %1").arg(m_lock.error());
+            return false;
+        }
+        QLocalServer::removeServer(m_socketPath);
+        if (!m_server.listen(m_socketPath)) {
+            *why = m_server.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    // Once the launch has ended, everything it sent is here: its connections wait to be
+    // taken or are at their end.
+    QStringList receivedAfterLaunch()
+    {
+        while (m_server.waitForNewConnection(0))
+            acceptAll();
+        acceptAll();
+        for (QLocalSocket *socket : m_server.findChildren<QLocalSocket *>()) {
+            while (socket->state() == QLocalSocket::ConnectedState &&
+                   socket->waitForReadyRead(kEventMs))
+                read(socket);
+            read(socket);
+        }
+        return m_received;
+    }
+    void clear() { m_received.clear(); }
+
+private:
+    void acceptAll()
+    {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(&m_server);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+            read(socket);
+        }
+    }
+    void read(QLocalSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        if (buffer.size() < 4)
+            return;
+        const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+        if (quint32(buffer.size()) - 4 < length)
+            return;
+        m_received.append(QString::fromUtf8(buffer.constData() + 4, int(length)));
+        buffer.clear();
+        if (socket->state() == QLocalSocket::ConnectedState) {
+            socket->write("ack");
+            socket->flush();
+        }
+    }
+
+    QLockFile m_lock;
+    QString m_socketPath;
+    QLocalServer m_server;
+    QHash<QLocalSocket *, QByteArray> m_buffers;
+    QStringList m_received;
 };
 
 } // namespace
@@ -366,41 +466,58 @@ private slots:
             << QStringList{QStringLiteral("--gl5")};
     }
     // A later launch hands over what the first instance needs and exits with 0 at
-    // once; it writes no file and ends no process.
+    // once; it writes no file and ends no process. The first instance here is the test's
+    // own, which keeps every text it gets.
     void secondLaunch()
     {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, flags);
         QFETCH(QStringList, expected);
-        QVERIFY(m_first.process.state() == QProcess::Running);
+
+        Instance launcher;
+        launcher.runtimeDir = m_env.root() + QStringLiteral("/run-second");
+        launcher.programDir = m_env.programDir();
+        QString why;
+        QVERIFY2(TestEnv::makeRuntimeFolder(launcher.runtimeDir, &why), qPrintable(why));
+        FirstInstanceStandIn first(launcher.runtimeDir);
+        QVERIFY2(first.start(&why), qPrintable(why));
 
         QFile::remove(m_flagsPath);
-        if (!flags.isEmpty()) {
-            QDir().mkpath(QFileInfo(m_flagsPath).path());
-            QFile f(m_flagsPath);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(flags);
-        }
+        if (!flags.isEmpty())
+            QVERIFY(writeFile(m_flagsPath, flags));
         StandIns standIns;
         QVERIFY(standIns.start(m_env.root() + QStringLiteral("/standins")));
         const QStringList roots{m_env.home(), m_env.programDir()};
         const auto before = snapshot(roots);
-        QVERIFY(m_first.sync()); // nothing of an earlier row is still on its way
-        const int offset = m_first.output.size();
 
-        const Instance::Result r = m_first.second(args);
+        const Instance::Result r = launcher.second(args);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.elapsedMs < 15000, QByteArray::number(r.elapsedMs).constData());
         QVERIFY(r.output.contains("APP IS Running......"));
-        QVERIFY2(m_first.foundOwnLock(r.output), r.output.constData());
+        QVERIFY2(launcher.foundOwnLock(r.output), r.output.constData());
+        QCOMPARE(first.receivedAfterLaunch(), expected);
         QCOMPARE(snapshot(roots), before);
         QVERIFY(standIns.allAlive());
+        QVERIFY(!QFileInfo::exists(m_env.programDir() + QStringLiteral("/log.txt")));
+        QFile::remove(m_flagsPath);
+        standIns.stop();
+    }
 
+    // What a later launch hands over reaches the running client, in order.
+    void secondLaunchReachesTheClient()
+    {
+        QVERIFY(m_first.process.state() == QProcess::Running);
+        QVERIFY(writeFile(m_flagsPath, "{\"flag\":true,\"startFlag\":true}"));
+        QVERIFY(m_first.sync()); // nothing of an earlier case is still on its way
+        const int offset = m_first.output.size();
+
+        const Instance::Result r = m_first.second({QStringLiteral("--gl6")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(m_first.foundOwnLock(r.output), r.output.constData());
         QFile::remove(m_flagsPath);
         QVERIFY(m_first.sync());
-        QCOMPARE(m_first.messagesSince(offset), expected);
-        QVERIFY(!QFileInfo::exists(m_env.programDir() + QStringLiteral("/log.txt")));
-        standIns.stop();
+        QCOMPARE(m_first.messagesSince(offset),
+                 QStringList({QStringLiteral("--gl6"), QStringLiteral("raise_window_noop")}));
     }
 
     // SIGTERM leaves the event loop and runs the shut-down; the channel is released.
