@@ -311,22 +311,53 @@ void fromJson(ProxyServerInfo &line, const QJsonObject &r, Kind kind, int positi
     LineRecordFields::read(line, r, kind, position, names);
 }
 
-QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher)
+namespace {
+
+// The token of "[r0,...,rn-1]" in `text`, record i ending at `ends[i]`: of the first records
+// that fit in `limit` bytes when all of them do not.
+QByteArray encipherWithin(const QByteArray &text, const QVector<int> &ends,
+                          const TextCipher &cipher, qint64 limit, int *leftOut)
+{
+    QByteArray token = cipher.encrypt(text);
+    int kept = ends.size();
+    if (limit >= 0 && token.size() > limit) {
+        // The token grows with the text at a fixed rate: start from the share that fits.
+        kept = int(double(kept) * double(limit) / double(token.size()));
+        for (;;) {
+            kept = qBound(0, kept, ends.size() - 1);
+            QByteArray part = text.left(kept > 0 ? ends.at(kept - 1) : 1);
+            part += ']';
+            token = cipher.encrypt(part);
+            if (token.size() <= limit || kept == 0)
+                break;
+            kept -= qMax(1, kept / 200);
+        }
+    }
+    if (leftOut)
+        *leftOut = ends.size() - kept;
+    return token;
+}
+
+} // namespace
+
+QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher,
+                      qint64 limit, int *leftOut)
 {
     QByteArray text;
     text.reserve(lines.size() * 448 + 2);
+    QVector<int> ends;
+    ends.reserve(lines.size());
     text += '[';
-    bool first = true;
     for (QObject *object : lines) {
         if (auto *line = qobject_cast<ProxyServerInfo *>(object)) {
-            if (!first)
+            if (!ends.isEmpty())
                 text += ',';
-            first = false;
             LineRecordFields::write(*line, kind, text);
+            ends.append(text.size());
         }
     }
     text += ']';
-    return cipher.encrypt(text);
+    return encipherWithin(text, ends, cipher, limit, leftOut);
 }
 
 Snapshot::Snapshot() = default;
@@ -351,20 +382,22 @@ Snapshot snapshot(const QList<QObject *> &lines)
     return s;
 }
 
-QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher)
+QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher, qint64 limit,
+                          int *leftOut)
 {
     QByteArray text;
     text.reserve(lines.m_values.size() * 448 + 2);
+    QVector<int> ends;
+    ends.reserve(lines.m_values.size());
     text += '[';
-    bool first = true;
     for (const Values &values : lines.m_values) {
-        if (!first)
+        if (!ends.isEmpty())
             text += ',';
-        first = false;
         LineRecordFields::writeRecord(values, kind, text);
+        ends.append(text.size());
     }
     text += ']';
-    return cipher.encrypt(text);
+    return encipherWithin(text, ends, cipher, limit, leftOut);
 }
 
 QJsonDocument decodeList(const QByteArray &bytes, bool plain, const TextCipher &cipher, Kind kind,

@@ -42,9 +42,16 @@ struct CountryNames
 void fromJson(ProxyServerInfo &line, const QJsonObject &record, Kind kind, int position,
               const CountryNames &names);
 
+// No bound on what a list's token may take.
+constexpr qint64 kNoLimit = -1;
+
 // The list-to-bytes step of a list file: the compact JSON array of the lines' records,
-// enciphered with `cipher` (objects that are not lines are left out).
-QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher);
+// enciphered with `cipher` (objects that are not lines are left out). With a `limit`, a
+// token that would be larger holds only the first lines (the latest, in a list kept latest
+// first) that fit in `limit` bytes, so that the reader of the file never sets it aside
+// for its size; `leftOut` gets how many lines that left out.
+QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher,
+                      qint64 limit = kNoLimit, int *leftOut = nullptr);
 
 struct Values;
 // The stored values of a list's lines at one moment, taken on the GUI thread (the texts are
@@ -61,11 +68,13 @@ public:
 
 private:
     friend Snapshot snapshot(const QList<QObject *> &lines);
-    friend QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher);
+    friend QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher,
+                                     qint64 limit, int *leftOut);
     QVector<Values> m_values;
 };
 Snapshot snapshot(const QList<QObject *> &lines);
-QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher);
+QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher,
+                          qint64 limit = kNoLimit, int *leftOut = nullptr);
 
 // The bytes-to-list step: deciphers (unless `plain`), parses and builds one fresh line per
 // element, each with its displayed latency drawn from `generator`. Returns the parsed

@@ -73,6 +73,49 @@ qint64 limitFor(const QString &path)
     return SaveFile::kListReadLimit;
 }
 
+// A list larger than its file may hold keeps its latest lines in the file: written whole,
+// the next sign-in would set the file aside unread and lose every line of it.
+void noteLeftOut(const QString &path, int leftOut)
+{
+    if (leftOut > 0)
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("list too large for its file; the %1 oldest entries are not "
+                              "written: %2")
+                   .arg(leftOut)
+                   .arg(path);
+}
+
+// The cooling list's token: its items in order, the oldest (first) ones left out while the
+// token would be larger than `limit`.
+QByteArray coolingToken(const QList<ProxyIpCoolingItem> &items, const TextCipher &cipher,
+                        qint64 limit, int *leftOut)
+{
+    const auto tokenFrom = [&](int first) {
+        QJsonArray array;
+        for (int i = first; i < items.size(); ++i) {
+            QJsonObject r;
+            r.insert(key("ip"), items.at(i).ip);
+            r.insert(key("bindTime"), double(items.at(i).bindTime));
+            array.append(r);
+        }
+        return cipher.encrypt(compact(QJsonDocument(array)));
+    };
+    QByteArray token = tokenFrom(0);
+    int first = 0;
+    if (token.size() > limit) {
+        first = items.size() - int(double(items.size()) * double(limit) / double(token.size()));
+        for (;;) {
+            first = qBound(1, first, items.size());
+            token = tokenFrom(first);
+            if (token.size() <= limit || first == items.size())
+                break;
+            first += qMax(1, (items.size() - first) / 200);
+        }
+    }
+    *leftOut = first;
+    return token;
+}
+
 // The file as it is now: a read done ahead is taken only for the same file.
 QByteArray fileStamp(const QString &path)
 {
@@ -400,11 +443,6 @@ QByteArray ListFileStore::tokenOf(const QJsonDocument &doc) const
     return m_state.textCipher.encrypt(compact(doc));
 }
 
-QByteArray ListFileStore::linesToToken(const QList<QObject *> &lines, LineRecord::Kind kind) const
-{
-    return LineRecord::encodeList(lines, kind, m_state.textCipher);
-}
-
 ProxyServerInfo *ListFileStore::lineFrom(const QJsonValue &element, LineRecord::Kind kind,
                                          int position, std::mt19937 &generator) const
 {
@@ -658,29 +696,33 @@ bool ListFileStore::writeList(SavedList list, const QString &path, bool wait)
     case TodaySave: {
         lines = m_host.todayList();
         const LineRecord::Snapshot values = LineRecord::snapshot(lines);
-        encode = [values, cipher] {
-            return LineRecord::encodeSnapshot(values, LineRecord::Kind::Today, cipher);
+        encode = [values, cipher, path] {
+            int leftOut = 0;
+            QByteArray token = LineRecord::encodeSnapshot(values, LineRecord::Kind::Today, cipher,
+                                                          limitFor(path), &leftOut);
+            noteLeftOut(path, leftOut);
+            return token;
         };
         break;
     }
     case StaticSave: {
         const LineRecord::Snapshot values = LineRecord::snapshot(m_host.staticList());
-        encode = [values, cipher] {
-            return LineRecord::encodeSnapshot(values, LineRecord::Kind::Static, cipher);
+        encode = [values, cipher, path] {
+            int leftOut = 0;
+            QByteArray token = LineRecord::encodeSnapshot(values, LineRecord::Kind::Static, cipher,
+                                                          limitFor(path), &leftOut);
+            noteLeftOut(path, leftOut);
+            return token;
         };
         break;
     }
     case CoolingSave: {
         const QList<ProxyIpCoolingItem> items = m_host.coolingList();
-        encode = [items, cipher] {
-            QJsonArray array;
-            for (const ProxyIpCoolingItem &item : items) {
-                QJsonObject r;
-                r.insert(key("ip"), item.ip);
-                r.insert(key("bindTime"), double(item.bindTime));
-                array.append(r);
-            }
-            return cipher.encrypt(compact(QJsonDocument(array)));
+        encode = [items, cipher, path] {
+            int leftOut = 0;
+            QByteArray token = coolingToken(items, cipher, limitFor(path), &leftOut);
+            noteLeftOut(path, leftOut);
+            return token;
         };
         break;
     }
@@ -813,9 +855,13 @@ bool ListFileStore::readAutoProxyListFile()
 
 bool ListFileStore::saveAutoProxyList()
 {
-    return writeFile(userPath(kHistorySuffix),
-                     linesToToken(m_host.autoProxyHistory(), LineRecord::Kind::History),
-                     QStringLiteral("file save error:"));
+    const QString path = userPath(kHistorySuffix);
+    int leftOut = 0;
+    const QByteArray token =
+        LineRecord::encodeList(m_host.autoProxyHistory(), LineRecord::Kind::History,
+                               m_state.textCipher, limitFor(path), &leftOut);
+    noteLeftOut(path, leftOut);
+    return writeFile(path, token, QStringLiteral("file save error:"));
 }
 
 // ---- phones ------------------------------------------------------------------------------

@@ -152,7 +152,6 @@ private:
     // it is not empty.
     bool writeFile(const QString &path, const QByteArray &bytes, const QString &failureText);
     QByteArray tokenOf(const QJsonDocument &doc) const;
-    QByteArray linesToToken(const QList<QObject *> &lines, LineRecord::Kind kind) const;
     ProxyServerInfo *lineFrom(const QJsonValue &element, LineRecord::Kind kind, int position,
                               std::mt19937 &generator) const;
     // The today rules after the keys: whether the line is kept, and sets qIsExpired.

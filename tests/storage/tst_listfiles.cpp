@@ -1093,6 +1093,85 @@ private slots:
         QVERIFY(QFile::exists(f.path(name + QStringLiteral(".damaged"))));
     }
 
+    // A list that outgrew what its file may hold keeps its latest entries in the file, as
+    // many as fit: written whole, the next sign-in would set the file aside and lose all.
+    void listsOverTheirLimitKeepTheLatest_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("today") << QStringLiteral("_todayList.json")
+                               << ListFileStore::kLineListLimit;
+        QTest::newRow("history") << QStringLiteral("_autoProxyList.json")
+                                 << ListFileStore::kLineListLimit;
+        QTest::newRow("cooling") << QStringLiteral("_proxyIpCooling.json")
+                                 << ListFileStore::kCoolingListLimit;
+    }
+    void listsOverTheirLimitKeepTheLatest()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(qint64, limit);
+        Fixture f;
+        const bool cooling = suffix == QLatin1String("_proxyIpCooling.json");
+        const auto ipOf = [](int i) {
+            return QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
+        };
+        // Entry 0 is the latest: the line lists are kept latest first, the cooling list
+        // latest last.
+        int count = 0;
+        if (cooling) {
+            f.state.settings.coolingHour = 5;
+            count = int(limit / 40);
+            for (int i = count - 1; i >= 0; --i)
+                f.host.cooling.append({ipOf(i), kNow - i % 3600});
+        } else {
+            // A long sn makes each record about 5 KiB, so that few lines fill the file.
+            const QString sn(4000, QLatin1Char('s'));
+            count = int(limit / 4000);
+            QList<QObject *> lines;
+            for (int i = 0; i < count; ++i) {
+                ProxyServerInfo *line = f.newTodayLine(ipOf(i), 0);
+                line->setBindTime(int(kNow - 10 - i));
+                line->setSn(sn);
+                lines.append(line);
+            }
+            (suffix == QLatin1String("_todayList.json") ? f.host.today : f.host.history) = lines;
+        }
+        if (suffix == QLatin1String("_todayList.json"))
+            QVERIFY(f.store.saveTodayList());
+        else if (cooling)
+            QVERIFY(f.store.saveProxyIpCoolingList());
+        else
+            QVERIFY(f.store.saveAutoProxyList());
+        const qint64 size = QFileInfo(f.userFile(suffix)).size();
+        QVERIFY2(size <= limit, qPrintable(QString::number(size)));
+        QVERIFY2(size > limit * 99 / 100, qPrintable(QString::number(size)));
+
+        f.host.today.clear();
+        f.host.history.clear();
+        f.host.cooling.clear();
+        QStringList ips;
+        if (cooling) {
+            QVERIFY(f.store.readProxyIpCoolingFile());
+            for (const ProxyIpCoolingItem &item : f.host.cooling)
+                ips.prepend(item.ip);
+        } else {
+            if (suffix == QLatin1String("_todayList.json"))
+                QVERIFY(f.store.readTodayListFile(QStringLiteral("alice@example.org") + suffix));
+            else
+                QVERIFY(f.store.readAutoProxyListFile());
+            for (QObject *o :
+                 suffix == QLatin1String("_todayList.json") ? f.host.today : f.host.history)
+                ips.append(qobject_cast<ProxyServerInfo *>(o)->getIp());
+        }
+        QVERIFY(QFile::exists(f.userFile(suffix)));
+        QVERIFY2(ips.size() > 0 && ips.size() < count, qPrintable(QString::number(ips.size())));
+        // The latest entries, in their order.
+        for (int i = 0; i < ips.size(); ++i)
+            QCOMPARE(ips.at(i), ipOf(i));
+        qDeleteAll(f.host.today);
+        qDeleteAll(f.host.history);
+    }
+
     // A file read ahead is read again when it was written after that: the reader takes
     // what the file holds when it runs.
     void readAheadOfAFileWrittenSinceIsDropped()
