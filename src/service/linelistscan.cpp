@@ -155,9 +155,11 @@ public:
                 ++p;
         }
         s->n = int(p - s->p);
-        // The general parser refuses a number beyond the doubles.
-        const double d = QByteArray::fromRawData(s->p, s->n).toDouble();
-        return std::isfinite(d);
+        // The general parser refuses a number beyond the doubles, and one that is not 0 but
+        // comes out as 0 (an underflow, such as 1e-400).
+        bool ok = false;
+        const double d = QByteArray::fromRawData(s->p, s->n).toDouble(&ok);
+        return ok && std::isfinite(d);
     }
 
     bool literal(const char *word)

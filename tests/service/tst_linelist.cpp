@@ -352,6 +352,9 @@ private slots:
         QTest::newRow("leading zero") << QByteArray("{\"code\":01}") << false;
         QTest::newRow("number beyond the doubles")
             << QByteArray("{\"code\":0,\"x\":11e001615}") << false;
+        QTest::newRow("number that underflows")
+            << QByteArray("{\"code\":0,\"x\":11e-001615}") << false;
+        QTest::newRow("small number") << QByteArray("{\"code\":0,\"x\":11e-300}") << true;
         QTest::newRow("byte order mark") << QByteArray("\xef"
                                                        "\xbb"
                                                        "\xbf"
