@@ -30,6 +30,7 @@ public:
     void delAllProxyProgramToDriver() override {}
     void autoCloseFilterProgram() override {}
     void autoRunAppWhenProxyChangeFunc() override {}
+    void cancelDeferredRun() override {}
     bool startProgramByName(const QString &, const QString &) override { return true; }
     bool judgeProcessExist(const QString &) override { return false; }
     void endProgramsThen(const QStringList &, std::function<void()> then) override
