@@ -30,9 +30,24 @@
 
 namespace {
 
+// Whether every list row shown has its cells: they are made a turn or two after the row,
+// asynchronously, which under the sanitizers on a loaded machine takes a while.
+bool rowsHaveTheirCells(QQuickWindow *window)
+{
+    for (QObject *loader :
+         window->contentItem()->findChildren<QObject *>(QStringLiteral("cells"))) {
+        auto *item = qobject_cast<QQuickItem *>(loader);
+        // Loader.Ready is 1.
+        if (item && item->isVisible() && loader->property("status").toInt() != 1)
+            return false;
+    }
+    return true;
+}
+
 bool grab(QQuickWindow *window, const QString &path)
 {
     QTest::qWait(400);
+    (void)QTest::qWaitFor([window] { return rowsHaveTheirCells(window); }, 10000);
     const QImage image = window->grabWindow();
     if (image.isNull() || !image.save(path)) {
         qWarning().noquote() << "could not write" << path;
