@@ -692,30 +692,26 @@ bool ListFileStore::writeList(SavedList list, const QString &path, bool wait)
     ListFileWriter::Encode encode;
     QList<QObject *> lines;
     const TextCipher cipher = m_state.textCipher;
+    // A line list's token, within what its file may hold.
+    const auto encodeLines = [&cipher, &path](const QList<QObject *> &listed,
+                                              LineRecord::Kind kind) -> ListFileWriter::Encode {
+        const LineRecord::Snapshot values = LineRecord::snapshot(listed);
+        return [values, kind, cipher, path] {
+            int leftOut = 0;
+            QByteArray token =
+                LineRecord::encodeSnapshot(values, kind, cipher, limitFor(path), &leftOut);
+            noteLeftOut(path, leftOut);
+            return token;
+        };
+    };
     switch (list) {
-    case TodaySave: {
+    case TodaySave:
         lines = m_host.todayList();
-        const LineRecord::Snapshot values = LineRecord::snapshot(lines);
-        encode = [values, cipher, path] {
-            int leftOut = 0;
-            QByteArray token = LineRecord::encodeSnapshot(values, LineRecord::Kind::Today, cipher,
-                                                          limitFor(path), &leftOut);
-            noteLeftOut(path, leftOut);
-            return token;
-        };
+        encode = encodeLines(lines, LineRecord::Kind::Today);
         break;
-    }
-    case StaticSave: {
-        const LineRecord::Snapshot values = LineRecord::snapshot(m_host.staticList());
-        encode = [values, cipher, path] {
-            int leftOut = 0;
-            QByteArray token = LineRecord::encodeSnapshot(values, LineRecord::Kind::Static, cipher,
-                                                          limitFor(path), &leftOut);
-            noteLeftOut(path, leftOut);
-            return token;
-        };
+    case StaticSave:
+        encode = encodeLines(m_host.staticList(), LineRecord::Kind::Static);
         break;
-    }
     case CoolingSave: {
         const QList<ProxyIpCoolingItem> items = m_host.coolingList();
         encode = [items, cipher, path] {
