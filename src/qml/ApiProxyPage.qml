@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 1.4 as C1
+import QtQuick.Controls 2.12 as C2
 import Qt.Controller 1.0
 import Qt.Clipboard 1.0
 
@@ -122,6 +123,19 @@ Item {
         anchors.topMargin: 14
         contentHeight: contentId.height + 20
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // The page is taller than a small window: the bar says there is more below.
+        C2.ScrollBar.vertical: C2.ScrollBar {
+            objectName: "apiPageScrollBar"
+            // In the page's right margin, beside the buttons rather than over them.
+            parent: flickId.parent
+            anchors.top: flickId.top
+            anchors.bottom: flickId.bottom
+            anchors.left: flickId.right
+            anchors.leftMargin: 4
+            policy: flickId.contentHeight > flickId.height ? C2.ScrollBar.AlwaysOn
+                                                            : C2.ScrollBar.AsNeeded
+        }
 
         Column {
             id: contentId
