@@ -208,13 +208,26 @@ private slots:
         QCOMPARE(int(FreePorts::getOneFreeTcpPort(first, quint16(first + 3))), 0);
         const quint16 next = FreePorts::getOneFreeTcpPort(first, quint16(first + 4));
         QVERIFY(next == 0 || next == first + 3);
-        // Our own process's sockets are skipped by the variant that leaves out a process.
-        const QVector<quint16> all = FreePorts::getAllTcpPortList(SocketTable::instance(), 0);
-        const QVector<quint16> others =
-            FreePorts::getAllTcpPortList(SocketTable::instance(), ::getpid());
+        // Our own process's sockets are skipped by the variant that leaves out a process;
+        // another row on the same port (a connection of another test that used the port
+        // earlier, now in TIME_WAIT) still counts. One reading of the tables for both.
+        FakeSocketTable frozen;
+        frozen.tcp = SocketTable::instance().tcpRows();
+        const QSet<quint64> own = SocketTable::instance().socketInodesOf(::getpid());
+        frozen.processSockets.insert(::getpid(), own);
+        const QVector<quint16> all = FreePorts::getAllTcpPortList(frozen, 0);
+        const QVector<quint16> others = FreePorts::getAllTcpPortList(frozen, ::getpid());
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(all.contains(quint16(first + i)));
-            QVERIFY(!others.contains(quint16(first + i)));
+            const quint16 port = quint16(first + i);
+            int rows = 0;
+            int ours = 0;
+            for (const SocketRow &row : qAsConst(frozen.tcp)) {
+                rows += row.localPort == port ? 1 : 0;
+                ours += row.localPort == port && own.contains(row.inode) ? 1 : 0;
+            }
+            QVERIFY(all.contains(port));
+            QVERIFY(ours >= 1);
+            QCOMPARE(others.count(port), rows - ours);
         }
 
         quint16 firstUdp = 0;
