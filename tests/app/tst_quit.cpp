@@ -639,10 +639,10 @@ private slots:
         // take them.)
         QCOMPARE(engine.records(QStringLiteral("reset")).size(), 1);
         QVERIFY(!alive(socksPid));
-        // The driver tool was told to end, and it did.
+        // The driver tool was told to end, and it did. (Its end follows the "Exit" at once,
+        // so the tool may be gone before it has read it.)
         QTRY_VERIFY_WITH_TIMEOUT(!alive(driverPid), kEventMs);
-        QCOMPARE(driverRecords(QStringLiteral("command")).constLast().value(QStringLiteral("text")),
-                 QJsonValue(QStringLiteral("Exit")));
+        QVERIFY2(shutdown.contains("sendMessageToDriver : Exit"), shutdown.constData());
         // The NSQ client left running with its children.
         QTRY_COMPARE_WITH_TIMEOUT(m_nsq.state(), QProcess::NotRunning, kEventMs);
         QCOMPARE(m_nsq.exitStatus(), QProcess::CrashExit);

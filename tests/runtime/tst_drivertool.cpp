@@ -293,11 +293,14 @@ private slots:
         f.c->changeProxyModel(0);
         QTRY_COMPARE_WITH_TIMEOUT(f.commands().value(2), QStringLiteral("InitProcessProxyflag1"),
                                   kWaitMs);
-        // The stop still reaches it.
+        // The stop still reaches it: "Exit" goes to the tool, which then ends (the kill
+        // that follows may come before the tool has read it).
         const qint64 pid = f.toolPid.load();
+        LogCapture log;
         f.c->stopProgramProxy(false);
         QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
-        QCOMPARE(f.commands().last(), QStringLiteral("Exit"));
+        QVERIFY2(log.messages().contains(QStringLiteral("sendMessageToDriver : Exit")),
+                 qPrintable(log.messages().join(QLatin1Char('\n'))));
     }
 
     // A "listenPort" from another process before the tool's own cannot take the commands:
