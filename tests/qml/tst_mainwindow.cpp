@@ -14,6 +14,7 @@
 #include "storage/windowsflags.h"
 #include "testenv.h"
 #include "tscatalogue.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -179,10 +180,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_env.isValid());
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs the X display of the test run");
-        QApplication::setQuitOnLastWindowClosed(false);
+        KIV_START_WINDOW_TEST(m_env);
         QVERIFY2(startTrayHost(), "trayer did not take the tray");
 
         // Every host on a port of this machine where nothing listens, and the stand-in

@@ -10,6 +10,7 @@
 #include "model/userinfo.h"
 #include "qml/qmltypes.h"
 #include "testenv.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -104,10 +105,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_env.isValid());
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs the X display of the test run");
-        QApplication::setQuitOnLastWindowClosed(false);
+        KIV_START_WINDOW_TEST(m_env);
         // Every host on a port where nothing listens: the pages are looked at, not used.
         AppEnvironment app = m_env.appEnvironment();
         const QString nowhere = QStringLiteral("https://127.0.0.1:9");

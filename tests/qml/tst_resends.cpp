@@ -18,6 +18,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -238,10 +239,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_env.isValid());
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs the X display of the test run");
-        QApplication::setQuitOnLastWindowClosed(false);
+        KIV_START_WINDOW_TEST(m_env);
 
         // Every endpoint the program calls answers as the service does, unless a row says
         // otherwise for its own.

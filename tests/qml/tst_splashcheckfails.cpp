@@ -12,6 +12,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -73,10 +74,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_env.isValid());
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs the X display of the test run");
-        QApplication::setQuitOnLastWindowClosed(false);
+        KIV_START_WINDOW_TEST(m_env);
 
         AppEnvironment app = m_env.appEnvironment();
         m_backend.setCipherKey(app.deployment.cipherKey.toLatin1());

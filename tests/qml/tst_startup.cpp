@@ -15,6 +15,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,10 +79,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_env.isValid());
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs the X display of the test run");
-        QApplication::setQuitOnLastWindowClosed(false);
+        KIV_START_WINDOW_TEST(m_env);
 
         EngineStandin::adoptOrphans();
         QVERIFY(EngineStandin::install(m_env.programDir(), EngineStandin::Library));
