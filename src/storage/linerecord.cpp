@@ -1,7 +1,13 @@
 #include "storage/linerecord.h"
 
+#include "core/jsonscanner.h"
 #include "model/proxyserverinfo.h"
 #include "storage/textcipher.h"
+
+#include <QHash>
+
+#include <array>
+#include <cstring>
 
 #include <charconv>
 
@@ -13,12 +19,18 @@ class LineRecordFields
 {
 public:
     static void setPing(ProxyServerInfo &line, int ping) { line.m_ping = ping; }
-    static void read(ProxyServerInfo &line, const QJsonObject &r, Kind kind, int position,
+    // Fills the line from a record's view (a parsed object, or the spans of a scanned one).
+    template <typename R>
+    static void read(ProxyServerInfo &line, const R &r, Kind kind, int position,
                      const LineRecord::CountryNames &names);
     // Appends the compact JSON text of the line's record, byte for byte what QJsonDocument
     // writes for toJson(): keys in sorted order, texts escaped as it escapes them.
     static void write(const ProxyServerInfo &line, Kind kind, QByteArray &out);
     static void copy(const ProxyServerInfo &line, LineRecord::Values &values);
+    // The lines of a list's JSON read straight from its bytes, each with its latency drawn
+    // from `generator`; false (and no line made) for JSON that the document must read.
+    static bool scan(const QByteArray &json, Kind kind, const LineRecord::CountryNames &names,
+                     std::mt19937 &generator, QList<ProxyServerInfo *> *lines);
     // The same for a line or a snapshot's values (the same member names).
     template <typename L> static void writeRecord(const L &line, Kind kind, QByteArray &out);
 };
@@ -193,45 +205,257 @@ void LineRecordFields::copy(const ProxyServerInfo &l, LineRecord::Values &v)
     v.m_region = l.m_region;
 }
 
-void LineRecordFields::read(ProxyServerInfo &line, const QJsonObject &r, Kind kind, int position,
+// The keys of a record, in one table for both readers.
+namespace RecordKey {
+enum Key
+{
+    Id,
+    Server,
+    Country,
+    City,
+    Postal,
+    Isp,
+    Iso,
+    Sn,
+    Ip,
+    State,
+    BindPort,
+    BindTime,
+    OnLine,
+    SessionId,
+    IsFromOtherDevice,
+    ServerRegion,
+    InvalidTime,
+    BindType,
+    AuthType,
+    IsFavorite,
+    IsCheck,
+    ExpireTime,
+    kKeys,
+};
+const char *const kNames[kKeys] = {
+    "id",
+    "server",
+    "country",
+    "city",
+    "postal",
+    "isp",
+    "iso",
+    "sn",
+    "ip",
+    "state",
+    "bindPort",
+    "bindTime",
+    "onLine",
+    "sessionId",
+    "isFromOtherDevice",
+    "server_region",
+    "invalidTime",
+    "bindType",
+    "authType",
+    "isFavorite",
+    "isCheck",
+    "expire_time",
+};
+} // namespace RecordKey
+
+namespace {
+
+// A parsed record, read by the rules of the header.
+class ObjectRecord
+{
+public:
+    explicit ObjectRecord(const QJsonObject &r) : m_r(r) {}
+    bool has(RecordKey::Key k) const { return !value(k).isUndefined(); }
+    int integer(RecordKey::Key k, int missing = 0) const
+    {
+        return LineRecord::intValue(m_r, QLatin1String(RecordKey::kNames[k]), missing);
+    }
+    QString text(RecordKey::Key k) const { return value(k).toString(); }
+    bool boolean(RecordKey::Key k) const
+    {
+        return LineRecord::boolValue(m_r, QLatin1String(RecordKey::kNames[k]));
+    }
+
+private:
+    QJsonValue value(RecordKey::Key k) const
+    {
+        return m_r.value(QLatin1String(RecordKey::kNames[k]));
+    }
+    const QJsonObject &m_r;
+};
+
+} // namespace
+
+// A record read from its bytes, by the same rules.
+class ScannedRecord
+{
+public:
+    using Span = JsonScan::Span;
+
+    // The texts that repeat from line to line (places, providers, gateways) are made once
+    // per read and shared.
+    class Texts
+    {
+    public:
+        QString shared(const Span &s)
+        {
+            if (!s.isText() || s.n == 0)
+                return QString();
+            const auto found = m_texts.constFind(QByteArray::fromRawData(s.p, s.n));
+            if (found != m_texts.constEnd())
+                return found.value();
+            const QString made = JsonScan::text(s);
+            m_texts.insert(QByteArray(s.p, s.n), made);
+            return made;
+        }
+
+    private:
+        QHash<QByteArray, QString> m_texts;
+    };
+
+    explicit ScannedRecord(Texts &texts) : m_texts(texts) {}
+
+    // The members of the object at the cursor; false for one the document must read (a
+    // key given twice or written with escapes, a value it reads otherwise).
+    bool read(JsonScan::Scanner &s)
+    {
+        if (!s.eat('{'))
+            return false;
+        if (s.eat('}'))
+            return true;
+        do {
+            Span key;
+            if (!s.string(&key) || key.escaped || !s.eat(':'))
+                return false;
+            const int k = keyOf(key);
+            if (k < 0) {
+                if (!s.value(1))
+                    return false;
+                continue;
+            }
+            if (m_seen & (1u << k))
+                return false; // the document keeps one of them
+            m_seen |= 1u << k;
+            if (!s.value(1, &m_spans[k]))
+                return false;
+        } while (s.eat(','));
+        return s.eat('}');
+    }
+
+    bool has(RecordKey::Key k) const { return m_seen & (1u << k); }
+    int integer(RecordKey::Key k, int missing = 0) const
+    {
+        // A value of another type gives 0, as the document's reader has it.
+        return has(k) ? JsonScan::intOf(m_spans[k], 0) : missing;
+    }
+    QString text(RecordKey::Key k) const
+    {
+        using namespace RecordKey;
+        switch (k) {
+        case Sn:
+        case Ip:
+        case SessionId:
+            return JsonScan::text(m_spans[k]);
+        default:
+            return m_texts.shared(m_spans[k]);
+        }
+    }
+    bool boolean(RecordKey::Key k) const { return m_spans[k].type == Span::True; }
+
+private:
+    static int keyOf(const Span &key)
+    {
+        static const auto lengths = [] {
+            std::array<int, RecordKey::kKeys> l{};
+            for (int i = 0; i < RecordKey::kKeys; ++i)
+                l[size_t(i)] = int(std::strlen(RecordKey::kNames[i]));
+            return l;
+        }();
+        for (int i = 0; i < RecordKey::kKeys; ++i) {
+            if (key.n == lengths[size_t(i)] &&
+                std::memcmp(key.p, RecordKey::kNames[i], size_t(key.n)) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    Texts &m_texts;
+    Span m_spans[RecordKey::kKeys];
+    unsigned m_seen = 0;
+};
+
+bool LineRecordFields::scan(const QByteArray &json, Kind kind,
+                            const LineRecord::CountryNames &names, std::mt19937 &generator,
+                            QList<ProxyServerInfo *> *lines)
+{
+    JsonScan::Scanner s(json);
+    if (!s.eat('['))
+        return false;
+    QList<ProxyServerInfo *> made;
+    const auto fail = [&made] {
+        qDeleteAll(made);
+        return false;
+    };
+    ScannedRecord::Texts texts;
+    if (!s.eat(']')) {
+        do {
+            // An element that is not an object is left to the document.
+            ScannedRecord record(texts);
+            if (!record.read(s))
+                return fail();
+            auto *line = new ProxyServerInfo;
+            setPing(*line, ProxyServerInfo::displayPing(generator));
+            read(*line, record, kind, made.size(), names);
+            made.append(line);
+        } while (s.eat(','));
+        if (!s.eat(']'))
+            return fail();
+    }
+    if (!s.atEnd())
+        return fail();
+    *lines = made;
+    return true;
+}
+
+template <typename R>
+void LineRecordFields::read(ProxyServerInfo &line, const R &r, Kind kind, int position,
                             const LineRecord::CountryNames &names)
 {
-    using namespace LineRecord;
-    const auto key = [](const char *name) { return QLatin1String(name); };
+    using namespace RecordKey;
     if (kind != Kind::Phone)
-        line.m_id = intValue(r, key("id"), position);
-    line.m_proxyIp = textValue(r, key("server"));
-    line.m_country = textValue(r, key("country"));
+        line.m_id = r.integer(Id, position);
+    line.m_proxyIp = r.text(Server);
+    line.m_country = r.text(Country);
     if (names.en)
         line.countryEn = names.en->value(line.m_country);
     if (names.cn)
         line.countryCn = names.cn->value(line.m_country);
-    line.m_city = textValue(r, key("city"));
-    line.m_zip = textValue(r, key("postal"));
-    line.m_isp = textValue(r, key("isp"));
-    line.m_iso = textValue(r, key("iso"));
-    line.m_sn = textValue(r, key("sn"));
-    line.m_ip = textValue(r, key("ip"));
-    line.m_state = textValue(r, key("state"));
-    line.m_bindPort = intValue(r, key("bindPort"));
-    line.m_bindTime = intValue(r, key("bindTime"));
-    line.m_onLine = boolValue(r, key("onLine"));
-    line.m_sessionId = textValue(r, key("sessionId"));
-    line.m_isFromOtherDevice = boolValue(r, key("isFromOtherDevice"));
-    const QJsonValue region = r.value(key("server_region"));
-    if (!region.isUndefined())
-        line.m_region = region.toString();
+    line.m_city = r.text(City);
+    line.m_zip = r.text(Postal);
+    line.m_isp = r.text(Isp);
+    line.m_iso = r.text(Iso);
+    line.m_sn = r.text(Sn);
+    line.m_ip = r.text(Ip);
+    line.m_state = r.text(State);
+    line.m_bindPort = r.integer(BindPort);
+    line.m_bindTime = r.integer(BindTime);
+    line.m_onLine = r.boolean(OnLine);
+    line.m_sessionId = r.text(SessionId);
+    line.m_isFromOtherDevice = r.boolean(IsFromOtherDevice);
+    if (r.has(ServerRegion))
+        line.m_region = r.text(ServerRegion);
     if (kind == Kind::Today || kind == Kind::Phone) {
-        line.m_invalidTime = intValue(r, key("invalidTime"));
-        line.m_bindType = intValue(r, key("bindType"));
+        line.m_invalidTime = r.integer(InvalidTime);
+        line.m_bindType = r.integer(BindType);
     }
     if (kind == Kind::Today) {
-        line.m_authType = intValue(r, key("authType"));
-        line.m_isFavorite = boolValue(r, key("isFavorite"));
-        line.m_isCheck = boolValue(r, key("isCheck"));
+        line.m_authType = r.integer(AuthType);
+        line.m_isFavorite = r.boolean(IsFavorite);
+        line.m_isCheck = r.boolean(IsCheck);
     }
     if (kind == Kind::Static)
-        line.m_expireTime = intValue(r, key("expire_time"));
+        line.m_expireTime = r.integer(ExpireTime);
 }
 
 namespace LineRecord {
@@ -308,7 +532,7 @@ QJsonObject toJson(const ProxyServerInfo &line, Kind kind)
 void fromJson(ProxyServerInfo &line, const QJsonObject &r, Kind kind, int position,
               const CountryNames &names)
 {
-    LineRecordFields::read(line, r, kind, position, names);
+    LineRecordFields::read(line, ObjectRecord(r), kind, position, names);
 }
 
 namespace {
@@ -400,24 +624,47 @@ QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &ci
     return encipherWithin(text, ends, cipher, limit, leftOut);
 }
 
-QJsonDocument decodeList(const QByteArray &bytes, bool plain, const TextCipher &cipher, Kind kind,
-                         const CountryNames &names, std::mt19937 &generator,
-                         QList<ProxyServerInfo *> *lines)
+bool scanList(const QByteArray &json, Kind kind, const CountryNames &names, std::mt19937 &generator,
+              QList<ProxyServerInfo *> *lines)
 {
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(plain ? bytes : cipher.decrypt(bytes.trimmed()));
+    // The generator moves on only with lines made.
+    std::mt19937 scanned = generator;
+    QList<ProxyServerInfo *> made;
+    if (!LineRecordFields::scan(json, kind, names, scanned, &made))
+        return false;
+    generator = scanned;
+    lines->append(made);
+    return true;
+}
+
+Decoded parseList(const QByteArray &json, Kind kind, const CountryNames &names,
+                  std::mt19937 &generator, QList<ProxyServerInfo *> *lines)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
     if (!doc.isArray())
-        return doc;
+        return doc.isNull() ? Decoded::Unparsed : Decoded::NotList;
     const QJsonArray array = doc.array();
     lines->reserve(lines->size() + array.size());
     for (int i = 0; i < array.size(); ++i) {
         auto *line = new ProxyServerInfo;
         LineRecordFields::setPing(*line, ProxyServerInfo::displayPing(generator));
         // An element that is not an object reads as a record with every key missing.
-        LineRecordFields::read(*line, array.at(i).toObject(), kind, i, names);
+        LineRecordFields::read(*line, ObjectRecord(array.at(i).toObject()), kind, i, names);
         lines->append(line);
     }
-    return doc;
+    return Decoded::List;
+}
+
+Decoded decodeList(const QByteArray &bytes, bool plain, const TextCipher &cipher, Kind kind,
+                   const CountryNames &names, std::mt19937 &generator,
+                   QList<ProxyServerInfo *> *lines)
+{
+    const QByteArray json = plain ? bytes : cipher.decrypt(bytes.trimmed());
+    // The file as the client writes it is read from its bytes; anything else the way of the
+    // document, which then decides.
+    if (scanList(json, kind, names, generator, lines))
+        return Decoded::List;
+    return parseList(json, kind, names, generator, lines);
 }
 
 } // namespace LineRecord

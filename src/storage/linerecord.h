@@ -76,12 +76,30 @@ Snapshot snapshot(const QList<QObject *> &lines);
 QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher,
                           qint64 limit = kNoLimit, int *leftOut = nullptr);
 
+// What the bytes of a list were.
+enum class Decoded
+{
+    Unparsed, // not JSON
+    NotList,  // JSON, but not an array
+    List,
+};
+
 // The bytes-to-list step: deciphers (unless `plain`), parses and builds one fresh line per
-// element, each with its displayed latency drawn from `generator`. Returns the parsed
-// document (null when it does not parse); `lines` gets lines only when it is an array.
-QJsonDocument decodeList(const QByteArray &bytes, bool plain, const TextCipher &cipher, Kind kind,
-                         const CountryNames &names, std::mt19937 &generator,
-                         QList<ProxyServerInfo *> *lines);
+// element, each with its displayed latency drawn from `generator`; `lines` gets lines only
+// when the JSON is an array.
+Decoded decodeList(const QByteArray &bytes, bool plain, const TextCipher &cipher, Kind kind,
+                   const CountryNames &names, std::mt19937 &generator,
+                   QList<ProxyServerInfo *> *lines);
+
+// The two ways of the JSON of a list to its lines, each line with its latency drawn from
+// `generator`. scanList reads the bytes themselves, and only JSON it reads exactly as the
+// document would (an array of objects, texts of printable ASCII, no key given twice or
+// written with escapes); for any other it returns false, makes no line and leaves the
+// generator alone. parseList reads any JSON through a QJsonDocument.
+bool scanList(const QByteArray &json, Kind kind, const CountryNames &names, std::mt19937 &generator,
+              QList<ProxyServerInfo *> *lines);
+Decoded parseList(const QByteArray &json, Kind kind, const CountryNames &names,
+                  std::mt19937 &generator, QList<ProxyServerInfo *> *lines);
 
 // Numbers and texts of a record by the rules above.
 int intValue(const QJsonObject &record, QLatin1String key, int missing = 0);

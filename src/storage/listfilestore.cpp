@@ -143,9 +143,9 @@ ReadOutcome readBytesFrom(const QString &path, QByteArray *bytes)
     return status == SaveFile::ReadStatus::Read ? ReadOutcome::Opened : ReadOutcome::NotOpened;
 }
 
-void setAsideUnparsed(const QString &path, const QByteArray &bytes, const QJsonDocument &json)
+void setAsideUnparsed(const QString &path, const QByteArray &bytes, bool parsed)
 {
-    if (json.isNull() && !bytes.isEmpty()) {
+    if (!parsed && !bytes.isEmpty()) {
         qCWarning(lcStorage) << "file does not parse:" << path;
         SaveFile::setAside(path);
     }
@@ -159,7 +159,7 @@ ReadOutcome readJsonFrom(const QString &path, const TextCipher *cipher, QJsonDoc
     if (outcome != ReadOutcome::Opened || bytes.isEmpty())
         return outcome;
     *json = QJsonDocument::fromJson(cipher ? cipher->decrypt(bytes.trimmed()) : bytes);
-    setAsideUnparsed(path, bytes, *json);
+    setAsideUnparsed(path, bytes, !json->isNull());
     return ReadOutcome::Opened;
 }
 
@@ -176,10 +176,10 @@ ReadOutcome readLinesFrom(const QString &path, LineRecord::Kind kind, qint64 now
     const bool plain = kind == LineRecord::Kind::Today && bytes.contains("lineInfo");
     // One generator per read, seeded with the time of the read.
     std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
-    const QJsonDocument json =
+    const LineRecord::Decoded decoded =
         LineRecord::decodeList(bytes, plain, cipher, kind, names, generator, lines);
-    setAsideUnparsed(path, bytes, json);
-    *isArray = json.isArray();
+    setAsideUnparsed(path, bytes, decoded != LineRecord::Decoded::Unparsed);
+    *isArray = decoded == LineRecord::Decoded::List;
     return ReadOutcome::Opened;
 }
 
@@ -333,11 +333,16 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
                                       info.size() > kReadOnThreadSize);
     if (!onThread) {
         // Read on the GUI thread, after the timers and window events that are due: a
-        // queued call would run before them.
-        QTimer::singleShot(1, this, [then = std::move(then)] {
+        // queued call would run before them, and a zero timer of its own runs with them
+        // (QTimer::singleShot(0) would be a queued call).
+        auto *turn = new QTimer(this);
+        turn->setSingleShot(true);
+        connect(turn, &QTimer::timeout, this, [turn, then = std::move(then)] {
+            turn->deleteLater();
             if (then)
                 then();
         });
+        turn->start(0);
         return;
     }
     // Copies of what the read needs: it runs on a thread of its own.
@@ -1077,7 +1082,7 @@ bool ListFileStore::readReadNoticeFile()
     // The size only: what a file holds is never written to the log.
     qCInfo(lcStorage) << "data:" << bytes.size() << "bytes";
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    setAsideUnparsed(path, bytes, doc);
+    setAsideUnparsed(path, bytes, !doc.isNull());
     const QJsonObject o = doc.object();
     if (o.contains(key("readNoticeId")))
         m_state.readNoticeId = o.value(key("readNoticeId")).toString();

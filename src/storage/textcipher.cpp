@@ -24,16 +24,81 @@ constexpr std::array<signed char, 256> makeDecodeTable()
 }
 constexpr std::array<signed char, 256> kDecode = makeDecodeTable();
 
+// The value of each byte shifted to its place in a group of four, and a bit of its own
+// for every byte outside the alphabet: one test finds a group that is not plain Base64.
+constexpr unsigned kNotInAlphabet = 1u << 31;
+constexpr std::array<unsigned, 256> makeShiftedTable(int shift)
+{
+    std::array<unsigned, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = kDecode[c] < 0 ? kNotInAlphabet : unsigned(kDecode[c]) << shift;
+    return t;
+}
+constexpr std::array<unsigned, 256> kDecode0 = makeShiftedTable(18);
+constexpr std::array<unsigned, 256> kDecode1 = makeShiftedTable(12);
+constexpr std::array<unsigned, 256> kDecode2 = makeShiftedTable(6);
+constexpr std::array<unsigned, 256> kDecode3 = makeShiftedTable(0);
+
+// The two characters of each 12 bits.
+constexpr std::array<char, 8192> makePairTable()
+{
+    std::array<char, 8192> t{};
+    for (int v = 0; v < 4096; ++v) {
+        t[2 * v] = TextCipher::kAlphabet[v >> 6];
+        t[2 * v + 1] = TextCipher::kAlphabet[v & 63];
+    }
+    return t;
+}
+constexpr std::array<char, 8192> kPairs = makePairTable();
+
+// Standard Base64 with "=" padding of in[0, n) into out, which has room for
+// (n + 2) / 3 * 4 bytes. Returns the number of bytes written.
+int encodeBase64(const char *in, int n, char *out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(in);
+    char *o = out;
+    int i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const unsigned v = unsigned(p[i]) << 16 | unsigned(p[i + 1]) << 8 | unsigned(p[i + 2]);
+        std::memcpy(o, &kPairs[2 * (v >> 12)], 2);
+        std::memcpy(o + 2, &kPairs[2 * (v & 0xfff)], 2);
+        o += 4;
+    }
+    const int rest = n - i;
+    if (rest > 0) {
+        unsigned v = unsigned(p[i]) << 16;
+        if (rest == 2)
+            v |= unsigned(p[i + 1]) << 8;
+        *o++ = TextCipher::kAlphabet[v >> 18];
+        *o++ = TextCipher::kAlphabet[(v >> 12) & 63];
+        *o++ = rest == 2 ? TextCipher::kAlphabet[(v >> 6) & 63] : '=';
+        *o++ = '=';
+    }
+    return int(o - out);
+}
+
 // Decodes in[0, n) by the lenient rule into out, which has room for n * 3 / 4 bytes.
 // Returns the number of bytes written.
 int decodeLenient(const char *in, int n, char *out)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(in);
-    int len = 0;
-    while (len < n && kDecode[p[len]] >= 0)
-        ++len;
     char *o = out;
     int i = 0;
+    // Whole groups of the alphabet, until one holds anything else.
+    for (; i + 4 <= n; i += 4) {
+        const unsigned v =
+            kDecode0[p[i]] | kDecode1[p[i + 1]] | kDecode2[p[i + 2]] | kDecode3[p[i + 3]];
+        if (v & kNotInAlphabet)
+            break;
+        o[0] = char(v >> 16);
+        o[1] = char(v >> 8);
+        o[2] = char(v);
+        o += 3;
+    }
+    // The rest, one character at a time, up to the first outside the alphabet.
+    int len = i;
+    while (len < n && kDecode[p[len]] >= 0)
+        ++len;
     for (; i + 4 <= len; i += 4) {
         const unsigned v = unsigned(kDecode[p[i]]) << 18 | unsigned(kDecode[p[i + 1]]) << 12 |
                            unsigned(kDecode[p[i + 2]]) << 6 | unsigned(kDecode[p[i + 3]]);
@@ -51,6 +116,11 @@ int decodeLenient(const char *in, int n, char *out)
             *o++ = char(v >> 8);
     }
     return int(o - out);
+}
+
+int encodedSize(int n)
+{
+    return (n + 2) / 3 * 4;
 }
 
 // data[0, n) ^= key[0, k), the key repeated from data[0].
@@ -123,7 +193,9 @@ QByteArray TextCipher::xorWithKey(const QByteArray &data, const QByteArray &key)
 
 QByteArray TextCipher::base64Encode(const QByteArray &bytes)
 {
-    return bytes.toBase64();
+    QByteArray out(encodedSize(bytes.size()), Qt::Uninitialized);
+    encodeBase64(bytes.constData(), bytes.size(), out.data());
+    return out;
 }
 
 QByteArray TextCipher::base64Decode(const QByteArray &text)
@@ -139,12 +211,12 @@ QByteArray TextCipher::encrypt(const QByteArray &text) const
     const QByteArray r = salt();
     const QByteArray m = md5Hex(ts, r, m_key);
 
-    QByteArray buf = base64Encode(text);
-    const int bodyLength = buf.size();
-    buf.reserve(bodyLength + kTrailerLength);
+    const QByteArray trailer = xorWithKey(ts, r) + xorWithKey(r, m_key);
+    const int bodyLength = encodedSize(text.size());
+    QByteArray buf(bodyLength + trailer.size(), Qt::Uninitialized);
+    encodeBase64(text.constData(), text.size(), buf.data());
     xorInPlace(buf.data(), bodyLength, m);
-    buf += xorWithKey(ts, r);
-    buf += xorWithKey(r, m_key);
+    std::memcpy(buf.data() + bodyLength, trailer.constData(), size_t(trailer.size()));
     return base64Encode(buf);
 }
 

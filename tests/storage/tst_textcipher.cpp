@@ -39,6 +39,7 @@ private slots:
     void badInput();
     void base64Decode_data();
     void base64Decode();
+    void base64AgainstQt();
     void xorWithKey();
     void saltRule();
     void timeDigits();
@@ -270,6 +271,30 @@ void TestTextCipher::base64Decode()
     QCOMPARE(TextCipher::base64Decode(text), bytes);
     // Whatever the standard encoder writes, the decoder reads back.
     QCOMPARE(TextCipher::base64Decode(TextCipher::base64Encode(bytes)), bytes);
+}
+
+// The encoder writes what Qt's own does, and the decoder stops where the lenient rule
+// says, wherever in a group of four the first stop falls.
+void TestTextCipher::base64AgainstQt()
+{
+    for (int n = 0; n < 64; ++n) {
+        const QByteArray bytes = randomBytes(n, quint32(100 + n));
+        QCOMPARE(TextCipher::base64Encode(bytes), bytes.toBase64());
+    }
+    const QByteArray large = randomBytes(1 << 20, 5);
+    QCOMPARE(TextCipher::base64Encode(large), large.toBase64());
+
+    const QByteArray text = randomBytes(48, 6).toBase64(); // 64 characters, no padding
+    for (int at = 0; at < 24; ++at) {
+        for (const char stop : {'=', ' ', '-', '\x80'}) {
+            QByteArray cut = text;
+            cut[at] = stop;
+            // What precedes the stop, decoded as Qt decodes an unpadded text.
+            const QByteArray expected =
+                QByteArray::fromBase64(text.left(at), QByteArray::OmitTrailingEquals);
+            QCOMPARE(TextCipher::base64Decode(cut), expected);
+        }
+    }
 }
 
 void TestTextCipher::xorWithKey()
