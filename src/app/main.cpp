@@ -7,6 +7,7 @@
 #include <QSGRendererInterface>
 #include <QStandardPaths>
 #include <QTextCodec>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "platform/terminationsignals.h"
 #include "qml/qmltypes.h"
 #include "qml/servicenetwork.h"
+#include "service/httptransport.h"
 #include "storage/windowsflags.h"
 
 namespace {
@@ -37,6 +39,7 @@ namespace {
 const QString kAppId = QStringLiteral("local_trans_kiv_id");
 const QUrl kSplashUrl(QStringLiteral("qrc:/mainStart.qml"));
 constexpr int kWorkerWaitMs = 3000;
+constexpr int kNoFrameWaitMs = 2000;
 
 QPointer<QWindow> splashWindow;
 
@@ -105,28 +108,32 @@ void stopWorkersOrExit(Controller &controller, int result)
     ::_exit(result);
 }
 
-// The NSQ client and the driver tool that an earlier run left are ended once the splash
-// has shown its first frame, off the path to it; at the latest when the splash hands over
-// (it hides first), before the main window could start either of them again.
-void endEarlierToolsWhenShown(Controller &controller, QWindow *splash)
+// What the start-up leaves until the splash has shown its first frame, off the path to it:
+// the requests made so far are sent (in their order), then the NSQ client and the driver
+// tool that an earlier run left are ended. At the latest when the splash hands over (it
+// hides first), before the main window could start either tool again, or when no frame
+// came in kNoFrameWaitMs.
+void afterFirstFrame(Controller &controller, QWindow *splash)
 {
-    auto ended = std::make_shared<bool>(false);
-    const auto end = [&controller, ended] {
-        if (*ended)
+    auto done = std::make_shared<bool>(false);
+    const auto run = [&controller, done] {
+        if (*done)
             return;
-        *ended = true;
+        *done = true;
+        controller.transport()->release();
         ShellSteps::killProcess(controller, QStringLiteral("nsqclient.exe"));
         ShellSteps::killProcess(controller, QStringLiteral("KIVdrivert.exe"));
     };
     if (auto *quick = qobject_cast<QQuickWindow *>(splash))
-        QObject::connect(quick, &QQuickWindow::frameSwapped, &controller, end,
+        QObject::connect(quick, &QQuickWindow::frameSwapped, &controller, run,
                          Qt::QueuedConnection);
-    QObject::connect(splash, &QWindow::visibleChanged, &controller, [end](bool visible) {
+    QObject::connect(splash, &QWindow::visibleChanged, &controller, [run](bool visible) {
         if (!visible)
-            end();
+            run();
     });
+    QTimer::singleShot(kNoFrameWaitMs, &controller, run);
     if (!splash->isVisible())
-        end();
+        run();
 }
 
 // The engine first, then the singletons it shared (they are kept C++-owned, so that a
@@ -208,7 +215,8 @@ int main(int argc, char *argv[])
     const bool dllLoaded = controller->loadS5Dll();
     qCInfo(lcApp) << (dllLoaded ? "load dll success!" : "load dll failed!");
 
-    // 10-12.
+    // 10-12. Requests wait for the splash's first frame.
+    controller->transport()->hold();
     controller->readASNInfoByThread();
     controller->checkIp();
     controller->initTimer();
@@ -249,11 +257,13 @@ int main(int argc, char *argv[])
     // 18.
     if (splashWindow) {
         controller->getAreaList();
-        endEarlierToolsWhenShown(*controller, splashWindow);
+        afterFirstFrame(*controller, splashWindow);
         app.setActivationWindow(splashWindow, true);
     }
 
     // 19.
+    if (!splashWindow)
+        controller->transport()->release();
     if (engine->rootObjects().isEmpty()) {
         stopWorkersOrExit(*controller, -1);
         destroyObjects(engine, controller);

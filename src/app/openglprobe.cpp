@@ -9,6 +9,23 @@
 
 #include "core/workertracker.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KIV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIV_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef KIV_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+#endif
+
 namespace {
 constexpr unsigned kGlMajorVersion = 0x821B;
 constexpr unsigned kGlMinorVersion = 0x821C;
@@ -16,6 +33,25 @@ constexpr unsigned kGlMinorVersion = 0x821C;
 bool onGuiThread()
 {
     return !qApp || QThread::currentThread() == qApp->thread();
+}
+
+// In a leak-checked build the graphics driver stays loaded to the end: the check runs at
+// exit, after the driver went with the display, and could then name none of its frames, so
+// that no suppression of the driver's own allocations would match them.
+void keepGraphicsDriverLoaded()
+{
+#ifdef KIV_LEAK_CHECKED
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *found) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                static_cast<std::vector<std::string> *>(found)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string &driver : drivers)
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
 } // namespace
 
@@ -32,6 +68,7 @@ OpenGLProbeResult probeOpenGL()
     }
     QOpenGLContext context;
     r.created = context.create();
+    keepGraphicsDriverLoaded();
     if (!r.created)
         return r;
     r.current = context.makeCurrent(&surface);

@@ -1,6 +1,6 @@
 #include "platform/sockettable.h"
 
-#include "platform/procsockettable.h"
+#include "platform/diagsockettable.h"
 
 namespace {
 const SocketTable *g_installed = nullptr;
@@ -12,7 +12,7 @@ const SocketTable &SocketTable::instance()
 {
     if (g_installed)
         return *g_installed;
-    static const ProcSocketTable system;
+    static const DiagSocketTable system;
     return system;
 }
 

@@ -71,20 +71,20 @@ Window {
         }
     }
 
-    // The logo box's shadow, blurred when the program is built (resources/image/src): a
-    // blur in the scene would be most of the work of the splash's first frame.
+    // The logo box and its shadow, one picture drawn when the program is built
+    // (resources/image/src): a blur in the scene would be most of the work of the splash's
+    // first frame.
     Image {
-        anchors.centerIn: logoBoxId
-        source: "qrc:/image/splash_shadow.png"
+        anchors.centerIn: parent
+        source: "qrc:/image/splash_box.png"
     }
 
-    Rectangle {
+    // The box itself, 120 px wide with corners of 25 px, as the picture draws it.
+    Item {
         id: logoBoxId
         width: 120
         height: 120
         anchors.centerIn: parent
-        radius: 25
-        color: "#4164f6"
 
         AnimatedImage {
             anchors.centerIn: parent

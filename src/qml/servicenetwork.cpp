@@ -32,21 +32,29 @@ private:
 
 } // namespace
 
-ServiceNetworkFactory::ServiceNetworkFactory(const QList<QSslCertificate> &extraCa)
-    : m_tls(HttpTransport::tlsConfigurationWith(extraCa))
+ServiceNetworkFactory::ServiceNetworkFactory(const QString &extraCaFile)
+    : m_extraCaFile(extraCaFile)
 {
+}
+
+QSslConfiguration ServiceNetworkFactory::tlsConfiguration() const
+{
+    std::call_once(m_made, [this] {
+        m_tls = HttpTransport::tlsConfigurationWith(HttpTransport::loadCaFile(m_extraCaFile));
+    });
+    return m_tls;
 }
 
 QNetworkAccessManager *ServiceNetworkFactory::create(QObject *parent)
 {
-    return new ServiceNetworkManager(m_tls, parent);
+    return new ServiceNetworkManager(tlsConfiguration(), parent);
 }
 
 void installServiceNetwork(QQmlEngine &engine, const QString &extraCaFile)
 {
     // The engine does not own its factory, and uses it until its destructor has run;
     // destroyed() comes after that.
-    auto *factory = new ServiceNetworkFactory(HttpTransport::loadCaFile(extraCaFile));
+    auto *factory = new ServiceNetworkFactory(extraCaFile);
     engine.setNetworkAccessManagerFactory(factory);
     QObject::connect(&engine, &QObject::destroyed, [factory] { delete factory; });
 }

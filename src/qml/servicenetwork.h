@@ -5,6 +5,8 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <mutex>
+
 class QQmlEngine;
 
 // The network managers of the QML engine (service images: price images, the captcha).
@@ -14,16 +16,21 @@ class QQmlEngine;
 class ServiceNetworkFactory : public QQmlNetworkAccessManagerFactory
 {
 public:
-    explicit ServiceNetworkFactory(const QList<QSslCertificate> &extraCa);
-    // Called by the engine on its loader threads; reads only the fixed configuration.
+    // Trusting the certificates of extraCaFile (a PEM file; empty or unreadable adds none).
+    explicit ServiceNetworkFactory(const QString &extraCaFile);
+    // Called by the engine on its loader threads.
     QNetworkAccessManager *create(QObject *parent) override;
 
-    const QSslConfiguration &tlsConfiguration() const { return m_tls; }
+    // Made on the first call (any thread), once: reading the certificates loads the TLS
+    // library, which the start-up need not wait for.
+    QSslConfiguration tlsConfiguration() const;
 
 private:
-    const QSslConfiguration m_tls;
+    const QString m_extraCaFile;
+    mutable std::once_flag m_made;
+    mutable QSslConfiguration m_tls;
 };
 
-// Gives the engine a ServiceNetworkFactory trusting the certificates of extraCaFile (a PEM
-// file; empty or unreadable adds none). The factory lives as long as the engine.
+// Gives the engine a ServiceNetworkFactory for extraCaFile. The factory lives as long as
+// the engine.
 void installServiceNetwork(QQmlEngine &engine, const QString &extraCaFile);

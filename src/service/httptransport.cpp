@@ -114,7 +114,7 @@ HttpTransport::~HttpTransport() = default;
 void HttpTransport::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
 {
     m_extraCa = certificates;
-    m_tlsReady = false;
+    m_tls.reset();
 }
 
 QList<QSslCertificate> HttpTransport::loadCaFile(const QString &path)
@@ -136,11 +136,9 @@ QList<QSslCertificate> HttpTransport::loadCaFile(const QString &path)
 QSslConfiguration HttpTransport::tlsConfiguration() const
 {
     // Built once: reading the system's CA store for every request costs a lot.
-    if (!m_tlsReady) {
+    if (!m_tls)
         m_tls = tlsConfigurationWith(m_extraCa);
-        m_tlsReady = true;
-    }
-    return m_tls;
+    return *m_tls;
 }
 
 QSslConfiguration HttpTransport::tlsConfigurationWith(const QList<QSslCertificate> &extraCa)
@@ -195,9 +193,30 @@ void HttpTransport::prepareRequest(QNetworkRequest &request, const QUrl &url,
         createHttpHeader(request);
 }
 
+void HttpTransport::hold()
+{
+    m_held = true;
+}
+
+void HttpTransport::release()
+{
+    m_held = false;
+    std::vector<std::function<void()>> sends;
+    sends.swap(m_heldSends);
+    for (const auto &send : sends)
+        send();
+}
+
 void HttpTransport::httpRequestPost(const QString &url, QHttpMultiPart *multipart,
                                     const QString &requestTag)
 {
+    if (m_held) {
+        // The form stays with this object until it is sent.
+        multipart->setParent(this);
+        m_heldSends.push_back(
+            [this, url, multipart, requestTag] { httpRequestPost(url, multipart, requestTag); });
+        return;
+    }
     const QString replyKey = url + QLatin1Char('|') + requestTag;
     QNetworkRequest request;
     prepareRequest(request, QUrl(url), true);
@@ -266,6 +285,10 @@ void HttpTransport::postForm(const QString &url, const Fields &fields, const QSt
 
 void HttpTransport::httpRequestByGet(const QString &url, const QString &query)
 {
+    if (m_held) {
+        m_heldSends.push_back([this, url, query] { httpRequestByGet(url, query); });
+        return;
+    }
     qCInfo(lcService).noquote() << "httpRequestByGet:" << url;
     QUrl target(url);
     target.setQuery(query);

@@ -10,6 +10,8 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "service/transport.h"
 
@@ -82,6 +84,13 @@ public:
     // The extraction link: no key, a short deadline that only aborts, never routed.
     void httpRequestByGet(const QString &url, const QString &query) override;
 
+    // Requests made while held are kept, and sent in their order on release(); their
+    // deadlines start when they are sent. The start-up holds them until the splash has
+    // shown its first frame.
+    void hold();
+    void release();
+    bool isHeld() const { return m_held; }
+
     // The manager of the newest POST while it is alive, else null.
     QNetworkAccessManager *networkManager() const { return m_networkManager; }
 
@@ -109,7 +118,9 @@ private:
     int m_getTimeoutMs = 3000;
     qint64 m_maxReplyBytes = 64 * 1024 * 1024;
     QList<QSslCertificate> m_extraCa;
-    mutable QSslConfiguration m_tls;
-    mutable bool m_tlsReady = false;
+    // Made on first use: even an empty configuration loads the TLS library.
+    mutable std::optional<QSslConfiguration> m_tls;
     QPointer<QNetworkAccessManager> m_networkManager;
+    bool m_held = false;
+    std::vector<std::function<void()>> m_heldSends;
 };

@@ -8,9 +8,11 @@
 #include <QUdpSocket>
 
 #include <memory>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "fakesockettable.h"
+#include "platform/diagsockettable.h"
 #include "platform/freeports.h"
 #include "platform/procsockettable.h"
 #include "testports.h"
@@ -238,6 +240,66 @@ private slots:
         QCOMPARE(int(FreePorts::getOneFreeUdpPort(firstUdp, quint16(firstUdp + 3))), 0);
         const quint16 nextUdp = FreePorts::getOneFreeUdpPort(firstUdp, quint16(firstUdp + 4));
         QVERIFY(nextUdp == 0 || nextUdp == firstUdp + 3);
+    }
+
+    // The kernel's dump and the proc tables list the same rows for this test's own sockets,
+    // whatever their state and address family: listening, connected both ends, unowned in
+    // TIME_WAIT.
+    void kernelDumpMatchesProcTables()
+    {
+        QTcpServer v4;
+        QVERIFY(v4.listen(QHostAddress::LocalHost, 0));
+        QTcpServer v6;
+        const bool hasV6 = v6.listen(QHostAddress::LocalHostIPv6, 0);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, v4.serverPort());
+        QVERIFY(client.waitForConnected(3000));
+        QVERIFY(v4.waitForNewConnection(3000));
+        QTcpSocket *accepted = v4.nextPendingConnection();
+        QVERIFY(accepted);
+        QTcpSocket closing;
+        closing.connectToHost(QHostAddress::LocalHost, v4.serverPort());
+        QVERIFY(closing.waitForConnected(3000));
+        QVERIFY(v4.waitForNewConnection(3000));
+        QTcpSocket *closed = v4.nextPendingConnection();
+        const quint16 closingPort = closing.localPort();
+        closing.disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(closed->state(), QAbstractSocket::UnconnectedState, 3000);
+        closed->close();
+        closing.abort();
+        QVERIFY2(waitForRow(closingPort, true, 3000), "no TIME_WAIT row appeared");
+
+        // Only rows of this process's sockets, and the unowned row of the closed end: other
+        // programs' sockets come and go between two readings.
+        const QSet<quint64> own = ProcSocketTable().socketInodesOf(::getpid());
+        const auto mine = [&own](const QList<SocketRow> &rows) {
+            QMultiMap<quint16, quint64> kept;
+            for (const SocketRow &r : rows) {
+                if (own.contains(r.inode))
+                    kept.insert(r.localPort, r.inode);
+            }
+            return kept;
+        };
+        const auto unowned = [](const QList<SocketRow> &rows, quint16 port) {
+            return std::any_of(rows.begin(), rows.end(), [port](const SocketRow &r) {
+                return r.localPort == port && r.inode == 0;
+            });
+        };
+        QList<SocketRow> dumped;
+        QVERIFY(DiagSocketTable::dumpTcp(AF_INET, &dumped));
+        QVERIFY(DiagSocketTable::dumpTcp(AF_INET6, &dumped));
+        const QList<SocketRow> proc = ProcSocketTable().tcpRows();
+        const QMultiMap<quint16, quint64> fromProc = mine(proc);
+        QCOMPARE(mine(dumped), fromProc);
+        QCOMPARE(mine(DiagSocketTable().tcpRows()), fromProc);
+        QVERIFY(unowned(proc, closingPort));
+        QVERIFY(unowned(dumped, closingPort));
+        // Listening and the server's end of the connection on the listening port, the
+        // client's end on its own.
+        QCOMPARE(fromProc.count(v4.serverPort()), 2);
+        QCOMPARE(fromProc.count(client.localPort()), 1);
+        if (hasV6)
+            QCOMPARE(fromProc.count(v6.serverPort()), 1);
     }
 
     void timeWaitDoesNotCount()

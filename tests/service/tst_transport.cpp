@@ -133,6 +133,7 @@ private slots:
     void runawayReplyIsStoppedAsTooLarge();
     void lineListRepliesOfEitherVariantAreRouted();
     void latestManagerNeverDangles();
+    void heldRequestsLeaveInOrderOnRelease();
 };
 
 void TestTransport::replyTimeoutFiresOnceWhileRunning()
@@ -549,6 +550,44 @@ void TestTransport::latestManagerNeverDangles()
     QVERIFY(f.backend.waitForRequests(2));
     QTRY_VERIFY_WITH_TIMEOUT(!f.controller->transport()->networkManager(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!first, kWaitMs);
+}
+
+// What is asked while the transport is held waits, deadline and all, and goes in the order
+// it was asked once the hold ends; after that requests go at once again.
+void TestTransport::heldRequestsLeaveInOrderOnRelease()
+{
+    Fixture f(kDeadlineMs);
+    QVERIFY(f.ok);
+    HttpTransport *transport = f.controller->transport();
+    QSignalSpy posted(transport, &HttpTransport::requestPosted);
+    QSignalSpy timedOut(transport, &HttpTransport::requestTimedOut);
+    f.backend.setAnswer(QStringLiteral("/api/check_ip"), StandinAnswer::envelope(0));
+    f.backend.setAnswer(QStringLiteral("/api/config"), StandinAnswer::envelope(0));
+    f.backend.setAnswer(QStringLiteral("/api/batch_get_ip"), StandinAnswer::raw("1.2.3.4:40000"));
+
+    transport->hold();
+    QVERIFY(transport->isHeld());
+    f.post(QStringLiteral("/api/check_ip"), {{QStringLiteral("a"), QStringLiteral("1")}});
+    f.controller->httpRequestByGet(f.backend.baseUrl() + QStringLiteral("/api/batch_get_ip"),
+                                   QStringLiteral("num=1"));
+    f.post(QStringLiteral("/api/config"), {}, QStringLiteral("second"));
+    // Longer than the deadline: a held request has none running yet.
+    settle(2 * kDeadlineMs);
+    QCOMPARE(posted.count(), 0);
+    QCOMPARE(timedOut.count(), 0);
+    QCOMPARE(f.backend.requests().size(), 0);
+
+    transport->release();
+    QVERIFY(!transport->isHeld());
+    QCOMPARE(posted.count(), 2);
+    QCOMPARE(posted.at(0).at(0).toString(), f.backend.baseUrl() + QStringLiteral("/api/check_ip|"));
+    QCOMPARE(posted.at(1).at(0).toString(),
+             f.backend.baseUrl() + QStringLiteral("/api/config|second"));
+    QVERIFY(f.backend.waitForRequests(3));
+    const QList<RecordedRequest> got = f.backend.requests();
+    QCOMPARE(got.at(0).fields.value(0).second, QByteArray("1"));
+    f.post(QStringLiteral("/api/config"));
+    QCOMPARE(posted.count(), 3);
 }
 
 QTEST_MAIN(TestTransport)

@@ -1,0 +1,102 @@
+#include "platform/diagsockettable.h"
+
+#include <cerrno>
+
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "core/logging.h"
+
+namespace {
+
+// The kernel answers at once; a dump that stalls this long is given up.
+constexpr int kReplyWaitMs = 1000;
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+bool DiagSocketTable::dumpTcp(int family, QList<SocketRow> *rows)
+{
+    const Fd fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (fd.get() < 0)
+        return false;
+    timeval wait{kReplyWaitMs / 1000, (kReplyWaitMs % 1000) * 1000};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+
+    struct
+    {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.request.sdiag_family = quint8(family);
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0u; // every state, as the proc table lists them
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(fd.get(), &message, sizeof message, 0, reinterpret_cast<sockaddr *>(&kernel),
+                 sizeof kernel) != ssize_t(sizeof message))
+        return false;
+
+    QList<SocketRow> found;
+    alignas(nlmsghdr) char buffer[32768];
+    for (;;) {
+        const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        // The messages of one datagram, each aligned to NLMSG_ALIGNTO.
+        size_t at = 0;
+        while (at + sizeof(nlmsghdr) <= size_t(n)) {
+            const auto *h = reinterpret_cast<const nlmsghdr *>(buffer + at);
+            if (h->nlmsg_len < sizeof(nlmsghdr) || at + h->nlmsg_len > size_t(n))
+                return false;
+            if (h->nlmsg_type == NLMSG_DONE) {
+                rows->append(found);
+                return true;
+            }
+            if (h->nlmsg_type == NLMSG_ERROR)
+                return false;
+            if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+                h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                const auto *d = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
+                found.append(SocketRow{ntohs(d->id.idiag_sport), quint64(d->idiag_inode)});
+            }
+            at += NLMSG_ALIGN(h->nlmsg_len);
+        }
+    }
+}
+
+QList<SocketRow> DiagSocketTable::tcpRows() const
+{
+    QList<SocketRow> rows;
+    if (dumpTcp(AF_INET, &rows) && dumpTcp(AF_INET6, &rows))
+        return rows;
+    qCDebug(lcPlatform) << "socket monitoring not answering; reading proc/net/tcp";
+    return ProcSocketTable::tcpRows();
+}
