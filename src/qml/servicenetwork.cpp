@@ -42,7 +42,7 @@ QSslConfiguration ServiceNetworkFactory::tlsConfiguration() const
     std::call_once(m_made, [this] {
         m_tls = HttpTransport::tlsConfigurationWith(HttpTransport::loadCaFile(m_extraCaFile));
     });
-    return m_tls;
+    return *m_tls;
 }
 
 QNetworkAccessManager *ServiceNetworkFactory::create(QObject *parent)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <mutex>
+#include <optional>
 
 class QQmlEngine;
 
@@ -28,7 +29,7 @@ public:
 private:
     const QString m_extraCaFile;
     mutable std::once_flag m_made;
-    mutable QSslConfiguration m_tls;
+    mutable std::optional<QSslConfiguration> m_tls; // even an empty one loads the library
 };
 
 // Gives the engine a ServiceNetworkFactory for extraCaFile. The factory lives as long as

@@ -13,6 +13,52 @@
 
 using LineRecord::Kind;
 
+// The text of the records of a list as it is written: bytes put at a cursor, with room
+// made ahead in large steps (an append to a QByteArray checks and may move its bytes on
+// every call, which was most of the cost of writing a record).
+class RecordText
+{
+public:
+    explicit RecordText(int expected) : m_bytes(qMax(expected, 64), Qt::Uninitialized)
+    {
+        m_data = m_bytes.data();
+    }
+    int size() const { return m_size; }
+    // Room for n more bytes at the cursor.
+    char *room(int n)
+    {
+        if (m_size + n > m_bytes.size()) {
+            m_bytes.resize(qMax(m_size + n, m_bytes.size() * 2));
+            m_data = m_bytes.data();
+        }
+        return m_data + m_size;
+    }
+    void advance(int n) { m_size += n; }
+    void append(const char *p, int n)
+    {
+        std::memcpy(room(n), p, size_t(n));
+        m_size += n;
+    }
+    template <int N> void append(const char (&literal)[N]) { append(literal, N - 1); }
+    RecordText &operator+=(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+        return *this;
+    }
+    // The bytes written; the writer is done with them.
+    QByteArray take()
+    {
+        m_bytes.truncate(m_size);
+        return std::move(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    char *m_data = nullptr;
+    int m_size = 0;
+};
+
 // Reads and writes the fields of a line directly: the lines it fills are fresh, so nothing
 // is connected to their change signals yet.
 class LineRecordFields
@@ -25,34 +71,33 @@ public:
                      const LineRecord::CountryNames &names);
     // Appends the compact JSON text of the line's record, byte for byte what QJsonDocument
     // writes for toJson(): keys in sorted order, texts escaped as it escapes them.
-    static void write(const ProxyServerInfo &line, Kind kind, QByteArray &out);
+    static void write(const ProxyServerInfo &line, Kind kind, RecordText &out);
     static void copy(const ProxyServerInfo &line, LineRecord::Values &values);
     // The lines of a list's JSON read straight from its bytes, each with its latency drawn
     // from `generator`; false (and no line made) for JSON that the document must read.
     static bool scan(const QByteArray &json, Kind kind, const LineRecord::CountryNames &names,
                      std::mt19937 &generator, QList<ProxyServerInfo *> *lines);
     // The same for a line or a snapshot's values (the same member names).
-    template <typename L> static void writeRecord(const L &line, Kind kind, QByteArray &out);
+    template <typename L> static void writeRecord(const L &line, Kind kind, RecordText &out);
 };
 
 namespace {
 
-void appendNumber(QByteArray &out, int value)
+void appendNumber(RecordText &out, int value)
 {
-    char buf[16];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, int(result.ptr - buf));
+    char *to = out.room(12);
+    out.advance(int(std::to_chars(to, to + 12, value).ptr - to));
 }
 
-void appendBool(QByteArray &out, bool value)
+void appendBool(RecordText &out, bool value)
 {
     if (value)
-        out.append("true", 4);
+        out.append("true");
     else
-        out.append("false", 5);
+        out.append("false");
 }
 
-void appendText(QByteArray &out, const QString &text)
+void appendText(RecordText &out, const QString &text)
 {
     const QChar *c = text.constData();
     const int n = text.size();
@@ -65,14 +110,12 @@ void appendText(QByteArray &out, const QString &text)
     }
     if (i == n) {
         // Printable ASCII without quote or backslash is written as it is.
-        out += '"';
-        char *to = nullptr;
-        const int at = out.size();
-        out.resize(at + n);
-        to = out.data() + at;
+        char *to = out.room(n + 2);
+        to[0] = '"';
         for (int j = 0; j < n; ++j)
-            to[j] = char(c[j].unicode());
-        out += '"';
+            to[j + 1] = char(c[j].unicode());
+        to[n + 1] = '"';
+        out.advance(n + 2);
         return;
     }
     // Anything else is escaped and encoded by the JSON writer itself.
@@ -83,7 +126,7 @@ void appendText(QByteArray &out, const QString &text)
 } // namespace
 
 // The keys in the sorted order in which a QJsonObject holds them.
-template <typename L> void LineRecordFields::writeRecord(const L &l, Kind kind, QByteArray &out)
+template <typename L> void LineRecordFields::writeRecord(const L &l, Kind kind, RecordText &out)
 {
     const bool today = kind == Kind::Today;
     const bool todayOrPhone = today || kind == Kind::Phone;
@@ -174,7 +217,7 @@ struct LineRecord::Values
     QString m_region;
 };
 
-void LineRecordFields::write(const ProxyServerInfo &line, Kind kind, QByteArray &out)
+void LineRecordFields::write(const ProxyServerInfo &line, Kind kind, RecordText &out)
 {
     writeRecord(line, kind, out);
 }
@@ -207,55 +250,38 @@ void LineRecordFields::copy(const ProxyServerInfo &l, LineRecord::Values &v)
 
 // The keys of a record, in one table for both readers.
 namespace RecordKey {
+// In the order in which the writer writes them (a QJsonObject's sorted order).
 enum Key
 {
-    Id,
-    Server,
-    Country,
-    City,
-    Postal,
-    Isp,
-    Iso,
-    Sn,
-    Ip,
-    State,
+    AuthType,
     BindPort,
     BindTime,
-    OnLine,
-    SessionId,
-    IsFromOtherDevice,
-    ServerRegion,
-    InvalidTime,
     BindType,
-    AuthType,
-    IsFavorite,
-    IsCheck,
+    City,
+    Country,
     ExpireTime,
+    Id,
+    InvalidTime,
+    Ip,
+    IsCheck,
+    IsFavorite,
+    IsFromOtherDevice,
+    Iso,
+    Isp,
+    OnLine,
+    Postal,
+    Server,
+    ServerRegion,
+    SessionId,
+    Sn,
+    State,
     kKeys,
 };
 const char *const kNames[kKeys] = {
-    "id",
-    "server",
-    "country",
-    "city",
-    "postal",
-    "isp",
-    "iso",
-    "sn",
-    "ip",
-    "state",
-    "bindPort",
-    "bindTime",
-    "onLine",
-    "sessionId",
-    "isFromOtherDevice",
-    "server_region",
-    "invalidTime",
-    "bindType",
-    "authType",
-    "isFavorite",
-    "isCheck",
-    "expire_time",
+    "authType",          "bindPort",  "bindTime",    "bindType", "city",    "country",
+    "expire_time",       "id",        "invalidTime", "ip",       "isCheck", "isFavorite",
+    "isFromOtherDevice", "iso",       "isp",         "onLine",   "postal",  "server",
+    "server_region",     "sessionId", "sn",          "state",
 };
 } // namespace RecordKey
 
@@ -364,7 +390,9 @@ public:
     bool boolean(RecordKey::Key k) const { return m_spans[k].type == Span::True; }
 
 private:
-    static int keyOf(const Span &key)
+    // The key's index, looked for from the one after the last found: a record as the
+    // client writes it names them in the table's order.
+    int keyOf(const Span &key)
     {
         static const auto lengths = [] {
             std::array<int, RecordKey::kKeys> l{};
@@ -372,10 +400,13 @@ private:
                 l[size_t(i)] = int(std::strlen(RecordKey::kNames[i]));
             return l;
         }();
-        for (int i = 0; i < RecordKey::kKeys; ++i) {
+        for (int step = 0; step < RecordKey::kKeys; ++step) {
+            const int i = (m_next + step) % RecordKey::kKeys;
             if (key.n == lengths[size_t(i)] &&
-                std::memcmp(key.p, RecordKey::kNames[i], size_t(key.n)) == 0)
+                std::memcmp(key.p, RecordKey::kNames[i], size_t(key.n)) == 0) {
+                m_next = (i + 1) % RecordKey::kKeys;
                 return i;
+            }
         }
         return -1;
     }
@@ -383,6 +414,7 @@ private:
     Texts &m_texts;
     Span m_spans[RecordKey::kKeys];
     unsigned m_seen = 0;
+    int m_next = 0;
 };
 
 bool LineRecordFields::scan(const QByteArray &json, Kind kind,
@@ -567,8 +599,7 @@ QByteArray encipherWithin(const QByteArray &text, const QVector<int> &ends,
 QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher,
                       qint64 limit, int *leftOut)
 {
-    QByteArray text;
-    text.reserve(lines.size() * 448 + 2);
+    RecordText text(lines.size() * 448 + 2);
     QVector<int> ends;
     ends.reserve(lines.size());
     text += '[';
@@ -581,7 +612,7 @@ QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher
         }
     }
     text += ']';
-    return encipherWithin(text, ends, cipher, limit, leftOut);
+    return encipherWithin(text.take(), ends, cipher, limit, leftOut);
 }
 
 Snapshot::Snapshot() = default;
@@ -609,8 +640,7 @@ Snapshot snapshot(const QList<QObject *> &lines)
 QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher, qint64 limit,
                           int *leftOut)
 {
-    QByteArray text;
-    text.reserve(lines.m_values.size() * 448 + 2);
+    RecordText text(lines.m_values.size() * 448 + 2);
     QVector<int> ends;
     ends.reserve(lines.m_values.size());
     text += '[';
@@ -621,7 +651,7 @@ QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &ci
         ends.append(text.size());
     }
     text += ']';
-    return encipherWithin(text, ends, cipher, limit, leftOut);
+    return encipherWithin(text.take(), ends, cipher, limit, leftOut);
 }
 
 bool scanList(const QByteArray &json, Kind kind, const CountryNames &names, std::mt19937 &generator,

@@ -212,12 +212,34 @@ QByteArray TextCipher::encrypt(const QByteArray &text) const
     const QByteArray m = md5Hex(ts, r, m_key);
 
     const QByteArray trailer = xorWithKey(ts, r) + xorWithKey(r, m_key);
-    const int bodyLength = encodedSize(text.size());
-    QByteArray buf(bodyLength + trailer.size(), Qt::Uninitialized);
-    encodeBase64(text.constData(), text.size(), buf.data());
-    xorInPlace(buf.data(), bodyLength, m);
-    std::memcpy(buf.data() + bodyLength, trailer.constData(), size_t(trailer.size()));
-    return base64Encode(buf);
+    const int n = text.size();
+    const int bodyLength = encodedSize(n);
+    QByteArray token(encodedSize(bodyLength + trailer.size()), Qt::Uninitialized);
+    char *out = token.data();
+    // Whole blocks in one pass, without the inner text as a whole: 288 bytes of the text
+    // give 384 characters of its Base64, enciphered with M from its start (384 is a whole
+    // number of its 32 bytes), which give 512 characters of the token (384 is a whole
+    // number of groups of three).
+    constexpr int kTextBlock = 288;
+    constexpr int kInnerBlock = kTextBlock / 3 * 4;
+    static_assert(kInnerBlock % 32 == 0 && kInnerBlock % 3 == 0, "blocks must line up");
+    char inner[kInnerBlock];
+    const char *in = text.constData();
+    int at = 0;
+    for (; at + kTextBlock <= n; at += kTextBlock) {
+        encodeBase64(in + at, kTextBlock, inner);
+        xorInPlace(inner, kInnerBlock, m.constData(), m.size());
+        out += encodeBase64(inner, kInnerBlock, out);
+    }
+    // The rest of the text (padded), enciphered from the start of M again, and the trailer.
+    const int restLength = encodedSize(n - at);
+    QByteArray rest(restLength + trailer.size(), Qt::Uninitialized);
+    encodeBase64(in + at, n - at, rest.data());
+    xorInPlace(rest.data(), restLength, m.constData(), m.size());
+    std::memcpy(rest.data() + restLength, trailer.constData(), size_t(trailer.size()));
+    out += encodeBase64(rest.constData(), rest.size(), out);
+    token.truncate(int(out - token.constData()));
+    return token;
 }
 
 QByteArray TextCipher::decrypt(const QByteArray &token) const

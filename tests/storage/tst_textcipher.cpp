@@ -40,6 +40,7 @@ private slots:
     void base64Decode_data();
     void base64Decode();
     void base64AgainstQt();
+    void tokensOfEveryLength();
     void xorWithKey();
     void saltRule();
     void timeDigits();
@@ -294,6 +295,25 @@ void TestTextCipher::base64AgainstQt()
                 QByteArray::fromBase64(text.left(at), QByteArray::OmitTrailingEquals);
             QCOMPARE(TextCipher::base64Decode(cut), expected);
         }
+    }
+}
+
+// The token by the layout of the header, built with Qt's own Base64, for texts around the
+// lengths where the encoder's blocks meet.
+void TestTextCipher::tokensOfEveryLength()
+{
+    const QByteArray salt("Salt-0123 xyQ");
+    const TextCipher c = fixedCipher(kKey, 1700000000123, salt);
+    const QByteArray ts = TextCipher::timeDigits(1700000000123);
+    const QByteArray m =
+        QCryptographicHash::hash(ts + salt + kKey, QCryptographicHash::Md5).toHex();
+    for (const int n : {0, 1, 2, 3, 95, 96, 97, 287, 288, 289, 290, 575, 576, 577, 864, 4096}) {
+        const QByteArray text = randomBytes(n, quint32(n + 1));
+        const QByteArray body = TextCipher::xorWithKey(text.toBase64(), m);
+        const QByteArray layout =
+            body + TextCipher::xorWithKey(ts, salt) + TextCipher::xorWithKey(salt, kKey);
+        QCOMPARE(c.encrypt(text), layout.toBase64());
+        QCOMPARE(c.decrypt(c.encrypt(text)), text);
     }
 }
 
