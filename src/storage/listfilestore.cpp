@@ -552,10 +552,13 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
         return true;
     if (!read.isEmpty()) {
         PortTable &ports = m_host.portTable();
+        // Only the entries that change: each change is a signal to every watcher.
         for (QObject *object : ports.entries()) {
             auto *entry = static_cast<PortInfo *>(object);
-            entry->setUsed(false);
-            entry->setLineInfo(nullptr);
+            if (entry->getUsed())
+                entry->setUsed(false);
+            if (entry->getLineInfo())
+                entry->setLineInfo(nullptr);
         }
     }
     for (ProxyServerInfo *line : read) {
