@@ -1,6 +1,8 @@
 #include "core/appstate.h"
 
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QStandardPaths>
 
 #include "core/apiexampletext.h"
@@ -95,6 +97,9 @@ AppState::AppState(const AppEnvironment &environment, QObject *parent)
     // The SOCKS5 variant first; the main window applies the saved variant at start.
     webDomain4LineList = QStringList{d.catalogueHostSocks};
     webDomain4Line = d.catalogueHostSocks;
+
+    networkManager = new QNetworkAccessManager(this);
+    networkManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 
     initDeviceIdentity(*this);
     initFolders(*this);

@@ -12,6 +12,7 @@
 #include "platform/credentialprotector.h"
 #include "storage/textcipher.h"
 
+class QNetworkAccessManager;
 class QTimer;
 class ProxyServerInfo;
 
@@ -150,6 +151,8 @@ public:
     // Stop flags of the engine listener and the phone relay (read by their tasks).
     std::atomic<bool> stopUdpServer{false};
     std::atomic<bool> stopUdpClient{false};
+
+    QNetworkAccessManager *networkManager = nullptr; // child; no proxy
 
     Settings settings;
 
