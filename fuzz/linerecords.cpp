@@ -9,20 +9,6 @@
 
 #include "../tests/storage/linevalues.h"
 
-namespace {
-
-QList<QVariantList> valuesOf(QList<ProxyServerInfo *> &lines)
-{
-    QList<QVariantList> values;
-    for (ProxyServerInfo *line : lines)
-        values.append(lineValues(*line));
-    qDeleteAll(lines);
-    lines.clear();
-    return values;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
@@ -46,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     check(decoded == LineRecord::Decoded::List);
-    check(valuesOf(scanned) == valuesOf(parsed));
+    check(takeLineValues(scanned) == takeLineValues(parsed));
     check(scanGenerator == parseGenerator);
     return 0;
 }

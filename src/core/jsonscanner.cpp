@@ -228,6 +228,18 @@ QString text(const Span &s)
     return out;
 }
 
+QString TextCache::text(const Span &s)
+{
+    if (!s.isText() || s.n == 0)
+        return QString();
+    const auto found = m_texts.constFind(QByteArray::fromRawData(s.p, s.n));
+    if (found != m_texts.constEnd())
+        return found.value();
+    const QString made = m_keep ? m_keep(JsonScan::text(s)) : JsonScan::text(s);
+    m_texts.insert(QByteArray(s.p, s.n), made);
+    return made;
+}
+
 int intOf(const Span &number, int fallback)
 {
     if (number.type != Span::Number)

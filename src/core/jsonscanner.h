@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstring>
+#include <functional>
 
 // Reads JSON straight from its bytes, for readers of a known shape that would otherwise
 // build a whole QJsonDocument and then look every key up in it. It reads only what it
@@ -85,6 +87,23 @@ private:
 
 // The text of a span: the empty text for anything but a text.
 QString text(const Span &s);
+
+// The texts of spans, each distinct text made once: a text that repeats from record to
+// record is looked up by its bytes and shared.
+class TextCache
+{
+public:
+    // `keep` turns a text made for the first time into the one kept and handed out (the
+    // text itself when empty).
+    explicit TextCache(std::function<QString(const QString &)> keep = {}) : m_keep(std::move(keep))
+    {
+    }
+    QString text(const Span &s);
+
+private:
+    std::function<QString(const QString &)> m_keep;
+    QHash<QByteArray, QString> m_texts;
+};
 
 // QJsonValue::toInt(fallback) of a number span as the JSON parser stores it (a whole
 // literal that fits 64 bits as an integer, anything else as a double): its value when it

@@ -14,30 +14,6 @@ QString decode(const Span &s)
     return JsonScan::text(s);
 }
 
-// The texts that repeat from row to row: the pool's copy of each, looked up once per reply
-// by its bytes.
-class RepeatedTexts
-{
-public:
-    explicit RepeatedTexts(LineListReply::TextPool &pool) : m_pool(pool) {}
-
-    QString text(const Span &s)
-    {
-        if (!s.isText() || s.n == 0)
-            return QString();
-        const auto found = m_texts.constFind(QByteArray::fromRawData(s.p, s.n));
-        if (found != m_texts.constEnd())
-            return found.value();
-        const QString made = m_pool.shared(decode(s));
-        m_texts.insert(QByteArray(s.p, s.n), made);
-        return made;
-    }
-
-private:
-    LineListReply::TextPool &m_pool;
-    QHash<QByteArray, QString> m_texts;
-};
-
 enum RowKey
 {
     Country,
@@ -70,7 +46,8 @@ int rowKeyOf(const Span &key)
 }
 
 // One object element of "data": its texts, or false when the general path must read it.
-bool rowTexts(Scanner &s, RepeatedTexts &repeated, LineListReply::RowTexts *t)
+// `repeated` shares the texts that repeat from row to row through the reply's pool.
+bool rowTexts(Scanner &s, JsonScan::TextCache &repeated, LineListReply::RowTexts *t)
 {
     Span spans[kRowKeys];
     unsigned seen = 0;
@@ -133,7 +110,7 @@ bool read(const QByteArray &body, const LineListReply::Context &ctx, Result *res
     LineListReply::TextPool *pool = ctx.pool ? ctx.pool : &ownPool;
     std::mt19937 rng(ctx.seed);
     LineListReply::CountryCache countries;
-    RepeatedTexts repeated(*pool);
+    JsonScan::TextCache repeated([pool](const QString &text) { return pool->shared(text); });
     do {
         Span key;
         if (!s.string(&key) || key.escaped || !s.eat(':'))

@@ -319,28 +319,8 @@ class ScannedRecord
 public:
     using Span = JsonScan::Span;
 
-    // The texts that repeat from line to line (places, providers, gateways) are made once
-    // per read and shared.
-    class Texts
-    {
-    public:
-        QString shared(const Span &s)
-        {
-            if (!s.isText() || s.n == 0)
-                return QString();
-            const auto found = m_texts.constFind(QByteArray::fromRawData(s.p, s.n));
-            if (found != m_texts.constEnd())
-                return found.value();
-            const QString made = JsonScan::text(s);
-            m_texts.insert(QByteArray(s.p, s.n), made);
-            return made;
-        }
-
-    private:
-        QHash<QByteArray, QString> m_texts;
-    };
-
-    explicit ScannedRecord(Texts &texts) : m_texts(texts) {}
+    // `texts` shares the texts that repeat from line to line (places, providers, gateways).
+    explicit ScannedRecord(JsonScan::TextCache &texts) : m_texts(texts) {}
 
     // The members of the object at the cursor; false for one the document must read (a
     // key given twice or written with escapes, a value it reads otherwise).
@@ -384,7 +364,7 @@ public:
         case SessionId:
             return JsonScan::text(m_spans[k]);
         default:
-            return m_texts.shared(m_spans[k]);
+            return m_texts.text(m_spans[k]);
         }
     }
     bool boolean(RecordKey::Key k) const { return m_spans[k].type == Span::True; }
@@ -411,7 +391,7 @@ private:
         return -1;
     }
 
-    Texts &m_texts;
+    JsonScan::TextCache &m_texts;
     Span m_spans[RecordKey::kKeys];
     unsigned m_seen = 0;
     int m_next = 0;
@@ -429,7 +409,7 @@ bool LineRecordFields::scan(const QByteArray &json, Kind kind,
         qDeleteAll(made);
         return false;
     };
-    ScannedRecord::Texts texts;
+    JsonScan::TextCache texts;
     if (!s.eat(']')) {
         do {
             // An element that is not an object is left to the document.

@@ -71,6 +71,33 @@ std::vector<std::unique_ptr<Socket>> holdConsecutive(int count, quint16 *first, 
     return {};
 }
 
+// A connection from `client` to `server`, and the server's end of it (null on a failure).
+QTcpSocket *connectTo(QTcpServer &server, QTcpSocket &client)
+{
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    if (!client.waitForConnected(3000) || !server.waitForNewConnection(3000))
+        return nullptr;
+    return server.nextPendingConnection();
+}
+
+// Connects to `server` and closes the client's end first, which keeps it in TIME_WAIT,
+// owned by nobody; the client's port once that row shows, 0 when it does not.
+quint16 leaveInTimeWait(QTcpServer &server)
+{
+    QTcpSocket client;
+    QTcpSocket *accepted = connectTo(server, client);
+    if (!accepted)
+        return 0;
+    const quint16 port = client.localPort();
+    client.disconnectFromHost();
+    if (!QTest::qWaitFor(
+            [accepted] { return accepted->state() == QAbstractSocket::UnconnectedState; }, 3000))
+        return 0;
+    accepted->close();
+    client.abort();
+    return waitForRow(port, true, 3000) ? port : 0;
+}
+
 } // namespace
 
 class TestFreePorts : public QObject
@@ -252,22 +279,9 @@ private slots:
         QTcpServer v6;
         const bool hasV6 = v6.listen(QHostAddress::LocalHostIPv6, 0);
         QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, v4.serverPort());
-        QVERIFY(client.waitForConnected(3000));
-        QVERIFY(v4.waitForNewConnection(3000));
-        QTcpSocket *accepted = v4.nextPendingConnection();
-        QVERIFY(accepted);
-        QTcpSocket closing;
-        closing.connectToHost(QHostAddress::LocalHost, v4.serverPort());
-        QVERIFY(closing.waitForConnected(3000));
-        QVERIFY(v4.waitForNewConnection(3000));
-        QTcpSocket *closed = v4.nextPendingConnection();
-        const quint16 closingPort = closing.localPort();
-        closing.disconnectFromHost();
-        QTRY_COMPARE_WITH_TIMEOUT(closed->state(), QAbstractSocket::UnconnectedState, 3000);
-        closed->close();
-        closing.abort();
-        QVERIFY2(waitForRow(closingPort, true, 3000), "no TIME_WAIT row appeared");
+        QVERIFY(connectTo(v4, client));
+        const quint16 closingPort = leaveInTimeWait(v4);
+        QVERIFY2(closingPort != 0, "no TIME_WAIT row appeared");
 
         // Only rows of this process's sockets, and the unowned row of the closed end: other
         // programs' sockets come and go between two readings.
@@ -306,19 +320,8 @@ private slots:
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-        QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-        QVERIFY(client.waitForConnected(3000));
-        QVERIFY(server.waitForNewConnection(3000));
-        QTcpSocket *accepted = server.nextPendingConnection();
-        QVERIFY(accepted);
-        const quint16 clientPort = client.localPort();
-        // The side that closes first keeps its end in TIME_WAIT, owned by nobody.
-        client.disconnectFromHost();
-        QTRY_COMPARE_WITH_TIMEOUT(accepted->state(), QAbstractSocket::UnconnectedState, 3000);
-        accepted->close();
-        client.abort();
-        QVERIFY2(waitForRow(clientPort, true, 3000), "no TIME_WAIT row appeared");
+        const quint16 clientPort = leaveInTimeWait(server);
+        QVERIFY2(clientPort != 0, "no TIME_WAIT row appeared");
         // While the row is unowned the port counts as free.
         const QVector<quint16> used = FreePorts::getAllTcpPortList(SocketTable::instance(), 0);
         if (used.contains(clientPort) && waitForRow(clientPort, false, 1))

@@ -583,9 +583,13 @@ void TestTransport::heldRequestsLeaveInOrderOnRelease()
     QCOMPARE(posted.at(0).at(0).toString(), f.backend.baseUrl() + QStringLiteral("/api/check_ip|"));
     QCOMPARE(posted.at(1).at(0).toString(),
              f.backend.baseUrl() + QStringLiteral("/api/config|second"));
+    // Each on a connection of its own: they may arrive in any order.
     QVERIFY(f.backend.waitForRequests(3));
-    const QList<RecordedRequest> got = f.backend.requests();
-    QCOMPARE(got.at(0).fields.value(0).second, QByteArray("1"));
+    const QList<RecordedRequest> held = f.backend.requestsTo(QStringLiteral("/api/check_ip"));
+    QCOMPARE(held.size(), 1);
+    QCOMPARE(held.at(0).fields.value(0).second, QByteArray("1"));
+    QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/batch_get_ip")).value(0).query,
+             QStringLiteral("num=1"));
     f.post(QStringLiteral("/api/config"));
     QCOMPARE(posted.count(), 3);
 }

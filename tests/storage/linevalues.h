@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QVariantList>
 
 #include "model/proxyserverinfo.h"
@@ -17,4 +18,15 @@ inline QVariantList lineValues(const ProxyServerInfo &l)
             l.getRegion(),    l.getInvalidTime(), l.getBindType(),
             l.getAuthType(),  l.getIsFavorite(),  l.getIsCheck(),
             l.getExpireTime()};
+}
+
+// The values of each line of a read, in order; the lines are deleted.
+inline QList<QVariantList> takeLineValues(QList<ProxyServerInfo *> &lines)
+{
+    QList<QVariantList> values;
+    for (ProxyServerInfo *line : lines)
+        values.append(lineValues(*line));
+    qDeleteAll(lines);
+    lines.clear();
+    return values;
 }

@@ -23,34 +23,18 @@ struct Read
     unsigned nextDraw = 0; // the generator's next number after the read
 };
 
-QList<QVariantList> valuesOf(QList<ProxyServerInfo *> &lines)
-{
-    QList<QVariantList> values;
-    for (ProxyServerInfo *line : lines)
-        values.append(lineValues(*line));
-    qDeleteAll(lines);
-    lines.clear();
-    return values;
-}
-
-Read scan(const QByteArray &json, Kind kind)
+// One of the two readers over `json`, from a generator of a fixed seed.
+Read read(const QByteArray &json, Kind kind, bool byBytes)
 {
     Read r;
     std::mt19937 generator(7);
     QList<ProxyServerInfo *> lines;
-    r.scanned = LineRecord::scanList(json, kind, {&kNamesEn, &kNamesCn}, generator, &lines);
-    r.lines = valuesOf(lines);
-    r.nextDraw = generator();
-    return r;
-}
-
-Read parse(const QByteArray &json, Kind kind)
-{
-    Read r;
-    std::mt19937 generator(7);
-    QList<ProxyServerInfo *> lines;
-    r.decoded = LineRecord::parseList(json, kind, {&kNamesEn, &kNamesCn}, generator, &lines);
-    r.lines = valuesOf(lines);
+    const LineRecord::CountryNames names{&kNamesEn, &kNamesCn};
+    if (byBytes)
+        r.scanned = LineRecord::scanList(json, kind, names, generator, &lines);
+    else
+        r.decoded = LineRecord::parseList(json, kind, names, generator, &lines);
+    r.lines = takeLineValues(lines);
     r.nextDraw = generator();
     return r;
 }
@@ -134,8 +118,8 @@ void TestLineRecords::bothReadersAgree()
     QFETCH(QByteArray, json);
     QFETCH(bool, scanned);
     for (Kind kind : {Kind::Today, Kind::Static, Kind::History, Kind::Phone}) {
-        const Read byBytes = scan(json, kind);
-        const Read byDocument = parse(json, kind);
+        const Read byBytes = read(json, kind, true);
+        const Read byDocument = read(json, kind, false);
         QCOMPARE(byBytes.scanned, scanned);
         if (!scanned) {
             // Nothing made, and the generator as it was.
