@@ -1,5 +1,6 @@
 #include "core/jsonscanner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -244,35 +245,28 @@ int intOf(const Span &number, int fallback)
 {
     if (number.type != Span::Number)
         return fallback;
-    const char *c = number.p;
-    const int n = number.n;
-    bool whole = true;
-    for (int i = 0; i < n; ++i) {
-        if (c[i] == '.' || c[i] == 'e' || c[i] == 'E') {
-            whole = false;
-            break;
-        }
-    }
-    if (whole && n <= 18) {
-        // Fits 64 bits: an integer of the parser.
-        qint64 v = 0;
-        int i = c[0] == '-' ? 1 : 0;
-        for (; i < n; ++i)
-            v = v * 10 + (c[i] - '0');
-        if (c[0] == '-')
-            v = -v;
+    const auto inInt = [fallback](qint64 v) {
         return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()
                    ? int(v)
                    : fallback;
+    };
+    const char *c = number.p;
+    const int n = number.n;
+    const bool whole =
+        std::none_of(c, c + n, [](char d) { return d == '.' || d == 'e' || d == 'E'; });
+    if (whole && n <= 18) {
+        // Fits 64 bits: an integer of the parser.
+        qint64 v = 0;
+        for (int i = c[0] == '-' ? 1 : 0; i < n; ++i)
+            v = v * 10 + (c[i] - '0');
+        return inInt(c[0] == '-' ? -v : v);
     }
     const QByteArray digits = QByteArray::fromRawData(c, n);
     if (whole) {
         bool ok = false;
         const qlonglong v = digits.toLongLong(&ok);
         if (ok)
-            return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()
-                       ? int(v)
-                       : fallback;
+            return inInt(v);
     }
     bool ok = false;
     const double d = digits.toDouble(&ok);

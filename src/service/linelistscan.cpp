@@ -1,18 +1,11 @@
 #include "service/linelistscan.h"
 
-#include <QHash>
-
 #include "core/jsonscanner.h"
 
 namespace {
 
 using JsonScan::Scanner;
 using JsonScan::Span;
-
-QString decode(const Span &s)
-{
-    return JsonScan::text(s);
-}
 
 enum RowKey
 {
@@ -77,12 +70,12 @@ bool rowTexts(Scanner &s, JsonScan::TextCache &repeated, LineListReply::RowTexts
     }
     t->country = repeated.text(spans[Country]);
     t->city = repeated.text(spans[City]);
-    t->postal = decode(spans[Postal]);
+    t->postal = JsonScan::text(spans[Postal]);
     t->isp = repeated.text(spans[Isp]);
     t->iso = repeated.text(spans[Iso]);
-    t->server = decode(spans[Server]);
-    t->sn = decode(spans[Sn]);
-    t->ip = decode(spans[Ip]);
+    t->server = JsonScan::text(spans[Server]);
+    t->sn = JsonScan::text(spans[Sn]);
+    t->ip = JsonScan::text(spans[Ip]);
     t->hasRegion = seen & (1u << Region);
     t->region = repeated.text(spans[Region]);
     t->state = repeated.text(spans[State]);
@@ -131,7 +124,7 @@ bool read(const QByteArray &body, const LineListReply::Context &ctx, Result *res
             Span v;
             if (!s.value(1, &v))
                 return false;
-            reply.msg = decode(v);
+            reply.msg = JsonScan::text(v);
         } else if (key.is("data")) {
             if (seenData)
                 return false;

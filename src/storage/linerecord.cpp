@@ -4,8 +4,6 @@
 #include "model/proxyserverinfo.h"
 #include "storage/textcipher.h"
 
-#include <QHash>
-
 #include <array>
 #include <cstring>
 

@@ -95,17 +95,11 @@ int decodeLenient(const char *in, int n, char *out)
         o[2] = char(v);
         o += 3;
     }
-    // The rest, one character at a time, up to the first outside the alphabet.
+    // What is left is less than a whole group of the alphabet: the characters up to the
+    // first outside it.
     int len = i;
     while (len < n && kDecode[p[len]] >= 0)
         ++len;
-    for (; i + 4 <= len; i += 4) {
-        const unsigned v = unsigned(kDecode[p[i]]) << 18 | unsigned(kDecode[p[i + 1]]) << 12 |
-                           unsigned(kDecode[p[i + 2]]) << 6 | unsigned(kDecode[p[i + 3]]);
-        *o++ = char(v >> 16);
-        *o++ = char(v >> 8);
-        *o++ = char(v);
-    }
     const int rest = len - i;
     if (rest >= 2) {
         unsigned v = unsigned(kDecode[p[i]]) << 18 | unsigned(kDecode[p[i + 1]]) << 12;
