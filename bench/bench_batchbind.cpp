@@ -34,8 +34,8 @@
 
 #include "benchsupport.h"
 #include "binding/staticlinerules.h"
+#include "core/base/deployment.h"
 #include "core/controller.h"
-#include "core/deployment.h"
 #include "model/userinfo.h"
 #include "platform/processcontrol.h"
 #include "service/endpoints.h"

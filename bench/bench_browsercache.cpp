@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include "../tests/support/teststate.h"
 #include "benchsupport.h"
-#include "core/appstate.h"
 #include "platform/browsertable.h"
 #include "runtime/browsertoolscontrol.h"
 #include "runtime/programlist.h"
@@ -100,8 +100,8 @@ int main(int argc, char **argv)
     env.documentsDir = root.path() + QStringLiteral("/Documents");
     QDir().mkpath(env.programDir);
     QDir().mkpath(env.documentsDir);
-    AppState state(env);
-    state.programNameList << QStringLiteral("chrome.exe");
+    TestState state(env);
+    state.session.programNameList << QStringLiteral("chrome.exe");
     state.settings.clearChrome = true;
     state.settings.clearFirefox = false;
     NoPrograms programs;

@@ -18,9 +18,9 @@
 #include <memory>
 
 #include "benchsupport.h"
+#include "core/base/deployment.h"
 #include "core/controller.h"
 #include "core/controllerparts.h"
-#include "core/deployment.h"
 #include "model/proxyserverinfo.h"
 #include "service/countrynames.h"
 #include "service/linelistreply.h"

@@ -18,8 +18,8 @@
 
 #include "benchsupport.h"
 #include "binding/linesort.h"
+#include "core/base/deployment.h"
 #include "core/controller.h"
-#include "core/deployment.h"
 #include "model/proxyserverinfo.h"
 #include "qml/qmltypes.h"
 

@@ -17,10 +17,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "../tests/support/teststate.h"
 #include "benchsupport.h"
 #include "binding/porttable.h"
-#include "core/appstate.h"
-#include "core/clock.h"
+#include "core/base/clock.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "storage/linerecord.h"
@@ -113,15 +113,16 @@ int main(int argc, char **argv)
     env.programDir = root.path();
     env.documentsDir = root.path();
     env.deployment = Deployment::defaults();
-    AppState state(env);
-    QDir().mkpath(state.configDir);
+    TestState state(env);
+    QDir().mkpath(state.environment.configDir);
     UserInfo::getInstance()->setUserName(kUser);
     SystemClock clock;
     Host host;
-    ListFileStore store(state, *UserInfo::getInstance(), host, clock);
+    ListFileStore store(state.environment, state.settings, state.session, state.engine,
+                        state.textCipher, *UserInfo::getInstance(), host, clock);
     const QList<QObject *> lines = todayLines();
     const QString fileName = kUser + QStringLiteral("_todayList.json");
-    const QString path = state.configDir + QLatin1Char('/') + fileName;
+    const QString path = state.environment.configDir + QLatin1Char('/') + fileName;
 
     // The floor's bytes: the file the client writes, and the JSON inside it.
     host.today = lines;

@@ -27,9 +27,9 @@
 #include <memory>
 
 #include "benchsupport.h"
+#include "core/base/deployment.h"
 #include "core/controller.h"
 #include "core/controllerparts.h"
-#include "core/deployment.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "service/transport.h"

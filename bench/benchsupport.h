@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "service/transport.h"
 
 class TextCipher;

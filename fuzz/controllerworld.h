@@ -51,7 +51,7 @@ public:
         QDir().mkpath(env.programDir);
         QDir().mkpath(env.documentsDir);
         ControllerParts parts = m_parts.parts();
-        parts.lineLists = nullptr; // the client's own today, favourite and port-check owners
+        useRealLineLists(parts); // the client's own today, favourite and port-check owners
         parts.transport = &transport;
         parts.clock = &m_clock;
         c = new Controller(env, parts);

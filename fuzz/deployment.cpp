@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "fuzzcheck.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "../tests/support/teststate.h"
 #include "binding/porttable.h"
-#include "core/appstate.h"
-#include "core/clock.h"
+#include "core/base/clock.h"
 #include "model/phoneinfo.h"
 #include "model/processinfo.h"
 #include "model/proxyserverinfo.h"
@@ -35,14 +35,16 @@ struct World
         env.documentsDir = dir.path();
         env.programDir = dir.path();
         env.deployment = Deployment::defaults();
-        state = new AppState(env);
-        QDir().mkpath(state->configDir);
+        state = new TestState(env);
+        QDir().mkpath(state->environment.configDir);
         UserInfo::getInstance()->setUserName(QStringLiteral("fuzz"));
-        store = new ListFileStore(*state, *UserInfo::getInstance(), host, clock);
+        store =
+            new ListFileStore(state->environment, state->settings, state->session, state->engine,
+                              state->textCipher, *UserInfo::getInstance(), host, clock);
     }
     QString path(const char *suffix) const
     {
-        return state->configDir + QStringLiteral("/fuzz") + QLatin1String(suffix);
+        return state->environment.configDir + QStringLiteral("/fuzz") + QLatin1String(suffix);
     }
     // Every object a read made, so that no run leaks into the next.
     void clear()
@@ -58,19 +60,19 @@ struct World
         host.cooling.clear();
         host.areas.clear();
         host.asns.clear();
-        for (QObject *o : state->phoneInfoList) {
+        for (QObject *o : state->session.phoneInfoList) {
             delete qobject_cast<PhoneInfo *>(o)->getLineInfo();
             delete o;
         }
-        state->phoneInfoList.clear();
-        qDeleteAll(state->processInfoList);
-        state->processInfoList.clear();
-        state->programNameList.clear();
+        state->session.phoneInfoList.clear();
+        qDeleteAll(state->session.processInfoList);
+        state->session.processInfoList.clear();
+        state->session.programNameList.clear();
     }
 
     QTemporaryDir dir;
     AppEnvironment env;
-    AppState *state = nullptr;
+    TestState *state = nullptr;
     FixedClock clock;
     FakeHost host{40000, 20, 19000};
     ListFileStore *store = nullptr;

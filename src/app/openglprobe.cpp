@@ -7,7 +7,7 @@
 #include <QThread>
 #include <QtConcurrent>
 
-#include "core/workertracker.h"
+#include "core/base/workertracker.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KIV_LEAK_CHECKED 1

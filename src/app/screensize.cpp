@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include "core/base/logging.h"
 #include "core/controller.h"
-#include "core/logging.h"
 
 bool isSmallScreen(const QSize &screenPixels)
 {

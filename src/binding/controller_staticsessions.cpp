@@ -5,8 +5,8 @@
 #include "binding/staticlinerules.h"
 #include "binding/staticsessions.h"
 
-// The static lines, batch binds and restores live in StaticSessions (those of LineLists
-// through d->lineLists, which a test may replace); these are the Controller's forwards.
+// The static lines, batch binds and restores live in StaticSessions (those of StaticLines
+// through d->staticLines, which a test may replace); these are the Controller's forwards.
 
 void Controller::connectStaticSessions()
 {
@@ -26,7 +26,7 @@ void Controller::connectStaticSessions()
 
 void Controller::getUserStaticIpInfo()
 {
-    d->lineLists.getUserStaticIpInfo();
+    d->staticLines.getUserStaticIpInfo();
 }
 
 QList<QObject *> Controller::getStaticProxyServerInfo() const
@@ -46,7 +46,7 @@ void Controller::qmlSureBatchGetIp()
 
 void Controller::batchSetPortSessionV2()
 {
-    d->lineLists.batchSetPortSessionV2(true, QString());
+    d->staticLines.batchSetPortSessionV2(true, QString());
 }
 
 void Controller::setAllTodayPortSessionV2()
@@ -66,20 +66,20 @@ QString Controller::secondsToTimeString(int seconds) const
 
 void Controller::updateStaticListExpiry()
 {
-    d->lineLists.updateStaticListExpiry();
+    d->staticLines.updateStaticListExpiry();
 }
 
 void Controller::dealGetStaticLine(const QJsonObject &obj)
 {
-    d->lineLists.dealGetStaticLine(obj);
+    d->staticLines.dealGetStaticLine(obj);
 }
 
 void Controller::dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag)
 {
-    d->lineLists.dealSetStaticPortSession(obj, requestTag);
+    d->staticLines.dealSetStaticPortSession(obj, requestTag);
 }
 
 void Controller::dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag)
 {
-    d->lineLists.dealBatchSetPortSession(obj, requestTag);
+    d->staticLines.dealBatchSetPortSession(obj, requestTag);
 }

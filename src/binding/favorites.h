@@ -8,7 +8,11 @@
 #include "binding/linelists.h"
 #include "service/linekeeper.h"
 
-class AppState;
+class EngineFlags;
+struct Hosts;
+struct Identity;
+class SessionFlags;
+class TextCipher;
 class CatalogueLines;
 class Clock;
 class ListFiles;
@@ -37,7 +41,17 @@ class Favorites : public QObject, public FavoriteLines
     Q_DISABLE_COPY(Favorites)
 
 public:
-    Favorites(AppState &state, Transport &transport, Clock &clock, ListFiles &listFiles,
+    // The shared state the favourites read and write, and the files' cipher.
+    struct Shared
+    {
+        const Identity &identity;
+        const Hosts &hosts;
+        SessionFlags &session;
+        const EngineFlags &engineFlags;
+        const TextCipher &cipher;
+    };
+
+    Favorites(const Shared &shared, Transport &transport, Clock &clock, ListFiles &listFiles,
               CatalogueLines &catalogue, PortBindings &bindings, FavoriteListHost &host,
               QObject *parent = nullptr);
     ~Favorites() override;
@@ -72,7 +86,11 @@ signals:
 private:
     void releaseUnheldLines();
 
-    AppState &m_state;
+    const Identity &m_identity;
+    const Hosts &m_hosts;
+    SessionFlags &m_session;
+    const EngineFlags &m_engineFlags;
+    const TextCipher &m_cipher;
     Transport &m_transport;
     Clock &m_clock;
     ListFiles &m_listFiles;

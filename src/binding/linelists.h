@@ -50,20 +50,15 @@ public:
     virtual void dealReturnIp(const QJsonObject &obj, const QString &requestTag) = 0;
 };
 
-// The part of the line lists that the today lists' owner hands on (LineLists below).
-class LineListsRest : public StaticLines, public FavoriteLines, public PortChecks
+// The user's today lists kept with the backend and the engine beyond the port sessions:
+// the today and extraction lines, their refresh and the frees of engine ports, with
+// their reply handlers. The static lines, the favourites and the port checks above have
+// owners of their own, which their callers hold.
+class LineLists
 {
 public:
-    // A reply nothing sends; logged.
-    virtual void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag) = 0;
-};
+    virtual ~LineLists() = default;
 
-// The user's line lists kept with the backend and the engine beyond the port sessions:
-// today, favourite and static lines, batch binds and restores, frees, port checks and
-// returns. Their reply handlers are here too, so the router has one place to go.
-class LineLists : public LineListsRest
-{
-public:
     // Sign-in: today lists by type ("0", "1", "3", "4"), favourites, static lines.
     virtual void getTodayList(const QString &type) = 0;
     // Reports one bound line to the backend's today list (traffic billing).
@@ -80,4 +75,6 @@ public:
     virtual void dealFreeOnePort(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealGetTodayListV2(const QJsonObject &obj, const QString &requestTag) = 0;
     virtual void dealAddTodayList(const QJsonObject &obj) = 0;
+    // A reply nothing sends; logged.
+    virtual void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag) = 0;
 };

@@ -4,7 +4,7 @@
 
 #include "binding/bindingindex.h"
 #include "binding/porttable.h"
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "model/phoneinfo.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"

@@ -3,9 +3,9 @@
 #include <QJsonValue>
 
 #include "binding/portbindings.h"
-#include "core/appstate.h"
-#include "core/clock.h"
-#include "core/logging.h"
+#include "core/base/appstate.h"
+#include "core/base/clock.h"
+#include "core/base/logging.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "service/accountrequests.h"
@@ -45,11 +45,11 @@ int typeOfTag(const QString &tag)
 
 } // namespace
 
-PortCheck::PortCheck(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
-                     PortBindings &bindings, AccountRequests &account, PortCheckHost &host,
-                     QObject *parent)
-    : QObject(parent), m_state(state), m_user(user), m_transport(transport), m_clock(clock),
-      m_bindings(bindings), m_account(account), m_host(host)
+PortCheck::PortCheck(const Hosts &hosts, const SessionFlags &session, UserInfo &user,
+                     Transport &transport, Clock &clock, PortBindings &bindings,
+                     AccountRequests &account, PortCheckHost &host, QObject *parent)
+    : QObject(parent), m_hosts(hosts), m_session(session), m_user(user), m_transport(transport),
+      m_clock(clock), m_bindings(bindings), m_account(account), m_host(host)
 {
 }
 
@@ -72,21 +72,21 @@ void PortCheck::returnIp(const QString &ip, const QString &sn, int bindPort)
 
 void PortCheck::sendCheck(int port, const QString &tag)
 {
-    m_transport.postForm(m_state.engineApiBase + QLatin1String(Api::checkPortStatus),
+    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::checkPortStatus),
                          {{QStringLiteral("port"), QString::number(port)},
-                          {QStringLiteral("check_url"), m_state.checkIpUrl}},
+                          {QStringLiteral("check_url"), m_hosts.checkIpUrl}},
                          tag);
 }
 
 void PortCheck::sendReturn(const QString &ip, const QString &sn, const QString &tag)
 {
-    m_transport.postForm(m_state.webDomain + QLatin1String(Api::returnIp),
+    m_transport.postForm(m_hosts.webDomain + QLatin1String(Api::returnIp),
                          {{QStringLiteral("ip"), ip}, {QStringLiteral("sn"), sn}}, tag);
 }
 
 bool PortCheck::insideReturnWindow(qint64 bindTime) const
 {
-    return m_clock.nowSeconds() - bindTime < qint64(m_state.checkReturnIpTime) * 60;
+    return m_clock.nowSeconds() - bindTime < qint64(m_session.checkReturnIpTime) * 60;
 }
 
 void PortCheck::checkPortStatusAndReturnIpV2()

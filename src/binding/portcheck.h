@@ -8,7 +8,8 @@
 #include "binding/linelists.h"
 
 class AccountRequests;
-class AppState;
+struct Hosts;
+class SessionFlags;
 class Clock;
 class PortBindings;
 class Transport;
@@ -43,8 +44,8 @@ public:
     // A bound line is checked by the sweep once it was bound longer than this.
     static constexpr qint64 kSweepCheckAge = 900;
 
-    PortCheck(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
-              PortBindings &bindings, AccountRequests &account, PortCheckHost &host,
+    PortCheck(const Hosts &hosts, const SessionFlags &session, UserInfo &user, Transport &transport,
+              Clock &clock, PortBindings &bindings, AccountRequests &account, PortCheckHost &host,
               QObject *parent = nullptr);
     ~PortCheck() override;
 
@@ -81,7 +82,8 @@ private:
     void sendReturn(const QString &ip, const QString &sn, const QString &tag);
     bool insideReturnWindow(qint64 bindTime) const;
 
-    AppState &m_state;
+    const Hosts &m_hosts;
+    const SessionFlags &m_session;
     UserInfo &m_user;
     Transport &m_transport;
     Clock &m_clock;

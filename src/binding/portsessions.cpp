@@ -4,10 +4,10 @@
 
 #include "binding/linelists.h"
 #include "binding/portsessionform.h"
-#include "core/appstate.h"
-#include "core/clock.h"
-#include "core/logging.h"
-#include "core/ratelimitedlog.h"
+#include "core/base/appstate.h"
+#include "core/base/clock.h"
+#include "core/base/logging.h"
+#include "core/base/ratelimitedlog.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
@@ -22,6 +22,7 @@
 #include "service/sessiontexts.h"
 #include "service/transport.h"
 #include "storage/listfiles.h"
+#include "storage/textcipher.h"
 
 namespace {
 
@@ -30,13 +31,15 @@ constexpr qint64 kPendingBindLifetime = 60;
 
 } // namespace
 
-PortSessions::PortSessions(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
+PortSessions::PortSessions(const Shared &shared, UserInfo &user, Transport &transport, Clock &clock,
                            CatalogueLines &catalogue, AccountRequests &account,
-                           ListFiles &listFiles, LineLists &lineLists, ProgramProxy &programProxy,
-                           BrowserTools &browserTools, QObject *parent)
-    : QObject(parent), m_state(state), m_user(user), m_transport(transport), m_clock(clock),
-      m_catalogue(catalogue), m_account(account), m_listFiles(listFiles), m_lineLists(lineLists),
-      m_programProxy(programProxy), m_browserTools(browserTools)
+                           ListFiles &listFiles, const Peers &peers, QObject *parent)
+    : QObject(parent), m_environment(shared.environment), m_settings(shared.settings),
+      m_identity(shared.identity), m_hosts(shared.hosts), m_session(shared.session),
+      m_engineFlags(shared.engineFlags), m_cipher(shared.cipher), m_user(user),
+      m_transport(transport), m_clock(clock), m_catalogue(catalogue), m_account(account),
+      m_listFiles(listFiles), m_lineLists(peers.lineLists), m_programProxy(peers.programProxy),
+      m_browserTools(peers.browserTools)
 {
 }
 
@@ -56,9 +59,9 @@ LocalBinding PortSessions::localBinding()
     lists.today = &proxyTodayServerInfoList;
     lists.catalogue = &m_catalogue.lineList();
     lists.favorites = &favoriteProxyServerInfoList;
-    lists.phones = &m_state.phoneInfoList;
+    lists.phones = &m_session.phoneInfoList;
     lists.extraction = &proxyServerInfoListForApi;
-    lists.programPort = m_state.portForProgrameProxy;
+    lists.programPort = m_engineFlags.portForProgrameProxy;
     lists.index = &m_bindingIndex;
     return LocalBinding(lists);
 }
@@ -111,28 +114,28 @@ void PortSessions::clearSignInLists()
 
 void PortSessions::createPortInfoList()
 {
-    portInfoList.rebuild(m_state.settings.startPort, m_state.settings.portNum,
-                         m_state.portForProgrameProxy);
+    portInfoList.rebuild(m_settings.startPort, m_settings.portNum,
+                         m_engineFlags.portForProgrameProxy);
     qCDebug(lcBinding) << "portInfoList size:" << portInfoList.size();
 }
 
 QString PortSessions::getCopyAllInfo() const
 {
-    return const_cast<PortSessions *>(this)->localBinding().copyAllText(m_state.localIp);
+    return const_cast<PortSessions *>(this)->localBinding().copyAllText(m_identity.localIp);
 }
 
 QString PortSessions::getPortRange() const
 {
-    return LocalBinding::portRangeLabel(m_state.currentLanguage, m_state.settings.startPort,
-                                        m_state.settings.portNum);
+    return LocalBinding::portRangeLabel(m_environment.currentLanguage, m_settings.startPort,
+                                        m_settings.portNum);
 }
 
 void PortSessions::checkInvalidBindPort()
 {
     const LocalBinding::Counts counts = localBinding().countBound(m_clock.nowSeconds());
-    m_state.qTotalBindPort = counts.bound;
+    m_session.qTotalBindPort = counts.bound;
     emit totalBindPortChanged();
-    m_state.qTotalInvalidBindPort = counts.invalid;
+    m_session.qTotalInvalidBindPort = counts.invalid;
     emit invalidTotalBindPortChanged();
 }
 
@@ -203,7 +206,7 @@ void PortSessions::releaseForEngineStop()
 void PortSessions::releaseExpiredBindings()
 {
     const LocalBinding::SweepEffects effects =
-        localBinding().releaseExpired(m_clock.nowSeconds(), m_state.effectiveTime);
+        localBinding().releaseExpired(m_clock.nowSeconds(), m_session.effectiveTime);
     if (effects.released > 0 || effects.removedFromToday > 0) {
         qCDebug(lcBinding) << "expired bindings released:" << effects.released
                            << "left the today list:" << effects.removedFromToday;
@@ -232,7 +235,7 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
         if (port == 0) {
             // Port "0" would open nothing on the engine while the bind is charged here.
             qCWarning(lcBinding) << "no free local port for" << ip;
-            emit setPortSessionStatus(false, m_state.currentLanguage == 0
+            emit setPortSessionStatus(false, m_environment.currentLanguage == 0
                                                  ? QStringLiteral("No free local port")
                                                  : QString::fromUtf8("沒有空閒的本地端口"));
             return;
@@ -252,12 +255,12 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
     session.isAuthByIp = isAuthByIp;
     // A fresh token (new salt) of the user name for every request.
     const QString userSession =
-        QString::fromLatin1(m_state.textCipher.encrypt(m_user.getUserName().toUtf8()));
+        QString::fromLatin1(m_cipher.encrypt(m_user.getUserName().toUtf8()));
     const QString tag = PortSessionForm::requestTag(port, isNeedCharge, ip);
     qCDebug(lcBinding) << "setPortSessionV2:" << tag;
-    m_transport.postForm(
-        m_state.engineApiBase + QLatin1String(Api::setPortSession),
-        PortSessionForm::fields(session, userSession, m_state.settings.selectRegion), tag);
+    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::setPortSession),
+                         PortSessionForm::fields(session, userSession, m_settings.selectRegion),
+                         tag);
 
     const qint64 now = m_clock.nowSeconds();
     dropStalePendingBinds(now);
@@ -272,12 +275,12 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
         pending.ipNumsLowered = effects.ipNumsLowered;
         pending.addedToToday = effects.todayListChanged;
         pending.movedFrom = effects.movedFrom;
-    } else if (m_state.autoProxyLine) {
-        m_state.autoProxyLine->setBindTime(static_cast<int>(now));
-        proxyServerInfoListAutoHistory.prepend(m_state.autoProxyLine);
+    } else if (m_engineFlags.autoProxyLine) {
+        m_engineFlags.autoProxyLine->setBindTime(static_cast<int>(now));
+        proxyServerInfoListAutoHistory.prepend(m_engineFlags.autoProxyLine);
         m_listFiles.saveAutoProxyList();
-        emit bindPortForProgramProxyStatus(true, ip, m_state.autoProxyLine->getCountry(),
-                                           m_state.autoProxyLine->getCity());
+        emit bindPortForProgramProxyStatus(true, ip, m_engineFlags.autoProxyLine->getCountry(),
+                                           m_engineFlags.autoProxyLine->getCity());
     }
     m_pendingBinds[tag].append(pending);
     m_sentBinds.push_back(SentBind{pending.serial, now, tag});
@@ -387,7 +390,7 @@ void PortSessions::dealSetPortSessionGaveUp(const QString &requestTag)
 {
     takePendingBind(requestTag);
     emit setPortSessionStatus(
-        false, SessionTexts::text(SessionTexts::Text::BindNoAnswer, m_state.currentLanguage));
+        false, SessionTexts::text(SessionTexts::Text::BindNoAnswer, m_environment.currentLanguage));
 }
 
 void PortSessions::setPortSessionToday(const QString &port)
@@ -397,12 +400,13 @@ void PortSessions::setPortSessionToday(const QString &port)
     if (!entry)
         return;
     auto *line = qobject_cast<ProxyServerInfo *>(entry->getLineInfo());
-    if (!line || line->getBindPort() == 0 || line->getBindPort() == m_state.portForProgrameProxy)
+    if (!line || line->getBindPort() == 0 ||
+        line->getBindPort() == m_engineFlags.portForProgrameProxy)
         return;
     bool byIp = false;
     if (line->getOnLine() && line->getAuthType() == 1) {
         byIp = false;
-    } else if (m_clock.nowSeconds() - line->getBindTime() < m_state.effectiveTime &&
+    } else if (m_clock.nowSeconds() - line->getBindTime() < m_session.effectiveTime &&
                line->getOnLine() && line->getAuthType() == 0) {
         byIp = true;
     } else {
@@ -430,7 +434,7 @@ bool PortSessions::admitAutomaticCharge()
 
 void PortSessions::setPortSessionForAutoProxy()
 {
-    ProxyServerInfo *line = m_state.autoProxyLine;
+    ProxyServerInfo *line = m_engineFlags.autoProxyLine;
     if (!line) {
         qCWarning(lcBinding) << "rotation bind without a picked line";
         return;
@@ -439,17 +443,17 @@ void PortSessions::setPortSessionForAutoProxy()
     // switch happens without the bind.
     if (!admitAutomaticCharge())
         return;
-    if (m_state.settings.autoCloseApp)
+    if (m_settings.autoCloseApp)
         m_programProxy.autoCloseFilterProgram();
-    if (m_state.settings.autoChangeTimeZone)
+    if (m_settings.autoChangeTimeZone)
         m_browserTools.changeTimeZone(line->getCountry());
     // Schedules the start of the programs after the delay (a stop of the rotation
     // cancels it).
-    if (m_state.settings.autoRunAppWhenProxyChange)
+    if (m_settings.autoRunAppWhenProxyChange)
         m_programProxy.delayedAutoRunApps();
     setPortSessionV2(line->getPoolType(), line->getOperatorType(), line->getSessionId(),
-                     line->getIp(), m_state.portForProgrameProxy, line->getProxyIp(), line->getSn(),
-                     0,
+                     line->getIp(), m_engineFlags.portForProgrameProxy, line->getProxyIp(),
+                     line->getSn(), 0,
                      PortSessionForm::area(line->getCountry(), line->getCity(), line->getState()),
                      line->getRegion(), true, true, isAuthByIp);
 }

@@ -18,7 +18,13 @@
 #include "model/proxyipcoolingitem.h"
 
 class AccountRequests;
-class AppState;
+class EngineFlags;
+struct Environment;
+struct Hosts;
+struct Identity;
+class SessionFlags;
+struct Settings;
+class TextCipher;
 class BrowserTools;
 class CatalogueLines;
 class Clock;
@@ -41,10 +47,30 @@ class PortSessions : public QObject, public PortBindings
     Q_DISABLE_COPY(PortSessions)
 
 public:
-    PortSessions(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
+    // The shared state the port sessions read and write, and the files' cipher.
+    struct Shared
+    {
+        const Environment &environment;
+        const Settings &settings;
+        const Identity &identity;
+        const Hosts &hosts;
+        SessionFlags &session;
+        const EngineFlags &engineFlags;
+        const TextCipher &cipher;
+    };
+
+    // The other subsystems a bind reaches: the today list it reports to, the program
+    // proxying that follows a line and the browser tools that follow a change.
+    struct Peers
+    {
+        LineLists &lineLists;
+        ProgramProxy &programProxy;
+        BrowserTools &browserTools;
+    };
+
+    PortSessions(const Shared &shared, UserInfo &user, Transport &transport, Clock &clock,
                  CatalogueLines &catalogue, AccountRequests &account, ListFiles &listFiles,
-                 LineLists &lineLists, ProgramProxy &programProxy, BrowserTools &browserTools,
-                 QObject *parent = nullptr);
+                 const Peers &peers, QObject *parent = nullptr);
     ~PortSessions() override;
 
     // The port-session answers.
@@ -208,7 +234,13 @@ private:
     // more (each shown free once the engine answered its free).
     void freeMovedAwayPorts(const PendingBind &pending);
 
-    AppState &m_state;
+    const Environment &m_environment;
+    const Settings &m_settings;
+    const Identity &m_identity;
+    const Hosts &m_hosts;
+    SessionFlags &m_session;
+    const EngineFlags &m_engineFlags;
+    const TextCipher &m_cipher;
     UserInfo &m_user;
     Transport &m_transport;
     Clock &m_clock;

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "binding/portsessionform.h"
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "model/proxyserverinfo.h"
 
 namespace StaticLineRules {

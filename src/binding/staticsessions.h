@@ -8,7 +8,11 @@
 #include "binding/linelists.h"
 #include "binding/pacedposter.h"
 
-class AppState;
+struct Environment;
+struct Hosts;
+class SessionFlags;
+struct Settings;
+class TextCipher;
 class Clock;
 class ListFiles;
 class PortBindings;
@@ -46,7 +50,17 @@ class StaticSessions : public QObject, public StaticLines
     Q_DISABLE_COPY(StaticSessions)
 
 public:
-    StaticSessions(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
+    // The shared state the static lines read and write, and the files' cipher.
+    struct Shared
+    {
+        const Environment &environment;
+        const Settings &settings;
+        const Hosts &hosts;
+        SessionFlags &session;
+        const TextCipher &cipher;
+    };
+
+    StaticSessions(const Shared &shared, UserInfo &user, Transport &transport, Clock &clock,
                    ListFiles &listFiles, PortBindings &bindings, StaticLineHost &host,
                    QObject *parent = nullptr);
     ~StaticSessions() override;
@@ -93,7 +107,11 @@ private:
     QString userSession() const;
     QString batchUrl() const;
 
-    AppState &m_state;
+    const Environment &m_environment;
+    const Settings &m_settings;
+    const Hosts &m_hosts;
+    SessionFlags &m_session;
+    const TextCipher &m_cipher;
     UserInfo &m_user;
     Transport &m_transport;
     Clock &m_clock;

@@ -13,9 +13,9 @@
 #include "binding/linesort.h"
 #include "binding/localbinding.h"
 #include "binding/portbindings.h"
-#include "core/appstate.h"
-#include "core/clock.h"
-#include "core/logging.h"
+#include "core/base/appstate.h"
+#include "core/base/clock.h"
+#include "core/base/logging.h"
 #include "model/phoneinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
@@ -26,6 +26,7 @@
 #include "service/servicedata.h"
 #include "service/transport.h"
 #include "storage/listfiles.h"
+#include "storage/textcipher.h"
 
 namespace {
 
@@ -89,14 +90,15 @@ QStringList listedPorts(const QJsonValue &data)
 
 } // namespace
 
-TodayLists::TodayLists(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
-                       ListFiles &listFiles, ServiceData &serviceData, CatalogueLines &catalogue,
-                       PortBindings &bindings, TodayListHost &host, StaticLines &staticLines,
-                       FavoriteLines &favoriteLines, PortChecks &portChecks, QObject *parent)
-    : QObject(parent), m_state(state), m_user(user), m_transport(transport), m_clock(clock),
-      m_listFiles(listFiles), m_serviceData(serviceData), m_catalogue(catalogue),
-      m_bindings(bindings), m_host(host), m_static(staticLines), m_favorites(favoriteLines),
-      m_portChecks(portChecks)
+TodayLists::TodayLists(const Shared &shared, UserInfo &user, Transport &transport, Clock &clock,
+                       ListFiles &listFiles, CatalogueLines &catalogue, PortBindings &bindings,
+                       TodayListHost &host, const Peers &peers, QObject *parent)
+    : QObject(parent), m_settings(shared.settings), m_identity(shared.identity),
+      m_hosts(shared.hosts), m_session(shared.session), m_engineFlags(shared.engineFlags),
+      m_cipher(shared.cipher), m_user(user), m_transport(transport), m_clock(clock),
+      m_listFiles(listFiles), m_serviceData(peers.serviceData), m_catalogue(catalogue),
+      m_bindings(bindings), m_host(host), m_static(peers.staticLines),
+      m_favorites(peers.favoriteLines)
 {
 }
 
@@ -113,9 +115,8 @@ void TodayLists::getTodayList(const QString &type)
         path = QLatin1String(Api::getTodayInfo);
     else
         return;
-    const QString userName =
-        QString::fromLatin1(m_state.textCipher.encrypt(m_user.getUserName().toUtf8()));
-    m_transport.postForm(m_state.webDomain + path,
+    const QString userName = QString::fromLatin1(m_cipher.encrypt(m_user.getUserName().toUtf8()));
+    m_transport.postForm(m_hosts.webDomain + path,
                          {{QStringLiteral("username"), userName}, {QStringLiteral("type"), type}},
                          type);
 }
@@ -138,9 +139,10 @@ namespace {
 class RowReader
 {
 public:
-    RowReader(const AppState &state, const CatalogueLines &catalogue, qint64 now, int type)
-        : m_state(state), m_catalogue(catalogue), m_now(now), m_type(type),
-          m_generator(static_cast<std::mt19937::result_type>(now))
+    RowReader(const TextCipher &cipher, const Identity &identity, const SessionFlags &session,
+              const CatalogueLines &catalogue, qint64 now, int type)
+        : m_cipher(cipher), m_identity(identity), m_session(session), m_catalogue(catalogue),
+          m_now(now), m_type(type), m_generator(static_cast<std::mt19937::result_type>(now))
     {
     }
 
@@ -153,7 +155,7 @@ public:
     QString plainSn(const QJsonObject &row) const
     {
         return QString::fromUtf8(
-            m_state.textCipher.decrypt(row.value(QLatin1String("sn")).toString().toLatin1()));
+            m_cipher.decrypt(row.value(QLatin1String("sn")).toString().toLatin1()));
     }
 
     // thisDevice: the row's session id is this device's own.
@@ -172,7 +174,7 @@ public:
         line->setIsp(row.value(QLatin1String("isp")).toString());
         line->setIso(row.value(QLatin1String("iso")).toString());
         line->setProxyIp(QString::fromLatin1(
-            m_state.textCipher.encrypt(row.value(QLatin1String("server")).toString().toUtf8())));
+            m_cipher.encrypt(row.value(QLatin1String("server")).toString().toUtf8())));
         const QString sn = row.value(QLatin1String("sn")).toString();
         line->setSn(sn);
         line->setOnLine(row.value(QLatin1String("status")).toString() == QLatin1String("Online"));
@@ -186,11 +188,11 @@ public:
             line->setAuthType(m_type == 3 ? 1 : 0);
         line->setBindPort(0);
         line->setBindTime(0);
-        line->setSessionId(LineSessionId::of(m_state.textCipher, sn, m_state.uuid));
+        line->setSessionId(LineSessionId::of(m_cipher, sn, m_identity.uuid));
         *thisDevice = line->getSessionId() == row.value(QLatin1String("session_id")).toString();
         if (*thisDevice) {
             line->setBindTime(bindTime(row));
-            line->setIsExpired(age(row) >= m_state.effectiveTime);
+            line->setIsExpired(age(row) >= m_session.effectiveTime);
             line->setIsFromOtherDevice(false);
         } else {
             line->setIsExpired(true);
@@ -200,7 +202,9 @@ public:
     }
 
 private:
-    const AppState &m_state;
+    const TextCipher &m_cipher;
+    const Identity &m_identity;
+    const SessionFlags &m_session;
     const CatalogueLines &m_catalogue;
     qint64 m_now;
     int m_type;
@@ -229,7 +233,7 @@ void TodayLists::dealExtractionReply(const QJsonObject &obj, int type)
         return;
     }
     const qint64 now = m_clock.nowSeconds();
-    RowReader reader(m_state, m_catalogue, now, type);
+    RowReader reader(m_cipher, m_identity, m_session, m_catalogue, now, type);
     // Each extraction type replaces its own lines only: the other type's reply of the
     // same refresh keeps its lines, whichever comes first.
     QList<QObject *> extraction;
@@ -250,7 +254,7 @@ void TodayLists::dealExtractionReply(const QJsonObject &obj, int type)
         ProxyServerInfo *line = reader.line(row, i, false, &thisDevice);
         m_lines.keep(line);
         const qint64 bindTime = line->getBindTime();
-        if (bindTime != 0 && now - bindTime >= m_state.effectiveTime)
+        if (bindTime != 0 && now - bindTime >= m_session.effectiveTime)
             continue;
         extraction.append(line);
     }
@@ -267,7 +271,7 @@ void TodayLists::dealTodayReply(const QJsonObject &obj, int type)
         return;
     }
     const qint64 now = m_clock.nowSeconds();
-    RowReader reader(m_state, m_catalogue, now, type);
+    RowReader reader(m_cipher, m_identity, m_session, m_catalogue, now, type);
 
     // By deciphered sn: a row of this device wins, else the first row of the sn.
     struct Entry
@@ -346,7 +350,7 @@ void TodayLists::relinkPhones()
 {
     // The first phone bound to a line of the IP follows the today line of that IP.
     QHash<QString, PhoneInfo *> phoneByIp;
-    for (QObject *object : m_state.phoneInfoList) {
+    for (QObject *object : m_session.phoneInfoList) {
         auto *phone = qobject_cast<PhoneInfo *>(object);
         ProxyServerInfo *line = phone ? lineOf(phone->getLineInfo()) : nullptr;
         if (line && !phoneByIp.contains(line->getIp()))
@@ -366,7 +370,7 @@ void TodayLists::relinkPhones()
 void TodayLists::releaseUnheldLines()
 {
     HeldLines held;
-    held.add(m_state.autoProxyLine);
+    held.add(m_engineFlags.autoProxyLine);
     m_bindings.collectHeldLines(held);
     m_lines.endGeneration(held);
 }
@@ -403,9 +407,9 @@ void TodayLists::addTodayList(ProxyServerInfo *line)
 {
     if (!line)
         return;
-    const TextCipher &cipher = m_state.textCipher;
+    const TextCipher &cipher = m_cipher;
     m_transport.postForm(
-        m_state.webDomain + QLatin1String(Api::addTodayList),
+        m_hosts.webDomain + QLatin1String(Api::addTodayList),
         {{QStringLiteral("ip"), line->getIp()},
          {QStringLiteral("sn"), QString::fromUtf8(cipher.decrypt(line->getSn().toLatin1()))},
          {QStringLiteral("server"),
@@ -454,7 +458,7 @@ void TodayLists::periodicRefresh()
 void TodayLists::pruneCoolingList()
 {
     const qint64 now = m_clock.nowSeconds();
-    const qint64 coolingSeconds = qint64(m_state.settings.coolingHour) * 3600;
+    const qint64 coolingSeconds = qint64(m_settings.coolingHour) * 3600;
     const QList<ProxyIpCoolingItem> items = m_host.coolingList();
     QList<ProxyIpCoolingItem> kept;
     for (const ProxyIpCoolingItem &item : items) {
@@ -469,7 +473,7 @@ void TodayLists::pruneCoolingList()
 
 void TodayLists::freeOneProxyPort(int port)
 {
-    m_transport.postForm(m_state.engineApiBase + QLatin1String(Api::delPortSession),
+    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::delPortSession),
                          {{QStringLiteral("port"), QString::number(port)}}, QString::number(port));
 }
 
@@ -477,13 +481,13 @@ void TodayLists::freeSomeProxyPort(const QString &ports)
 {
     if (ports.isEmpty())
         return;
-    m_transport.postForm(m_state.engineApiBase + QLatin1String(Api::freePort),
+    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::freePort),
                          {{QStringLiteral("port"), ports}}, QString());
 }
 
 void TodayLists::freeProxyPort()
 {
-    m_transport.postForm(m_state.engineApiBase + QLatin1String(Api::freedProxyPort), {}, QString());
+    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::freedProxyPort), {}, QString());
 }
 
 void TodayLists::freeInvalidPort()
@@ -539,82 +543,10 @@ void TodayLists::dealFreePort(const QJsonObject &obj)
     m_bindings.freeAllProxyPortLocal();
 }
 
-// ---- handed on ------------------------------------------------------------------------------
-
-void TodayLists::getFavoriteList()
-{
-    m_favorites.getFavoriteList();
-}
-
-void TodayLists::getUserStaticIpInfo()
-{
-    m_static.getUserStaticIpInfo();
-}
-
-void TodayLists::resendBindings()
-{
-    m_static.resendBindings();
-}
-
-void TodayLists::batchSetPortSessionV2(bool listOk, const QString &msg)
-{
-    m_static.batchSetPortSessionV2(listOk, msg);
-}
-
-void TodayLists::updateStaticListExpiry()
-{
-    m_static.updateStaticListExpiry();
-}
-
-void TodayLists::dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag)
-{
-    m_static.dealBatchSetPortSession(obj, requestTag);
-}
-
-void TodayLists::dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag)
-{
-    m_static.dealSetStaticPortSession(obj, requestTag);
-}
-
-void TodayLists::dealGetStaticLine(const QJsonObject &obj)
-{
-    m_static.dealGetStaticLine(obj);
-}
-
-void TodayLists::dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag)
-{
-    m_favorites.dealAddFavoriteList(obj, requestTag);
-}
-
-void TodayLists::dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag)
-{
-    m_favorites.dealDelFavoriteList(obj, requestTag);
-}
-
-void TodayLists::dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag)
-{
-    m_favorites.dealUpdateFavoriteList(obj, requestTag);
-}
-
 // Nothing asks this any more; an answer is only logged.
 void TodayLists::dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag)
 {
     qCInfo(lcBinding).noquote() << "dealCheckSnIsExist:" << requestTag
                                 << obj.value(QStringLiteral("code")).toVariant().toString()
                                 << obj.value(QStringLiteral("msg")).toString();
-}
-
-void TodayLists::dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag)
-{
-    m_portChecks.dealCheckPortStatus(obj, requestTag);
-}
-
-void TodayLists::dealGetFavoriteList(const QJsonObject &obj)
-{
-    m_favorites.dealGetFavoriteList(obj);
-}
-
-void TodayLists::dealReturnIp(const QJsonObject &obj, const QString &requestTag)
-{
-    m_portChecks.dealReturnIp(obj, requestTag);
 }

@@ -9,7 +9,12 @@
 #include "model/proxyipcoolingitem.h"
 #include "service/linekeeper.h"
 
-class AppState;
+class EngineFlags;
+struct Hosts;
+struct Identity;
+class SessionFlags;
+struct Settings;
+class TextCipher;
 class CatalogueLines;
 class Clock;
 class ListFiles;
@@ -40,18 +45,36 @@ public:
 
 // The today list (lines the user bound during the last day, from the backend), the
 // extraction list (lines taken through the local extraction link), the rotation history,
-// the five-minute refresh of the user's lists and the frees of engine ports. The static,
-// favourite and port-check operations of LineLists go on to their owners. GUI thread.
+// the five-minute refresh of the user's lists and the frees of engine ports. GUI thread.
 class TodayLists : public QObject, public LineLists
 {
     Q_OBJECT
     Q_DISABLE_COPY(TodayLists)
 
 public:
-    TodayLists(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
-               ListFiles &listFiles, ServiceData &serviceData, CatalogueLines &catalogue,
-               PortBindings &bindings, TodayListHost &host, StaticLines &staticLines,
-               FavoriteLines &favoriteLines, PortChecks &portChecks, QObject *parent = nullptr);
+    // The shared state the today lists read, and the files' cipher.
+    struct Shared
+    {
+        const Settings &settings;
+        const Identity &identity;
+        const Hosts &hosts;
+        const SessionFlags &session;
+        const EngineFlags &engineFlags;
+        const TextCipher &cipher;
+    };
+
+    // The others a refresh of the user's lists reaches: the service data, and the static
+    // and favourite lines, which a refetch asks for again.
+    struct Peers
+    {
+        ServiceData &serviceData;
+        StaticLines &staticLines;
+        FavoriteLines &favoriteLines;
+    };
+
+    TodayLists(const Shared &shared, UserInfo &user, Transport &transport, Clock &clock,
+               ListFiles &listFiles, CatalogueLines &catalogue, PortBindings &bindings,
+               TodayListHost &host, const Peers &peers, QObject *parent = nullptr);
     ~TodayLists() override;
 
     // LineLists
@@ -67,22 +90,8 @@ public:
     void dealGetTodayListV2(const QJsonObject &obj, const QString &requestTag) override;
     void dealAddTodayList(const QJsonObject &obj) override;
 
-    // LineListsRest: handed on.
-    void getFavoriteList() override;
-    void getUserStaticIpInfo() override;
-    void resendBindings() override;
-    void batchSetPortSessionV2(bool listOk, const QString &msg) override;
-    void updateStaticListExpiry() override;
-    void dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag) override;
-    void dealSetStaticPortSession(const QJsonObject &obj, const QString &requestTag) override;
-    void dealGetStaticLine(const QJsonObject &obj) override;
-    void dealAddFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
-    void dealDelFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
-    void dealUpdateFavoriteList(const QJsonObject &obj, const QString &requestTag) override;
+    // A reply nothing sends; logged.
     void dealCheckSnIsExist(const QJsonObject &obj, const QString &requestTag) override;
-    void dealCheckPortStatus(const QJsonObject &obj, const QString &requestTag) override;
-    void dealGetFavoriteList(const QJsonObject &obj) override;
-    void dealReturnIp(const QJsonObject &obj, const QString &requestTag) override;
 
     // The today lines billed by IP count (byIp true) or by traffic, in list order, at most
     // maxCount of them.
@@ -115,7 +124,12 @@ private:
     // Lines made here that nothing holds any more go one reply later.
     void releaseUnheldLines();
 
-    AppState &m_state;
+    const Settings &m_settings;
+    const Identity &m_identity;
+    const Hosts &m_hosts;
+    const SessionFlags &m_session;
+    const EngineFlags &m_engineFlags;
+    const TextCipher &m_cipher;
     UserInfo &m_user;
     Transport &m_transport;
     Clock &m_clock;
@@ -126,6 +140,5 @@ private:
     TodayListHost &m_host;
     StaticLines &m_static;
     FavoriteLines &m_favorites;
-    PortChecks &m_portChecks;
     LineKeeper m_lines; // the lines the replies made
 };

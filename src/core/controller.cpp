@@ -3,12 +3,15 @@
 #include "core/controllerowners.h"
 
 #include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 
 #include <memory>
 
 #include "binding/portsessions.h"
+#include "core/base/logging.h"
 #include "core/languagecontrol.h"
-#include "core/logging.h"
+#include "core/localidentity.h"
 #include "model/phoneinfo.h"
 #include "model/userinfo.h"
 #include "phone/phonecontrol.h"
@@ -26,6 +29,13 @@ std::unique_ptr<AppEnvironment> &pendingEnvironment()
 {
     static std::unique_ptr<AppEnvironment> env;
     return env;
+}
+
+TextCipher keyedCipher(const QByteArray &key)
+{
+    TextCipher cipher;
+    cipher.setKey(key);
+    return cipher;
 }
 
 ControllerParts &pendingParts()
@@ -56,41 +66,60 @@ void Controller::setEnvironment(const AppEnvironment &env, const ControllerParts
 }
 
 Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const ControllerParts &parts)
-    : state(env, &c), clock(parts.clock ? *parts.clock : systemClock),
-      listFileStore(state, *UserInfo::getInstance(), *this, clock),
+    : state(env, LocalIdentity::prepareRun(env)),
+      textCipher(keyedCipher(state.environment.cipherKey)),
+      networkManager(new QNetworkAccessManager(&c)),
+      clock(parts.clock ? *parts.clock : systemClock),
+      listFileStore(state.environment, state.settings, state.session, state.engine, textCipher,
+                    *UserInfo::getInstance(), *this, clock),
       listFiles(parts.listFiles ? *parts.listFiles : listFileStore),
       serviceDataOwner(
-          state, *this, listFiles, [&c](const QString &url) { c.httpRequestFile(url); },
+          state.environment, state.hosts, state.session, *this, listFiles,
+          [&c](const QString &url) { c.httpRequestFile(url); },
           [this] {
               return http ? http->tlsConfiguration() : QSslConfiguration::defaultConfiguration();
           }),
       serviceData(parts.serviceData ? *parts.serviceData : serviceDataOwner),
       ispZipLists(parts.ispZipLists ? *parts.ispZipLists : ispZip),
-      programListControl(std::make_unique<ProgramListControl>(state, *UserInfo::getInstance(),
-                                                              listFiles, *this, &c)),
+      programListControl(std::make_unique<ProgramListControl>(
+          state.environment, state.session, *UserInfo::getInstance(), listFiles, *this, &c)),
       programList(parts.programList ? *parts.programList : *programListControl),
       programProxyControl(parts.programProxy
                               ? nullptr
-                              : std::make_unique<ProgramProxyControl>(state, listFiles, programList,
-                                                                      *this, *this, &c)),
+                              : std::make_unique<ProgramProxyControl>(
+                                    ProgramProxyControl::Shared{
+                                        state.environment, state.settings, state.identity,
+                                        state.hosts, state.session, state.engine, state.timers},
+                                    listFiles, programList, *this, *this, &c)),
       programProxy(parts.programProxy ? *parts.programProxy : *programProxyControl),
-      phone(std::make_unique<PhoneControl>(state, *UserInfo::getInstance(), listFiles, programProxy,
-                                           *this)),
+      phone(std::make_unique<PhoneControl>(
+          PhoneControl::Shared{state.environment, state.settings, state.identity, state.hosts,
+                               state.session, state.engine},
+          *UserInfo::getInstance(), listFiles, programProxy, *this)),
       phoneRelay(parts.phoneRelay ? *parts.phoneRelay : *phone),
-      browserToolsControl(std::make_unique<BrowserToolsControl>(state, programList, &c)),
+      browserToolsControl(std::make_unique<BrowserToolsControl>(state.environment, state.settings,
+                                                                state.session, programList, &c)),
       browserTools(parts.browserTools ? *parts.browserTools : *browserToolsControl),
       http(parts.transport ? nullptr : new HttpTransport(&c)),
-      transport(parts.transport ? *parts.transport : *http), router(state.textCipher, *this),
-      ispZip(state, transport, listFiles, [this] { return catalogue->countryCodes(); }),
-      favorites(
-          std::make_unique<Favorites>(state, transport, clock, listFiles, *this, *this, *this, &c)),
-      portCheck(std::make_unique<PortCheck>(state, *UserInfo::getInstance(), transport, clock,
-                                            *this, *this, *this, &c)),
-      staticSessions(std::make_unique<StaticSessions>(state, *UserInfo::getInstance(), transport,
-                                                      clock, listFiles, *this, *this, &c)),
-      todayLists(std::make_unique<TodayLists>(state, *UserInfo::getInstance(), transport, clock,
-                                              listFiles, serviceData, *this, *this, *this,
-                                              *staticSessions, *favorites, *portCheck, &c)),
+      transport(parts.transport ? *parts.transport : *http), router(textCipher, *this),
+      ispZip(state.hosts, transport, listFiles, [this] { return catalogue->countryCodes(); }),
+      favorites(std::make_unique<Favorites>(
+          Favorites::Shared{state.identity, state.hosts, state.session, state.engine, textCipher},
+          transport, clock, listFiles, *this, *this, *this, &c)),
+      favoriteLines(parts.favoriteLines ? *parts.favoriteLines : *favorites),
+      portCheck(std::make_unique<PortCheck>(state.hosts, state.session, *UserInfo::getInstance(),
+                                            transport, clock, *this, *this, *this, &c)),
+      portChecks(parts.portChecks ? *parts.portChecks : *portCheck),
+      staticSessions(std::make_unique<StaticSessions>(
+          StaticSessions::Shared{state.environment, state.settings, state.hosts, state.session,
+                                 textCipher},
+          *UserInfo::getInstance(), transport, clock, listFiles, *this, *this, &c)),
+      staticLines(parts.staticLines ? *parts.staticLines : *staticSessions),
+      todayLists(std::make_unique<TodayLists>(
+          TodayLists::Shared{state.settings, state.identity, state.hosts, state.session,
+                             state.engine, textCipher},
+          *UserInfo::getInstance(), transport, clock, listFiles, *this, *this, *this,
+          TodayLists::Peers{serviceData, staticLines, favoriteLines}, &c)),
       lineLists(parts.lineLists ? *parts.lineLists : *todayLists)
 {
     // The owners, in the order of their subsystems. Where an owner takes `*this`, the call
@@ -101,13 +130,14 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
         http->setHeaderSource([this, account] {
             CommonHeaders h;
             h.sessionId = account->getSessionId();
-            h.language = state.language;
-            h.unionId = state.uuid;
-            h.version = state.showVersion;
+            h.language = state.environment.language;
+            h.unionId = state.identity.uuid;
+            h.version = state.environment.showVersion;
             h.username = account->getUserName();
             return h;
         });
-        http->setExtraCaCertificates(HttpTransport::loadCaFile(state.env.deployment.extraCaFile));
+        http->setExtraCaCertificates(
+            HttpTransport::loadCaFile(state.environment.deployment.extraCaFile));
         QObject::connect(http, &HttpTransport::replyArrived, &router,
                          [this](const QString &replyKey, const QByteArray &body) {
                              router.routeReply(replyKey, body);
@@ -115,18 +145,30 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
         QObject::connect(http, &HttpTransport::requestTimedOut, &router,
                          &ReplyRouter::dealReplyTimeOut);
     }
-    config = std::make_unique<ConfigStore>(state, user);
-    account = std::make_unique<AccountSession>(state, user, transport, listFiles, lineLists,
-                                               serviceData, phoneRelay, browserTools, *this, *this);
-    catalogue = std::make_unique<Catalogue>(state, user, transport, listFiles, ispZipLists,
-                                            lineLists, *this, *this);
-    engine = std::make_unique<EngineControl>(state, user, transport, clock, *this, *this, *this,
-                                             lineLists, listFiles, serviceData, phoneRelay,
-                                             programProxy);
-    portSessions =
-        std::make_unique<PortSessions>(state, user, transport, clock, *this, *this, listFiles,
-                                       lineLists, programProxy, browserTools, &c);
-    languages = std::make_unique<LanguageControl>(state);
+    networkManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    config = std::make_unique<ConfigStore>(state.environment, state.settings, state.session, user);
+    account = std::make_unique<AccountSession>(
+        AccountSession::Shared{state.environment, state.identity, state.hosts, state.session,
+                               state.timers, textCipher},
+        user, transport, listFiles,
+        AccountSession::Peers{lineLists, favoriteLines, staticLines, serviceData, phoneRelay,
+                              browserTools},
+        *this, *this);
+    catalogue = std::make_unique<Catalogue>(
+        Catalogue::Shared{state.environment, state.settings, state.identity, state.hosts,
+                          state.session, state.engine, textCipher},
+        user, transport, listFiles, ispZipLists, staticLines, *this, *this);
+    engine = std::make_unique<EngineControl>(
+        EngineControl::Shared{state.environment, state.settings, state.identity, state.hosts,
+                              state.session, state.engine, state.timers, textCipher},
+        user, transport, clock, listFiles, *this, *this, *this,
+        EngineControl::Peers{lineLists, staticLines, serviceData, phoneRelay, programProxy});
+    portSessions = std::make_unique<PortSessions>(
+        PortSessions::Shared{state.environment, state.settings, state.identity, state.hosts,
+                             state.session, state.engine, textCipher},
+        user, transport, clock, *this, *this, listFiles,
+        PortSessions::Peers{lineLists, programProxy, browserTools}, &c);
+    languages = std::make_unique<LanguageControl>(state.environment, state.settings, state.engine);
 
     account->registerReplies(router);
     catalogue->registerReplies(router);
@@ -150,8 +192,9 @@ Controller::Controller(const AppEnvironment &env, QObject *parent)
 Controller::Controller(const AppEnvironment &env, const ControllerParts &parts, QObject *parent)
     : QObject(parent), d(std::make_unique<Owners>(*this, env, parts)), m_state(d->state)
 {
-    connect(&m_state, &AppState::localTranStatus, this, &Controller::localTranStatus);
-    connect(&m_state, &AppState::showPhoneBindChanged, this, &Controller::showPhoneBindChanged);
+    connect(&m_state.engine, &EngineFlags::localTranStatus, this, &Controller::localTranStatus);
+    connect(&m_state.session, &SessionFlags::showPhoneBindChanged, this,
+            &Controller::showPhoneBindChanged);
 
     connectTransport();
 
@@ -187,21 +230,24 @@ void Controller::Owners::registerOwnerReplies()
     r.handle("dealGetPartnerInfo", data, &ServiceData::dealGetPartnerInfo);
     r.handle("dealNoticeApi", data, &ServiceData::dealNoticeApi);
     LineLists *lists = &lineLists;
-    r.handle("dealBatchSetPortSession", lists, &LineLists::dealBatchSetPortSession);
-    r.handle("dealSetStaticPortSession", lists, &LineLists::dealSetStaticPortSession);
     r.handle("dealFreePort", lists, &LineLists::dealFreePort);
     r.handle("dealSomeProxyPortFreed", lists, &LineLists::dealSomeProxyPortFreed);
     r.handle("dealFreeOnePort", lists, &LineLists::dealFreeOnePort);
-    r.handle("dealGetStaticLine", lists, &LineLists::dealGetStaticLine);
-    r.handle("dealAddFavoriteList", lists, &LineLists::dealAddFavoriteList);
-    r.handle("dealDelFavoriteList", lists, &LineLists::dealDelFavoriteList);
-    r.handle("dealUpdateFavoriteList", lists, &LineLists::dealUpdateFavoriteList);
     r.handle("dealGetTodayListV2", lists, &LineLists::dealGetTodayListV2);
     r.handle("dealCheckSnIsExist", lists, &LineLists::dealCheckSnIsExist);
-    r.handle("dealCheckPortStatus", lists, &LineLists::dealCheckPortStatus);
-    r.handle("dealGetFavoriteList", lists, &LineLists::dealGetFavoriteList);
-    r.handle("dealReturnIp", lists, &LineLists::dealReturnIp);
     r.handle("dealAddTodayList", lists, &LineLists::dealAddTodayList);
+    StaticLines *statics = &staticLines;
+    r.handle("dealBatchSetPortSession", statics, &StaticLines::dealBatchSetPortSession);
+    r.handle("dealSetStaticPortSession", statics, &StaticLines::dealSetStaticPortSession);
+    r.handle("dealGetStaticLine", statics, &StaticLines::dealGetStaticLine);
+    FavoriteLines *favourites = &favoriteLines;
+    r.handle("dealAddFavoriteList", favourites, &FavoriteLines::dealAddFavoriteList);
+    r.handle("dealDelFavoriteList", favourites, &FavoriteLines::dealDelFavoriteList);
+    r.handle("dealUpdateFavoriteList", favourites, &FavoriteLines::dealUpdateFavoriteList);
+    r.handle("dealGetFavoriteList", favourites, &FavoriteLines::dealGetFavoriteList);
+    PortChecks *checks = &portChecks;
+    r.handle("dealCheckPortStatus", checks, &PortChecks::dealCheckPortStatus);
+    r.handle("dealReturnIp", checks, &PortChecks::dealReturnIp);
 }
 
 Controller::~Controller()
@@ -216,14 +262,19 @@ int Controller::getCurrentTime() const
     return static_cast<int>(QDateTime::currentSecsSinceEpoch());
 }
 
+const TextCipher &Controller::getTextCipher() const
+{
+    return d->textCipher;
+}
+
 void Controller::setQShowPhoneBind(bool value)
 {
-    m_state.setQShowPhoneBind(value);
+    m_state.session.setQShowPhoneBind(value);
 }
 
 void Controller::setIsStart(bool value)
 {
-    m_state.setIsStart(value);
+    m_state.engine.setIsStart(value);
 }
 
 void Controller::externMessageReceived(const QString &message)
@@ -277,7 +328,7 @@ void Controller::Owners::collectHeldLines(HeldLines &held) const
 {
     portSessions->collectHeldLines(held);
     catalogue->collectOwnLines(held);
-    for (QObject *object : state.phoneInfoList) {
+    for (QObject *object : state.session.phoneInfoList) {
         if (auto *phone = qobject_cast<PhoneInfo *>(object))
             held.add(phone->getLineInfo());
     }
@@ -320,7 +371,7 @@ const QMap<QString, QString> &Controller::Owners::getCountryNameMapCn() const
 
 void Controller::Owners::computeDeviceCode(const QString &userName)
 {
-    state.computeDeviceCode(userName);
+    LocalIdentity::computeDeviceCode(state.identity, userName);
 }
 
 void Controller::Owners::saveConfigToFile()

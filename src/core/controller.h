@@ -10,12 +10,13 @@
 
 #include <memory>
 
-#include "core/appstate.h"
+#include "core/base/appstate.h"
 #include "core/controllerparts.h"
 #include "model/proxyipcoolingitem.h"
 #include "runtime/enginelistener.h"
 #include "runtime/engineports.h"
 #include "service/countryitem.h"
+#include "storage/textcipher.h"
 
 class EngineMessage;
 class HttpTransport;
@@ -65,50 +66,50 @@ public:
     ~Controller() override;
 
     // ---- core ---------------------------------------------------------------------------
-    const AppEnvironment &environment() const { return m_state.env; }
+    const AppEnvironment &environment() const { return m_state.environment; }
 
     QString getEmptyString() const { return QString(); }
     QString getEmptyStringForTimeZone() const { return QString(); }
-    bool getQShowPhoneBind() const { return m_state.qShowPhoneBind; }
+    bool getQShowPhoneBind() const { return m_state.session.qShowPhoneBind; }
     // Emits showPhoneBindChanged on every write, changed or not.
     void setQShowPhoneBind(bool value);
     // The counters' setters emit nothing, like every setter; whoever recounts them emits
     // the notify signal once the new value is in.
-    int getQExpiringSoonNum() const { return m_state.qExpiringSoonNum; }
-    void setQExpiringSoonNum(int value) { m_state.qExpiringSoonNum = value; }
-    int getQTotalBindPort() const { return m_state.qTotalBindPort; }
-    void setQTotalBindPort(int value) { m_state.qTotalBindPort = value; }
-    int getQTotalInvalidBindPort() const { return m_state.qTotalInvalidBindPort; }
-    void setQTotalInvalidBindPort(int value) { m_state.qTotalInvalidBindPort = value; }
+    int getQExpiringSoonNum() const { return m_state.session.qExpiringSoonNum; }
+    void setQExpiringSoonNum(int value) { m_state.session.qExpiringSoonNum = value; }
+    int getQTotalBindPort() const { return m_state.session.qTotalBindPort; }
+    void setQTotalBindPort(int value) { m_state.session.qTotalBindPort = value; }
+    int getQTotalInvalidBindPort() const { return m_state.session.qTotalInvalidBindPort; }
+    void setQTotalInvalidBindPort(int value) { m_state.session.qTotalInvalidBindPort = value; }
 
     // Unix seconds (the QML's ages and countdowns).
     Q_INVOKABLE int getCurrentTime() const;
 
     // Window flags of "windowsFlag.json".
-    Q_INVOKABLE bool getIsCreateOver() const { return m_state.isCreateOver; }
-    Q_INVOKABLE void setIsCreateOver(bool value) { m_state.isCreateOver = value; }
-    Q_INVOKABLE bool getIsStartCreateOver() const { return m_state.isStartCreateOver; }
-    Q_INVOKABLE void setIsStartCreateOver(bool value) { m_state.isStartCreateOver = value; }
+    Q_INVOKABLE bool getIsCreateOver() const { return m_state.session.isCreateOver; }
+    Q_INVOKABLE void setIsCreateOver(bool value) { m_state.session.isCreateOver = value; }
+    Q_INVOKABLE bool getIsStartCreateOver() const { return m_state.session.isStartCreateOver; }
+    Q_INVOKABLE void setIsStartCreateOver(bool value) { m_state.session.isStartCreateOver = value; }
 
     // Command line and graphics choice of start-up.
-    Q_INVOKABLE bool getIsUseCPU() const { return m_state.isUseCPU; }
-    void setIsUseCPU(bool value) { m_state.isUseCPU = value; }
-    Q_INVOKABLE bool getIsDebug() const { return m_state.isDebug; }
-    void setIsDebug(bool value) { m_state.isDebug = value; }
-    QString getDebugIp() const { return m_state.debugIp; }
-    void setDebugIp(const QString &value) { m_state.debugIp = value; }
-    int getDebugPort() const { return m_state.debugPort; }
-    void setDebugPort(int value) { m_state.debugPort = value; }
-    Q_INVOKABLE QString getVersion() const { return m_state.version; }
-    void setVersion(const QString &value) { m_state.version = value; }
-    Q_INVOKABLE QString getShowVersion() const { return m_state.showVersion; }
+    Q_INVOKABLE bool getIsUseCPU() const { return m_state.environment.isUseCPU; }
+    void setIsUseCPU(bool value) { m_state.environment.isUseCPU = value; }
+    Q_INVOKABLE bool getIsDebug() const { return m_state.environment.isDebug; }
+    void setIsDebug(bool value) { m_state.environment.isDebug = value; }
+    QString getDebugIp() const { return m_state.environment.debugIp; }
+    void setDebugIp(const QString &value) { m_state.environment.debugIp = value; }
+    int getDebugPort() const { return m_state.environment.debugPort; }
+    void setDebugPort(int value) { m_state.environment.debugPort = value; }
+    Q_INVOKABLE QString getVersion() const { return m_state.environment.version; }
+    void setVersion(const QString &value) { m_state.environment.version = value; }
+    Q_INVOKABLE QString getShowVersion() const { return m_state.environment.showVersion; }
 
     // Language: `language` is the request header, `currentLanguage` picks the texts the
     // program builds itself (0 English, else Traditional Chinese).
-    Q_INVOKABLE QString getLanguage() const { return m_state.language; }
-    Q_INVOKABLE void setLanguage(const QString &value) { m_state.language = value; }
-    Q_INVOKABLE int getCurrentLanguage() const { return m_state.currentLanguage; }
-    Q_INVOKABLE void setCurrentLanguage(int value) { m_state.currentLanguage = value; }
+    Q_INVOKABLE QString getLanguage() const { return m_state.environment.language; }
+    Q_INVOKABLE void setLanguage(const QString &value) { m_state.environment.language = value; }
+    Q_INVOKABLE int getCurrentLanguage() const { return m_state.environment.currentLanguage; }
+    Q_INVOKABLE void setCurrentLanguage(int value) { m_state.environment.currentLanguage = value; }
     // Switches the interface to a language index (0 English, 1 Traditional Chinese; a
     // language without a catalogue shows English), then languageChanged and
     // localTranStatus. The owner is LanguageControl (d->languages).
@@ -118,127 +119,145 @@ public:
     Q_INVOKABLE void getLocalLanguage();
 
     // Folders.
-    Q_INVOKABLE QString getConfigDir() const { return m_state.configDir; }
-    Q_INVOKABLE QString getStartupDir() const { return m_state.startupDir; }
-    Q_INVOKABLE QString getDirverPath() const { return m_state.dirverPath; }
+    Q_INVOKABLE QString getConfigDir() const { return m_state.environment.configDir; }
+    Q_INVOKABLE QString getStartupDir() const { return m_state.environment.startupDir; }
+    Q_INVOKABLE QString getDirverPath() const { return m_state.environment.dirverPath; }
 
     // The shared key of textCipher; never offered to the QML.
-    QByteArray getCipherKey() const { return m_state.cipherKey; }
+    QByteArray getCipherKey() const { return m_state.environment.cipherKey; }
     // Scrambles the list and cache files and the fields shared with the engine and the
     // backend; keyed with cipherKey.
-    const TextCipher &getTextCipher() const { return m_state.textCipher; }
-    Q_INVOKABLE bool getIsEncryptFile() const { return m_state.isEncryptFile; }
-    void setIsEncryptFile(bool value) { m_state.isEncryptFile = value; }
+    const TextCipher &getTextCipher() const;
+    Q_INVOKABLE bool getIsEncryptFile() const { return m_state.environment.isEncryptFile; }
+    void setIsEncryptFile(bool value) { m_state.environment.isEncryptFile = value; }
 
     // Hosts.
-    Q_INVOKABLE QString getWebDomain() const { return m_state.webDomain; }
-    void setWebDomain(const QString &value) { m_state.webDomain = value; }
-    Q_INVOKABLE QString getWebDomain4Line() const { return m_state.webDomain4Line; }
-    void setWebDomain4Line(const QString &value) { m_state.webDomain4Line = value; }
-    QStringList getWebDomainList() const { return m_state.webDomainList; }
-    QStringList getWebDomain4LineList() const { return m_state.webDomain4LineList; }
-    Q_INVOKABLE QString getEngineApiBase() const { return m_state.engineApiBase; }
-    void setEngineApiBase(const QString &value) { m_state.engineApiBase = value; }
-    Q_INVOKABLE int getLocalPort() const { return m_state.localPort; }
-    void setLocalPort(int value) { m_state.localPort = value; }
-    int getLocalUDPPort() const { return m_state.localUDPPort; }
-    void setLocalUDPPort(int value) { m_state.localUDPPort = value; }
+    Q_INVOKABLE QString getWebDomain() const { return m_state.hosts.webDomain; }
+    void setWebDomain(const QString &value) { m_state.hosts.webDomain = value; }
+    Q_INVOKABLE QString getWebDomain4Line() const { return m_state.hosts.webDomain4Line; }
+    void setWebDomain4Line(const QString &value) { m_state.hosts.webDomain4Line = value; }
+    QStringList getWebDomainList() const { return m_state.hosts.webDomainList; }
+    QStringList getWebDomain4LineList() const { return m_state.hosts.webDomain4LineList; }
+    Q_INVOKABLE QString getEngineApiBase() const { return m_state.hosts.engineApiBase; }
+    void setEngineApiBase(const QString &value) { m_state.hosts.engineApiBase = value; }
+    Q_INVOKABLE int getLocalPort() const { return m_state.hosts.localPort; }
+    void setLocalPort(int value) { m_state.hosts.localPort = value; }
+    int getLocalUDPPort() const { return m_state.hosts.localUDPPort; }
+    void setLocalUDPPort(int value) { m_state.hosts.localUDPPort = value; }
 
     // Web pages opened in the browser; the configuration and sign-in replies replace some.
-    Q_INVOKABLE QString getOfficalWebSit() const { return m_state.officalWebSit; }
-    void setOfficalWebSit(const QString &value) { m_state.officalWebSit = value; }
-    Q_INVOKABLE QString getDocumentationUrl() const { return m_state.documentationUrl; }
-    void setDocumentationUrl(const QString &value) { m_state.documentationUrl = value; }
-    Q_INVOKABLE QString getVideoTutorial() const { return m_state.videoTutorial; }
-    void setVideoTutorial(const QString &value) { m_state.videoTutorial = value; }
-    Q_INVOKABLE QString getUserCenterUrl() const { return m_state.userCenterUrl; }
-    void setUserCenterUrl(const QString &value) { m_state.userCenterUrl = value; }
-    Q_INVOKABLE QString getHelpUrl() const { return m_state.helpUrl; }
-    void setHelpUrl(const QString &value) { m_state.helpUrl = value; }
-    Q_INVOKABLE QString getRechargeUrl() const { return m_state.rechargeUrl; }
-    void setRechargeUrl(const QString &value) { m_state.rechargeUrl = value; }
-    Q_INVOKABLE QString getTelegramUrl() const { return m_state.telegramUrl; }
-    void setTelegramUrl(const QString &value) { m_state.telegramUrl = value; }
-    Q_INVOKABLE QString getCountryCodeUrl() const { return m_state.countryCodeUrl; }
-    void setCountryCodeUrl(const QString &value) { m_state.countryCodeUrl = value; }
-    Q_INVOKABLE QString getPolicyUrl() const { return m_state.policyUrl; }
-    void setPolicyUrl(const QString &value) { m_state.policyUrl = value; }
-    Q_INVOKABLE QString getReferralUrl() const { return m_state.referralUrl; }
-    void setReferralUrl(const QString &value) { m_state.referralUrl = value; }
-    Q_INVOKABLE QString getAppUrl() const { return m_state.appUrl; }
-    void setAppUrl(const QString &value) { m_state.appUrl = value; }
-    Q_INVOKABLE QString getIpPriceImageUrl() const { return m_state.ipPriceImageUrl; }
-    void setIpPriceImageUrl(const QString &value) { m_state.ipPriceImageUrl = value; }
-    Q_INVOKABLE QString getFlowPriceImageUrl() const { return m_state.flowPriceImageUrl; }
-    void setFlowPriceImageUrl(const QString &value) { m_state.flowPriceImageUrl = value; }
-    Q_INVOKABLE QString getCheckIpUrl() const { return m_state.checkIpUrl; }
-    void setCheckIpUrl(const QString &value) { m_state.checkIpUrl = value; }
-    Q_INVOKABLE QString getProxyServerAddress() const { return m_state.proxyServerAddress; }
+    Q_INVOKABLE QString getOfficalWebSit() const { return m_state.hosts.officalWebSit; }
+    void setOfficalWebSit(const QString &value) { m_state.hosts.officalWebSit = value; }
+    Q_INVOKABLE QString getDocumentationUrl() const { return m_state.hosts.documentationUrl; }
+    void setDocumentationUrl(const QString &value) { m_state.hosts.documentationUrl = value; }
+    Q_INVOKABLE QString getVideoTutorial() const { return m_state.hosts.videoTutorial; }
+    void setVideoTutorial(const QString &value) { m_state.hosts.videoTutorial = value; }
+    Q_INVOKABLE QString getUserCenterUrl() const { return m_state.hosts.userCenterUrl; }
+    void setUserCenterUrl(const QString &value) { m_state.hosts.userCenterUrl = value; }
+    Q_INVOKABLE QString getHelpUrl() const { return m_state.hosts.helpUrl; }
+    void setHelpUrl(const QString &value) { m_state.hosts.helpUrl = value; }
+    Q_INVOKABLE QString getRechargeUrl() const { return m_state.hosts.rechargeUrl; }
+    void setRechargeUrl(const QString &value) { m_state.hosts.rechargeUrl = value; }
+    Q_INVOKABLE QString getTelegramUrl() const { return m_state.hosts.telegramUrl; }
+    void setTelegramUrl(const QString &value) { m_state.hosts.telegramUrl = value; }
+    Q_INVOKABLE QString getCountryCodeUrl() const { return m_state.hosts.countryCodeUrl; }
+    void setCountryCodeUrl(const QString &value) { m_state.hosts.countryCodeUrl = value; }
+    Q_INVOKABLE QString getPolicyUrl() const { return m_state.hosts.policyUrl; }
+    void setPolicyUrl(const QString &value) { m_state.hosts.policyUrl = value; }
+    Q_INVOKABLE QString getReferralUrl() const { return m_state.hosts.referralUrl; }
+    void setReferralUrl(const QString &value) { m_state.hosts.referralUrl = value; }
+    Q_INVOKABLE QString getAppUrl() const { return m_state.hosts.appUrl; }
+    void setAppUrl(const QString &value) { m_state.hosts.appUrl = value; }
+    Q_INVOKABLE QString getIpPriceImageUrl() const { return m_state.hosts.ipPriceImageUrl; }
+    void setIpPriceImageUrl(const QString &value) { m_state.hosts.ipPriceImageUrl = value; }
+    Q_INVOKABLE QString getFlowPriceImageUrl() const { return m_state.hosts.flowPriceImageUrl; }
+    void setFlowPriceImageUrl(const QString &value) { m_state.hosts.flowPriceImageUrl = value; }
+    Q_INVOKABLE QString getCheckIpUrl() const { return m_state.hosts.checkIpUrl; }
+    void setCheckIpUrl(const QString &value) { m_state.hosts.checkIpUrl = value; }
+    Q_INVOKABLE QString getProxyServerAddress() const { return m_state.hosts.proxyServerAddress; }
     // Hands a page to the system browser; an address that is not http or https (with a
     // host) is logged and not opened.
     Q_INVOKABLE void jumpUrl(const QString &url) const;
-    void setProxyServerAddress(const QString &value) { m_state.proxyServerAddress = value; }
+    void setProxyServerAddress(const QString &value) { m_state.hosts.proxyServerAddress = value; }
 
     // File names of the outside programs and files.
-    Q_INVOKABLE QString getUpdateFileName() const { return m_state.updateFileName; }
-    QString getEngineExeName() const { return m_state.engineExeName; }
-    QString getNsqExeName() const { return m_state.nsqExeName; }
-    QString getShortcutName() const { return m_state.shortcutName; }
+    Q_INVOKABLE QString getUpdateFileName() const { return m_state.environment.updateFileName; }
+    QString getEngineExeName() const { return m_state.environment.engineExeName; }
+    QString getNsqExeName() const { return m_state.environment.nsqExeName; }
+    QString getShortcutName() const { return m_state.environment.shortcutName; }
 
     // Session and engine state.
-    Q_INVOKABLE bool getIsLogin() const { return m_state.isLogin; }
-    void setIsLogin(bool value) { m_state.isLogin = value; }
-    Q_INVOKABLE bool getIsStart() const { return m_state.isStart; }
+    Q_INVOKABLE bool getIsLogin() const { return m_state.session.isLogin; }
+    void setIsLogin(bool value) { m_state.session.isLogin = value; }
+    Q_INVOKABLE bool getIsStart() const { return m_state.engine.isStart; }
     // Also emits localTranStatus with the new value, changed or not.
     void setIsStart(bool value);
-    Q_INVOKABLE bool getIsDisableIp() const { return m_state.isDisableIp; }
-    void setIsDisableIp(bool value) { m_state.isDisableIp = value; }
-    Q_INVOKABLE bool getIsRealNameAuth() const { return m_state.isRealNameAuth; }
-    void setIsRealNameAuth(bool value) { m_state.isRealNameAuth = value; }
-    Q_INVOKABLE int getEffectiveTime() const { return m_state.effectiveTime; }
-    void setEffectiveTime(int value) { m_state.effectiveTime = value; }
-    Q_INVOKABLE int getCheckReturnIpTime() const { return m_state.checkReturnIpTime; }
-    void setCheckReturnIpTime(int value) { m_state.checkReturnIpTime = value; }
+    Q_INVOKABLE bool getIsDisableIp() const { return m_state.session.isDisableIp; }
+    void setIsDisableIp(bool value) { m_state.session.isDisableIp = value; }
+    Q_INVOKABLE bool getIsRealNameAuth() const { return m_state.session.isRealNameAuth; }
+    void setIsRealNameAuth(bool value) { m_state.session.isRealNameAuth = value; }
+    Q_INVOKABLE int getEffectiveTime() const { return m_state.session.effectiveTime; }
+    void setEffectiveTime(int value) { m_state.session.effectiveTime = value; }
+    Q_INVOKABLE int getCheckReturnIpTime() const { return m_state.session.checkReturnIpTime; }
+    void setCheckReturnIpTime(int value) { m_state.session.checkReturnIpTime = value; }
     // Shared with the driver channel's task, hence atomic.
-    Q_INVOKABLE bool getIsDriverRun() const { return m_state.isDriverRun.load(); }
-    void setIsDriverRun(bool value) { m_state.isDriverRun.store(value); }
-    Q_INVOKABLE bool getIsAllowController() const { return m_state.isAllowController; }
-    Q_INVOKABLE void setIsAllowController(bool value) { m_state.isAllowController = value; }
-    Q_INVOKABLE bool getIsOpenProgramFun() const { return m_state.isOpenProgramFun; }
-    void setIsOpenProgramFun(bool value) { m_state.isOpenProgramFun = value; }
-    Q_INVOKABLE bool getIsOpenFavoriteFun() const { return m_state.isOpenFavoriteFun; }
-    void setIsOpenFavoriteFun(bool value) { m_state.isOpenFavoriteFun = value; }
-    Q_INVOKABLE bool getIsStartProgramAutoProxy() const { return m_state.isStartProgramAutoProxy; }
-    void setIsStartProgramAutoProxy(bool value) { m_state.isStartProgramAutoProxy = value; }
-    Q_INVOKABLE QString getAutoProxyCountry() const { return m_state.autoProxyCountry; }
-    Q_INVOKABLE void setAutoProxyCountry(const QString &value) { m_state.autoProxyCountry = value; }
-    Q_INVOKABLE QString getAutoProxyState() const { return m_state.autoProxyState; }
-    Q_INVOKABLE void setAutoProxyState(const QString &value) { m_state.autoProxyState = value; }
-    Q_INVOKABLE QString getAutoProxyCity() const { return m_state.autoProxyCity; }
-    Q_INVOKABLE void setAutoProxyCity(const QString &value) { m_state.autoProxyCity = value; }
-    Q_INVOKABLE int getErrorType() const { return m_state.errorType; }
-    void setErrorType(int value) { m_state.errorType = value; }
-    Q_INVOKABLE QString getProxyStartErrorMessage() const { return m_state.proxyStartErrorMessage; }
-    void setProxyStartErrorMessage(const QString &value) { m_state.proxyStartErrorMessage = value; }
-    Q_INVOKABLE QString getCurrentSn() const { return m_state.currentSn; }
-    void setCurrentSn(const QString &value) { m_state.currentSn = value; }
-    Q_INVOKABLE QString getCurrentIp() const { return m_state.currentIp; }
-    void setCurrentIp(const QString &value) { m_state.currentIp = value; }
-    Q_INVOKABLE bool getIsBatchSet() const { return m_state.isBatchSet; }
-    Q_INVOKABLE void setIsBatchSet(bool value) { m_state.isBatchSet = value; }
-    Q_INVOKABLE bool getIsShowAutoRefresh() const { return m_state.isShowAutoRefresh; }
-    Q_INVOKABLE int getShowNumber() const { return m_state.showNumber; }
-    Q_INVOKABLE void setShowNumber(int value) { m_state.showNumber = value; }
-    bool getClearTodayListOnRead() const { return m_state.clearTodayListOnRead; }
-    void setClearTodayListOnRead(bool value) { m_state.clearTodayListOnRead = value; }
-    Q_INVOKABLE QString getReadNoticeId() const { return m_state.readNoticeId; }
-    void setReadNoticeId(const QString &value) { m_state.readNoticeId = value; }
+    Q_INVOKABLE bool getIsDriverRun() const { return m_state.engine.isDriverRun.load(); }
+    void setIsDriverRun(bool value) { m_state.engine.isDriverRun.store(value); }
+    Q_INVOKABLE bool getIsAllowController() const { return m_state.session.isAllowController; }
+    Q_INVOKABLE void setIsAllowController(bool value) { m_state.session.isAllowController = value; }
+    Q_INVOKABLE bool getIsOpenProgramFun() const { return m_state.session.isOpenProgramFun; }
+    void setIsOpenProgramFun(bool value) { m_state.session.isOpenProgramFun = value; }
+    Q_INVOKABLE bool getIsOpenFavoriteFun() const { return m_state.session.isOpenFavoriteFun; }
+    void setIsOpenFavoriteFun(bool value) { m_state.session.isOpenFavoriteFun = value; }
+    Q_INVOKABLE bool getIsStartProgramAutoProxy() const
+    {
+        return m_state.engine.isStartProgramAutoProxy;
+    }
+    void setIsStartProgramAutoProxy(bool value) { m_state.engine.isStartProgramAutoProxy = value; }
+    Q_INVOKABLE QString getAutoProxyCountry() const { return m_state.engine.autoProxyCountry; }
+    Q_INVOKABLE void setAutoProxyCountry(const QString &value)
+    {
+        m_state.engine.autoProxyCountry = value;
+    }
+    Q_INVOKABLE QString getAutoProxyState() const { return m_state.engine.autoProxyState; }
+    Q_INVOKABLE void setAutoProxyState(const QString &value)
+    {
+        m_state.engine.autoProxyState = value;
+    }
+    Q_INVOKABLE QString getAutoProxyCity() const { return m_state.engine.autoProxyCity; }
+    Q_INVOKABLE void setAutoProxyCity(const QString &value)
+    {
+        m_state.engine.autoProxyCity = value;
+    }
+    Q_INVOKABLE int getErrorType() const { return m_state.engine.errorType; }
+    void setErrorType(int value) { m_state.engine.errorType = value; }
+    Q_INVOKABLE QString getProxyStartErrorMessage() const
+    {
+        return m_state.engine.proxyStartErrorMessage;
+    }
+    void setProxyStartErrorMessage(const QString &value)
+    {
+        m_state.engine.proxyStartErrorMessage = value;
+    }
+    Q_INVOKABLE QString getCurrentSn() const { return m_state.session.currentSn; }
+    void setCurrentSn(const QString &value) { m_state.session.currentSn = value; }
+    Q_INVOKABLE QString getCurrentIp() const { return m_state.session.currentIp; }
+    void setCurrentIp(const QString &value) { m_state.session.currentIp = value; }
+    Q_INVOKABLE bool getIsBatchSet() const { return m_state.session.isBatchSet; }
+    Q_INVOKABLE void setIsBatchSet(bool value) { m_state.session.isBatchSet = value; }
+    Q_INVOKABLE bool getIsShowAutoRefresh() const { return m_state.session.isShowAutoRefresh; }
+    Q_INVOKABLE int getShowNumber() const { return m_state.session.showNumber; }
+    Q_INVOKABLE void setShowNumber(int value) { m_state.session.showNumber = value; }
+    bool getClearTodayListOnRead() const { return m_state.session.clearTodayListOnRead; }
+    void setClearTodayListOnRead(bool value) { m_state.session.clearTodayListOnRead = value; }
+    Q_INVOKABLE QString getReadNoticeId() const { return m_state.session.readNoticeId; }
+    void setReadNoticeId(const QString &value) { m_state.session.readNoticeId = value; }
 
     // Stop flags of the engine listener and the phone relay (read by their tasks).
-    bool getStopUdpServer() const { return m_state.stopUdpServer.load(); }
-    void setStopUdpServer(bool value) { m_state.stopUdpServer.store(value); }
-    bool getStopUdpClient() const { return m_state.stopUdpClient.load(); }
-    void setStopUdpClient(bool value) { m_state.stopUdpClient.store(value); }
+    bool getStopUdpServer() const { return m_state.engine.stopUdpServer.load(); }
+    void setStopUdpServer(bool value) { m_state.engine.stopUdpServer.store(value); }
+    bool getStopUdpClient() const { return m_state.engine.stopUdpClient.load(); }
+    void setStopUdpClient(bool value) { m_state.engine.stopUdpClient.store(value); }
 
     // ---- settings -----------------------------------------------------------------------
     // The whole set, for the configuration reader and writer. Writing through this
@@ -376,22 +395,22 @@ public:
     // ---- device identity ----------------------------------------------------------------
     // The local IPv4 address the engine serves on and the phones and the extraction link
     // use; "127.0.0.1" without a network card.
-    Q_INVOKABLE QString getLocalIp() const { return m_state.localIp; }
+    Q_INVOKABLE QString getLocalIp() const { return m_state.identity.localIp; }
     // Nine digits; empty until the first successful sign-in of the run.
-    Q_INVOKABLE QString getDeviceCode() const { return m_state.deviceCode; }
+    Q_INVOKABLE QString getDeviceCode() const { return m_state.identity.deviceCode; }
     // Rebuilds allLocalIpList from the computer's own interfaces (no host-name lookup).
     Q_INVOKABLE void getAllLocalIp();
-    Q_INVOKABLE QStringList getAllLocalIpList() const { return m_state.allLocalIpList; }
+    Q_INVOKABLE QStringList getAllLocalIpList() const { return m_state.identity.allLocalIpList; }
     // The user's choice of local address; rebuilds both help texts. Text that is not a
     // dotted IPv4 address is refused with a log line.
     Q_INVOKABLE void changeCurrentLocalIp(const QString &address);
     // The machine id, sent as the "union-id" header, to the engine and with Google sign-in.
-    QString getUuid() const { return m_state.uuid; }
+    QString getUuid() const { return m_state.identity.uuid; }
     // Sets deviceCode from the user name and this run's machine id text (sign-in handlers).
     void computeDeviceCode(const QString &userName);
     // HTML help of the extraction link, on localIp.
-    Q_INVOKABLE QString getApiExample() const { return m_state.apiExample; }
-    Q_INVOKABLE QString getApiExampleCN() const { return m_state.apiExampleCN; }
+    Q_INVOKABLE QString getApiExample() const { return m_state.identity.apiExample; }
+    Q_INVOKABLE QString getApiExampleCN() const { return m_state.identity.apiExampleCN; }
     // Rebuilds the Chinese help text (after the translation lookup) on `ip`.
     void setApiExampleCN(const QString &ip);
 
@@ -412,8 +431,8 @@ public:
     // program port), false at window closing, Quit and shut-down (freed locally).
     Q_INVOKABLE void stopProgramProxy(bool operType);
     // The local SOCKS5 port kept for per-program proxying; 0 when 19000-19999 were all taken.
-    Q_INVOKABLE int getPortForProgrameProxy() const { return m_state.portForProgrameProxy; }
-    void setPortForProgrameProxy(int value) { m_state.portForProgrameProxy = value; }
+    Q_INVOKABLE int getPortForProgrameProxy() const { return m_state.engine.portForProgrameProxy; }
+    void setPortForProgrameProxy(int value) { m_state.engine.portForProgrameProxy = value; }
 
     // ---- configuration files ------------------------------------------------------------
     // "proxy.json" into the settings and UserInfo; false only when the file cannot be
@@ -549,8 +568,8 @@ public:
 
     // Emptied at every sign-in with phoneInfoList, proxyIpCoolingList and
     // proxyServerInfoListAutoHistory, before the user's files are read.
-    QStringList getProgramNameList() const { return m_state.programNameList; }
-    void setProgramNameList(const QStringList &value) { m_state.programNameList = value; }
+    QStringList getProgramNameList() const { return m_state.session.programNameList; }
+    void setProgramNameList(const QStringList &value) { m_state.session.programNameList = value; }
 
     // ---- service: catalogue -------------------------------------------------------------
     // Country name tables by two-letter code; built once at start-up, before the QML loads.
@@ -603,7 +622,7 @@ public:
     void dealProxyServerInfoV2(const QJsonObject &obj, const QString &requestTag);
     Q_INVOKABLE QList<QObject *> getProxyServerInfo() const;
     QList<QObject *> getProxyAllServerInfoListForBatch() const;
-    ProxyServerInfo *getAutoProxyLine() const { return m_state.autoProxyLine; }
+    ProxyServerInfo *getAutoProxyLine() const { return m_state.engine.autoProxyLine; }
     bool getIsAppend() const;
 
     // The line list sorted in place by a column header's key and returned whole: "ip"
@@ -796,8 +815,8 @@ public:
     Q_INVOKABLE void setPortSessionForAutoProxy();
 
     // Shared with the account part, which empties these lists at every sign-in.
-    QList<QObject *> getPhoneInfoList() const { return m_state.phoneInfoList; }
-    void setPhoneInfoList(const QList<QObject *> &value) { m_state.phoneInfoList = value; }
+    QList<QObject *> getPhoneInfoList() const { return m_state.session.phoneInfoList; }
+    void setPhoneInfoList(const QList<QObject *> &value) { m_state.session.phoneInfoList = value; }
     QList<ProxyIpCoolingItem> getProxyIpCoolingList() const;
     void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value);
     Q_INVOKABLE QList<QObject *> getProxyServerInfoListAutoHistory() const;

@@ -1,21 +1,23 @@
 #include "core/controller.h"
 
+#include "core/localidentity.h"
+
 void Controller::getAllLocalIp()
 {
-    m_state.getAllLocalIp();
+    LocalIdentity::getAllLocalIp(m_state.identity);
 }
 
 void Controller::changeCurrentLocalIp(const QString &address)
 {
-    m_state.changeCurrentLocalIp(address);
+    LocalIdentity::changeCurrentLocalIp(m_state.identity, address);
 }
 
 void Controller::computeDeviceCode(const QString &userName)
 {
-    m_state.computeDeviceCode(userName);
+    LocalIdentity::computeDeviceCode(m_state.identity, userName);
 }
 
 void Controller::setApiExampleCN(const QString &ip)
 {
-    m_state.setApiExampleCN(ip);
+    LocalIdentity::setApiExampleCN(m_state.identity, ip);
 }

@@ -4,7 +4,7 @@
 
 void Controller::setAutoSwitchTimerForApi(int value)
 {
-    m_state.setAutoSwitchTimerForApi(value);
+    m_state.settings.setAutoSwitchTimerForApi(value);
 }
 
 void Controller::jumpUrl(const QString &url) const

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "platform/freeports.h"
 
 void Controller::initAppData()
@@ -26,9 +26,9 @@ void Controller::initCountryNameTables()
 
 int Controller::createPortForProgrameProxy()
 {
-    m_state.portForProgrameProxy = FreePorts::getOneFreeTcpPort(19000, 20000);
-    qCDebug(lcCore) << "portForProgrameProxy = " << m_state.portForProgrameProxy;
-    return m_state.portForProgrameProxy;
+    m_state.engine.portForProgrameProxy = FreePorts::getOneFreeTcpPort(19000, 20000);
+    qCDebug(lcCore) << "portForProgrameProxy = " << m_state.engine.portForProgrameProxy;
+    return m_state.engine.portForProgrameProxy;
 }
 
 bool Controller::readConfigAtStart()
@@ -119,7 +119,7 @@ void Controller::onRefreshListTick()
 
 void Controller::onStaticIpInfoTick()
 {
-    d->lineLists.updateStaticListExpiry();
+    d->staticLines.updateStaticListExpiry();
 }
 
 void Controller::onPhoneStatusTick()

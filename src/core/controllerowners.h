@@ -5,8 +5,8 @@
 #include "binding/portcheck.h"
 #include "binding/staticsessions.h"
 #include "binding/todaylists.h"
-#include "core/appstate.h"
-#include "core/clock.h"
+#include "core/base/appstate.h"
+#include "core/base/clock.h"
 #include "core/controller.h"
 #include "core/controllerparts.h"
 #include "phone/phonerelay.h"
@@ -22,10 +22,12 @@
 #include "service/transport.h"
 #include "storage/listfilehost.h"
 #include "storage/listfilestore.h"
+#include "storage/textcipher.h"
 
 #include <memory>
 
 class AccountSession;
+class QNetworkAccessManager;
 class Catalogue;
 class ConfigStore;
 class EngineControl;
@@ -140,6 +142,8 @@ struct Controller::Owners : public TimeoutTargets,
     bool takeBackgroundTimeout(TimeoutAction action, const QString &requestTag) override;
 
     AppState state;
+    TextCipher textCipher;                           // the list and cache files' and the tokens'
+    QNetworkAccessManager *networkManager = nullptr; // child of the Controller; no proxy
 
     SystemClock systemClock;
     Clock &clock;
@@ -167,11 +171,16 @@ struct Controller::Owners : public TimeoutTargets,
     ReplyRouter router;
     // The ISP and ZIP lists; ispZipLists points here unless a test hands in its own.
     IspZipCatalogue ispZip;
-    // The favourites' and the port checks' owners.
+    // The favourites' and the port checks' owners; favoriteLines and portChecks point at
+    // them unless a test hands its own in.
     std::unique_ptr<Favorites> favorites;
+    FavoriteLines &favoriteLines;
     std::unique_ptr<PortCheck> portCheck;
-    // The static lines, batch binds and restores (handed on by the today lists).
+    PortChecks &portChecks;
+    // The static lines, batch binds and restores; staticLines points at them unless a test
+    // hands its own in.
     std::unique_ptr<StaticSessions> staticSessions;
+    StaticLines &staticLines;
     // The today lists' owner; lineLists points at it unless a test hands one in.
     std::unique_ptr<TodayLists> todayLists;
     LineLists &lineLists;

@@ -2,13 +2,16 @@
 
 class BrowserTools;
 class Clock;
+class FavoriteLines;
 class LineLists;
 class ListFiles;
 class PhoneRelay;
+class PortChecks;
 class ProgramList;
 class ProgramProxy;
 class IspZipLists;
 class ServiceData;
+class StaticLines;
 class Transport;
 
 // The collaborators of the Controller's owners that a test may hand in; a null one is
@@ -20,6 +23,9 @@ struct ControllerParts
     Clock *clock = nullptr;
     ListFiles *listFiles = nullptr;
     LineLists *lineLists = nullptr;
+    StaticLines *staticLines = nullptr;
+    FavoriteLines *favoriteLines = nullptr;
+    PortChecks *portChecks = nullptr;
     ServiceData *serviceData = nullptr;
     IspZipLists *ispZipLists = nullptr;
     PhoneRelay *phoneRelay = nullptr;

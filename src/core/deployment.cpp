@@ -1,4 +1,4 @@
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 
 #include <QCoreApplication>
 #include <QDir>

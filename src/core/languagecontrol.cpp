@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QTranslator>
 
-#include "core/appstate.h"
-#include "core/logging.h"
+#include "core/base/appstate.h"
+#include "core/base/logging.h"
 
 namespace {
 
@@ -69,8 +69,10 @@ int LanguageControl::indexOfLocale(const QLocale &locale)
     }
 }
 
-LanguageControl::LanguageControl(AppState &state, QObject *parent)
-    : QObject(parent), m_state(state), m_dir(defaultCatalogueDir())
+LanguageControl::LanguageControl(Environment &environment, Settings &settings,
+                                 const EngineFlags &engineFlags, QObject *parent)
+    : QObject(parent), m_environment(environment), m_settings(settings), m_engineFlags(engineFlags),
+      m_dir(defaultCatalogueDir())
 {
 }
 
@@ -125,23 +127,23 @@ void LanguageControl::changeLanguage(int index)
     // A choice is kept only when it is what the user sees, so that a later build with
     // that catalogue still follows the system's language.
     if (shown == index)
-        m_state.settings.useLanguage = index;
-    m_state.currentLanguage = shown;
-    m_state.language = tag(shown);
+        m_settings.useLanguage = index;
+    m_environment.currentLanguage = shown;
+    m_environment.language = tag(shown);
 
     emit languageChanged();
-    emit localTranStatus(m_state.isStart);
+    emit localTranStatus(m_engineFlags.isStart);
 }
 
 void LanguageControl::getLocalLanguage()
 {
-    const int stored = m_state.settings.useLanguage;
+    const int stored = m_settings.useLanguage;
     qCInfo(lcCore) << "getLocalLanguage: useLanguage" << stored;
     if (stored != -1) {
         emit sendDefaultLanguage(stored);
         return;
     }
-    const QLocale &system = m_state.env.systemLocale;
+    const QLocale &system = m_environment.systemLocale;
     const int index = indexOfLocale(system);
     if (index < 0) {
         qCInfo(lcCore).noquote() << "getLocalLanguage: system language"

@@ -6,7 +6,9 @@
 
 #include <memory>
 
-class AppState;
+class EngineFlags;
+struct Environment;
+struct Settings;
 class QTranslator;
 
 // The user interface's language: an index of the language table, the translation
@@ -37,7 +39,8 @@ public:
     // outside the table.
     static int indexOfLocale(const QLocale &locale);
 
-    explicit LanguageControl(AppState &state, QObject *parent = nullptr);
+    explicit LanguageControl(Environment &environment, Settings &settings,
+                             const EngineFlags &engineFlags, QObject *parent = nullptr);
     // Removes the catalogue it installed.
     ~LanguageControl() override;
 
@@ -61,7 +64,9 @@ private:
     // A translator with the catalogue of `index` loaded; null when it does not load.
     std::unique_ptr<QTranslator> load(int index) const;
 
-    AppState &m_state;
+    Environment &m_environment;
+    Settings &m_settings;
+    const EngineFlags &m_engineFlags;
     QString m_dir;
     std::unique_ptr<QTranslator> m_translator; // installed in the application
 };

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/base/logging.h"
 #include "core/deviceidentity.h"
-#include "core/logging.h"
 #include "platform/networkcardsource.h"
 
 namespace {

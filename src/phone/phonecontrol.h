@@ -7,13 +7,18 @@
 
 #include <memory>
 
-#include "core/ratelimitedlog.h"
+#include "core/base/ratelimitedlog.h"
 #include "phone/phonemessage.h"
 #include "phone/phonerelay.h"
 #include "platform/startedprocess.h"
 
 class AccountRequests;
-class AppState;
+class EngineFlags;
+struct Environment;
+struct Hosts;
+struct Identity;
+class SessionFlags;
+struct Settings;
 class BoundedHandover;
 class ListFiles;
 class PhoneInfo;
@@ -38,8 +43,19 @@ public:
         quint16 end = 4000; // exclusive
     };
 
-    PhoneControl(AppState &state, UserInfo &user, ListFiles &listFiles, ProgramProxy &programProxy,
-                 AccountRequests &account, QObject *parent = nullptr);
+    // The shared state the phone control reads and writes.
+    struct Shared
+    {
+        const Environment &environment;
+        Settings &settings;
+        const Identity &identity;
+        const Hosts &hosts;
+        SessionFlags &session;
+        EngineFlags &engineFlags;
+    };
+
+    PhoneControl(const Shared &shared, UserInfo &user, ListFiles &listFiles,
+                 ProgramProxy &programProxy, AccountRequests &account, QObject *parent = nullptr);
     // Stops the relay task and waits for it; the NSQ client it started ends.
     ~PhoneControl() override;
 
@@ -115,7 +131,12 @@ private:
     void stopRelayAndWait();
     void endOwnNsqClient();
 
-    AppState &m_state;
+    const Environment &m_environment;
+    Settings &m_settings;
+    const Identity &m_identity;
+    const Hosts &m_hosts;
+    SessionFlags &m_session;
+    EngineFlags &m_engineFlags;
     UserInfo &m_user;
     ListFiles &m_listFiles;
     ProgramProxy &m_programProxy;

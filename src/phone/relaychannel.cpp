@@ -12,8 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/logging.h"
-#include "core/ratelimitedlog.h"
+#include "core/base/logging.h"
+#include "core/base/ratelimitedlog.h"
 
 namespace {
 

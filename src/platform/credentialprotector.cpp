@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

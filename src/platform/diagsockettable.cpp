@@ -11,7 +11,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

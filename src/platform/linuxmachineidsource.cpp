@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

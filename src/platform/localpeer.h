@@ -5,8 +5,8 @@
 #include <QString>
 #include <QTimer>
 
-#include "core/boundedhandover.h"
-#include "core/ratelimitedlog.h"
+#include "core/base/boundedhandover.h"
+#include "core/base/ratelimitedlog.h"
 
 class QLocalServer;
 class QLocalSocket;

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <unistd.h>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QTimeZone>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 SystemTimeZone *s_override = nullptr;

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

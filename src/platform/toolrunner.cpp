@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 ToolRunner::Result ToolRunner::run(const QString &program, const QStringList &arguments,
                                    int timeLimitMs)

@@ -2,7 +2,7 @@
 
 #include <QDesktopServices>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

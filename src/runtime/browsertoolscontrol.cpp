@@ -11,8 +11,8 @@
 
 #include <random>
 
-#include "core/appstate.h"
-#include "core/logging.h"
+#include "core/base/appstate.h"
+#include "core/base/logging.h"
 #include "model/processinfo.h"
 #include "model/useragentinfo.h"
 #include "platform/autostartfile.h"
@@ -57,9 +57,11 @@ QString joined(const QString &options, const QString &more)
 
 } // namespace
 
-BrowserToolsControl::BrowserToolsControl(AppState &state, ProgramList &programList, QObject *parent)
-    : QObject(parent), m_state(state), m_programList(programList),
-      m_toolTimeLimitMs(ToolRunner::kTimeLimitMs)
+BrowserToolsControl::BrowserToolsControl(const Environment &environment, Settings &settings,
+                                         const SessionFlags &session, ProgramList &programList,
+                                         QObject *parent)
+    : QObject(parent), m_environment(environment), m_settings(settings), m_session(session),
+      m_programList(programList), m_toolTimeLimitMs(ToolRunner::kTimeLimitMs)
 {
 }
 
@@ -84,7 +86,7 @@ QString BrowserToolsControl::userAgentBlock(const QString &useragent)
 
 bool BrowserToolsControl::settingOn(BrowserKind kind) const
 {
-    const Settings &s = m_state.settings;
+    const Settings &s = m_settings;
     switch (kind) {
     case BrowserKind::Chrome:
         return s.clearChrome;
@@ -101,7 +103,7 @@ bool BrowserToolsControl::settingOn(BrowserKind kind) const
 
 QString BrowserToolsControl::listedName(BrowserKind kind) const
 {
-    for (const QString &name : m_state.programNameList) {
+    for (const QString &name : m_session.programNameList) {
         if (BrowserTable::kindOf(name) == kind)
             return name;
     }
@@ -110,7 +112,7 @@ QString BrowserToolsControl::listedName(BrowserKind kind) const
 
 ProcessInfo *BrowserToolsControl::firstEntry(BrowserKind kind) const
 {
-    for (QObject *object : m_state.processInfoList) {
+    for (QObject *object : m_session.processInfoList) {
         auto *entry = qobject_cast<ProcessInfo *>(object);
         if (!entry || entry->getId() == -1)
             continue;
@@ -143,7 +145,7 @@ bool BrowserToolsControl::isUsableUserAgent(const QString &useragent)
 QString BrowserToolsControl::randomUserAgent(const QString &tag) const
 {
     QStringList candidates;
-    for (QObject *object : m_state.userAgentList) {
+    for (QObject *object : m_session.userAgentList) {
         auto *info = qobject_cast<UseragentInfo *>(object);
         if (!info || info->getTag() != tag)
             continue;
@@ -198,7 +200,7 @@ bool BrowserToolsControl::startChromeNow()
     if (!entry)
         return false;
     qCInfo(lcRuntime).noquote() << "path == " << entry->getPath();
-    if (m_state.settings.autoChangeUseragent) {
+    if (m_settings.autoChangeUseragent) {
         const QString useragent = randomUserAgent(QStringLiteral("chrome"));
         if (!useragent.isEmpty())
             applyChromeUserAgent(useragent);
@@ -221,7 +223,7 @@ bool BrowserToolsControl::startFixefoxProgram(const QString &name, const QString
 
 bool BrowserToolsControl::startFirefoxNow(const QString &name, const QString &runParamStr)
 {
-    if (m_state.settings.autoChangeUseragent) {
+    if (m_settings.autoChangeUseragent) {
         const QString useragent = randomUserAgent(QStringLiteral("firefox"));
         if (!useragent.isEmpty()) {
             const QByteArray statement =
@@ -269,7 +271,7 @@ bool BrowserToolsControl::clearBrowserCache()
     QList<CacheDeletion::Target> targets;
     QStringList running;
     QList<BrowserKind> restarts;
-    const bool autoRun = m_state.settings.autoRunApp;
+    const bool autoRun = m_settings.autoRunApp;
     for (BrowserKind kind : kBrowsers) {
         if (!settingOn(kind))
             continue;
@@ -361,7 +363,7 @@ void BrowserToolsControl::restartBrowsers(const QList<BrowserKind> &kinds)
             continue;
         switch (kind) {
         case BrowserKind::Chrome:
-            if (m_state.settings.autoChangeUseragent) {
+            if (m_settings.autoChangeUseragent) {
                 const QString useragent = randomUserAgent(QStringLiteral("chrome"));
                 if (!useragent.isEmpty())
                     applyChromeUserAgent(useragent);
@@ -393,7 +395,7 @@ void BrowserToolsControl::afterDeletion(std::function<void()> then)
 
 bool BrowserToolsControl::readTimeZoneInfo()
 {
-    const QString path = m_state.env.programDir + QStringLiteral("/timezone.txt");
+    const QString path = m_environment.programDir + QStringLiteral("/timezone.txt");
     QByteArray bytes;
     if (SaveFile::readFile(path, SaveFile::kFileReadLimit, &bytes) != SaveFile::ReadStatus::Read) {
         qCWarning(lcRuntime).noquote() << "timezone.txt not read:" << path;
@@ -422,7 +424,7 @@ QString BrowserToolsControl::changeTimeZone(const QString &countryCode)
     if (countryCode.isEmpty())
         return QStringLiteral("default");
     const QString zone = chooseTimeZoneByCountryCode(countryCode);
-    const QString own = m_state.settings.timeZoneName;
+    const QString own = m_settings.timeZoneName;
     if (zone.isEmpty()) {
         qCInfo(lcRuntime).noquote() << "no time zone for" << countryCode << "; keeping" << own;
         return own;
@@ -439,7 +441,7 @@ QString BrowserToolsControl::changeTimeZone(const QString &countryCode)
 bool BrowserToolsControl::resetLocalTimeZone()
 {
     QString error;
-    if (!SystemTimeZone::instance()->setWindowsId(m_state.settings.timeZoneName, &error)) {
+    if (!SystemTimeZone::instance()->setWindowsId(m_settings.timeZoneName, &error)) {
         qCWarning(lcRuntime).noquote() << "time zone not reset:" << error;
         return false;
     }
@@ -484,8 +486,8 @@ bool BrowserToolsControl::getIsAutoStart()
 {
     // The stored setting may be an older run's (or the default "on" of a fresh home):
     // the entry on disk is what starts the program.
-    m_state.settings.isAutoStart = QFileInfo(AutostartFile::path(m_state.startupDir)).isFile();
-    return m_state.settings.isAutoStart;
+    m_settings.isAutoStart = QFileInfo(AutostartFile::path(m_environment.startupDir)).isFile();
+    return m_settings.isAutoStart;
 }
 
 bool BrowserToolsControl::createAutoStartLink()
@@ -494,25 +496,25 @@ bool BrowserToolsControl::createAutoStartLink()
                                    ? QCoreApplication::applicationFilePath()
                                    : m_autostartExecutable;
     QString error;
-    const bool ok = AutostartFile::create(m_state.startupDir, executable, &error);
+    const bool ok = AutostartFile::create(m_environment.startupDir, executable, &error);
     if (!ok)
         qCWarning(lcRuntime).noquote() << "autostart entry not written:" << error;
-    m_state.settings.isAutoStart =
-        ok || QFileInfo(AutostartFile::path(m_state.startupDir)).isFile();
+    m_settings.isAutoStart =
+        ok || QFileInfo(AutostartFile::path(m_environment.startupDir)).isFile();
     return ok;
 }
 
 bool BrowserToolsControl::deleteAutoStartLink()
 {
     qCInfo(lcRuntime) << "deleteStratUpLink-->";
-    const bool ok = AutostartFile::remove(m_state.startupDir);
-    m_state.settings.isAutoStart = !ok;
+    const bool ok = AutostartFile::remove(m_environment.startupDir);
+    m_settings.isAutoStart = !ok;
     return ok;
 }
 
 bool BrowserToolsControl::runProgrameByUpdateExe()
 {
-    const QString path = m_state.env.programDir + QLatin1Char('/') + QLatin1String(kUpdaterName);
+    const QString path = m_environment.programDir + QLatin1Char('/') + QLatin1String(kUpdaterName);
     qCInfo(lcRuntime).noquote() << "cmd:" << path;
     qCInfo(lcRuntime).noquote() << "pathBytes:" << path;
     const int code = ElevatedLauncher::start(path, {}, true);

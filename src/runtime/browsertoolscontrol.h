@@ -12,7 +12,9 @@
 #include "runtime/browsertools.h"
 #include "runtime/cachedeletion.h"
 
-class AppState;
+struct Environment;
+class SessionFlags;
+struct Settings;
 class ProcessInfo;
 class ProgramList;
 
@@ -31,7 +33,9 @@ public:
     // The updater in the program folder.
     static constexpr const char *kUpdaterName = "kivUpdate.exe";
 
-    BrowserToolsControl(AppState &state, ProgramList &programList, QObject *parent = nullptr);
+    BrowserToolsControl(const Environment &environment, Settings &settings,
+                        const SessionFlags &session, ProgramList &programList,
+                        QObject *parent = nullptr);
     ~BrowserToolsControl() override;
 
     // BrowserTools
@@ -116,7 +120,9 @@ private:
     bool startChromeNow();
     bool startFirefoxNow(const QString &name, const QString &runParamStr);
 
-    AppState &m_state;
+    const Environment &m_environment;
+    Settings &m_settings;
+    const SessionFlags &m_session;
     ProgramList &m_programList;
     QJsonObject m_timeZones;
     QString m_home;

@@ -3,8 +3,8 @@
 #include <random>
 
 #include "binding/porttable.h"
-#include "core/logging.h"
-#include "core/ratelimitedlog.h"
+#include "core/base/logging.h"
+#include "core/base/ratelimitedlog.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "service/linefieldmapper.h"

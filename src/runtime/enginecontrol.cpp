@@ -4,10 +4,10 @@
 
 #include "binding/linelists.h"
 #include "binding/portbindings.h"
-#include "core/appstate.h"
-#include "core/clock.h"
-#include "core/logging.h"
-#include "core/workertracker.h"
+#include "core/base/appstate.h"
+#include "core/base/clock.h"
+#include "core/base/logging.h"
+#include "core/base/workertracker.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "phone/phonerelay.h"
@@ -41,14 +41,17 @@ QString dataText(const QJsonObject &obj)
 
 } // namespace
 
-EngineControl::EngineControl(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
-                             PortBindings &bindings, CatalogueLines &catalogue,
-                             AccountRequests &account, LineLists &lineLists, ListFiles &listFiles,
-                             ServiceData &serviceData, PhoneRelay &phoneRelay,
-                             ProgramProxy &programProxy)
-    : m_state(state), m_user(user), m_transport(transport), m_clock(clock), m_bindings(bindings),
-      m_catalogue(catalogue), m_account(account), m_lineLists(lineLists), m_listFiles(listFiles),
-      m_serviceData(serviceData), m_phoneRelay(phoneRelay), m_programProxy(programProxy),
+EngineControl::EngineControl(const Shared &shared, UserInfo &user, Transport &transport,
+                             Clock &clock, ListFiles &listFiles, PortBindings &bindings,
+                             CatalogueLines &catalogue, AccountRequests &account,
+                             const Peers &peers)
+    : m_environment(shared.environment), m_settings(shared.settings), m_identity(shared.identity),
+      m_hosts(shared.hosts), m_session(shared.session), m_engineFlags(shared.engineFlags),
+      m_timers(shared.timers), m_cipher(shared.cipher), m_user(user), m_transport(transport),
+      m_clock(clock), m_bindings(bindings), m_catalogue(catalogue), m_account(account),
+      m_lineLists(peers.lineLists), m_staticLines(peers.staticLines), m_listFiles(listFiles),
+      m_serviceData(peers.serviceData), m_phoneRelay(peers.phoneRelay),
+      m_programProxy(peers.programProxy),
       m_engineLog(QStringLiteral("engine messages"), &lcRuntime), m_engineHandover(m_engineLog)
 {
     // Each datagram reaches its receivers on the GUI thread, one per turn of the event loop.
@@ -70,7 +73,7 @@ void EngineControl::registerReplies(ReplyRouter &r)
 
 void EngineControl::setIsStart(bool value)
 {
-    m_state.setIsStart(value);
+    m_engineFlags.setIsStart(value);
 }
 
 // ---- start and stop ------------------------------------------------------------------------
@@ -79,8 +82,8 @@ bool EngineControl::loadS5Dll()
 {
     if (!m_engineLibrary)
         m_engineLibrary = new EngineLibrary(this);
-    qCDebug(lcRuntime) << "dll path = " << EngineLibrary::pathIn(m_state.env.programDir);
-    dllStatus = m_engineLibrary->load(m_state.env.programDir);
+    qCDebug(lcRuntime) << "dll path = " << EngineLibrary::pathIn(m_environment.programDir);
+    dllStatus = m_engineLibrary->load(m_environment.programDir);
     if (!dllStatus)
         qCDebug(lcRuntime) << "engine library not used:" << m_engineLibrary->errorString();
     return dllStatus;
@@ -105,27 +108,27 @@ EngineStartValues EngineControl::engineStartValues() const
     EngineStartValues v;
     v.user = m_user.getUserName();
     v.password = m_user.getPassword();
-    v.uuid = m_state.uuid;
-    v.startPort = m_state.settings.startPort;
-    v.portNum = m_state.settings.portNum;
-    v.apiPort = m_state.localPort;
-    v.programPort = m_state.portForProgrameProxy;
-    v.localIp = m_state.localIp;
-    v.messagePort = m_state.localUDPPort;
-    v.debugIp = m_state.debugIp;
-    v.debugPort = m_state.debugPort;
+    v.uuid = m_identity.uuid;
+    v.startPort = m_settings.startPort;
+    v.portNum = m_settings.portNum;
+    v.apiPort = m_hosts.localPort;
+    v.programPort = m_engineFlags.portForProgrameProxy;
+    v.localIp = m_identity.localIp;
+    v.messagePort = m_hosts.localUDPPort;
+    v.debugIp = m_environment.debugIp;
+    v.debugPort = m_environment.debugPort;
     v.ipBalance = m_user.getIpNums();
-    v.effectiveTime = m_state.effectiveTime;
+    v.effectiveTime = m_session.effectiveTime;
     return v;
 }
 
 bool EngineControl::startProxyV2()
 {
     // The sweep and the poll run from here on, whatever follows.
-    if (m_state.timers.bindExpiryTimer)
-        m_state.timers.bindExpiryTimer->start(120000);
-    if (m_state.timers.serverStatusTimer)
-        m_state.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
+    if (m_timers.bindExpiryTimer)
+        m_timers.bindExpiryTimer->start(120000);
+    if (m_timers.serverStatusTimer)
+        m_timers.serverStatusTimer->start(m_serverStatusIntervalMs);
     m_awaitingReady = true;
     // A start while an engine executable of this client runs: that one would hold the API
     // port and the proxy ports.
@@ -135,31 +138,31 @@ bool EngineControl::startProxyV2()
 
     const EnginePorts::Range range = dllStatus ? m_libraryApiRange : m_executableApiRange;
     qCDebug(lcRuntime) << (dllStatus ? "dllStatus is true" : "dllStatus is true 2");
-    m_state.localPort = FreePorts::getOneFreeTcpPort(quint16(range.start), quint16(range.end));
-    if (m_state.localPort == 0) {
+    m_hosts.localPort = FreePorts::getOneFreeTcpPort(quint16(range.start), quint16(range.end));
+    if (m_hosts.localPort == 0) {
         // Port 0 would let the engine listen anywhere while every request goes to port 0:
         // the start could never become ready, so it is not made.
         qCWarning(lcRuntime) << "no free engine API port in" << range.start << range.end;
-        if (m_state.timers.bindExpiryTimer)
-            m_state.timers.bindExpiryTimer->stop();
-        if (m_state.timers.serverStatusTimer)
-            m_state.timers.serverStatusTimer->stop();
-        m_state.proxyStartErrorMessage = QStringLiteral("Start failed: no free port in %1-%2")
-                                             .arg(range.start)
-                                             .arg(range.end - 1);
-        emit proxyClientMessage(m_state.proxyStartErrorMessage);
+        if (m_timers.bindExpiryTimer)
+            m_timers.bindExpiryTimer->stop();
+        if (m_timers.serverStatusTimer)
+            m_timers.serverStatusTimer->stop();
+        m_engineFlags.proxyStartErrorMessage = QStringLiteral("Start failed: no free port in %1-%2")
+                                                   .arg(range.start)
+                                                   .arg(range.end - 1);
+        emit proxyClientMessage(m_engineFlags.proxyStartErrorMessage);
         return false;
     }
-    emit sendLocalPort(QString::number(m_state.localPort));
-    m_state.engineApiBase = QStringLiteral("http://") + m_state.localIp + QLatin1Char(':') +
-                            QString::number(m_state.localPort);
+    emit sendLocalPort(QString::number(m_hosts.localPort));
+    m_hosts.engineApiBase = QStringLiteral("http://") + m_identity.localIp + QLatin1Char(':') +
+                            QString::number(m_hosts.localPort);
 
     // Signed in all along since the last stop: the lists that stop emptied come back.
     const QString user = m_user.getUserName();
-    if (m_state.isLogin && !m_stoppedWhileSignedIn.isEmpty() && m_stoppedWhileSignedIn == user) {
+    if (m_session.isLogin && !m_stoppedWhileSignedIn.isEmpty() && m_stoppedWhileSignedIn == user) {
         m_lineLists.refetchLists();
-        if (m_state.timers.refreshListTimer)
-            m_state.timers.refreshListTimer->start(300000);
+        if (m_timers.refreshListTimer)
+            m_timers.refreshListTimer->start(300000);
     }
     m_stoppedWhileSignedIn.clear();
 
@@ -180,29 +183,31 @@ bool EngineControl::startProxyByDll()
 bool EngineControl::startEngineExecutable()
 {
     const EngineStartValues values = engineStartValues();
-    const QString program = m_state.env.programDir + QLatin1Char('/') + m_state.engineExeName;
+    const QString program =
+        m_environment.programDir + QLatin1Char('/') + m_environment.engineExeName;
     const QString fileText = QLatin1Char('"') + program + QLatin1Char('"');
     qCDebug(lcRuntime).noquote() << "args = " << EngineArguments::logText(values);
     qint64 pid = 0;
     const int r =
-        ProgramLauncher::open(program, EngineArguments::build(values), m_state.isDebug, &pid);
+        ProgramLauncher::open(program, EngineArguments::build(values), m_environment.isDebug, &pid);
     m_engineProcess.record(pid);
     if (r <= 32) {
         qCWarning(lcRuntime) << " 启动失败----" << r << ":" << errno;
         if (r == ProgramLauncher::kFileNotFound)
-            m_state.errorType = 2;
-        m_state.proxyStartErrorMessage =
+            m_engineFlags.errorType = 2;
+        m_engineFlags.proxyStartErrorMessage =
             QStringLiteral("Start failed:") + QString::number(r) + QLatin1Char(':') + fileText;
-        m_account.feedback(m_user.getUserName(), m_user.getEmail(), m_state.proxyStartErrorMessage);
-        emit proxyClientMessage(m_state.proxyStartErrorMessage);
+        m_account.feedback(m_user.getUserName(), m_user.getEmail(),
+                           m_engineFlags.proxyStartErrorMessage);
+        emit proxyClientMessage(m_engineFlags.proxyStartErrorMessage);
         return false;
     }
     qCDebug(lcRuntime) << "执行成功-:" << r;
     emit proxyClientMessage(QStringLiteral("Start success!"));
-    if (m_state.timers.bindExpiryTimer)
-        m_state.timers.bindExpiryTimer->start(120000);
-    if (m_state.timers.serverStatusTimer)
-        m_state.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
+    if (m_timers.bindExpiryTimer)
+        m_timers.bindExpiryTimer->start(120000);
+    if (m_timers.serverStatusTimer)
+        m_timers.serverStatusTimer->start(m_serverStatusIntervalMs);
     setIsStart(true);
     return true;
 }
@@ -213,7 +218,7 @@ void EngineControl::killEngineProcesses()
     // servers among them); then by image name, within the kill scope, an engine that an
     // earlier run left.
     m_engineProcess.end();
-    ProcessControl::killByImageName(m_state.engineExeName);
+    ProcessControl::killByImageName(m_environment.engineExeName);
 }
 
 void EngineControl::stopProxyV2()
@@ -224,10 +229,10 @@ void EngineControl::stopProxyV2()
     m_phoneRelay.notifyPhonesOffline();
     // Both automatic modes end with the engine, while the relay can still tell the phones.
     m_programProxy.stopApiAutoProxy();
-    if (m_state.isStartProgramAutoProxy)
+    if (m_engineFlags.isStartProgramAutoProxy)
         m_programProxy.stopAutoProxy();
     // The phone relay ends; the engine listener serves the whole run and stays.
-    m_state.stopUdpClient.store(true);
+    m_engineFlags.stopUdpClient.store(true);
     m_phoneRelay.closePhoneRelay();
 
     if (dllStatus && m_engineLibrary)
@@ -236,11 +241,11 @@ void EngineControl::stopProxyV2()
         killEngineProcesses();
     // The NSQ client of this client's sign-in ended with the relay; this one reaches only
     // those of the kill scope.
-    ProcessControl::killByImageName(m_state.nsqExeName);
+    ProcessControl::killByImageName(m_environment.nsqExeName);
 
     // The hourly catalogue refresh keeps running: it needs no engine.
-    for (QTimer *timer : {m_state.timers.bindExpiryTimer, m_state.timers.serverStatusTimer,
-                          m_state.timers.refreshListTimer}) {
+    for (QTimer *timer :
+         {m_timers.bindExpiryTimer, m_timers.serverStatusTimer, m_timers.refreshListTimer}) {
         if (timer)
             timer->stop();
     }
@@ -252,7 +257,7 @@ void EngineControl::stopProxyV2()
     m_catalogue.clearLineList();
     m_todayListHeldByStop = true;
     m_staticListHeldByStop = true;
-    if (m_state.isLogin)
+    if (m_session.isLogin)
         m_stoppedWhileSignedIn = m_user.getUserName();
 
     // The static, today, favourite and extraction lists empty, then every session ends.
@@ -263,7 +268,7 @@ void EngineControl::stopProxyV2()
 
 void EngineControl::getServerStatus()
 {
-    m_transport.postForm(m_state.engineApiBase + QLatin1String(Api::getServerStatus), {},
+    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::getServerStatus), {},
                          QString());
 }
 
@@ -279,23 +284,23 @@ void EngineControl::dealGetServerStatus(const QJsonObject &obj)
     if (!m_awaitingReady)
         return;
     m_awaitingReady = false;
-    if (m_state.timers.serverStatusTimer)
-        m_state.timers.serverStatusTimer->stop();
+    if (m_timers.serverStatusTimer)
+        m_timers.serverStatusTimer->stop();
     setIsStart(true);
-    m_lineLists.resendBindings();
+    m_staticLines.resendBindings();
     m_serviceData.createUserAgent(QStringLiteral("chrome:10-firefox:10"));
-    m_state.proxyServerAddress = dataText(obj);
-    emit sendServerStatus(true, m_state.proxyServerAddress);
+    m_hosts.proxyServerAddress = dataText(obj);
+    emit sendServerStatus(true, m_hosts.proxyServerAddress);
 }
 
 QString EngineControl::setPortRange(const QString &startPortT, const QString &value)
 {
-    m_state.settings.startPort = startPortT.toInt();
-    m_state.settings.portNum = value.toInt();
-    const quint16 start = quint16(m_state.settings.startPort);
-    const quint16 end = quint16(m_state.settings.startPort + m_state.settings.portNum);
+    m_settings.startPort = startPortT.toInt();
+    m_settings.portNum = value.toInt();
+    const quint16 start = quint16(m_settings.startPort);
+    const quint16 end = quint16(m_settings.startPort + m_settings.portNum);
     const QString report = checkPortsUsable(start, end).join(QString());
-    resetPort(QString::number(m_state.settings.startPort), value);
+    resetPort(QString::number(m_settings.startPort), value);
     return report;
 }
 
@@ -303,18 +308,18 @@ QStringList EngineControl::checkPortsUsable(quint16 start, quint16 end)
 {
     // The engine's own listening ports count as usable: those of the executable, or
     // with the library those of this very process.
-    const qint64 pid = dllStatus
-                           ? qint64(::getpid())
-                           : ProcessControl::pidsByImageName(m_state.engineExeName).value(0, 0);
+    const qint64 pid =
+        dllStatus ? qint64(::getpid())
+                  : ProcessControl::pidsByImageName(m_environment.engineExeName).value(0, 0);
     return EnginePorts::portRangeReport(start, end,
                                         FreePorts::getAllTcpPortList(SocketTable::instance(), pid),
-                                        m_state.currentLanguage == 0);
+                                        m_environment.currentLanguage == 0);
 }
 
 void EngineControl::resetPort(const QString &startPort, const QString &portNum)
 {
     m_transport.postForm(
-        m_state.engineApiBase + QStringLiteral("/api/reset_port"),
+        m_hosts.engineApiBase + QStringLiteral("/api/reset_port"),
         {{QStringLiteral("start_port"), startPort}, {QStringLiteral("port_num"), portNum}},
         QString());
 }
@@ -329,8 +334,8 @@ void EngineControl::dealResetPort(const QJsonObject &obj)
 void EngineControl::refreshUserIpBalance(const QString &number)
 {
     qCDebug(lcRuntime) << "refreshUserIpBalance->number:" << number;
-    qCDebug(lcRuntime) << "refreshUserIpBalance->interfaceStr:" << m_state.engineApiBase;
-    m_transport.postForm(m_state.engineApiBase + QLatin1String(Api::refreshUserIpBalance),
+    qCDebug(lcRuntime) << "refreshUserIpBalance->interfaceStr:" << m_hosts.engineApiBase;
+    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::refreshUserIpBalance),
                          {{QStringLiteral("balance"), number}}, QString());
 }
 
@@ -353,8 +358,8 @@ void EngineControl::createUDPServerThread()
     EngineListener::Options options = m_engineListenerOptions;
     if (!options.log)
         options.log = &m_engineLog;
-    if (listener->start(&m_state.stopUdpServer, post, options)) {
-        m_state.localUDPPort = listener->port();
+    if (listener->start(&m_engineFlags.stopUdpServer, post, options)) {
+        m_hosts.localUDPPort = listener->port();
         WorkerTracker::instance().track(QStringLiteral("engine listener"),
                                         listener->finishedProbe());
     } else {
@@ -395,7 +400,7 @@ void EngineControl::releaseUnheldLines()
 {
     HeldLines held;
     held.add(m_catalogue.lineList());
-    held.add(m_state.autoProxyLine);
+    held.add(m_engineFlags.autoProxyLine);
     m_bindings.collectHeldLines(held);
     const int released = m_engineLines.endGeneration(held);
     if (released > 0 && RateLimitedLog::allowHere())
@@ -415,8 +420,8 @@ void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
     context.lists = m_bindings.bindingLists();
     context.countryNamesEn = &m_catalogue.getCountryNameMapEn();
     context.countryNamesCn = &m_catalogue.getCountryNameMapCn();
-    context.cipher = &m_state.textCipher;
-    context.uuid = m_state.uuid;
+    context.cipher = &m_cipher;
+    context.uuid = m_identity.uuid;
     context.keeper = &m_engineLines;
     const qint64 now = m_clock.nowSeconds();
     const EngineBoundLines::Effects effects =

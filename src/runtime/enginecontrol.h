@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "core/boundedhandover.h"
-#include "core/ratelimitedlog.h"
+#include "core/base/boundedhandover.h"
+#include "core/base/ratelimitedlog.h"
 #include "platform/startedprocess.h"
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"
@@ -17,11 +17,19 @@
 #include "service/linekeeper.h"
 
 class AccountRequests;
-class AppState;
+struct AppTimers;
+class EngineFlags;
+struct Environment;
+struct Hosts;
+struct Identity;
+class SessionFlags;
+struct Settings;
+class TextCipher;
 class CatalogueLines;
 class Clock;
 class EngineLibrary;
 class LineLists;
+class StaticLines;
 class ListFiles;
 class PhoneRelay;
 class PortBindings;
@@ -41,10 +49,33 @@ class EngineControl : public QObject
     Q_DISABLE_COPY(EngineControl)
 
 public:
-    EngineControl(AppState &state, UserInfo &user, Transport &transport, Clock &clock,
-                  PortBindings &bindings, CatalogueLines &catalogue, AccountRequests &account,
-                  LineLists &lineLists, ListFiles &listFiles, ServiceData &serviceData,
-                  PhoneRelay &phoneRelay, ProgramProxy &programProxy);
+    // The shared state the engine control reads and writes, and the files' cipher.
+    struct Shared
+    {
+        const Environment &environment;
+        Settings &settings;
+        const Identity &identity;
+        Hosts &hosts;
+        const SessionFlags &session;
+        EngineFlags &engineFlags;
+        const AppTimers &timers;
+        const TextCipher &cipher;
+    };
+
+    // The other subsystems the engine's answers reach: the line lists it bound lines
+    // to and restores, the service data, the phones and per-program proxying.
+    struct Peers
+    {
+        LineLists &lineLists;
+        StaticLines &staticLines;
+        ServiceData &serviceData;
+        PhoneRelay &phoneRelay;
+        ProgramProxy &programProxy;
+    };
+
+    EngineControl(const Shared &shared, UserInfo &user, Transport &transport, Clock &clock,
+                  ListFiles &listFiles, PortBindings &bindings, CatalogueLines &catalogue,
+                  AccountRequests &account, const Peers &peers);
     ~EngineControl() override;
 
     // The handlers of the engine's replies.
@@ -125,7 +156,14 @@ private:
     // Ends a generation of the engine-bound lines (after each message that bound lines).
     void releaseUnheldLines();
 
-    AppState &m_state;
+    const Environment &m_environment;
+    Settings &m_settings;
+    const Identity &m_identity;
+    Hosts &m_hosts;
+    const SessionFlags &m_session;
+    EngineFlags &m_engineFlags;
+    const AppTimers &m_timers;
+    const TextCipher &m_cipher;
     UserInfo &m_user;
     Transport &m_transport;
     Clock &m_clock;
@@ -133,6 +171,7 @@ private:
     CatalogueLines &m_catalogue;
     AccountRequests &m_account;
     LineLists &m_lineLists;
+    StaticLines &m_staticLines;
     ListFiles &m_listFiles;
     ServiceData &m_serviceData;
     PhoneRelay &m_phoneRelay;

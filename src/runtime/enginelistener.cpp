@@ -11,8 +11,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "core/logging.h"
-#include "core/ratelimitedlog.h"
+#include "core/base/logging.h"
+#include "core/base/ratelimitedlog.h"
 #include "platform/networkcardsource.h"
 #include "runtime/enginemessage.h"
 

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cmath>
 
-#include "core/logging.h"
-#include "core/ratelimitedlog.h"
+#include "core/base/logging.h"
+#include "core/base/ratelimitedlog.h"
 
 namespace {
 

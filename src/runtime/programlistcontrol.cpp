@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/appstate.h"
-#include "core/logging.h"
+#include "core/base/appstate.h"
+#include "core/base/logging.h"
 #include "model/processinfo.h"
 #include "model/userinfo.h"
 #include "platform/browsertable.h"
@@ -107,9 +107,11 @@ struct ProgramListControl::Ending
     bool killed = false;
 };
 
-ProgramListControl::ProgramListControl(AppState &state, const UserInfo &user, ListFiles &listFiles,
+ProgramListControl::ProgramListControl(const Environment &environment, SessionFlags &session,
+                                       const UserInfo &user, ListFiles &listFiles,
                                        ProgramListHost &host, QObject *parent)
-    : QObject(parent), m_state(state), m_user(user), m_listFiles(listFiles), m_host(host)
+    : QObject(parent), m_environment(environment), m_session(session), m_user(user),
+      m_listFiles(listFiles), m_host(host)
 {
 }
 
@@ -140,7 +142,7 @@ QString ProgramListControl::iconFileName(const QString &name, const QStringList 
 QList<ProcessInfo *> ProgramListControl::listedPrograms() const
 {
     QList<ProcessInfo *> out;
-    for (QObject *object : m_state.processInfoList) {
+    for (QObject *object : m_session.processInfoList) {
         auto *program = qobject_cast<ProcessInfo *>(object);
         if (program && program->getId() >= 0)
             out.append(program);
@@ -150,14 +152,14 @@ QList<ProcessInfo *> ProgramListControl::listedPrograms() const
 
 void ProgramListControl::ensureAddTile()
 {
-    auto *last = m_state.processInfoList.isEmpty()
+    auto *last = m_session.processInfoList.isEmpty()
                      ? nullptr
-                     : qobject_cast<ProcessInfo *>(m_state.processInfoList.last());
+                     : qobject_cast<ProcessInfo *>(m_session.processInfoList.last());
     if (last && last->getId() == -1)
         return;
     auto *add = new ProcessInfo;
     add->setId(-1);
-    m_state.processInfoList.append(add);
+    m_session.processInfoList.append(add);
 }
 
 bool ProgramListControl::saveList()
@@ -167,7 +169,7 @@ bool ProgramListControl::saveList()
 
 QString ProgramListControl::iconFolder() const
 {
-    return m_state.configDir + QStringLiteral("/program_image");
+    return m_environment.configDir + QStringLiteral("/program_image");
 }
 
 bool ProgramListControl::writeIcon(const QString &programFile, const QString &iconPath) const
@@ -228,25 +230,25 @@ void ProgramListControl::addPrograme(const QString &name)
 
     ensureAddTile();
     auto *program = new ProcessInfo;
-    program->setId(m_state.processInfoList.size());
+    program->setId(m_session.processInfoList.size());
     program->setName(programName);
     program->setPath(programFile);
     program->setImage(QUrl::fromLocalFile(iconPath));
-    m_state.processInfoList.insert(m_state.processInfoList.size() - 1, program);
-    m_state.programNameList.append(programName);
+    m_session.processInfoList.insert(m_session.processInfoList.size() - 1, program);
+    m_session.programNameList.append(programName);
     saveList();
     m_host.sendMessageToDriver(QStringLiteral("ADD ") + programName);
 }
 
 void ProgramListControl::delPrograme(const QString &name)
 {
-    for (int i = 0; i < m_state.processInfoList.size(); ++i) {
-        auto *program = qobject_cast<ProcessInfo *>(m_state.processInfoList.at(i));
+    for (int i = 0; i < m_session.processInfoList.size(); ++i) {
+        auto *program = qobject_cast<ProcessInfo *>(m_session.processInfoList.at(i));
         if (!program || program->getId() < 0 || program->getName() != name)
             continue;
         // The object stays alive: a view may still hold it.
-        m_state.processInfoList.removeAt(i);
-        m_state.programNameList.removeOne(name);
+        m_session.processInfoList.removeAt(i);
+        m_session.programNameList.removeOne(name);
         saveList();
         m_host.sendMessageToDriver(QStringLiteral("DELETE ") + name);
         return;
@@ -269,14 +271,14 @@ bool ProgramListControl::setLaunchOptions(const QString &name, const QString &ru
 QList<QObject *> ProgramListControl::getProcessInfoList()
 {
     ensureAddTile();
-    return m_state.processInfoList;
+    return m_session.processInfoList;
 }
 
 void ProgramListControl::addAllProxyProgramToDriver()
 {
     m_host.refreshDNS();
     const QList<ProcessInfo *> programs = listedPrograms();
-    qCInfo(lcRuntime) << "processInfoList size:" << m_state.processInfoList.size();
+    qCInfo(lcRuntime) << "processInfoList size:" << m_session.processInfoList.size();
     for (ProcessInfo *program : programs)
         m_host.sendMessageToDriver(QStringLiteral("ADD ") + program->getName());
 }
@@ -284,7 +286,7 @@ void ProgramListControl::addAllProxyProgramToDriver()
 void ProgramListControl::delAllProxyProgramToDriver()
 {
     const QList<ProcessInfo *> programs = listedPrograms();
-    qCInfo(lcRuntime) << "processInfoList size:" << m_state.processInfoList.size();
+    qCInfo(lcRuntime) << "processInfoList size:" << m_session.processInfoList.size();
     for (ProcessInfo *program : programs)
         m_host.sendMessageToDriver(QStringLiteral("DELETE ") + program->getName());
 }

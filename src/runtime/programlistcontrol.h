@@ -8,7 +8,8 @@
 
 #include "runtime/programlist.h"
 
-class AppState;
+struct Environment;
+class SessionFlags;
 class ListFiles;
 class ProcessInfo;
 class UserInfo;
@@ -48,8 +49,8 @@ public:
     // How long the end waits for the killed processes to go before it carries on.
     static constexpr int kGoneWaitMs = 2000;
 
-    ProgramListControl(AppState &state, const UserInfo &user, ListFiles &listFiles,
-                       ProgramListHost &host, QObject *parent = nullptr);
+    ProgramListControl(const Environment &environment, SessionFlags &session, const UserInfo &user,
+                       ListFiles &listFiles, ProgramListHost &host, QObject *parent = nullptr);
     ~ProgramListControl() override;
 
     // The file URL of an executable or of a link to one (a file dialog's choice or a drop).
@@ -100,7 +101,8 @@ private:
     QString iconFolder() const;
     bool writeIcon(const QString &programFile, const QString &iconPath) const;
 
-    AppState &m_state;
+    const Environment &m_environment;
+    SessionFlags &m_session;
     const UserInfo &m_user;
     ListFiles &m_listFiles;
     ProgramListHost &m_host;

@@ -18,10 +18,10 @@
 
 #include "binding/portbindings.h"
 #include "binding/porttable.h"
-#include "core/appstate.h"
-#include "core/boundedhandover.h"
-#include "core/logging.h"
-#include "core/workertracker.h"
+#include "core/base/appstate.h"
+#include "core/base/boundedhandover.h"
+#include "core/base/logging.h"
+#include "core/base/workertracker.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "platform/dnsflush.h"
@@ -78,11 +78,14 @@ ProgramProxyControl::TimerScale ProgramProxyControl::timerScale()
     return installedScale();
 }
 
-ProgramProxyControl::ProgramProxyControl(AppState &state, ListFiles &listFiles,
+ProgramProxyControl::ProgramProxyControl(const Shared &shared, ListFiles &listFiles,
                                          ProgramList &programList, PortBindings &bindings,
                                          ProgramProxySeams &seams, QObject *parent)
-    : QObject(parent), m_state(state), m_listFiles(listFiles), m_programList(programList),
-      m_bindings(bindings), m_seams(seams), m_log(QStringLiteral("driver channel"), &lcRuntime),
+    : QObject(parent), m_environment(shared.environment), m_settings(shared.settings),
+      m_identity(shared.identity), m_hosts(shared.hosts), m_session(shared.session),
+      m_engineFlags(shared.engineFlags), m_timers(shared.timers), m_listFiles(listFiles),
+      m_programList(programList), m_bindings(bindings), m_seams(seams),
+      m_log(QStringLiteral("driver channel"), &lcRuntime),
       m_handover(std::make_unique<BoundedHandover>(m_log)),
       m_finished(std::make_shared<std::atomic<bool>>(true))
 {
@@ -99,7 +102,7 @@ ProgramProxyControl::ProgramProxyControl(AppState &state, ListFiles &listFiles,
 ProgramProxyControl::~ProgramProxyControl()
 {
     if (m_thread) {
-        m_state.isDriverRun.store(false);
+        m_engineFlags.isDriverRun.store(false);
         m_stopRequested.store(true);
         wakeChannel();
         m_thread->wait();
@@ -112,12 +115,12 @@ ProgramProxyControl::~ProgramProxyControl()
 void ProgramProxyControl::checkDirverIsChanged()
 {
     qCDebug(lcRuntime) << "checkDirverIsChanged!";
-    if (!m_state.isOpenProgramFun)
+    if (!m_session.isOpenProgramFun)
         return;
-    const QString target = m_state.dirverPath;
+    const QString target = m_environment.dirverPath;
     QDir().mkpath(target);
     qCDebug(lcRuntime).noquote() << "this->dirverPath:" << target;
-    const QString source = m_state.env.programDir + QStringLiteral("/kivdriver/");
+    const QString source = m_environment.programDir + QStringLiteral("/kivdriver/");
     DirCopy::copyDirectoryFiles(source, target + QLatin1Char('/'));
     qCDebug(lcRuntime).noquote() << QString::fromUtf8("拷贝成功!");
 
@@ -132,7 +135,7 @@ void ProgramProxyControl::checkDirverIsChanged()
     }
     if (!bits.isEmpty()) {
         DirCopy::copyDirectoryFiles(source + QStringLiteral("npf/"),
-                                    m_state.configDir + QStringLiteral("/npf/"));
+                                    m_environment.configDir + QStringLiteral("/npf/"));
         DirCopy::copyDirectoryFiles(source + bits, target + QLatin1Char('/'));
     }
     startToolWhenInPlace();
@@ -143,7 +146,7 @@ void ProgramProxyControl::startToolWhenInPlace()
     // On a first run the main window asks before any engine start has copied the files;
     // after a stop of program proxying the tool has ended. Either way the files are in
     // place now.
-    if (m_toolWanted && !m_state.isDriverRun.load())
+    if (m_toolWanted && !m_engineFlags.isDriverRun.load())
         startProgramProxyThread();
 }
 
@@ -156,16 +159,16 @@ bool ProgramProxyControl::channelFinished() const
 
 bool ProgramProxyControl::getIsDriverRun() const
 {
-    return m_state.isDriverRun.load();
+    return m_engineFlags.isDriverRun.load();
 }
 
 void ProgramProxyControl::startProgramProxyThread()
 {
-    qCDebug(lcRuntime) << "isDriverRun:-----" << m_state.isDriverRun.load();
+    qCDebug(lcRuntime) << "isDriverRun:-----" << m_engineFlags.isDriverRun.load();
     m_toolWanted = true;
-    if (m_state.isDriverRun.load())
+    if (m_engineFlags.isDriverRun.load())
         return;
-    const QString tool = m_state.dirverPath + QLatin1Char('/') + toolName();
+    const QString tool = m_environment.dirverPath + QLatin1Char('/') + toolName();
     if (!QFileInfo(tool).isFile()) {
         qCInfo(lcRuntime).noquote()
             << "driver tool not in place yet; it starts once the engine start has copied"
@@ -188,13 +191,13 @@ void ProgramProxyControl::startProgramProxyThread()
     m_listenPortSeen = false;
     m_exitSent.store(false);
     m_stopRequested.store(false);
-    m_state.isDriverRun.store(true);
+    m_engineFlags.isDriverRun.store(true);
 
     LaunchValues values;
-    values.programPort = m_state.portForProgrameProxy;
-    values.dirverPath = m_state.dirverPath;
-    values.driverKey = m_state.env.deployment.driverKey;
-    values.isDebug = m_state.isDebug;
+    values.programPort = m_engineFlags.portForProgrameProxy;
+    values.dirverPath = m_environment.dirverPath;
+    values.driverKey = m_environment.deployment.driverKey;
+    values.isDebug = m_environment.isDebug;
     m_finished->store(false);
     m_thread.reset(QThread::create([this, values] { channelTask(values); }));
     m_thread->setObjectName(QStringLiteral("driver channel"));
@@ -217,7 +220,7 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         qCWarning(lcRuntime).noquote()
             << QString::fromUtf8("Failed to create driver server socket ！\n")
             << std::strerror(errno);
-        m_state.isDriverRun.store(false);
+        m_engineFlags.isDriverRun.store(false);
         end();
         return;
     }
@@ -236,7 +239,7 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         qCWarning(lcRuntime) << "driver channel: bind failed, the driver tool is not started:"
                              << std::strerror(errno);
         ::close(fd);
-        m_state.isDriverRun.store(false);
+        m_engineFlags.isDriverRun.store(false);
         end();
         return;
     }
@@ -253,14 +256,14 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         // Stopped while the launch was waiting: the tool just started must not run on.
         qCWarning(lcRuntime) << "driver tool stopped during its launch; ending" << pid;
         m_toolProcess.end();
-        m_state.isDriverRun.store(false);
+        m_engineFlags.isDriverRun.store(false);
     }
 
     // The port the launched tool first speaks from: state messages come from there only,
     // so that no other local process can redirect the commands or end the channel.
     quint16 toolPort = 0;
     QByteArray buffer(kBufferSize, '\0');
-    while (m_state.isDriverRun.load() && !m_stopRequested.load()) {
+    while (m_engineFlags.isDriverRun.load() && !m_stopRequested.load()) {
         m_log.flush();
         std::memset(buffer.data(), 0, size_t(buffer.size()));
         sockaddr_in from{};
@@ -272,12 +275,12 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
                 if (m_log.allow())
                     qCWarning(lcRuntime)
                         << "driver channel: receive failed:" << std::strerror(errno);
-                if (m_state.isDriverRun.load() && !m_stopRequested.load())
+                if (m_engineFlags.isDriverRun.load() && !m_stopRequested.load())
                     QThread::msleep(kReceiveWaitMs);
             }
             continue;
         }
-        if (!m_state.isDriverRun.load() || m_stopRequested.load())
+        if (!m_engineFlags.isDriverRun.load() || m_stopRequested.load())
             break; // stopped while waiting (the wake makes the receive return 0)
         if (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != INADDR_LOOPBACK) {
             if (m_log.allow())
@@ -305,11 +308,11 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         if (DriverMessage::parse(text).kind == DriverMessage::ExitOk) {
             if (m_exitSent.load()) {
                 // The answer to this client's "Exit".
-                m_state.isDriverRun.store(false);
+                m_engineFlags.isDriverRun.store(false);
             } else if (!m_toolProcess.isRunning()) {
                 if (m_log.allow())
                     qCWarning(lcRuntime) << "driver channel: exitOK unasked; the tool has ended";
-                m_state.isDriverRun.store(false);
+                m_engineFlags.isDriverRun.store(false);
             } else {
                 if (m_log.allow())
                     qCWarning(lcRuntime)
@@ -355,7 +358,7 @@ bool ProgramProxyControl::runProgramProxy(const LaunchValues &values, int channe
                                                arguments, values.isDebug, pid);
     if (result <= 32) {
         qCWarning(lcRuntime) << "Execute failed:" << result;
-        m_state.isDriverRun.store(false);
+        m_engineFlags.isDriverRun.store(false);
         return false;
     }
     m_toolProcess.record(pid ? *pid : 0);
@@ -394,7 +397,7 @@ void ProgramProxyControl::dealDriverMessage(const QString &text)
     } else if (message.kind == DriverMessage::ListenPort) {
         // Once per launch, and only a port number: any other sender would otherwise
         // redirect every later command to itself.
-        if (m_listenPortSeen || !m_state.isDriverRun.load()) {
+        if (m_listenPortSeen || !m_engineFlags.isDriverRun.load()) {
             if (RateLimitedLog::allowHere())
                 qCWarning(lcRuntime) << "driver channel: another listenPort ignored";
             return;
@@ -408,7 +411,7 @@ void ProgramProxyControl::dealDriverMessage(const QString &text)
         m_listenPortSeen = true;
         m_commandPort = port;
         qCDebug(lcRuntime) << "sendUdpPort=" << port;
-        changeProxyModel(m_state.settings.proxyModel);
+        changeProxyModel(m_settings.proxyModel);
     } else if (message.kind == DriverMessage::AddProcessOk) {
         qCDebug(lcRuntime) << "addProcessOK";
         emit programProxyStatus(QStringLiteral("Add program success!"));
@@ -426,7 +429,7 @@ void ProgramProxyControl::dealDriverMessage(const QString &text)
 
 bool ProgramProxyControl::sendMessageToDriver(const QString &command)
 {
-    if (!m_state.isDriverRun.load())
+    if (!m_engineFlags.isDriverRun.load())
         return false;
     if (m_commandPort == 0) {
         qCDebug(lcRuntime).noquote() << "sendMessageToDriver: no command port yet:" << command;
@@ -453,8 +456,8 @@ void ProgramProxyControl::changeProxyModel(int model)
         qCWarning(lcRuntime) << "changeProxyModel: no such rule" << model;
         return;
     }
-    m_state.settings.proxyModel = model;
-    if (!m_state.isDriverRun.load())
+    m_settings.proxyModel = model;
+    if (!m_engineFlags.isDriverRun.load())
         return;
     if (model == 0) {
         startOrStopGlobl(QStringLiteral("1"));
@@ -463,7 +466,7 @@ void ProgramProxyControl::changeProxyModel(int model)
         sendMessageToDriver(QStringLiteral("AppStart false"));
     } else {
         qCDebug(lcRuntime).noquote()
-            << QString::fromUtf8("除---: ") << m_state.programNameList.join(QLatin1Char(','))
+            << QString::fromUtf8("除---: ") << m_session.programNameList.join(QLatin1Char(','))
             << QString::fromUtf8(" 外全屏蔽");
         startOrStopGlobl(QStringLiteral("0"));
         sendMessageToDriver(QStringLiteral("AppAD chrome.exe"));
@@ -482,7 +485,7 @@ bool ProgramProxyControl::refreshDNS()
 
 void ProgramProxyControl::stopProgramProxy(bool operType)
 {
-    if (!m_state.isDriverRun.load()) {
+    if (!m_engineFlags.isDriverRun.load()) {
         // The channel has ended (a failed launch, the tool's own end): a tool this client
         // started that still runs ends all the same.
         m_toolProcess.end();
@@ -491,11 +494,11 @@ void ProgramProxyControl::stopProgramProxy(bool operType)
     refreshDNS();
     sendMessageToDriver(QStringLiteral("Exit"));
     m_stopRequested.store(true);
-    m_state.isDriverRun.store(false);
+    m_engineFlags.isDriverRun.store(false);
     wakeChannel();
     m_seams.resetLocalTimeZone();
     if (operType) {
-        m_seams.freeOneProxyPort(m_state.portForProgrameProxy);
+        m_seams.freeOneProxyPort(m_engineFlags.portForProgrameProxy);
     } else {
         freeProgramPortLocally();
         m_listFiles.saveTodayList();
@@ -510,7 +513,8 @@ void ProgramProxyControl::stopProgramProxy(bool operType)
 void ProgramProxyControl::freeProgramPortLocally()
 {
     const LocalBinding::Lists lists = m_bindings.bindingLists();
-    PortInfo *entry = lists.ports ? lists.ports->entry(m_state.portForProgrameProxy) : nullptr;
+    PortInfo *entry =
+        lists.ports ? lists.ports->entry(m_engineFlags.portForProgrameProxy) : nullptr;
     if (!entry)
         return;
     entry->setUsed(false);
@@ -528,7 +532,7 @@ void ProgramProxyControl::autoCloseFilterProgram()
 
 void ProgramProxyControl::delayedAutoRunApps()
 {
-    const int seconds = AutoIntervals::checkedDelay(m_state.settings.delayTimeBeforeRuning);
+    const int seconds = AutoIntervals::checkedDelay(m_settings.delayTimeBeforeRuning);
     m_delayedRun.start(int(seconds * timerScale().msPerSecond));
 }
 
@@ -552,23 +556,23 @@ QString ProgramProxyControl::createApiLink(const QString &country, const QString
     in.startPort = startPort;
     in.dataType = dataType;
     in.authByIp = m_bindings.getIsAuthByIp();
-    in.selectRegion = m_state.settings.selectRegion;
-    in.localIp = m_state.localIp;
-    in.apiPort = m_state.localPort;
+    in.selectRegion = m_settings.selectRegion;
+    in.localIp = m_identity.localIp;
+    in.apiPort = m_hosts.localPort;
     m_keptLink = ApiLink::build(in);
     return m_keptLink.text;
 }
 
 bool ProgramProxyControl::startApiAutoProxy()
 {
-    QTimer *timer = m_state.timers.apiAutoProxyTimer;
+    QTimer *timer = m_timers.apiAutoProxyTimer;
     if (m_apiAutoRunning) {
         qCDebug(lcRuntime) << "startApiAutoProxy: already running";
         return true;
     }
     // The link calls the engine's API: without the engine nothing would ever answer, and
     // the engine's stop would end the mode anyway.
-    if (!m_state.isStart) {
+    if (!m_engineFlags.isStart) {
         qCInfo(lcRuntime) << "startApiAutoProxy: the engine has not started";
         return false;
     }
@@ -576,7 +580,7 @@ bool ProgramProxyControl::startApiAutoProxy()
     m_apiAutoLink = m_keptLink;
     if (timer) {
         timer->start(
-            AutoIntervals::apiMs(m_state.settings.autoSwitchTimerForApi, timerScale().msPerMinute));
+            AutoIntervals::apiMs(m_settings.autoSwitchTimerForApi, timerScale().msPerMinute));
         connect(timer, &QTimer::timeout, this, &ProgramProxyControl::onApiAutoProxyTimer,
                 Qt::UniqueConnection);
     }
@@ -599,7 +603,7 @@ void ProgramProxyControl::onApiAutoProxyTimer()
 
 bool ProgramProxyControl::stopApiAutoProxy()
 {
-    if (QTimer *timer = m_state.timers.apiAutoProxyTimer) {
+    if (QTimer *timer = m_timers.apiAutoProxyTimer) {
         timer->stop();
         disconnect(timer, &QTimer::timeout, this, nullptr);
     }
@@ -616,14 +620,14 @@ bool ProgramProxyControl::startAutoProxy(const QString &countryName, const QStri
 {
     const QStringList filters{
         ApiLink::countryCode(countryName), stateName, cityName, zipNum, isp, startIp, endIp};
-    if (!m_state.isStartProgramAutoProxy) {
+    if (!m_engineFlags.isStartProgramAutoProxy) {
         qCDebug(lcRuntime) << "startAutoProxy ---- >";
-        m_state.isStartProgramAutoProxy = true;
+        m_engineFlags.isStartProgramAutoProxy = true;
         m_programList.addAllProxyProgramToDriver();
         const TimerScale scale = timerScale();
-        if (QTimer *timer = m_state.timers.autoProxyTimer) {
-            timer->start(AutoIntervals::rotationMs(m_state.settings.autoSwitchTimerHourForAutoProxy,
-                                                   m_state.settings.delayTimeBeforeRuning,
+        if (QTimer *timer = m_timers.autoProxyTimer) {
+            timer->start(AutoIntervals::rotationMs(m_settings.autoSwitchTimerHourForAutoProxy,
+                                                   m_settings.delayTimeBeforeRuning,
                                                    scale.msPerHour, scale.msPerSecond));
             connect(timer, &QTimer::timeout, this, [this, filters] { getLineListTask2(filters); });
         }
@@ -645,7 +649,7 @@ void ProgramProxyControl::getLineListTask2(const QStringList &filters)
 bool ProgramProxyControl::stopAutoProxy()
 {
     m_programList.delAllProxyProgramToDriver();
-    if (QTimer *timer = m_state.timers.autoProxyTimer) {
+    if (QTimer *timer = m_timers.autoProxyTimer) {
         timer->stop();
         disconnect(timer, &QTimer::timeout, this, nullptr);
     }
@@ -653,7 +657,7 @@ bool ProgramProxyControl::stopAutoProxy()
     // Nothing of this rotation acts after its stop: neither a start of the programs that
     // waits for the ended ones to exit, nor a line answer still on its way.
     m_programList.cancelDeferredRun();
-    m_state.isStartProgramAutoProxy = false;
+    m_engineFlags.isStartProgramAutoProxy = false;
     m_seams.dropRotationAnswers();
     emit stopAutoProxyStatus(true);
     m_seams.sendProgramAutoProxyStatus();

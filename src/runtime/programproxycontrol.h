@@ -8,12 +8,18 @@
 #include <atomic>
 #include <memory>
 
-#include "core/ratelimitedlog.h"
+#include "core/base/ratelimitedlog.h"
 #include "platform/startedprocess.h"
 #include "runtime/apilink.h"
 #include "runtime/programproxy.h"
 
-class AppState;
+struct AppTimers;
+class EngineFlags;
+struct Environment;
+struct Hosts;
+struct Identity;
+class SessionFlags;
+struct Settings;
 class BoundedHandover;
 class ListFiles;
 class PortBindings;
@@ -64,7 +70,19 @@ class ProgramProxyControl : public QObject, public ProgramProxy
 public:
     static constexpr const char *kToolName = "KIVdrivert.exe";
 
-    ProgramProxyControl(AppState &state, ListFiles &listFiles, ProgramList &programList,
+    // The shared state per-program proxying reads and writes.
+    struct Shared
+    {
+        const Environment &environment;
+        Settings &settings;
+        const Identity &identity;
+        const Hosts &hosts;
+        const SessionFlags &session;
+        EngineFlags &engineFlags;
+        const AppTimers &timers;
+    };
+
+    ProgramProxyControl(const Shared &shared, ListFiles &listFiles, ProgramList &programList,
                         PortBindings &bindings, ProgramProxySeams &seams,
                         QObject *parent = nullptr);
     // Ends the channel's thread (through isDriverRun) and waits for it.
@@ -141,7 +159,13 @@ private:
     // Ends a receive that is waiting at once instead of at its time-out.
     void wakeChannel();
 
-    AppState &m_state;
+    const Environment &m_environment;
+    Settings &m_settings;
+    const Identity &m_identity;
+    const Hosts &m_hosts;
+    const SessionFlags &m_session;
+    EngineFlags &m_engineFlags;
+    const AppTimers &m_timers;
     ListFiles &m_listFiles;
     ProgramList &m_programList;
     PortBindings &m_bindings;

@@ -14,9 +14,16 @@
 #include "service/replyroutes.h"
 #include "service/signinreply.h"
 
-class AppState;
+struct AppTimers;
+struct Environment;
+struct Hosts;
+struct Identity;
+class SessionFlags;
+class TextCipher;
 class BrowserTools;
+class FavoriteLines;
 class LineLists;
+class StaticLines;
 class ListFiles;
 class PhoneRelay;
 class PortBindings;
@@ -39,9 +46,31 @@ class AccountSession : public QObject, public AccountRequests
 public:
     // bindings empties its sign-in lists; host computes the device code and saves the
     // configuration. Everything handed in must outlive this object.
-    AccountSession(AppState &state, UserInfo &user, Transport &transport, ListFiles &listFiles,
-                   LineLists &lineLists, ServiceData &serviceData, PhoneRelay &phoneRelay,
-                   BrowserTools &browserTools, PortBindings &bindings, SignInHost &host,
+    // The shared state the session reads and writes, and the files' cipher.
+    struct Shared
+    {
+        const Environment &environment;
+        const Identity &identity;
+        Hosts &hosts;
+        SessionFlags &session;
+        const AppTimers &timers;
+        const TextCipher &cipher;
+    };
+
+    // The other subsystems a sign-in fills or empties: the user's line lists, the
+    // service data, the phones and the browser tools.
+    struct Peers
+    {
+        LineLists &lineLists;
+        FavoriteLines &favoriteLines;
+        StaticLines &staticLines;
+        ServiceData &serviceData;
+        PhoneRelay &phoneRelay;
+        BrowserTools &browserTools;
+    };
+
+    AccountSession(const Shared &shared, UserInfo &user, Transport &transport, ListFiles &listFiles,
+                   const Peers &peers, PortBindings &bindings, SignInHost &host,
                    QObject *parent = nullptr);
     ~AccountSession() override;
 
@@ -140,11 +169,18 @@ private:
     void zeroTraffic();
     void stopGoogleLoginTimer();
 
-    AppState &m_state;
+    const Environment &m_environment;
+    const Identity &m_identity;
+    Hosts &m_hosts;
+    SessionFlags &m_session;
+    const AppTimers &m_timers;
+    const TextCipher &m_cipher;
     UserInfo &m_user;
     Transport &m_transport;
     ListFiles &m_listFiles;
     LineLists &m_lineLists;
+    FavoriteLines &m_favoriteLines;
+    StaticLines &m_staticLines;
     ServiceData &m_serviceData;
     PhoneRelay &m_phoneRelay;
     BrowserTools &m_browserTools;

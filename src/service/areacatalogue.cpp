@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "binding/linelists.h"
 #include "binding/linesort.h"
 #include "binding/portbindings.h"
-#include "core/appstate.h"
-#include "core/logging.h"
+#include "core/base/appstate.h"
+#include "core/base/logging.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "service/accountrequests.h"
@@ -24,6 +24,7 @@
 #include "service/sessiontexts.h"
 #include "service/transport.h"
 #include "storage/listfiles.h"
+#include "storage/textcipher.h"
 
 namespace {
 
@@ -38,12 +39,14 @@ bool isRotationTag(const QString &tag)
 
 } // namespace
 
-Catalogue::Catalogue(AppState &state, UserInfo &user, Transport &transport, ListFiles &listFiles,
-                     IspZipLists &ispZipLists, LineLists &lineLists, PortBindings &portBindings,
-                     AccountRequests &accountRequests, QObject *parent)
-    : QObject(parent), m_state(state), m_user(user), m_transport(transport), m_listFiles(listFiles),
-      m_ispZipLists(ispZipLists), m_lineLists(lineLists), m_portBindings(portBindings),
-      m_accountRequests(accountRequests)
+Catalogue::Catalogue(const Shared &shared, UserInfo &user, Transport &transport,
+                     ListFiles &listFiles, IspZipLists &ispZipLists, StaticLines &staticLines,
+                     PortBindings &portBindings, AccountRequests &accountRequests, QObject *parent)
+    : QObject(parent), m_environment(shared.environment), m_settings(shared.settings),
+      m_identity(shared.identity), m_hosts(shared.hosts), m_session(shared.session),
+      m_engineFlags(shared.engineFlags), m_cipher(shared.cipher), m_user(user),
+      m_transport(transport), m_listFiles(listFiles), m_ispZipLists(ispZipLists),
+      m_staticLines(staticLines), m_portBindings(portBindings), m_accountRequests(accountRequests)
 {
 }
 
@@ -81,7 +84,7 @@ void Catalogue::initCountryNameMapCn()
 void Catalogue::getAreaList()
 {
     qCDebug(lcService) << "getAreaList----->";
-    const QString url = m_state.webDomain4Line + getAreaListApi;
+    const QString url = m_hosts.webDomain4Line + getAreaListApi;
     qCDebug(lcService) << "getAreaList->interfaceStr:" << url;
     m_transport.postForm(url, {}, QString());
 }
@@ -113,12 +116,12 @@ void Catalogue::dealAreaList(const QJsonObject &obj, bool fromLocal)
 void Catalogue::dealAreaListGaveUp()
 {
     emit getAreaListStatus(false, SessionTexts::text(SessionTexts::Text::AreaListNoConnection,
-                                                     m_state.currentLanguage));
+                                                     m_environment.currentLanguage));
 }
 
 QStringList Catalogue::getCountryNameList() const
 {
-    return AreaCatalogue::countryNameList(countryItemList, m_state.settings.limitCountryCode);
+    return AreaCatalogue::countryNameList(countryItemList, m_settings.limitCountryCode);
 }
 
 QStringList Catalogue::getCountryNameListNoLimit() const
@@ -128,7 +131,7 @@ QStringList Catalogue::getCountryNameListNoLimit() const
 
 QStringList Catalogue::searchCountryNameList(const QString &cName) const
 {
-    return AreaCatalogue::searchCountryNameList(countryItemList, m_state.settings.limitCountryCode,
+    return AreaCatalogue::searchCountryNameList(countryItemList, m_settings.limitCountryCode,
                                                 cName);
 }
 
@@ -160,7 +163,7 @@ QStringList Catalogue::searchCityNameList(const QString &coName, const QString &
 
 QUrl Catalogue::getCountryImageUrl(const QString &name) const
 {
-    return AreaCatalogue::countryImageUrl(m_state.env.programDir, name);
+    return AreaCatalogue::countryImageUrl(m_environment.programDir, name);
 }
 
 void Catalogue::refreshCatalogueHourly()
@@ -177,8 +180,8 @@ void Catalogue::refreshCatalogueHourly()
 void Catalogue::changeResDomain(bool isS5)
 {
     qCDebug(lcService) << "isS5" << isS5;
-    const Deployment &d = m_state.env.deployment;
-    m_state.webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
+    const Deployment &d = m_environment.deployment;
+    m_hosts.webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
     lineListApi = QLatin1String(isS5 ? Api::lineListSocks : Api::lineListHttp);
 }
 
@@ -186,7 +189,7 @@ void Catalogue::postLineList(const LineListFilter &filter, int num, const QStrin
                              const QString &requestTag)
 {
     const LineListFilter f = LineListRequest::prepared(filter);
-    const QString url = m_state.webDomain4Line + lineListApi;
+    const QString url = m_hosts.webDomain4Line + lineListApi;
     qCDebug(lcService) << "num:" << num;
     qCDebug(lcService) << "getLineList->interfaceStr:" << url;
     if (!f.startIp.isEmpty())
@@ -205,14 +208,13 @@ void Catalogue::getLineList(const QString &countryName, const QString &stateName
                             bool batch)
 {
     isAppend = append;
-    m_state.isBatchSet = batch;
+    m_session.isBatchSet = batch;
     m_lastLineListWasBatch = batch;
     if (batch)
         num += 10;
     const QString userName = m_user.getUserName();
     const QString userToken =
-        userName.isEmpty() ? QString()
-                           : QString::fromLatin1(m_state.textCipher.encrypt(userName.toUtf8()));
+        userName.isEmpty() ? QString() : QString::fromLatin1(m_cipher.encrypt(userName.toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, num, userToken,
                  QStringLiteral("all"));
 }
@@ -221,8 +223,7 @@ void Catalogue::getLineListForAuto(const QString &countryName, const QString &st
                                    const QString &cityName, const QString &zipNum,
                                    const QString &isp, const QString &startIp, const QString &endIp)
 {
-    const QString userToken =
-        QString::fromLatin1(m_state.textCipher.encrypt(m_user.getUserName().toUtf8()));
+    const QString userToken = QString::fromLatin1(m_cipher.encrypt(m_user.getUserName().toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, 1, userToken,
                  QStringLiteral("auto"));
     ++m_rotationRequestsOpen;
@@ -242,7 +243,7 @@ bool Catalogue::isLateRotationEnd(const char *what)
     // left (an answer nobody could read ends no request here) must not eat later ones.
     if (m_rotationEndsToDrop > 0 && m_sinceRotationStop.elapsed() >= kRotationEndWindowMs)
         m_rotationEndsToDrop = 0;
-    bool late = !m_state.isStartProgramAutoProxy;
+    bool late = !m_engineFlags.isStartProgramAutoProxy;
     if (m_rotationEndsToDrop > 0) {
         --m_rotationEndsToDrop;
         late = true;
@@ -263,7 +264,7 @@ void Catalogue::collectOwnLines(HeldLines &held) const
 {
     held.add(proxyServerInfoList);
     held.add(proxyAllServerInfoListForBatch);
-    held.add(m_state.autoProxyLine);
+    held.add(m_engineFlags.autoProxyLine);
 }
 
 void Catalogue::releaseUnheldLines()
@@ -281,8 +282,8 @@ void Catalogue::releaseUnheldLines()
 LineListReply::Context Catalogue::lineListContext()
 {
     LineListReply::Context ctx;
-    ctx.decipher = [this](const QByteArray &token) { return m_state.textCipher.decrypt(token); };
-    ctx.uuid = m_state.uuid.toUtf8();
+    ctx.decipher = [this](const QByteArray &token) { return m_cipher.decrypt(token); };
+    ctx.uuid = m_identity.uuid.toUtf8();
     ctx.namesEn = &countryNameMapEn;
     ctx.namesCn = &countryNameMapCn;
     ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
@@ -316,19 +317,20 @@ void Catalogue::dealLineListReply(LineListReply &&reply, const QString &requestT
         // Nothing to switch to: the line bound last would be bound, and the programs
         // restarted, again. The tick failed; nothing else changes.
         qCInfo(lcService) << "rotation answer without a line";
-        emit getLineListForAutoStatus(
-            false, SessionTexts::text(SessionTexts::Text::RotationNoLine, m_state.currentLanguage));
+        emit getLineListForAutoStatus(false, SessionTexts::text(SessionTexts::Text::RotationNoLine,
+                                                                m_environment.currentLanguage));
     } else {
         proxyAllServerInfoListForBatch.clear();
-        if (LineListReply::clearsLineList(requestTag, isAppend, m_state.isBatchSet))
+        if (LineListReply::clearsLineList(requestTag, isAppend, m_session.isBatchSet))
             proxyServerInfoList.clear();
         qCDebug(lcService) << "configSize:" << dataSize;
 
-        const LineListReply::Target target = LineListReply::target(requestTag, m_state.isBatchSet);
+        const LineListReply::Target target =
+            LineListReply::target(requestTag, m_session.isBatchSet);
         if (target == LineListReply::Target::AutoLine) {
             // Only the last line of a rotation reply is used.
             if (!reply.rows.isEmpty())
-                m_state.autoProxyLine = newLine(std::move(reply.rows.last()));
+                m_engineFlags.autoProxyLine = newLine(std::move(reply.rows.last()));
         } else if (target != LineListReply::Target::Nowhere) {
             const QSet<QString> busy = m_portBindings.busyLineIps();
             QList<QObject *> &list = target == LineListReply::Target::BatchList
@@ -351,8 +353,8 @@ void Catalogue::dealLineListReply(LineListReply &&reply, const QString &requestT
             emit getLineListForAutoStatus(true, QString());
     }
     // Only the Proxy List's own reply ends a batch; a rotation reply meanwhile does not.
-    if (m_state.isBatchSet && isAll)
-        m_lineLists.batchSetPortSessionV2(reply.isSuccess(), reply.msg);
+    if (m_session.isBatchSet && isAll)
+        m_staticLines.batchSetPortSessionV2(reply.isSuccess(), reply.msg);
 }
 
 void Catalogue::dealLineListTimeout(const QString &requestTag)
@@ -361,7 +363,7 @@ void Catalogue::dealLineListTimeout(const QString &requestTag)
         return;
     // The main window sends the Proxy List request again with getIsBatchSet: that is a
     // batch only if the request that failed was one (a rotation request never is).
-    m_state.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
+    m_session.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
     emit getLineListTimeout(isAppend);
 }
 
@@ -370,13 +372,13 @@ void Catalogue::dealLineListGaveUp(const QString &requestTag)
     if (isRotationTag(requestTag) && isLateRotationEnd("give-up"))
         return;
     const QString text =
-        SessionTexts::text(SessionTexts::Text::LineListNoConnection, m_state.currentLanguage);
+        SessionTexts::text(SessionTexts::Text::LineListNoConnection, m_environment.currentLanguage);
     if (requestTag != QLatin1String("all")) {
         emit getLineListForAutoStatus(false, text);
         return;
     }
     // The batch that was asked for is over: a later plain request must not bind a batch.
-    m_state.isBatchSet = false;
+    m_session.isBatchSet = false;
     emit getLineListStatus(false, isAppend, text);
 }
 

@@ -18,8 +18,14 @@
 #include "service/linerow.h"
 
 class AccountRequests;
-class AppState;
-class LineLists;
+class EngineFlags;
+struct Environment;
+struct Hosts;
+struct Identity;
+class SessionFlags;
+struct Settings;
+class TextCipher;
+class StaticLines;
 class ListFiles;
 class PortBindings;
 class ProxyServerInfo;
@@ -41,8 +47,20 @@ public:
     // listFiles keeps the area cache; serviceData and accountRequests are asked by the
     // hourly refresh; lineLists takes the batch bind; portBindings gives the drop rule's
     // busy IPs and the billing mode.
-    Catalogue(AppState &state, UserInfo &user, Transport &transport, ListFiles &listFiles,
-              IspZipLists &ispZipLists, LineLists &lineLists, PortBindings &portBindings,
+    // The shared state the catalogue reads and writes, and the files' cipher.
+    struct Shared
+    {
+        const Environment &environment;
+        const Settings &settings;
+        const Identity &identity;
+        Hosts &hosts;
+        SessionFlags &session;
+        EngineFlags &engineFlags;
+        const TextCipher &cipher;
+    };
+
+    Catalogue(const Shared &shared, UserInfo &user, Transport &transport, ListFiles &listFiles,
+              IspZipLists &ispZipLists, StaticLines &staticLines, PortBindings &portBindings,
               AccountRequests &accountRequests, QObject *parent = nullptr);
     ~Catalogue() override;
 
@@ -154,12 +172,18 @@ private:
     // a stopped rotation and must change nothing.
     bool isLateRotationEnd(const char *what);
 
-    AppState &m_state;
+    const Environment &m_environment;
+    const Settings &m_settings;
+    const Identity &m_identity;
+    Hosts &m_hosts;
+    SessionFlags &m_session;
+    EngineFlags &m_engineFlags;
+    const TextCipher &m_cipher;
     UserInfo &m_user;
     Transport &m_transport;
     ListFiles &m_listFiles;
     IspZipLists &m_ispZipLists;
-    LineLists &m_lineLists;
+    StaticLines &m_staticLines;
     PortBindings &m_portBindings;
     AccountRequests &m_accountRequests;
 

@@ -5,8 +5,8 @@
 #include <QNetworkRequest>
 
 #include "binding/portsessions.h"
+#include "core/base/logging.h"
 #include "core/controllerowners.h"
-#include "core/logging.h"
 #include "service/accountsession.h"
 #include "service/catalogue.h"
 #include "service/httptransport.h"
@@ -86,11 +86,11 @@ UpdateDownload *Controller::updateDownload()
                 &Controller::sendDownloadUpdatePraProgress);
         connect(d->updateDownload, &UpdateDownload::succeeded, this,
                 &Controller::sendDownloadFileSuccess);
-        connect(d->updateDownload, &UpdateDownload::failed, this,
-                [this](UpdateDownload::Failure why) {
-                    emit downloadUpdateFileStatus(
-                        false, d->updateDownload->failureText(why, m_state.currentLanguage));
-                });
+        connect(
+            d->updateDownload, &UpdateDownload::failed, this, [this](UpdateDownload::Failure why) {
+                emit downloadUpdateFileStatus(false, d->updateDownload->failureText(
+                                                         why, m_state.environment.currentLanguage));
+            });
     }
     return d->updateDownload;
 }
@@ -98,13 +98,14 @@ UpdateDownload *Controller::updateDownload()
 void Controller::httpRequestFile(const QString &url)
 {
     UpdateDownload *download = updateDownload();
-    const UpdateDownload::Start started =
-        download->start(QUrl(url), m_state.configDir + QLatin1Char('/') + m_state.updateFileName,
-                        d->http ? d->http->tlsConfiguration() : QSslConfiguration());
+    const UpdateDownload::Start started = download->start(
+        QUrl(url),
+        m_state.environment.configDir + QLatin1Char('/') + m_state.environment.updateFileName,
+        d->http ? d->http->tlsConfiguration() : QSslConfiguration());
     // A download asked for while one runs is no failure: the running one goes on.
     if (started != UpdateDownload::Start::Started && started != UpdateDownload::Start::Busy)
         emit downloadUpdateFileStatus(
-            false, UpdateDownload::startFailureText(started, m_state.currentLanguage));
+            false, UpdateDownload::startFailureText(started, m_state.environment.currentLanguage));
 }
 
 int Controller::getDownloadFileSize() const

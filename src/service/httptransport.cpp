@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "service/qreplytimeout.h"
 #include "service/replybody.h"
 #include "storage/savefile.h"

@@ -9,7 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "storage/savefile.h"
 
 ImageDownloads::ImageDownloads(TlsSource tls, QObject *parent)

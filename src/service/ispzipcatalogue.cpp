@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/appstate.h"
-#include "core/logging.h"
+#include "core/base/appstate.h"
+#include "core/base/logging.h"
 #include "service/endpoints.h"
 #include "service/transport.h"
 #include "storage/listfiles.h"
@@ -17,9 +17,9 @@ bool isSuccess(const QJsonObject &obj)
 
 } // namespace
 
-IspZipCatalogue::IspZipCatalogue(AppState &state, Transport &transport, ListFiles &listFiles,
+IspZipCatalogue::IspZipCatalogue(const Hosts &hosts, Transport &transport, ListFiles &listFiles,
                                  CountryCodes countryCodes, QObject *parent)
-    : QObject(parent), m_state(state), m_transport(transport), m_listFiles(listFiles),
+    : QObject(parent), m_hosts(hosts), m_transport(transport), m_listFiles(listFiles),
       m_countryCodes(std::move(countryCodes))
 {
 }
@@ -27,7 +27,7 @@ IspZipCatalogue::IspZipCatalogue(AppState &state, Transport &transport, ListFile
 void IspZipCatalogue::getAsnList()
 {
     qCDebug(lcService) << "getAsnList----->";
-    const QString url = m_state.webDomain4Line + QLatin1String(Api::getAsnList);
+    const QString url = m_hosts.webDomain4Line + QLatin1String(Api::getAsnList);
     qCDebug(lcService) << "getAsnList->interfaceStr:" << url;
     m_transport.postForm(url, {}, QString());
 }
@@ -35,7 +35,7 @@ void IspZipCatalogue::getAsnList()
 void IspZipCatalogue::getZipList()
 {
     qCDebug(lcService) << "getZipList----->";
-    const QString url = m_state.webDomain4Line + QLatin1String(Api::getZipList);
+    const QString url = m_hosts.webDomain4Line + QLatin1String(Api::getZipList);
     qCDebug(lcService) << "getZipList->interfaceStr:" << url;
     m_transport.postForm(url, {}, QString());
 }

@@ -10,7 +10,7 @@
 #include "service/ispzipindex.h"
 #include "service/ispziplists.h"
 
-class AppState;
+struct Hosts;
 class ListFiles;
 class Transport;
 
@@ -27,7 +27,7 @@ public:
     using CountryCodes = std::function<QStringList()>;
 
     // listFiles writes the ISP cache.
-    IspZipCatalogue(AppState &state, Transport &transport, ListFiles &listFiles,
+    IspZipCatalogue(const Hosts &hosts, Transport &transport, ListFiles &listFiles,
                     CountryCodes countryCodes, QObject *parent = nullptr);
 
     // IspZipLists
@@ -53,7 +53,7 @@ signals:
     void getZipListStatus(bool status);
 
 private:
-    AppState &m_state;
+    const Hosts &m_hosts;
     Transport &m_transport;
     ListFiles &m_listFiles;
     CountryCodes m_countryCodes;

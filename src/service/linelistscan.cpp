@@ -1,6 +1,6 @@
 #include "service/linelistscan.h"
 
-#include "core/jsonscanner.h"
+#include "core/base/jsonscanner.h"
 
 namespace {
 

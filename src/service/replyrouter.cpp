@@ -1,6 +1,6 @@
 #include "service/replyrouter.h"
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "service/replybody.h"
 #include "storage/textcipher.h"
 

@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include "core/appstate.h"
-#include "core/logging.h"
+#include "core/base/appstate.h"
+#include "core/base/logging.h"
 #include "model/noticeinfo.h"
 #include "model/partnerinfo.h"
 #include "model/updateinfo.h"
@@ -17,17 +17,20 @@
 #include "service/transport.h"
 #include "storage/listfiles.h"
 
-ServiceDataOwner::ServiceDataOwner(AppState &state, Transport &transport, ListFiles &listFiles,
-                                   StartDownload startDownload, TlsSource tls, QObject *parent)
-    : QObject(parent), m_state(state), m_transport(transport), m_listFiles(listFiles),
-      m_startDownload(std::move(startDownload)), m_images(new ImageDownloads(std::move(tls), this))
+ServiceDataOwner::ServiceDataOwner(const Environment &environment, Hosts &hosts,
+                                   SessionFlags &session, Transport &transport,
+                                   ListFiles &listFiles, StartDownload startDownload, TlsSource tls,
+                                   QObject *parent)
+    : QObject(parent), m_environment(environment), m_hosts(hosts), m_session(session),
+      m_transport(transport), m_listFiles(listFiles), m_startDownload(std::move(startDownload)),
+      m_images(new ImageDownloads(std::move(tls), this))
 {
 }
 
 ServiceDataOwner::~ServiceDataOwner()
 {
     for (QList<QObject *> *list :
-         {&m_state.userAgentList, &m_state.noticeInfoList, &m_state.partnerInfoList,
+         {&m_session.userAgentList, &m_session.noticeInfoList, &m_session.partnerInfoList,
           &m_retiredUserAgents, &m_retiredNotices, &m_retiredPartners}) {
         qDeleteAll(*list);
         list->clear();
@@ -37,14 +40,14 @@ ServiceDataOwner::~ServiceDataOwner()
 void ServiceDataOwner::postAccount(const char *path, const QList<QPair<QString, QString>> &fields,
                                    const QString &requestTag)
 {
-    m_transport.postForm(m_state.webDomain + QLatin1String(path), fields, requestTag);
+    m_transport.postForm(m_hosts.webDomain + QLatin1String(path), fields, requestTag);
 }
 
 // ---- configuration and update -------------------------------------------------------------
 
 void ServiceDataOwner::getConfig()
 {
-    const QString url = m_state.webDomain + QLatin1String(Api::config);
+    const QString url = m_hosts.webDomain + QLatin1String(Api::config);
     qCInfo(lcService) << "getConfig----->";
     qCInfo(lcService).noquote() << "getConfig->interfaceStr:" << url;
     m_transport.postForm(url, {}, QString());
@@ -52,8 +55,8 @@ void ServiceDataOwner::getConfig()
 
 void ServiceDataOwner::checkUpdate()
 {
-    qCInfo(lcService).noquote() << "checkUpdate!" << m_state.version;
-    postAccount(Api::checkUpdate, {{QStringLiteral("version"), m_state.version},
+    qCInfo(lcService).noquote() << "checkUpdate!" << m_environment.version;
+    postAccount(Api::checkUpdate, {{QStringLiteral("version"), m_environment.version},
                                    {QStringLiteral("type"), QStringLiteral("install")}});
 }
 
@@ -99,20 +102,20 @@ void ServiceDataOwner::dealConfigInfo(const QJsonObject &obj)
     // A missing or unreadable refund window or lifetime keeps the value in force: 0 would
     // make every return impossible, or expire every binding at once.
     if (config->checkReturnIpTime)
-        m_state.checkReturnIpTime = *config->checkReturnIpTime;
-    m_state.userCenterUrl = config->userCenterUrl;
-    m_state.helpUrl = config->helpUrl;
-    m_state.countryCodeUrl = config->countryCodeUrl;
+        m_session.checkReturnIpTime = *config->checkReturnIpTime;
+    m_hosts.userCenterUrl = config->userCenterUrl;
+    m_hosts.helpUrl = config->helpUrl;
+    m_hosts.countryCodeUrl = config->countryCodeUrl;
     if (config->effectiveTime)
-        m_state.effectiveTime = *config->effectiveTime;
+        m_session.effectiveTime = *config->effectiveTime;
     if (config->appUrl)
-        m_state.appUrl = *config->appUrl;
+        m_hosts.appUrl = *config->appUrl;
     if (config->checkIpUrl)
-        m_state.checkIpUrl = *config->checkIpUrl;
+        m_hosts.checkIpUrl = *config->checkIpUrl;
     if (config->ipPriceImageUrl)
-        m_state.ipPriceImageUrl = *config->ipPriceImageUrl;
+        m_hosts.ipPriceImageUrl = *config->ipPriceImageUrl;
     if (config->flowPriceImageUrl)
-        m_state.flowPriceImageUrl = *config->flowPriceImageUrl;
+        m_hosts.flowPriceImageUrl = *config->flowPriceImageUrl;
     emit getConfigStatus(true, QString());
 }
 
@@ -146,13 +149,13 @@ void ServiceDataOwner::dealUpdateInfo(const QJsonObject &obj)
 void ServiceDataOwner::createUserAgent(const QString &tag)
 {
     qCInfo(lcService).noquote() << "createUserAgent:" << tag;
-    m_transport.postForm(m_state.engineApiBase + QLatin1String(Api::createUseragent),
+    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::createUseragent),
                          {{QStringLiteral("tag"), tag}}, QString());
 }
 
 QList<QObject *> ServiceDataOwner::getUserAgentList() const
 {
-    return m_state.userAgentList;
+    return m_session.userAgentList;
 }
 
 void ServiceDataOwner::dealUseragentList(const QJsonObject &obj)
@@ -160,7 +163,7 @@ void ServiceDataOwner::dealUseragentList(const QJsonObject &obj)
     const auto agents = ServiceReplies::useragents(obj);
     if (!agents) {
         // Emptied on every reply: the browsers then start without a user agent of the list.
-        replaceList(m_state.userAgentList, m_retiredUserAgents, {});
+        replaceList(m_session.userAgentList, m_retiredUserAgents, {});
         emit useragentStatus(false);
         return;
     }
@@ -172,7 +175,7 @@ void ServiceDataOwner::dealUseragentList(const QJsonObject &obj)
         info->setUseragent(a.userAgent);
         next.append(info);
     }
-    replaceList(m_state.userAgentList, m_retiredUserAgents, next);
+    replaceList(m_session.userAgentList, m_retiredUserAgents, next);
     emit useragentStatus(true);
 }
 
@@ -185,18 +188,18 @@ void ServiceDataOwner::getNoticeInfo()
 
 QList<QObject *> ServiceDataOwner::getNoticeInfoList() const
 {
-    return m_state.noticeInfoList;
+    return m_session.noticeInfoList;
 }
 
 QStringList ServiceDataOwner::readIds() const
 {
-    return m_state.readNoticeId.split(QLatin1Char(';'));
+    return m_session.readNoticeId.split(QLatin1Char(';'));
 }
 
 void ServiceDataOwner::noteRead(int id)
 {
     if (!readIds().contains(QString::number(id)))
-        m_state.readNoticeId += QString::number(id) + QLatin1Char(';');
+        m_session.readNoticeId += QString::number(id) + QLatin1Char(';');
 }
 
 void ServiceDataOwner::dealNoticeApi(const QJsonObject &obj)
@@ -206,7 +209,7 @@ void ServiceDataOwner::dealNoticeApi(const QJsonObject &obj)
     const QStringList read = readIds();
     const auto notices = ServiceReplies::notices(obj);
     if (!notices) {
-        replaceList(m_state.noticeInfoList, m_retiredNotices, {});
+        replaceList(m_session.noticeInfoList, m_retiredNotices, {});
         emit getNoticeStatus(false, 0, 0, QString(), 0);
         return;
     }
@@ -228,7 +231,7 @@ void ServiceDataOwner::dealNoticeApi(const QJsonObject &obj)
         }
         next.append(info);
     }
-    replaceList(m_state.noticeInfoList, m_retiredNotices, next);
+    replaceList(m_session.noticeInfoList, m_retiredNotices, next);
     if (top)
         emit sendTopNotice(top->getId(), top->getTitle(), top->getSubtitle(), top->getDescribe());
     if (next.isEmpty()) {
@@ -243,21 +246,22 @@ int ServiceDataOwner::setNoticeIdIsRead(int id)
 {
     noteRead(id);
     int unread = 0;
-    for (QObject *o : qAsConst(m_state.noticeInfoList)) {
+    for (QObject *o : qAsConst(m_session.noticeInfoList)) {
         auto *notice = static_cast<NoticeInfo *>(o);
         if (notice->getId() == id)
             notice->setIsRead(true);
         if (!notice->getIsRead())
             ++unread;
     }
-    qCInfo(lcService).noquote() << "readNoticeId = " << m_state.readNoticeId << "   num:" << unread;
+    qCInfo(lcService).noquote() << "readNoticeId = " << m_session.readNoticeId
+                                << "   num:" << unread;
     m_listFiles.saveReadNoticeToFile();
     return unread;
 }
 
 int ServiceDataOwner::readAllNotice()
 {
-    for (QObject *o : qAsConst(m_state.noticeInfoList)) {
+    for (QObject *o : qAsConst(m_session.noticeInfoList)) {
         auto *notice = static_cast<NoticeInfo *>(o);
         if (!notice->getIsRead())
             noteRead(notice->getId());
@@ -271,8 +275,8 @@ int ServiceDataOwner::viewNoticeDetail(int id)
 {
     noteRead(id);
     int index = 0;
-    for (int i = 0; i < m_state.noticeInfoList.size(); ++i) {
-        auto *notice = static_cast<NoticeInfo *>(m_state.noticeInfoList.at(i));
+    for (int i = 0; i < m_session.noticeInfoList.size(); ++i) {
+        auto *notice = static_cast<NoticeInfo *>(m_session.noticeInfoList.at(i));
         if (notice->getId() == id) {
             notice->setIsRead(true);
             index = i;
@@ -287,12 +291,12 @@ int ServiceDataOwner::viewNoticeDetail(int id)
 
 QString ServiceDataOwner::imageFolder() const
 {
-    return m_state.configDir + QStringLiteral("/adv_image");
+    return m_environment.configDir + QStringLiteral("/adv_image");
 }
 
 void ServiceDataOwner::checkActivities(const QString &pos)
 {
-    const QString url = m_state.webDomain + QLatin1String(Api::advert);
+    const QString url = m_hosts.webDomain + QLatin1String(Api::advert);
     qCInfo(lcService) << "checkActivities----->";
     qCInfo(lcService).noquote() << "pos:" << pos;
     qCInfo(lcService).noquote() << "checkActivities->interfaceStr:" << url;
@@ -303,7 +307,7 @@ void ServiceDataOwner::checkActivities(const QString &pos)
 
 void ServiceDataOwner::getPartnerInfo()
 {
-    const QString url = m_state.webDomain + QLatin1String(Api::getPartnerInfo);
+    const QString url = m_hosts.webDomain + QLatin1String(Api::getPartnerInfo);
     qCInfo(lcService) << "getPartnerInfo----->";
     qCInfo(lcService).noquote() << "getPartnerInfo->interfaceStr:" << url;
     m_transport.postForm(url, {}, QString());
@@ -311,7 +315,7 @@ void ServiceDataOwner::getPartnerInfo()
 
 QList<QObject *> ServiceDataOwner::getPartnerInfoList() const
 {
-    return m_state.partnerInfoList;
+    return m_session.partnerInfoList;
 }
 
 void ServiceDataOwner::pushAnchorLog(int, const QString &) {}
@@ -363,7 +367,7 @@ void ServiceDataOwner::dealGetPartnerInfo(const QJsonObject &obj)
         info->setImagePath(shownImage(p.img, "fileName = "));
         next.append(info);
     }
-    replaceList(m_state.partnerInfoList, m_retiredPartners, next);
+    replaceList(m_session.partnerInfoList, m_retiredPartners, next);
     emit getPartnerInfoStatus(true);
 }
 

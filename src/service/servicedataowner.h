@@ -10,7 +10,9 @@
 
 #include "service/servicedata.h"
 
-class AppState;
+struct Environment;
+struct Hosts;
+class SessionFlags;
 class ImageDownloads;
 class ListFiles;
 class Transport;
@@ -32,8 +34,9 @@ public:
 
     // listFiles saves the read notice ids; startDownload runs the update download (the
     // transport's file download); tls gives the image GETs the trusted CAs.
-    ServiceDataOwner(AppState &state, Transport &transport, ListFiles &listFiles,
-                     StartDownload startDownload, TlsSource tls, QObject *parent = nullptr);
+    ServiceDataOwner(const Environment &environment, Hosts &hosts, SessionFlags &session,
+                     Transport &transport, ListFiles &listFiles, StartDownload startDownload,
+                     TlsSource tls, QObject *parent = nullptr);
     ~ServiceDataOwner() override;
 
     // Configuration and update.
@@ -99,7 +102,9 @@ private:
     void replaceList(QList<QObject *> &list, QList<QObject *> &retired,
                      const QList<QObject *> &next);
 
-    AppState &m_state;
+    const Environment &m_environment;
+    Hosts &m_hosts;
+    SessionFlags &m_session;
     Transport &m_transport;
     ListFiles &m_listFiles;
     StartDownload m_startDownload;

@@ -10,7 +10,7 @@
 
 #include <limits>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "service/sessiontexts.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "platform/credentialprotector.h"
 #include "platform/systemtimezone.h"
 #include "storage/savefile.h"

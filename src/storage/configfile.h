@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/settings.h"
+#include "core/base/settings.h"
 #include "storage/accountfields.h"
 
 class CredentialProtector;

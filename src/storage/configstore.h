@@ -2,7 +2,11 @@
 
 #include <QObject>
 
-class AppState;
+#include "platform/credentialprotector.h"
+
+struct Environment;
+class SessionFlags;
+struct Settings;
 class UserInfo;
 
 // "proxy.json" (the settings and the account fields) and "windowsFlag.json" (the two
@@ -11,7 +15,8 @@ class ConfigStore : public QObject
 {
     Q_OBJECT
 public:
-    ConfigStore(AppState &state, UserInfo &user, QObject *parent = nullptr);
+    ConfigStore(const Environment &environment, Settings &settings, SessionFlags &session,
+                UserInfo &user, QObject *parent = nullptr);
 
     // False only when the file cannot be opened (a FIFO or a device in its place is not
     // opened at all). Restores the user's own zone. A file that does not parse is moved
@@ -31,6 +36,10 @@ private:
     // Start-up's restore of the user's own zone (what resetLocalTimeZone does).
     void restoreUserTimeZone();
 
-    AppState &m_state;
+    const Environment &m_environment;
+    Settings &m_settings;
+    SessionFlags &m_session;
     UserInfo &m_user;
+    // The protected form of the password, the scrambled password and the session id.
+    CredentialProtector m_credentialProtector;
 };

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "storage/savefile.h"
 
 namespace DirCopy {

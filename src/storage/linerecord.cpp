@@ -1,6 +1,6 @@
 #include "storage/linerecord.h"
 
-#include "core/jsonscanner.h"
+#include "core/base/jsonscanner.h"
 #include "model/proxyserverinfo.h"
 #include "storage/textcipher.h"
 

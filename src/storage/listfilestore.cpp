@@ -11,10 +11,10 @@
 
 #include "binding/linesort.h"
 #include "binding/porttable.h"
-#include "core/appstate.h"
-#include "core/clock.h"
-#include "core/logging.h"
-#include "core/workertracker.h"
+#include "core/base/appstate.h"
+#include "core/base/clock.h"
+#include "core/base/logging.h"
+#include "core/base/workertracker.h"
 #include "model/phoneinfo.h"
 #include "model/portinfo.h"
 #include "model/processinfo.h"
@@ -244,9 +244,12 @@ AheadKind aheadKindOf(const QString &fileName, LineRecord::Kind *kind)
 
 } // namespace
 
-ListFileStore::ListFileStore(AppState &state, UserInfo &user, ListFileHost &host, Clock &clock,
-                             QObject *parent)
-    : QObject(parent), m_state(state), m_user(user), m_host(host), m_clock(clock)
+ListFileStore::ListFileStore(const Environment &environment, const Settings &settings,
+                             SessionFlags &session, const EngineFlags &engineFlags,
+                             const TextCipher &cipher, UserInfo &user, ListFileHost &host,
+                             Clock &clock, QObject *parent)
+    : QObject(parent), m_environment(environment), m_settings(settings), m_session(session),
+      m_engineFlags(engineFlags), m_cipher(cipher), m_user(user), m_host(host), m_clock(clock)
 {
     m_readPool.setMaxThreadCount(1);
     m_saveTimer.setSingleShot(true);
@@ -267,7 +270,7 @@ ListFileStore::~ListFileStore()
 QString ListFileStore::userPath(const QString &suffix) const
 {
     const QString name = m_user.getUserName();
-    const QString path = UserFileName::pathOrSuffix(m_state.configDir, name, suffix);
+    const QString path = UserFileName::pathOrSuffix(m_environment.configDir, name, suffix);
     if (path.isEmpty())
         qCWarning(lcStorage) << "user name cannot name a file; skipped:" << suffix;
     return path;
@@ -291,7 +294,7 @@ ListFileStore::ReadOutcome ListFileStore::readJson(const QString &path, bool cip
         *json = prepared.json;
         return prepared.outcome;
     }
-    return readJsonFrom(path, cipher ? &m_state.textCipher : nullptr, json);
+    return readJsonFrom(path, cipher ? &m_cipher : nullptr, json);
 }
 
 ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRecord::Kind kind,
@@ -308,7 +311,7 @@ ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRec
             *sorted = prepared.sorted;
         return prepared.outcome;
     }
-    return readLinesFrom(path, kind, now, m_state.textCipher, countryNames(kind), lines, isArray);
+    return readLinesFrom(path, kind, now, m_cipher, countryNames(kind), lines, isArray);
 }
 
 // ---- reads ahead -------------------------------------------------------------------------
@@ -317,8 +320,9 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
 {
     LineRecord::Kind kind = LineRecord::Kind::Today;
     const AheadKind ahead = aheadKindOf(fileName, &kind);
-    const QString path =
-        isPlainFileName(fileName) ? m_state.configDir + QLatin1Char('/') + fileName : QString();
+    const QString path = isPlainFileName(fileName)
+                             ? m_environment.configDir + QLatin1Char('/') + fileName
+                             : QString();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || info.size() <= kReadAheadSize) {
         if (then)
@@ -346,7 +350,7 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
         return;
     }
     // Copies of what the read needs: it runs on a thread of its own.
-    const TextCipher cipher = m_state.textCipher;
+    const TextCipher cipher = m_cipher;
     LineRecord::CountryNames names;
     QMap<QString, QString> en;
     QMap<QString, QString> cn;
@@ -445,7 +449,7 @@ bool ListFileStore::writeFile(const QString &path, const QByteArray &bytes,
 
 QByteArray ListFileStore::tokenOf(const QJsonDocument &doc) const
 {
-    return m_state.textCipher.encrypt(compact(doc));
+    return m_cipher.encrypt(compact(doc));
 }
 
 ProxyServerInfo *ListFileStore::lineFrom(const QJsonValue &element, LineRecord::Kind kind,
@@ -473,7 +477,7 @@ bool ListFileStore::keepTodayLine(ProxyServerInfo &line, qint64 now) const
         return true;
     }
     if (line.getAuthType() == 0 && age < kDaySeconds) {
-        line.setIsExpired(age >= m_state.effectiveTime);
+        line.setIsExpired(age >= m_session.effectiveTime);
         return true;
     }
     return false;
@@ -485,7 +489,7 @@ bool ListFileStore::isLinkable(const ProxyServerInfo &line, qint64 now) const
         return false;
     if (line.getAuthType() == 1)
         return true;
-    return line.getAuthType() == 0 && now - line.getBindTime() < m_state.effectiveTime;
+    return line.getAuthType() == 0 && now - line.getBindTime() < m_session.effectiveTime;
 }
 
 void ListFileStore::linkTodayLines(const QList<QObject *> &lines, qint64 now)
@@ -528,10 +532,10 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
 {
     // Each read empties the list unless the take-over asked for exactly one appending read.
     QList<QObject *> today;
-    const bool appending = !m_state.clearTodayListOnRead;
+    const bool appending = !m_session.clearTodayListOnRead;
     if (appending)
         today = m_host.todayList();
-    m_state.clearTodayListOnRead = true;
+    m_session.clearTodayListOnRead = true;
     m_host.setTodayList(today);
     m_host.setTodayListHeldByStop(false);
 
@@ -543,8 +547,8 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
     QList<ProxyServerInfo *> read;
     bool isArray = false;
     bool sorted = false;
-    if (readLines(m_state.configDir + QLatin1Char('/') + fileName, LineRecord::Kind::Today, now,
-                  &read, &isArray, &sorted) != ReadOutcome::Opened)
+    if (readLines(m_environment.configDir + QLatin1Char('/') + fileName, LineRecord::Kind::Today,
+                  now, &read, &isArray, &sorted) != ReadOutcome::Opened)
         return false;
     // Lines read ahead come sorted; the kept ones stay in that order.
     sorted = sorted && today.isEmpty();
@@ -567,7 +571,7 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
             delete line; // nothing else has seen it
             continue;
         }
-        if (line->getBindPort() == m_state.portForProgrameProxy && line->getBindPort() != 0)
+        if (line->getBindPort() == m_engineFlags.portForProgrameProxy && line->getBindPort() != 0)
             line->setBindPort(0);
         today.append(line);
     }
@@ -699,7 +703,7 @@ bool ListFileStore::writeList(SavedList list, const QString &path, bool wait)
     // file are made on the writer's.
     ListFileWriter::Encode encode;
     QList<QObject *> lines;
-    const TextCipher cipher = m_state.textCipher;
+    const TextCipher cipher = m_cipher;
     // A line list's token, within what its file may hold.
     const auto encodeLines = [&cipher, &path](const QList<QObject *> &listed,
                                               LineRecord::Kind kind) -> ListFileWriter::Encode {
@@ -758,7 +762,7 @@ bool ListFileStore::migrateOldTodayList()
 {
     if (!readTodayListFile(kOldTodayList))
         return false;
-    m_state.clearTodayListOnRead = false;
+    m_session.clearTodayListOnRead = false;
     const QList<QObject *> today = m_host.todayList();
     const int n = today.size();
     qCInfo(lcStorage) << "todaylist size:" << n;
@@ -782,7 +786,7 @@ void ListFileStore::deleteOldTodayListWhenSaved(const QList<QObject *> &written)
         if (line && !written.contains(line.data()))
             return;
     }
-    QFile::remove(m_state.configDir + QLatin1Char('/') + kOldTodayList);
+    QFile::remove(m_environment.configDir + QLatin1Char('/') + kOldTodayList);
     qCInfo(lcStorage) << "old today list taken over; removed";
     m_oldTodayListPending = false;
     m_migratedLines.clear();
@@ -847,7 +851,7 @@ bool ListFileStore::readAutoProxyListFile()
             delete line;
             continue;
         }
-        line->setIsExpired(age >= m_state.effectiveTime);
+        line->setIsExpired(age >= m_session.effectiveTime);
         history.append(line);
     }
     qCInfo(lcStorage) << "proxyServerInfoListAutoHistory size=" << history.size();
@@ -861,9 +865,8 @@ bool ListFileStore::saveAutoProxyList()
 {
     const QString path = userPath(kHistorySuffix);
     int leftOut = 0;
-    const QByteArray token =
-        LineRecord::encodeList(m_host.autoProxyHistory(), LineRecord::Kind::History,
-                               m_state.textCipher, limitFor(path), &leftOut);
+    const QByteArray token = LineRecord::encodeList(
+        m_host.autoProxyHistory(), LineRecord::Kind::History, m_cipher, limitFor(path), &leftOut);
     noteLeftOut(path, leftOut);
     return writeFile(path, token, QStringLiteral("file save error:"));
 }
@@ -885,7 +888,7 @@ bool ListFileStore::readPhoneInfoListFile()
     const QJsonArray array = json.array();
     const qint64 now = m_clock.nowSeconds();
     std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
-    int nextPort = m_state.settings.portNum + m_state.settings.startPort + 1000;
+    int nextPort = m_settings.portNum + m_settings.startPort + 1000;
     // Only a record that names its phone is one: anything else in the array would become a
     // phone without an id, with a port of its own, and go back into the file.
     int skipped = 0;
@@ -907,7 +910,7 @@ bool ListFileStore::readPhoneInfoListFile()
         ++nextPort;
         if (r.contains(key("id"))) {
             ProxyServerInfo *line = lineFrom(r, LineRecord::Kind::Phone, i, generator);
-            if (now - line->getBindTime() < m_state.effectiveTime)
+            if (now - line->getBindTime() < m_session.effectiveTime)
                 phone->setLineInfo(line);
             else
                 delete line;
@@ -915,7 +918,7 @@ bool ListFileStore::readPhoneInfoListFile()
         phone->setIsLan(false);
         phone->setIsOnline(false);
         phone->setIsAutoChange(LineRecord::boolValue(r, key("isAutoChange")));
-        m_state.phoneInfoList.append(phone);
+        m_session.phoneInfoList.append(phone);
     }
     if (skipped > 0)
         qCWarning(lcStorage) << "phone list:" << skipped
@@ -945,11 +948,12 @@ void ListFileStore::savePhoneInfoListOfReadUser()
 
 bool ListFileStore::writePhoneList(const QString &userName)
 {
-    const QString path = UserFileName::pathOrSuffix(m_state.configDir, userName, kPhoneSuffix);
+    const QString path =
+        UserFileName::pathOrSuffix(m_environment.configDir, userName, kPhoneSuffix);
     if (path.isEmpty())
         return false;
     QJsonArray array;
-    for (QObject *object : qAsConst(m_state.phoneInfoList)) {
+    for (QObject *object : qAsConst(m_session.phoneInfoList)) {
         auto *phone = qobject_cast<PhoneInfo *>(object);
         if (!phone)
             continue;
@@ -977,17 +981,17 @@ bool ListFileStore::writePhoneList(const QString &userName)
 
 bool ListFileStore::readProgramListFile(const QString &fileName)
 {
-    const QString path = m_state.configDir + QLatin1Char('/') + fileName;
+    const QString path = m_environment.configDir + QLatin1Char('/') + fileName;
     qCInfo(lcStorage) << "readProgramList:" << path;
     auto addEntry = [this] {
         auto *add = new ProcessInfo;
         add->setId(-1);
-        m_state.processInfoList.append(add);
+        m_session.processInfoList.append(add);
     };
     QJsonDocument json;
     const ReadOutcome outcome =
         isPlainFileName(fileName) ? readJson(path, true, &json) : ReadOutcome::Skipped;
-    m_state.processInfoList.clear();
+    m_session.processInfoList.clear();
     if (outcome != ReadOutcome::Opened) {
         if (outcome == ReadOutcome::Skipped)
             qCWarning(lcStorage) << "file name not usable; skipped:" << fileName;
@@ -1004,8 +1008,8 @@ bool ListFileStore::readProgramListFile(const QString &fileName)
             program->setPath(LineRecord::textValue(r, key("path")));
             program->setParm(LineRecord::textValue(r, key("parm")));
             program->setImage(QUrl(LineRecord::textValue(r, key("image"))));
-            m_state.programNameList.append(program->getName());
-            m_state.processInfoList.append(program);
+            m_session.programNameList.append(program->getName());
+            m_session.processInfoList.append(program);
         }
     }
     addEntry();
@@ -1019,7 +1023,7 @@ bool ListFileStore::saveProgramList(const QString &fileName)
         return false;
     }
     QJsonArray array;
-    for (QObject *object : qAsConst(m_state.processInfoList)) {
+    for (QObject *object : qAsConst(m_session.processInfoList)) {
         auto *program = qobject_cast<ProcessInfo *>(object);
         if (!program || program->getId() < 0)
             continue;
@@ -1031,9 +1035,9 @@ bool ListFileStore::saveProgramList(const QString &fileName)
         r.insert(key("path"), program->getPath());
         array.append(r);
     }
-    QDir().mkpath(m_state.configDir);
-    return writeFile(m_state.configDir + QLatin1Char('/') + fileName, tokenOf(QJsonDocument(array)),
-                     QStringLiteral("文件保存失败"));
+    QDir().mkpath(m_environment.configDir);
+    return writeFile(m_environment.configDir + QLatin1Char('/') + fileName,
+                     tokenOf(QJsonDocument(array)), QStringLiteral("文件保存失败"));
 }
 
 // ---- cooling list and notices ------------------------------------------------------------
@@ -1056,7 +1060,7 @@ bool ListFileStore::readProxyIpCoolingFile()
     }
     qCInfo(lcStorage) << "proxyIpCoolingList size:" << items.size();
     const qint64 now = m_clock.nowSeconds();
-    const qint64 limit = qint64(m_state.settings.coolingHour) * 3600;
+    const qint64 limit = qint64(m_settings.coolingHour) * 3600;
     items.erase(std::remove_if(items.begin(), items.end(),
                                [now, limit](const ProxyIpCoolingItem &item) {
                                    return now - item.bindTime >= limit;
@@ -1088,17 +1092,17 @@ bool ListFileStore::readReadNoticeFile()
     setAsideUnparsed(path, bytes, !doc.isNull());
     const QJsonObject o = doc.object();
     if (o.contains(key("readNoticeId")))
-        m_state.readNoticeId = o.value(key("readNoticeId")).toString();
+        m_session.readNoticeId = o.value(key("readNoticeId")).toString();
     return true;
 }
 
 bool ListFileStore::saveReadNoticeToFile()
 {
     QJsonObject o;
-    o.insert(key("readNoticeId"), m_state.readNoticeId);
+    o.insert(key("readNoticeId"), m_session.readNoticeId);
     const QByteArray text = compact(QJsonDocument(o));
     qCInfo(lcStorage) << "saveReadNoticeToFile:" << text.size() << "bytes";
-    QDir().mkpath(m_state.configDir);
+    QDir().mkpath(m_environment.configDir);
     return writeFile(userPath(kNoticeSuffix), text, QStringLiteral("save file error:"));
 }
 
@@ -1108,7 +1112,7 @@ bool ListFileStore::readAreaList()
 {
     qCInfo(lcStorage) << "readAreaList----->";
     QJsonDocument json;
-    if (readJson(m_state.configDir + QLatin1Char('/') + kAreaCache, true, &json) !=
+    if (readJson(m_environment.configDir + QLatin1Char('/') + kAreaCache, true, &json) !=
         ReadOutcome::Opened) {
         qCInfo(lcStorage) << "readAreaList failed";
         return false;
@@ -1125,8 +1129,8 @@ bool ListFileStore::readAreaList()
 bool ListFileStore::saveAreaList(const QJsonObject &reply)
 {
     const bool ok =
-        writeFile(m_state.configDir + QLatin1Char('/') + kAreaCache, tokenOf(QJsonDocument(reply)),
-                  QStringLiteral("saveAreaList failed:"));
+        writeFile(m_environment.configDir + QLatin1Char('/') + kAreaCache,
+                  tokenOf(QJsonDocument(reply)), QStringLiteral("saveAreaList failed:"));
     if (ok)
         qCInfo(lcStorage) << "saveAreaList success!";
     else
@@ -1137,7 +1141,7 @@ bool ListFileStore::saveAreaList(const QJsonObject &reply)
 bool ListFileStore::saveASNInfo(const QJsonObject &reply)
 {
     qCInfo(lcStorage) << "saveASNInfo!";
-    const bool ok = writeFile(m_state.configDir + QLatin1Char('/') + kAsnCache,
+    const bool ok = writeFile(m_environment.configDir + QLatin1Char('/') + kAsnCache,
                               tokenOf(QJsonDocument(reply)), QStringLiteral("saveASNInfo failed:"));
     if (ok)
         qCInfo(lcStorage) << "saveASNInfo success";
@@ -1178,8 +1182,8 @@ void ListFileStore::readASNInfoByThread()
         connect(m_asnWatcher, &QFutureWatcher<QJsonObject>::finished, this,
                 [this] { applyAsnCache(m_asnWatcher->result()); });
     }
-    const QString dir = m_state.configDir;
-    const TextCipher cipher = m_state.textCipher; // a copy of its own for the pool thread
+    const QString dir = m_environment.configDir;
+    const TextCipher cipher = m_cipher; // a copy of its own for the pool thread
     const QFuture<QJsonObject> future =
         QtConcurrent::run([dir, cipher] { return readASNInfoV3(dir, cipher); });
     WorkerTracker::instance().track(QStringLiteral("readASNInfoV3"), future);
@@ -1189,7 +1193,7 @@ void ListFileStore::readASNInfoByThread()
 bool ListFileStore::readASNInfoV3()
 {
     bool opened = false;
-    applyAsnCache(readASNInfoV3(m_state.configDir, m_state.textCipher, &opened));
+    applyAsnCache(readASNInfoV3(m_environment.configDir, m_cipher, &opened));
     return opened;
 }
 

@@ -22,7 +22,11 @@
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
 
-class AppState;
+class EngineFlags;
+struct Environment;
+class SessionFlags;
+struct Settings;
+class TextCipher;
 class Clock;
 class ListFileHost;
 class ProxyServerInfo;
@@ -42,8 +46,9 @@ class ListFileStore : public QObject, public ListFiles
     Q_DISABLE_COPY(ListFileStore)
 
 public:
-    ListFileStore(AppState &state, UserInfo &user, ListFileHost &host, Clock &clock,
-                  QObject *parent = nullptr);
+    ListFileStore(const Environment &environment, const Settings &settings, SessionFlags &session,
+                  const EngineFlags &engineFlags, const TextCipher &cipher, UserInfo &user,
+                  ListFileHost &host, Clock &clock, QObject *parent = nullptr);
     ~ListFileStore() override;
 
     // ListFiles
@@ -180,7 +185,11 @@ private:
     void deleteOldTodayListWhenSaved(const QList<QObject *> &written);
     void applyAsnCache(const QJsonObject &reply);
 
-    AppState &m_state;
+    const Environment &m_environment;
+    const Settings &m_settings;
+    SessionFlags &m_session;
+    const EngineFlags &m_engineFlags;
+    const TextCipher &m_cipher;
     UserInfo &m_user;
     ListFileHost &m_host;
     Clock &m_clock;

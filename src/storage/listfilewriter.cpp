@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/logging.h"
-#include "core/workertracker.h"
+#include "core/base/logging.h"
+#include "core/base/workertracker.h"
 #include "storage/savefile.h"
 
 ListFileWriter::ListFileWriter(QObject *parent) : QObject(parent)

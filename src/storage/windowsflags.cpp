@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "core/logging.h"
+#include "core/base/logging.h"
 #include "storage/savefile.h"
 
 namespace WindowsFlagFile {

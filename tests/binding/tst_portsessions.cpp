@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "binding/portsessions.h"
-#include "core/appstate.h"
 #include "fakeaccountrequests.h"
 #include "fakecataloguelines.h"
 #include "fakeclock.h"
@@ -18,6 +17,7 @@
 #include "recordingparts.h"
 #include "service/replyrouter.h"
 #include "testenv.h"
+#include "teststate.h"
 
 namespace {
 
@@ -48,30 +48,30 @@ struct Fixture
 {
     TestEnv env;
     QObject lineOwner; // the lines outlive everything that may hold them
-    AppState state{env.appEnvironment()};
+    TestState state{env.appEnvironment()};
     RecordingParts parts;
     FakeTransport transport;
     FakeClock clock;
     FakeCatalogueLines catalogue;
     FakeAccountRequests account{parts.log};
     UserInfo &user = *UserInfo::getInstance();
-    PortSessions ports{state,
-                       user,
-                       transport,
-                       clock,
-                       catalogue,
-                       account,
-                       parts.listFiles,
-                       parts.lineLists,
-                       parts.programProxy,
-                       parts.browserTools};
+    PortSessions ports{
+        PortSessions::Shared{state.environment, state.settings, state.identity, state.hosts,
+                             state.session, state.engine, state.textCipher},
+        user,
+        transport,
+        clock,
+        catalogue,
+        account,
+        parts.listFiles,
+        PortSessions::Peers{parts.lineLists, parts.programProxy, parts.browserTools}};
     PortTimeouts timeouts;
     ReplyRouter router{state.textCipher, timeouts};
 
     Fixture()
     {
-        state.engineApiBase = kEngine;
-        state.portForProgrameProxy = kProgramPort;
+        state.hosts.engineApiBase = kEngine;
+        state.engine.portForProgrameProxy = kProgramPort;
         state.settings.startPort = 40000;
         state.settings.portNum = 10;
         timeouts.ports = &ports;
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(f.user.getIpNums(), 4);
         QCOMPARE(today.size(), 1);
         QCOMPARE(balance.size(), 1);
-        QCOMPARE(f.state.qTotalBindPort, 1);
+        QCOMPARE(f.state.session.qTotalBindPort, 1);
         QCOMPARE(f.ports.getProxyIpCoolingList().size(), 1);
         QCOMPARE(f.ports.getProxyIpCoolingList().at(0).bindTime, f.clock.nowSeconds());
     }
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(f.isBound(f.line(0), 40001), stillBound);
         QCOMPARE(f.ports.getProxyTodayServerInfoList().contains(f.line(0)), stillBound);
         QCOMPARE(f.ports.getPortTable().entry(40001)->getUsed(), stillBound);
-        QCOMPARE(f.state.qTotalBindPort, stillBound ? 1 : 0);
+        QCOMPARE(f.state.session.qTotalBindPort, stillBound ? 1 : 0);
         if (calls.contains(QStringLiteral("addTodayList")))
             QCOMPARE(f.parts.lineLists.addedToday, QList<ProxyServerInfo *>{f.line(0)});
         // Only a success billed by IP count asks for the balance again.
@@ -307,7 +307,7 @@ private slots:
         QVERIFY(entry);
         QVERIFY(!entry->getUsed());
         QVERIFY(!entry->getLineInfo());
-        QCOMPARE(f.state.qTotalBindPort, keptPort ? 1 : 0);
+        QCOMPARE(f.state.session.qTotalBindPort, keptPort ? 1 : 0);
         // Nothing was freed on the engine.
         QVERIFY(
             !f.parts.log.calls.join(QLatin1Char(' ')).contains(QLatin1String("freeOneProxyPort")));
@@ -501,7 +501,7 @@ private slots:
         f.state.settings.autoRunAppWhenProxyChange = true;
         f.state.settings.delayTimeBeforeRuning = 0;
         ProxyServerInfo *picked = f.newLine(QStringLiteral("8.8.8.1"));
-        f.state.autoProxyLine = picked;
+        f.state.engine.autoProxyLine = picked;
         QSignalSpy program(&f.ports, &PortSessions::bindPortForProgramProxyStatus);
         f.ports.setPortSessionForAutoProxy();
         // The delayed start is scheduled with the program proxy (which can cancel it).
@@ -546,7 +546,7 @@ private slots:
         QCOMPARE(f.line(0)->getBindPort(), 0);
         QCOMPARE(f.line(1)->getBindPort(), kProgramPort);
         QCOMPARE(total.size(), 1);
-        QCOMPARE(f.state.qTotalBindPort, 0);
+        QCOMPARE(f.state.session.qTotalBindPort, 0);
     }
 };
 

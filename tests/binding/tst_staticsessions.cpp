@@ -182,7 +182,7 @@ private slots:
         m_transport = std::make_unique<FakeTransport>();
         m_clock = std::make_unique<FakeClock>(kNow);
         ControllerParts parts = m_parts->parts();
-        parts.lineLists = nullptr; // the real line lists
+        useRealLineLists(parts); // the real line lists
         parts.transport = m_transport.get();
         parts.clock = m_clock.get();
         c = std::make_unique<Controller>(m_env.appEnvironment(), parts);

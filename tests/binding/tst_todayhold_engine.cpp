@@ -96,7 +96,7 @@ private slots:
         app.deployment.catalogueHostHttp = backend.baseUrl();
         RecordingParts parts;
         ControllerParts p = parts.parts();
-        p.lineLists = nullptr; // the real today lists
+        useRealLineLists(p);   // the real today, static, favourite and port-check owners
         p.listFiles = nullptr; // the real list files
         auto c = std::make_unique<Controller>(app, p);
         c->initCountryNameMapEn();

@@ -65,7 +65,7 @@ private slots:
         Deployment d = Deployment::defaults();
         d.accountHost = m_backend->baseUrl();
         ControllerParts parts = m_parts->parts();
-        parts.lineLists = nullptr; // the real today lists
+        useRealLineLists(parts); // the real today, static, favourite and port-check owners
         c = std::make_unique<Controller>(
             AppEnvironment{m_env->programDir(), m_env->documentsDir(), d}, parts);
         c->initCountryNameMapEn();

@@ -2,9 +2,9 @@
 
 #include <QtConcurrent>
 
-#include "core/boundedhandover.h"
-#include "core/logging.h"
-#include "core/ratelimitedlog.h"
+#include "core/base/boundedhandover.h"
+#include "core/base/logging.h"
+#include "core/base/ratelimitedlog.h"
 #include "logcapture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 
+#include "core/base/settings.h"
 #include "core/controller.h"
-#include "core/settings.h"
 #include "testenv.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "testenv.h"
 
 namespace {

@@ -9,13 +9,13 @@
 
 #include <memory>
 
-#include "core/appstate.h"
 #include "core/controller.h"
 #include "core/languagecontrol.h"
 #include "service/httptransport.h"
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "teststate.h"
 
 namespace {
 
@@ -234,13 +234,13 @@ void TestLanguages::oneCatalogueAtATime()
     for (const QString &name : catalogues)
         QVERIFY(QFile::copy(QStringLiteral(KIV_FIXTURE_LANGUAGES "/") + name, dir.filePath(name)));
     TestEnv env;
-    AppState state(env.appEnvironment());
-    LanguageControl languages(state);
+    TestState state(env.appEnvironment());
+    LanguageControl languages(state.environment, state.settings, state.engine);
     languages.setCatalogueDir(dir.path());
     for (int index : switches)
         languages.changeLanguage(index);
-    QCOMPARE(state.currentLanguage, currentLanguage);
-    QCOMPARE(state.language, tag);
+    QCOMPARE(state.environment.currentLanguage, currentLanguage);
+    QCOMPARE(state.environment.language, tag);
     QCOMPARE(state.settings.useLanguage, useLanguage);
     QCOMPARE(show(), showText);
     QCOMPARE(QCoreApplication::translate("main", "Quit"), quitText);

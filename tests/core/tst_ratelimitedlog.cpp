@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "core/logging.h"
-#include "core/ratelimitedlog.h"
+#include "core/base/logging.h"
+#include "core/base/ratelimitedlog.h"
 #include "logcapture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "core/workertracker.h"
+#include "core/base/workertracker.h"
 
 // Shut-down waits a bounded time for the worker tasks and names the ones that hang.
 class TestWorkerTracker : public QObject

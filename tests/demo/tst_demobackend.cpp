@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "storage/textcipher.h"
 #include "testcerts.h"
 #include "testports.h"

@@ -7,7 +7,6 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
-#include "core/appstate.h"
 #include "fakeaccountrequests.h"
 #include "model/phoneinfo.h"
 #include "model/proxyserverinfo.h"
@@ -17,6 +16,7 @@
 #include "recordingparts.h"
 #include "testenv.h"
 #include "testports.h"
+#include "teststate.h"
 
 namespace {
 
@@ -62,17 +62,18 @@ class TstPhoneControl : public QObject
     struct Fixture
     {
         TestEnv env;
-        AppState state{env.appEnvironment()};
+        TestState state{env.appEnvironment()};
         RecordingParts parts;
         FakeAccountRequests account{parts.log};
-        PhoneControl phone{state, *UserInfo::getInstance(), parts.listFiles, parts.programProxy,
-                           account};
+        PhoneControl phone{PhoneControl::Shared{state.environment, state.settings, state.identity,
+                                                state.hosts, state.session, state.engine},
+                           *UserInfo::getInstance(), parts.listFiles, parts.programProxy, account};
         QUdpSocket nsq; // where the NSQ client process would be
         QStringList signalsSeen;
 
         Fixture()
         {
-            state.deviceCode = kDevice;
+            state.identity.deviceCode = kDevice;
             UserInfo::getInstance()->setIpNums(7);
             UserInfo::getInstance()->setUserName(QStringLiteral("demo@kiv.test"));
             UserInfo::getInstance()->setEmail(QStringLiteral("demo@kiv.test"));
@@ -90,7 +91,8 @@ class TstPhoneControl : public QObject
             QObject::connect(&phone, &PhoneControl::stopAutoProxyByPhone,
                              note("stopAutoProxyByPhone"));
             QObject::connect(&phone, &PhoneControl::phoneStatusChanged, note("phoneStatusChanged"));
-            QObject::connect(&state, &AppState::showPhoneBindChanged, note("showPhoneBindChanged"));
+            QObject::connect(&state.session, &SessionFlags::showPhoneBindChanged,
+                             note("showPhoneBindChanged"));
             QObject::connect(&phone, &PhoneControl::nsqdServerStatus, [this](bool s) {
                 signalsSeen.append(s ? QStringLiteral("nsqdServerStatus:true")
                                      : QStringLiteral("nsqdServerStatus:false"));
@@ -98,7 +100,7 @@ class TstPhoneControl : public QObject
         }
         ~Fixture()
         {
-            for (QObject *o : state.phoneInfoList) {
+            for (QObject *o : state.session.phoneInfoList) {
                 if (!o->parent())
                     delete o;
             }
@@ -148,10 +150,13 @@ class TstPhoneControl : public QObject
             p->setName(name);
             p->setUuid(QStringLiteral("kiv_phone_") + uuid);
             p->setPort(port);
-            state.phoneInfoList.append(p);
+            state.session.phoneInfoList.append(p);
             return p;
         }
-        PhoneInfo *phoneAt(int i) { return qobject_cast<PhoneInfo *>(state.phoneInfoList.at(i)); }
+        PhoneInfo *phoneAt(int i)
+        {
+            return qobject_cast<PhoneInfo *>(state.session.phoneInfoList.at(i));
+        }
     };
 
 private slots:
@@ -279,17 +284,17 @@ void TstPhoneControl::dispatchByKindGateAndSender()
     Fixture f;
     QVERIFY(f.startRelay());
     PhoneInfo *alice = f.addPhone(QStringLiteral("Alice"), QStringLiteral("P1"), 41100);
-    f.state.isAllowController = gateOpen;
+    f.state.session.isAllowController = gateOpen;
 
     f.phone.dispatch(QString::fromUtf8(text));
 
     QCOMPARE(f.sentUntilMarker(), answers);
     QCOMPARE(f.parts.log.calls, calls);
     QCOMPARE(f.signalsSeen, signalNames);
-    const QString state = f.state.phoneInfoList.isEmpty()
+    const QString state = f.state.session.phoneInfoList.isEmpty()
                               ? QStringLiteral("phones=0")
                               : QStringLiteral("phones=%1 delay=%2 rule=%3 online=%4 lan=%5")
-                                    .arg(f.state.phoneInfoList.size())
+                                    .arg(f.state.session.phoneInfoList.size())
                                     .arg(f.state.settings.delayTimeBeforeRuning)
                                     .arg(f.state.settings.proxyModel)
                                     .arg(int(alice->getIsOnline()))
@@ -351,11 +356,12 @@ void TstPhoneControl::programParamsAreChecked()
                  .arg(int(s.autoCloseApp))
                  .arg(int(s.autoChangeTimeZone))
                  .arg(s.proxyModel)
-                 .arg(f.state.autoProxyCountry, f.state.autoProxyState, f.state.autoProxyCity),
+                 .arg(f.state.engine.autoProxyCountry, f.state.engine.autoProxyState,
+                      f.state.engine.autoProxyCity),
              after);
     QCOMPARE(f.signalsSeen, QStringList{QStringLiteral("autoProxyParamChangeByPhone")});
     // is_start and proxy_ip are not the phone's to set.
-    QVERIFY(!f.state.isStartProgramAutoProxy);
+    QVERIFY(!f.state.engine.isStartProgramAutoProxy);
 }
 
 void TstPhoneControl::programParamsAnswer()
@@ -365,8 +371,8 @@ void TstPhoneControl::programParamsAnswer()
     f.addPhone(QStringLiteral("Alice"), QStringLiteral("P1"), 41100);
     ProxyServerInfo line;
     line.setIp(QStringLiteral("5.6.7.8"));
-    f.state.autoProxyLine = &line;
-    f.state.autoProxyCountry = QStringLiteral("DE");
+    f.state.engine.autoProxyLine = &line;
+    f.state.engine.autoProxyCountry = QStringLiteral("DE");
     f.state.settings.autoSwitchTimerHourForAutoProxy = 1.5;
     f.phone.dispatch(QString::fromUtf8(message(3, QStringLiteral("Alice"), QStringLiteral("P1"))));
     const QList<QByteArray> sent = f.sentUntilMarker();
@@ -378,7 +384,7 @@ void TstPhoneControl::programParamsAnswer()
     QCOMPARE(params.value(QStringLiteral("proxy_ip")).toString(), QStringLiteral("5.6.7.8"));
     QCOMPARE(params.value(QStringLiteral("country")).toString(), QStringLiteral("DE"));
     QCOMPARE(params.value(QStringLiteral("auto_switch_time")).toDouble(), 90.0);
-    f.state.autoProxyLine = nullptr;
+    f.state.engine.autoProxyLine = nullptr;
 }
 
 void TstPhoneControl::cancelRemovesEveryPhoneOfTheName()
@@ -390,7 +396,7 @@ void TstPhoneControl::cancelRemovesEveryPhoneOfTheName()
     f.addPhone(QStringLiteral("Alice"), QStringLiteral("P3"), 41102);
     f.phone.dispatch(QString::fromUtf8(message(12, QStringLiteral("Alice"), QStringLiteral("P3"))));
     QCOMPARE(f.sentUntilMarker(), QList<QByteArray>{answer(12, true, QStringLiteral("P3"))});
-    QCOMPARE(f.state.phoneInfoList.size(), 1);
+    QCOMPARE(f.state.session.phoneInfoList.size(), 1);
     QCOMPARE(f.phoneAt(0)->getName(), QStringLiteral("Bob"));
     QCOMPARE(f.parts.log.calls, QStringList{QStringLiteral("savePhoneInfoList")});
 }
@@ -402,7 +408,7 @@ void TstPhoneControl::startDuringARotationReportsItsStatus()
     Fixture f;
     QVERIFY(f.startRelay());
     f.addPhone(QStringLiteral("Alice"), QStringLiteral("P1"), 41100);
-    f.state.isStartProgramAutoProxy = true;
+    f.state.engine.isStartProgramAutoProxy = true;
     f.phone.dispatch(QString::fromUtf8(message(5, QStringLiteral("Alice"), QStringLiteral("P1"))));
     QByteArray expected = answer(5, true, QStringLiteral("P1"));
     expected.replace("\"is_start_program_auto_proxy\":false",
@@ -453,7 +459,7 @@ void TstPhoneControl::authorisation()
     if (phonesAfter == 2)
         calls << QStringLiteral("savePhoneInfoList");
     QCOMPARE(f.parts.log.calls, calls);
-    QCOMPARE(f.state.phoneInfoList.size(), phonesAfter);
+    QCOMPARE(f.state.session.phoneInfoList.size(), phonesAfter);
     QCOMPARE(f.signalsSeen, signalNames);
     // An authorisation ends with the probe of every listed phone.
     QCOMPARE(sent.size(), flag == 1 ? 1 + phonesAfter : 1);
@@ -483,7 +489,7 @@ void TstPhoneControl::newPhonesTakeTheLowestFreePort()
 
     f.phone.delAndCancleAuth(QStringLiteral("A"), QStringLiteral("kiv_phone_a"));
     f.phone.isAuthByPhone(QStringLiteral("C"), QStringLiteral("kiv_phone_c"), pc, 1);
-    QCOMPARE(f.state.phoneInfoList.size(), 2);
+    QCOMPARE(f.state.session.phoneInfoList.size(), 2);
     QCOMPARE(f.phoneAt(0)->getName(), QStringLiteral("B"));
     QCOMPARE(f.phoneAt(1)->getPort(), base); // not base + 1, which B holds
 
@@ -536,11 +542,11 @@ void TstPhoneControl::probe()
     Fixture f;
     QVERIFY(f.startRelay());
     // No phones: only the flag, nothing sent.
-    f.state.qShowPhoneBind = true;
+    f.state.session.qShowPhoneBind = true;
     f.phone.checkPhoneStatus();
     QCOMPARE(f.sentUntilMarker(), QList<QByteArray>());
     QCOMPARE(f.signalsSeen, QStringList{QStringLiteral("showPhoneBindChanged")});
-    QVERIFY(!f.state.qShowPhoneBind);
+    QVERIFY(!f.state.session.qShowPhoneBind);
 
     PhoneInfo *a = f.addPhone(QStringLiteral("A"), QStringLiteral("a"), 1);
     PhoneInfo *b = f.addPhone(QStringLiteral("B"), QStringLiteral("b"), 2);
@@ -602,7 +608,7 @@ void TstPhoneControl::relayChannel()
     f.toRelay(ask);
     QCOMPARE(f.nextMessage(), expected);
     QCOMPARE(f.signalsSeen.filter(QStringLiteral("nsqd")).size(), 2);
-    QCOMPARE(f.state.phoneInfoList.size(), 1);
+    QCOMPARE(f.state.session.phoneInfoList.size(), 1);
     QCOMPARE(f.phone.nsqPeerPort(), int(f.nsq.localPort()));
 
     // Answers go to the last sender.
@@ -674,7 +680,7 @@ void TstPhoneControl::badInput()
     // At most an answer to a listed kind; nothing removed, set or started.
     for (const QByteArray &d : f.sentUntilMarker())
         QVERIFY2(QJsonDocument::fromJson(d).isObject(), d);
-    QCOMPARE(f.state.phoneInfoList.size(), 1);
+    QCOMPARE(f.state.session.phoneInfoList.size(), 1);
     QCOMPARE(f.parts.log.calls, QStringList());
     QCOMPARE(f.state.settings.delayTimeBeforeRuning, 30);
 }
@@ -712,8 +718,8 @@ void TstPhoneControl::startNSQClient()
     QFETCH(bool, launched);
 
     Fixture f;
-    f.state.deviceCode = deviceCode;
-    f.state.isDebug = debug;
+    f.state.identity.deviceCode = deviceCode;
+    f.state.environment.isDebug = debug;
     const int first = TestPorts::take(2);
     f.phone.setNsqPortRange({quint16(first), quint16(first + 2)});
     QStringList launches;

@@ -2,7 +2,7 @@
 // line, as plain values.
 #include <QtTest>
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "runtime/apilink.h"
 #include "runtime/driverarguments.h"
 #include "storage/textcipher.h"

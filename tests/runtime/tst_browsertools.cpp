@@ -17,7 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/appstate.h"
 #include "core/controller.h"
 #include "logcapture.h"
 #include "model/processinfo.h"
@@ -32,6 +31,7 @@
 #include "runtime/browsertoolscontrol.h"
 #include "service/countrynames.h"
 #include "testenv.h"
+#include "teststate.h"
 
 namespace {
 
@@ -99,14 +99,15 @@ struct Fixture
 {
     Fixture() : state(env.appEnvironment())
     {
-        tools = std::make_unique<BrowserToolsControl>(state, programs);
+        tools = std::make_unique<BrowserToolsControl>(state.environment, state.settings,
+                                                      state.session, programs);
         tools->setHome(env.home());
     }
     ~Fixture()
     {
         tools.reset();
-        qDeleteAll(state.processInfoList);
-        qDeleteAll(state.userAgentList);
+        qDeleteAll(state.session.processInfoList);
+        qDeleteAll(state.session.userAgentList);
     }
 
     ProcessInfo *list(const QString &name, const QString &path, const QString &parm = QString())
@@ -115,8 +116,8 @@ struct Fixture
         entry->setName(name);
         entry->setPath(path);
         entry->setParm(parm);
-        state.processInfoList << entry;
-        state.programNameList << name;
+        state.session.processInfoList << entry;
+        state.session.programNameList << name;
         return entry;
     }
     void addUserAgent(const QString &tag, const QString &useragent)
@@ -124,7 +125,7 @@ struct Fixture
         auto *info = new UseragentInfo;
         info->setTag(tag);
         info->setUseragent(useragent);
-        state.userAgentList << info;
+        state.session.userAgentList << info;
     }
     void onlyBrowsers(bool chrome, bool firefox, bool ie = false, bool edge = false)
     {
@@ -147,7 +148,7 @@ struct Fixture
     }
 
     TestEnv env;
-    AppState state;
+    TestState state;
     FakePrograms programs;
     std::unique_ptr<BrowserToolsControl> tools;
 };
@@ -911,14 +912,14 @@ void TestBrowserTools::autostartEntry()
 {
     Fixture f;
     f.tools->setAutostartExecutable(QStringLiteral("/opt/kiv proxy/KivProxy \"2\""));
-    const QString file = f.state.startupDir + QStringLiteral("/KIV S5 Proxy.desktop");
+    const QString file = f.state.environment.startupDir + QStringLiteral("/KIV S5 Proxy.desktop");
     QVERIFY(file.startsWith(f.env.home()));
     // A fresh home: the setting's default says on, but no entry exists, and the switch
     // shows what is on disk.
     QVERIFY(f.state.settings.isAutoStart);
     QVERIFY(!f.tools->getIsAutoStart());
     QVERIFY(!f.state.settings.isAutoStart);
-    QVERIFY(QDir().mkpath(f.state.startupDir));
+    QVERIFY(QDir().mkpath(f.state.environment.startupDir));
     QVERIFY(writeFile(file, "[Desktop Entry]\n"));
     QVERIFY(f.tools->getIsAutoStart());
     QVERIFY(QFile::remove(file));
@@ -963,7 +964,7 @@ void TestBrowserTools::autostartEntryStartsOddPaths()
     f.tools->setAutostartExecutable(program);
 
     QVERIFY(f.tools->createAutoStartLink());
-    const QString entry = AutostartFile::path(f.state.startupDir);
+    const QString entry = AutostartFile::path(f.state.environment.startupDir);
     QStringList keys;
     for (const QByteArray &line : readFile(entry).split('\n'))
         keys << QString::fromUtf8(line.split('=').first());
@@ -991,21 +992,22 @@ void TestBrowserTools::autostartFailures()
 {
     Fixture f;
     QVERIFY(writeFile(f.env.root() + QStringLiteral("/blocker"), "file"));
-    f.state.startupDir = f.env.root() + QStringLiteral("/blocker/autostart");
+    f.state.environment.startupDir = f.env.root() + QStringLiteral("/blocker/autostart");
     f.state.settings.isAutoStart = true;
     QVERIFY(!f.tools->createAutoStartLink());
     QVERIFY(!f.state.settings.isAutoStart);
 
     // A path that no entry can hold (a control character other than a line break, a tab
     // or a carriage return) writes none.
-    f.state.startupDir = f.env.root() + QStringLiteral("/odd");
+    f.state.environment.startupDir = f.env.root() + QStringLiteral("/odd");
     f.tools->setAutostartExecutable(f.env.root() + QStringLiteral("/Kiv\x01Proxy"));
     QVERIFY(!f.tools->createAutoStartLink());
     QVERIFY(!f.state.settings.isAutoStart);
-    QVERIFY(!QFileInfo::exists(AutostartFile::path(f.state.startupDir)));
+    QVERIFY(!QFileInfo::exists(AutostartFile::path(f.state.environment.startupDir)));
 
-    f.state.startupDir = f.env.root() + QStringLiteral("/start");
-    QVERIFY(QDir().mkpath(f.state.startupDir + QStringLiteral("/KIV S5 Proxy.desktop/x")));
+    f.state.environment.startupDir = f.env.root() + QStringLiteral("/start");
+    QVERIFY(
+        QDir().mkpath(f.state.environment.startupDir + QStringLiteral("/KIV S5 Proxy.desktop/x")));
     f.state.settings.isAutoStart = true;
     QVERIFY(!f.tools->deleteAutoStartLink());
     QVERIFY(f.state.settings.isAutoStart);
@@ -1054,7 +1056,7 @@ void TestBrowserTools::standinGetsTheUserAgentAsOneArgument()
     const QString record = f.env.root() + QStringLiteral("/starts.jsonl");
     qputenv("KIV_PROGRAM_RECORD", record.toUtf8());
     StandinPrograms programs;
-    BrowserToolsControl tools(f.state, programs);
+    BrowserToolsControl tools(f.state.environment, f.state.settings, f.state.session, programs);
     tools.setHome(f.env.home());
     const QString chrome = f.env.root() + QStringLiteral("/bin/chrome.exe");
     QVERIFY(QDir().mkpath(f.env.root() + QStringLiteral("/bin")));
@@ -1111,7 +1113,7 @@ void TestBrowserTools::standinRestartAfterDeletion()
     qputenv("KIV_PROGRAM_IGNORE_TERM", "1");
     StandinPrograms programs;
     programs.graceMs = 500;
-    BrowserToolsControl tools(f.state, programs);
+    BrowserToolsControl tools(f.state.environment, f.state.settings, f.state.session, programs);
     tools.setHome(f.env.home());
     const QString chrome = f.env.root() + QStringLiteral("/bin/chrome.exe");
     QVERIFY(QDir().mkpath(f.env.root() + QStringLiteral("/bin")));
@@ -1153,7 +1155,7 @@ void TestBrowserTools::standinUnderALinuxName()
     const QString record = f.env.root() + QStringLiteral("/starts.jsonl");
     qputenv("KIV_PROGRAM_RECORD", record.toUtf8());
     StandinPrograms programs;
-    BrowserToolsControl tools(f.state, programs);
+    BrowserToolsControl tools(f.state.environment, f.state.settings, f.state.session, programs);
     tools.setHome(f.env.home());
     const QString firefox = f.env.root() + QStringLiteral("/bin/firefox-esr");
     QVERIFY(QDir().mkpath(f.env.root() + QStringLiteral("/bin")));

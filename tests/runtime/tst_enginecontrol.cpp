@@ -8,7 +8,6 @@
 
 #include "binding/portbindings.h"
 #include "binding/porttable.h"
-#include "core/appstate.h"
 #include "fakeclock.h"
 #include "faketransport.h"
 #include "model/portinfo.h"
@@ -20,6 +19,7 @@
 #include "service/cataloguelines.h"
 #include "service/heldlines.h"
 #include "testenv.h"
+#include "teststate.h"
 
 namespace {
 
@@ -90,24 +90,24 @@ AppEnvironment environmentOf(const TestEnv &env)
 struct OwnerFixture
 {
     TestEnv env;
-    AppState state{environmentOf(env)};
+    TestState state{environmentOf(env)};
     FakeTransport transport;
     FakeClock clock;
     RecordingParts parts;
     RecordingRelays relays{parts.log};
     UserInfo &user = *UserInfo::getInstance();
-    EngineControl engine{state,
+    EngineControl engine{EngineControl::Shared{state.environment, state.settings, state.identity,
+                                               state.hosts, state.session, state.engine,
+                                               state.timers, state.textCipher},
                          user,
                          transport,
                          clock,
-                         relays,
-                         relays,
-                         relays,
-                         parts.lineLists,
                          parts.listFiles,
-                         parts.serviceData,
-                         parts.phoneRelay,
-                         parts.programProxy};
+                         relays,
+                         relays,
+                         relays,
+                         EngineControl::Peers{parts.lineLists, parts.lineLists, parts.serviceData,
+                                              parts.phoneRelay, parts.programProxy}};
 
     OwnerFixture()
     {
@@ -155,16 +155,16 @@ void TstEngineControl::failedStartReportsItself()
 void TstEngineControl::stopReleasesAfterThePhoneRelay()
 {
     OwnerFixture f;
-    f.state.isStart = true;
+    f.state.engine.isStart = true;
     bool relayFlag = false;
     bool heldAtRelease = false;
     bool stoppedAtRelease = false;
     f.parts.log.onCall = [&](const QString &call) {
         if (call == QLatin1String("closePhoneRelay"))
-            relayFlag = f.state.stopUdpClient.load();
+            relayFlag = f.state.engine.stopUdpClient.load();
         if (call == QLatin1String("releaseForEngineStop")) {
             heldAtRelease = f.engine.isTodayListHeldByStop() && f.engine.isStaticListHeldByStop();
-            stoppedAtRelease = !f.state.isStart;
+            stoppedAtRelease = !f.state.engine.isStart;
         }
     };
     f.engine.stopProxyV2();

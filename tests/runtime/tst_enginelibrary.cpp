@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "enginestandin.h"
 #include "runtime/enginelibrary.h"
 #include "storage/textcipher.h"

@@ -13,8 +13,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "core/base/workertracker.h"
 #include "core/controller.h"
-#include "core/workertracker.h"
 #include "logcapture.h"
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"

@@ -22,8 +22,9 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral("/bin/true"), path));
 
         f.owner.addPrograme(QUrl::fromLocalFile(path).toString());
-        QCOMPARE(f.state.programNameList, QStringList{QStringLiteral("tool.exe")});
-        const QImage icon(f.state.configDir + QStringLiteral("/program_image/tool.png"));
+        QCOMPARE(f.state.session.programNameList, QStringList{QStringLiteral("tool.exe")});
+        const QImage icon(f.state.environment.configDir +
+                          QStringLiteral("/program_image/tool.png"));
         QCOMPARE(icon.size(), QSize(28, 28));
     }
 };

@@ -12,7 +12,7 @@
 #include <csignal>
 #include <memory>
 
-#include "core/appstate.h"
+#include "core/base/appstate.h"
 #include "core/controller.h"
 #include "enginestandin.h"
 #include "jsonlines.h"

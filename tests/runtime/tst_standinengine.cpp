@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 
 #include "checkpage.h"
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "enginestandin.h"
 #include "platform/programlauncher.h"
 #include "runtime/enginearguments.h"

@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include "binding/portbindings.h"
-#include "core/appstate.h"
 #include "faketransport.h"
 #include "model/userinfo.h"
 #include "recordingparts.h"
@@ -10,6 +9,7 @@
 #include "service/signinhost.h"
 #include "storage/configstore.h"
 #include "testenv.h"
+#include "teststate.h"
 
 namespace {
 
@@ -66,15 +66,19 @@ struct SessionFixture
 {
     SessionFixture()
         : state(env.appEnvironment()), host(parts.log),
-          session(state, *UserInfo::getInstance(), transport, parts.listFiles, parts.lineLists,
-                  parts.serviceData, parts.phoneRelay, parts.browserTools, host, host)
+          session(AccountSession::Shared{state.environment, state.identity, state.hosts,
+                                         state.session, state.timers, state.textCipher},
+                  *UserInfo::getInstance(), transport, parts.listFiles,
+                  AccountSession::Peers{parts.lineLists, parts.lineLists, parts.lineLists,
+                                        parts.serviceData, parts.phoneRelay, parts.browserTools},
+                  host, host)
     {
         resetUser();
     }
     ~SessionFixture() { resetUser(); }
 
     TestEnv env;
-    AppState state;
+    TestState state;
     RecordingParts parts;
     RecordingHost host;
     FakeTransport transport;
@@ -111,20 +115,21 @@ void TestAccountSession::signInOrder()
     SessionFixture f;
     const QString user = QStringLiteral("amy");
     QObject owner;
-    f.state.phoneInfoList = {new QObject(&owner)};
-    f.state.programNameList = QStringList{QStringLiteral("chrome.exe")};
-    f.state.readNoticeId = QStringLiteral("3,4");
+    f.state.session.phoneInfoList = {new QObject(&owner)};
+    f.state.session.programNameList = QStringList{QStringLiteral("chrome.exe")};
+    f.state.session.readNoticeId = QStringLiteral("3,4");
 
     QStringList problems;
     f.parts.log.onCall = [&](const QString &call) {
         const bool emptied = f.parts.log.calls.contains(QStringLiteral("clearSignInLists"));
-        if (call == QLatin1String("savePhoneInfoListOfReadUser") && f.state.phoneInfoList.isEmpty())
+        if (call == QLatin1String("savePhoneInfoListOfReadUser") &&
+            f.state.session.phoneInfoList.isEmpty())
             problems << QStringLiteral("phones saved after they were emptied");
         if (call.startsWith(QLatin1String("read")) &&
-            (!emptied || !f.state.phoneInfoList.isEmpty() || !f.state.programNameList.isEmpty() ||
-             !f.state.readNoticeId.isEmpty()))
+            (!emptied || !f.state.session.phoneInfoList.isEmpty() ||
+             !f.state.session.programNameList.isEmpty() || !f.state.session.readNoticeId.isEmpty()))
             problems << call + QStringLiteral(" before the lists were emptied");
-        if (!f.state.isLogin || UserInfo::getInstance()->getUserName() != user)
+        if (!f.state.session.isLogin || UserInfo::getInstance()->getUserName() != user)
             problems << call + QStringLiteral(" before the user was signed in");
     };
     QSignalSpy status(&f.session, &AccountSession::loginStatus);
@@ -166,13 +171,13 @@ void TestAccountSession::gaveUpSignInAllowsAnotherFallback()
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.first(),
              (QList<QVariant>{false, SessionTexts::text(SessionTexts::Text::SignInNoConnection,
-                                                        f.state.currentLanguage)}));
+                                                        f.state.environment.currentLanguage)}));
 
     f.session.dealLoginInfo(signInReply(-102, QString()));
     const QList<FakeTransport::Request> logins = f.transport.to(QStringLiteral("/api/login"));
     QCOMPARE(logins.size(), 2);
     QCOMPARE(logins.last().field(QStringLiteral("password")), QStringLiteral("Known-Pass-7731"));
-    QCOMPARE(logins.last().url, f.state.webDomain + QStringLiteral("/api/login"));
+    QCOMPARE(logins.last().url, f.state.hosts.webDomain + QStringLiteral("/api/login"));
     QCOMPARE(logins.last().requestTag, QString());
     QCOMPARE(status.size(), 1);
 
@@ -192,7 +197,7 @@ void TestAccountSession::storedBlobThatDoesNotOpenIsNoPassword()
     CredentialProtector other(f.env.root() + QStringLiteral("/elsewhere/credential.key"));
     const QString blob = QString::fromLatin1(other.protect("their password"));
     QVERIFY(!blob.isEmpty());
-    const QString path = f.state.configDir + QStringLiteral("/proxy.json");
+    const QString path = f.state.environment.configDir + QStringLiteral("/proxy.json");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("username"), QStringLiteral("amy")},
@@ -200,7 +205,8 @@ void TestAccountSession::storedBlobThatDoesNotOpenIsNoPassword()
                    .toJson(QJsonDocument::Compact));
     file.close();
 
-    ConfigStore config(f.state, *UserInfo::getInstance());
+    ConfigStore config(f.state.environment, f.state.settings, f.state.session,
+                       *UserInfo::getInstance());
     QVERIFY(config.readConfigFromFile());
     QCOMPARE(UserInfo::getInstance()->getUserName(), QStringLiteral("amy"));
     QVERIFY(!f.session.hasStoredPassword());
@@ -210,7 +216,7 @@ void TestAccountSession::storedBlobThatDoesNotOpenIsNoPassword()
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.first(),
              (QList<QVariant>{false, SessionTexts::text(SessionTexts::Text::SignInNeedsPassword,
-                                                        f.state.currentLanguage)}));
+                                                        f.state.environment.currentLanguage)}));
     QCOMPARE(f.transport.requests.size(), 0);
 
     config.saveConfigToFile();

@@ -4,7 +4,6 @@
 #include <QPointer>
 
 #include "binding/portbindings.h"
-#include "core/appstate.h"
 #include "faketransport.h"
 #include "lineips.h"
 #include "model/proxyserverinfo.h"
@@ -13,6 +12,7 @@
 #include "service/accountrequests.h"
 #include "service/catalogue.h"
 #include "testenv.h"
+#include "teststate.h"
 
 namespace {
 
@@ -73,14 +73,16 @@ AppEnvironment environmentOf(const TestEnv &env)
 struct Fixture
 {
     TestEnv env;
-    AppState state{environmentOf(env)};
+    TestState state{environmentOf(env)};
     RecordingParts parts;
     FakeTransport transport;
     FakePortBindings bindings{parts.log};
     FakeAccountRequests account{parts.log};
-    std::unique_ptr<Catalogue> catalogue =
-        std::make_unique<Catalogue>(state, *UserInfo::getInstance(), transport, parts.listFiles,
-                                    parts.ispZipLists, parts.lineLists, bindings, account);
+    std::unique_ptr<Catalogue> catalogue = std::make_unique<Catalogue>(
+        Catalogue::Shared{state.environment, state.settings, state.identity, state.hosts,
+                          state.session, state.engine, state.textCipher},
+        *UserInfo::getInstance(), transport, parts.listFiles, parts.ispZipLists, parts.lineLists,
+        bindings, account);
 
     QJsonObject row(const QString &ip) const
     {

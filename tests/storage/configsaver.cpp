@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/settings.h"
+#include "core/base/settings.h"
 #include "platform/credentialprotector.h"
 #include "storage/configfile.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "core/appstate.h"
-#include "core/clock.h"
+#include "../support/teststate.h"
+#include "core/base/clock.h"
 #include "fakelisthost.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
@@ -22,11 +22,12 @@ int main(int argc, char *argv[])
     env.documentsDir = QString::fromLocal8Bit(argv[1]);
     env.programDir = env.documentsDir;
     env.deployment = Deployment::defaults();
-    AppState state(env);
+    TestState state(env);
     SystemClock clock;
     FakeHost host(40000, 10, 19000);
     UserInfo::getInstance()->setUserName(QStringLiteral("saver"));
-    ListFileStore store(state, *UserInfo::getInstance(), host, clock);
+    ListFileStore store(state.environment, state.settings, state.session, state.engine,
+                        state.textCipher, *UserInfo::getInstance(), host, clock);
     for (int i = 1;; ++i) {
         // A longer list on odd rounds, so old and new files differ in size too.
         const int count = (i % 2) ? 400 : 3;

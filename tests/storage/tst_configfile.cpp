@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "core/settings.h"
+#include "core/base/settings.h"
 #include "logcapture.h"
 #include "platform/credentialprotector.h"
 #include "storage/configfile.h"

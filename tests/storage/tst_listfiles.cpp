@@ -12,8 +12,7 @@
 #include <QSignalSpy>
 
 #include "binding/porttable.h"
-#include "core/appstate.h"
-#include "core/workertracker.h"
+#include "core/base/workertracker.h"
 #include "fakeclock.h"
 #include "fakelisthost.h"
 #include "logcapture.h"
@@ -27,6 +26,7 @@
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
 #include "testenv.h"
+#include "teststate.h"
 
 namespace {
 
@@ -43,13 +43,16 @@ struct Fixture
     {
         state.settings.startPort = kStartPort;
         state.settings.portNum = kPortNum;
-        state.portForProgrameProxy = kProgramPort;
-        QDir().mkpath(state.configDir);
+        state.engine.portForProgrameProxy = kProgramPort;
+        QDir().mkpath(state.environment.configDir);
         UserInfo::getInstance()->setUserName(userName);
     }
     ~Fixture() { UserInfo::getInstance()->setUserName(QString()); }
 
-    QString path(const QString &name) const { return state.configDir + QLatin1Char('/') + name; }
+    QString path(const QString &name) const
+    {
+        return state.environment.configDir + QLatin1Char('/') + name;
+    }
     QString userFile(const QString &suffix) const
     {
         return path(UserInfo::getInstance()->getUserName() + suffix);
@@ -87,10 +90,11 @@ struct Fixture
 
     TestEnv env;
     QObject lineOwner;
-    AppState state{env.appEnvironment()};
+    TestState state{env.appEnvironment()};
     FakeClock clock{kNow};
     FakeHost host{kStartPort, kPortNum, kProgramPort};
-    ListFileStore store{state, *UserInfo::getInstance(), host, clock};
+    ListFileStore store{state.environment, state.settings,           state.session, state.engine,
+                        state.textCipher,  *UserInfo::getInstance(), host,          clock};
 };
 
 QJsonObject todayRecord(const QString &ip, int port, qint64 bindTime, int authType = 0)
@@ -367,7 +371,7 @@ private slots:
         QFETCH(int, port);
         QFETCH(bool, kept);
         Fixture f;
-        f.state.effectiveTime = effectiveTime;
+        f.state.session.effectiveTime = effectiveTime;
         f.writeArray(QStringLiteral("u_todayList.json"),
                      {todayRecord(QStringLiteral("10.0.0.1"), port, kNow - age, authType)});
         const int tableBefore = f.host.ports.size();
@@ -465,7 +469,7 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("Ip==")), 2);
         QCOMPARE(f.today(0)->getId(), -2);
         QCOMPARE(f.today(1)->getId(), -1);
-        QVERIFY(!f.state.clearTodayListOnRead);
+        QVERIFY(!f.state.session.clearTodayListOnRead);
 
         // A save without a user keeps the old file.
         QVERIFY(f.store.saveTodayList());
@@ -477,7 +481,7 @@ private slots:
                      {todayRecord(QStringLiteral("10.0.0.3"), kStartPort + 2, kNow - 10)});
         QVERIFY(f.store.readTodayListFile(QStringLiteral("bob_todayList.json")));
         QCOMPARE(f.host.today.size(), 3);
-        QVERIFY(f.state.clearTodayListOnRead);
+        QVERIFY(f.state.session.clearTodayListOnRead);
         for (int i = 0; i < 3; ++i)
             QVERIFY2(f.host.ports.entry(kStartPort + i)->getUsed(), qPrintable(QString::number(i)));
         QVERIFY(QFile::exists(f.path(QStringLiteral("todayList.json"))));
@@ -538,7 +542,7 @@ private slots:
     void historyAppendsKeepsADayAndSorts()
     {
         Fixture f;
-        f.state.effectiveTime = 3600;
+        f.state.session.effectiveTime = 3600;
         f.writeArray(QStringLiteral("alice@example.org_autoProxyList.json"),
                      {todayRecord(QStringLiteral("10.0.0.1"), 0, kNow - 7200),
                       todayRecord(QStringLiteral("10.0.0.2"), 0, kNow - 86400),
@@ -583,7 +587,7 @@ private slots:
         f.writeArray(QStringLiteral("alice@example.org_phoneInfoList.json"), phones);
         QVERIFY(f.store.readPhoneInfoListFile());
         QList<int> got;
-        for (QObject *o : f.state.phoneInfoList)
+        for (QObject *o : f.state.session.phoneInfoList)
             got << qobject_cast<PhoneInfo *>(o)->getPort();
         QCOMPARE(got, expected);
     }
@@ -627,7 +631,7 @@ private slots:
         QVERIFY(f.store.readPhoneInfoListFile());
         QStringList uuids;
         QList<int> ports;
-        for (QObject *o : f.state.phoneInfoList) {
+        for (QObject *o : f.state.session.phoneInfoList) {
             uuids << qobject_cast<PhoneInfo *>(o)->getUuid();
             ports << qobject_cast<PhoneInfo *>(o)->getPort();
         }
@@ -648,14 +652,14 @@ private slots:
         QCOMPARE(saved.size(), phones.size());
         for (int i = 0; i < saved.size(); ++i)
             QCOMPARE(saved.at(i).toObject().value(QStringLiteral("uuid")).toString(), phones.at(i));
-        qDeleteAll(f.state.phoneInfoList);
-        f.state.phoneInfoList.clear();
+        qDeleteAll(f.state.session.phoneInfoList);
+        f.state.session.phoneInfoList.clear();
     }
 
     void phoneListRoundTripAndAppend()
     {
         Fixture f;
-        f.state.effectiveTime = 3600;
+        f.state.session.effectiveTime = 3600;
         auto *line = new ProxyServerInfo;
         line->setId(42);
         line->setIp(QStringLiteral("10.9.9.9"));
@@ -675,7 +679,7 @@ private slots:
         without->setName(QStringLiteral("B"));
         without->setUuid(QStringLiteral("uuid-b"));
         without->setPort(50002);
-        f.state.phoneInfoList = {withLine, without};
+        f.state.session.phoneInfoList = {withLine, without};
 
         // Nothing read for this user yet: the exit save leaves the file alone.
         QVERIFY(!f.store.savePhoneInfoList());
@@ -693,11 +697,11 @@ private slots:
         QVERIFY(!saved.at(0).toObject().contains(QStringLiteral("isFavorite")));
         QVERIFY(!saved.at(1).toObject().contains(QStringLiteral("id")));
 
-        f.state.phoneInfoList.clear();
+        f.state.session.phoneInfoList.clear();
         QVERIFY(f.store.readPhoneInfoListFile());
-        QCOMPARE(f.state.phoneInfoList.size(), 2);
-        auto *a = qobject_cast<PhoneInfo *>(f.state.phoneInfoList.at(0));
-        auto *b = qobject_cast<PhoneInfo *>(f.state.phoneInfoList.at(1));
+        QCOMPARE(f.state.session.phoneInfoList.size(), 2);
+        auto *a = qobject_cast<PhoneInfo *>(f.state.session.phoneInfoList.at(0));
+        auto *b = qobject_cast<PhoneInfo *>(f.state.session.phoneInfoList.at(1));
         QCOMPARE(a->getName(), QStringLiteral("A"));
         QCOMPARE(a->getUuid(), QStringLiteral("uuid-a"));
         QCOMPARE(a->getAuthTime(), 123);
@@ -714,13 +718,14 @@ private slots:
 
         // Not emptied first: a second read appends.
         QVERIFY(f.store.readPhoneInfoListFile());
-        QCOMPARE(f.state.phoneInfoList.size(), 4);
+        QCOMPARE(f.state.session.phoneInfoList.size(), 4);
 
         // A line older than effectiveTime is dropped.
         f.clock.advance(3600);
-        f.state.phoneInfoList.clear();
+        f.state.session.phoneInfoList.clear();
         QVERIFY(f.store.readPhoneInfoListFile());
-        QCOMPARE(qobject_cast<PhoneInfo *>(f.state.phoneInfoList.at(0))->getLineInfo(), nullptr);
+        QCOMPARE(qobject_cast<PhoneInfo *>(f.state.session.phoneInfoList.at(0))->getLineInfo(),
+                 nullptr);
         delete line;
     }
 
@@ -731,7 +736,7 @@ private slots:
         QVERIFY(!f.store.readPhoneInfoListFile());
         auto *phone = new PhoneInfo;
         phone->setName(QStringLiteral("A"));
-        f.state.phoneInfoList = {phone};
+        f.state.session.phoneInfoList = {phone};
         UserInfo::getInstance()->setUserName(QStringLiteral("bob"));
         QVERIFY(!f.store.savePhoneInfoList());
         f.store.savePhoneInfoListOfReadUser();
@@ -747,8 +752,8 @@ private slots:
         Fixture f;
         const QString name = QStringLiteral("alice@example.org_progameList.json");
         QVERIFY(!f.store.readProgramListFile(name));
-        QCOMPARE(f.state.processInfoList.size(), 1);
-        QCOMPARE(qobject_cast<ProcessInfo *>(f.state.processInfoList.at(0))->getId(), -1);
+        QCOMPARE(f.state.session.processInfoList.size(), 1);
+        QCOMPARE(qobject_cast<ProcessInfo *>(f.state.session.processInfoList.at(0))->getId(), -1);
 
         QList<QObject *> programs;
         for (int i = 0; i < 2; ++i) {
@@ -760,22 +765,22 @@ private slots:
             p->setImage(QUrl(QStringLiteral("file:///icons/%1.png").arg(i)));
             programs << p;
         }
-        programs << f.state.processInfoList.at(0);
-        f.state.processInfoList = programs;
-        QVERIFY(QDir(f.state.configDir).removeRecursively());
+        programs << f.state.session.processInfoList.at(0);
+        f.state.session.processInfoList = programs;
+        QVERIFY(QDir(f.state.environment.configDir).removeRecursively());
         QVERIFY(f.store.saveProgramList(name)); // makes configDir
         QVERIFY(isOwnerOnly(f.path(name)));
         QCOMPARE(f.readToken(name).array().size(), 2);
 
-        f.state.programNameList = QStringList{QStringLiteral("kept")};
+        f.state.session.programNameList = QStringList{QStringLiteral("kept")};
         QVERIFY(f.store.readProgramListFile(name));
-        QCOMPARE(f.state.processInfoList.size(), 3);
-        auto *p1 = qobject_cast<ProcessInfo *>(f.state.processInfoList.at(1));
+        QCOMPARE(f.state.session.processInfoList.size(), 3);
+        auto *p1 = qobject_cast<ProcessInfo *>(f.state.session.processInfoList.at(1));
         QCOMPARE(p1->getPath(), QStringLiteral("/usr/bin/prog1"));
         QCOMPARE(p1->getParm(), QStringLiteral("--x 1"));
         QCOMPARE(p1->getImage(), QUrl(QStringLiteral("file:///icons/1.png")));
-        QCOMPARE(qobject_cast<ProcessInfo *>(f.state.processInfoList.at(2))->getId(), -1);
-        QCOMPARE(f.state.programNameList,
+        QCOMPARE(qobject_cast<ProcessInfo *>(f.state.session.processInfoList.at(2))->getId(), -1);
+        QCOMPARE(f.state.session.programNameList,
                  (QStringList{QStringLiteral("kept"), QStringLiteral("prog0"),
                               QStringLiteral("prog1")}));
     }
@@ -823,11 +828,11 @@ private slots:
     {
         QFETCH(QByteArray, content);
         Fixture f;
-        f.state.readNoticeId = QStringLiteral("before;");
+        f.state.session.readNoticeId = QStringLiteral("before;");
         f.writeFile(QStringLiteral("alice@example.org_notice.json"), content, true);
         QVERIFY(f.store.readReadNoticeFile());
-        QTEST(f.state.readNoticeId, "expected");
-        f.state.readNoticeId = QStringLiteral("1;2;");
+        QTEST(f.state.session.readNoticeId, "expected");
+        f.state.session.readNoticeId = QStringLiteral("1;2;");
         QVERIFY(f.store.saveReadNoticeToFile());
         QFile file(f.userFile(QStringLiteral("_notice.json")));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -860,12 +865,12 @@ private slots:
         QFETCH(bool, opened);
         QFETCH(bool, setAside);
         Fixture f;
-        f.state.readNoticeId = QStringLiteral("before;");
+        f.state.session.readNoticeId = QStringLiteral("before;");
         const QString name = QStringLiteral("alice@example.org_notice.json");
         f.writeFile(name, content, true);
         LogCapture log;
         QCOMPARE(f.store.readReadNoticeFile(), opened);
-        QTEST(f.state.readNoticeId, "readIds");
+        QTEST(f.state.session.readNoticeId, "readIds");
         QCOMPARE(QFile::exists(f.path(name + QStringLiteral(".damaged"))), setAside);
         QCOMPARE(QFile::exists(f.path(name)), !setAside);
         QVERIFY(f.store.saveReadNoticeToFile());
@@ -1208,7 +1213,7 @@ private slots:
         Fixture f;
         f.host.history = {new ProxyServerInfo};
         f.host.cooling = {{QStringLiteral("1.1.1.1"), kNow}};
-        f.state.readNoticeId = QStringLiteral("9;");
+        f.state.session.readNoticeId = QStringLiteral("9;");
         QVERIFY(!f.store.readTodayListFile(QStringLiteral("alice@example.org_todayList.json")));
         QVERIFY(!f.store.readStaticListFile());
         QVERIFY(!f.store.readAutoProxyListFile());
@@ -1217,7 +1222,7 @@ private slots:
         QVERIFY(!f.store.readAreaList());
         QCOMPARE(f.host.history.size(), 1);
         QCOMPARE(f.host.cooling.size(), 1);
-        QCOMPARE(f.state.readNoticeId, QStringLiteral("9;"));
+        QCOMPARE(f.state.session.readNoticeId, QStringLiteral("9;"));
         delete f.host.history.first();
     }
 
@@ -1240,8 +1245,8 @@ private slots:
         QVERIFY(!f.store.readPhoneInfoListFile());
         QVERIFY(!f.store.readTodayListFile(name + QStringLiteral("_todayList.json")));
         QVERIFY(log.contains(QStringLiteral("cannot name a file")));
-        QCOMPARE(QDir(f.state.configDir).entryList(QDir::Files).size(), 0);
-        QCOMPARE(QDir(f.state.configDir + QStringLiteral("/.."))
+        QCOMPARE(QDir(f.state.environment.configDir).entryList(QDir::Files).size(), 0);
+        QCOMPARE(QDir(f.state.environment.configDir + QStringLiteral("/.."))
                      .entryList({QStringLiteral("evil*")})
                      .size(),
                  0);
@@ -1421,7 +1426,7 @@ private slots:
                                  : QRandomGenerator::system()->generate();
         qInfo("kill test seed: %u (set KIV_TEST_SEED to repeat)", seed);
         QRandomGenerator random(seed);
-        AppState state{env.appEnvironment()};
+        TestState state{env.appEnvironment()};
         QElapsedTimer clock;
         clock.start();
         int rounds = 0;
@@ -1480,9 +1485,9 @@ private slots:
         qobject_cast<ProxyServerInfo *>(f.host.today.first())->setBindTime(int(kNow - 5));
         QVERIFY(f.store.saveTodayList());
         QProcess p;
-        p.start(QStringLiteral("python3"),
-                {script, QStringLiteral("decrypt"), QString::fromLatin1(f.state.cipherKey),
-                 f.userFile(QStringLiteral("_todayList.json"))});
+        p.start(QStringLiteral("python3"), {script, QStringLiteral("decrypt"),
+                                            QString::fromLatin1(f.state.environment.cipherKey),
+                                            f.userFile(QStringLiteral("_todayList.json"))});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
         const QJsonArray array = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
@@ -1491,9 +1496,9 @@ private slots:
                  QStringLiteral("10.1.1.1"));
 
         QProcess q;
-        q.start(QStringLiteral("python3"),
-                {script, QStringLiteral("encrypt"), QString::fromLatin1(f.state.cipherKey),
-                 f.userFile(QStringLiteral("_todayList.json"))});
+        q.start(QStringLiteral("python3"), {script, QStringLiteral("encrypt"),
+                                            QString::fromLatin1(f.state.environment.cipherKey),
+                                            f.userFile(QStringLiteral("_todayList.json"))});
         QVERIFY(q.waitForStarted(30000));
         q.write(QJsonDocument(QJsonArray{todayRecord(QStringLiteral("10.2.2.2"), 0, kNow - 5),
                                          todayRecord(QStringLiteral("10.2.2.3"), 0, kNow - 6)})
@@ -1547,10 +1552,10 @@ private slots:
     void ispCacheMissingOrBroken()
     {
         Fixture f;
-        QCOMPARE(ListFileStore::readASNInfoV3(f.state.configDir, f.state.textCipher),
+        QCOMPARE(ListFileStore::readASNInfoV3(f.state.environment.configDir, f.state.textCipher),
                  QJsonObject());
         QVERIFY(SaveFile::write(f.path(QStringLiteral("kiv_isp.json")), "garbage"));
-        QCOMPARE(ListFileStore::readASNInfoV3(f.state.configDir, f.state.textCipher),
+        QCOMPARE(ListFileStore::readASNInfoV3(f.state.environment.configDir, f.state.textCipher),
                  QJsonObject());
     }
 };

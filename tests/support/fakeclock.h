@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "core/base/clock.h"
 
 // A clock that stands still until the test moves it.
 class FakeClock : public Clock

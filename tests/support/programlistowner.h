@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/appstate.h"
 #include "model/userinfo.h"
 #include "recordingparts.h"
 #include "runtime/programlistcontrol.h"
 #include "testenv.h"
+#include "teststate.h"
 
 // The program list's owner on its own, with a host that has no driver tool and no
 // browsers, and recorded list files.
@@ -19,9 +19,10 @@ struct ProgramListOwner
     };
 
     TestEnv env;
-    AppState state{env.appEnvironment()};
+    TestState state{env.appEnvironment()};
     CallLog log;
     RecordingListFiles files{log};
     QuietHost host;
-    ProgramListControl owner{state, *UserInfo::getInstance(), files, host};
+    ProgramListControl owner{state.environment, state.session, *UserInfo::getInstance(), files,
+                             host};
 };

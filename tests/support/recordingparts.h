@@ -106,7 +106,11 @@ private:
     CallLog &m_log;
 };
 
-class RecordingLineLists : public LineLists
+// The today lists and the static, favourite and port-check owners, over one log.
+class RecordingLineLists : public LineLists,
+                           public StaticLines,
+                           public FavoriteLines,
+                           public PortChecks
 {
 public:
     explicit RecordingLineLists(CallLog &log) : m_log(log) {}
@@ -340,6 +344,15 @@ private:
     CallLog &m_log;
 };
 
+// The program's own line-list owners in place of any handed in.
+inline void useRealLineLists(ControllerParts &p)
+{
+    p.lineLists = nullptr;
+    p.staticLines = nullptr;
+    p.favoriteLines = nullptr;
+    p.portChecks = nullptr;
+}
+
 // All of them over one log, ready to hand to a Controller.
 struct RecordingParts
 {
@@ -358,6 +371,9 @@ struct RecordingParts
         ControllerParts p;
         p.listFiles = &listFiles;
         p.lineLists = &lineLists;
+        p.staticLines = &lineLists;
+        p.favoriteLines = &lineLists;
+        p.portChecks = &lineLists;
         p.serviceData = &serviceData;
         p.ispZipLists = &ispZipLists;
         p.phoneRelay = &phoneRelay;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "faketimezone.h"
 
 // A private home for one test: HOME, XDG folders, a runtime folder and a program folder of

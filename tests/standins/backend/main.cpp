@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "demobackend.h"
 #include "standinbackend.h"
 

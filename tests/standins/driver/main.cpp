@@ -27,7 +27,7 @@
 #include <QThread>
 #include <QUdpSocket>
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 #include "storage/textcipher.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "enginefolder.h"
 
-#include "core/deployment.h"
+#include "core/base/deployment.h"
 
 QString StandinEngineFolder::recordPath(const QString &folder)
 {

@@ -1,10 +1,10 @@
-#include "core/boundedhandover.h"
+#include "core/base/boundedhandover.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
 
-#include "core/ratelimitedlog.h"
+#include "core/base/ratelimitedlog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/logging.h"
+#include "core/base/logging.h"
 
 Q_LOGGING_CATEGORY(lcApp, "kiv.app")
 Q_LOGGING_CATEGORY(lcCore, "kiv.core")

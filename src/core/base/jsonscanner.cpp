@@ -1,4 +1,4 @@
-#include "core/jsonscanner.h"
+#include "core/base/jsonscanner.h"
 
 #include <algorithm>
 #include <cmath>

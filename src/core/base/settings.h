@@ -81,4 +81,6 @@ struct Settings
 
     // The extraction-link interval rule: a stored 0 means one minute.
     static int normalisedApiTimer(int minutes) { return minutes == 0 ? 1 : minutes; }
+    // A stored 0 reads as one minute; anything else, negative values too, is kept.
+    void setAutoSwitchTimerForApi(int value);
 };

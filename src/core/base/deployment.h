@@ -7,7 +7,7 @@
 // start-up from "deployment.json" in the program folder; every key is optional and
 // falls back to the build-time default. A file that is there but unusable is an error,
 // never the defaults: those would drop a pinned address or host. No production key
-// lives in this tree.
+// lives in this tree. The reading is the start-up's (core/deployment.cpp).
 struct Deployment
 {
     // Which processes the kills by image name may reach ("killScope"): every process of

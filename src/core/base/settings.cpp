@@ -1,7 +1,9 @@
-#include "core/settings.h"
+#include "core/base/settings.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "core/base/logging.h"
 
 const std::array<Settings::Field, Settings::kCount> &Settings::fields()
 {
@@ -106,4 +108,10 @@ bool Settings::clampPortRange()
     startPort = start;
     portNum = num;
     return changed;
+}
+
+void Settings::setAutoSwitchTimerForApi(int value)
+{
+    autoSwitchTimerForApi = normalisedApiTimer(value);
+    qCDebug(lcCore) << "autoSwitchTimerForApi:" << autoSwitchTimerForApi;
 }

@@ -1,4 +1,4 @@
-#include "core/ratelimitedlog.h"
+#include "core/base/ratelimitedlog.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "core/workertracker.h"
+#include "core/base/workertracker.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
