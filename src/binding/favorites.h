@@ -8,15 +8,15 @@
 #include "binding/linelists.h"
 #include "service/linekeeper.h"
 
+class CatalogueLines;
+class Clock;
 class EngineFlags;
 struct Hosts;
 struct Identity;
-class SessionFlags;
-class TextCipher;
-class CatalogueLines;
-class Clock;
 class ListFiles;
 class PortBindings;
+class SessionFlags;
+class TextCipher;
 class Transport;
 
 // What the favourites need of the port sessions, which are created after them and keep

@@ -8,10 +8,10 @@
 #include "binding/linelists.h"
 
 class AccountRequests;
-struct Hosts;
-class SessionFlags;
 class Clock;
+struct Hosts;
 class PortBindings;
+class SessionFlags;
 class Transport;
 class UserInfo;
 

@@ -18,22 +18,22 @@
 #include "model/proxyipcoolingitem.h"
 
 class AccountRequests;
+class BrowserTools;
+class CatalogueLines;
+class Clock;
 class EngineFlags;
 struct Environment;
 struct Hosts;
 struct Identity;
-class SessionFlags;
-struct Settings;
-class TextCipher;
-class BrowserTools;
-class CatalogueLines;
-class Clock;
 class LineLists;
 class ListFiles;
 class ProgramProxy;
 class ProxyServerInfo;
 class QTimer;
 class ReplyRouter;
+class SessionFlags;
+struct Settings;
+class TextCipher;
 class Transport;
 class UserInfo;
 

@@ -8,16 +8,16 @@
 #include "binding/linelists.h"
 #include "binding/pacedposter.h"
 
+class Clock;
 struct Environment;
 struct Hosts;
-class SessionFlags;
-struct Settings;
-class TextCipher;
-class Clock;
 class ListFiles;
 class PortBindings;
 class PortTable;
 class ProxyServerInfo;
+class SessionFlags;
+struct Settings;
+class TextCipher;
 class Transport;
 class UserInfo;
 

@@ -9,17 +9,17 @@
 #include "model/proxyipcoolingitem.h"
 #include "service/linekeeper.h"
 
+class CatalogueLines;
+class Clock;
 class EngineFlags;
 struct Hosts;
 struct Identity;
-class SessionFlags;
-struct Settings;
-class TextCipher;
-class CatalogueLines;
-class Clock;
 class ListFiles;
 class PortBindings;
 class ServiceData;
+class SessionFlags;
+struct Settings;
+class TextCipher;
 class Transport;
 class UserInfo;
 

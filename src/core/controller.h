@@ -25,8 +25,8 @@ class ProxyServerInfo;
 class QHttpMultiPart;
 class QNetworkReply;
 class QNetworkRequest;
-class UpdateDownload;
 struct ReplyRoute;
+class UpdateDownload;
 
 // The program's single facade for the QML: every setting, list, identity value and
 // operation is reached through this object. Member definitions live in the folder of
@@ -424,7 +424,6 @@ public:
     void startHourTimer();
     // The Login dialog closing ends the Google sign-in poll.
     Q_INVOKABLE void stopTimer4GoogleLogin();
-    // Steps of start-up and shut-down whose parts are still to come.
     // The ISP cache, read on a worker task.
     void readASNInfoByThread();
     // Ends the driver tool's proxying: true from the proxy switch (the engine frees the

@@ -27,7 +27,6 @@
 #include <memory>
 
 class AccountSession;
-class QNetworkAccessManager;
 class Catalogue;
 class ConfigStore;
 class EngineControl;
@@ -35,6 +34,7 @@ class HttpTransport;
 class LanguageControl;
 class PhoneControl;
 class PortSessions;
+class QNetworkAccessManager;
 class UpdateDownload;
 
 // What the Controller forwards to: the shared values, the collaborators and the owner of

@@ -3,13 +3,13 @@
 class BrowserTools;
 class Clock;
 class FavoriteLines;
+class IspZipLists;
 class LineLists;
 class ListFiles;
 class PhoneRelay;
 class PortChecks;
 class ProgramList;
 class ProgramProxy;
-class IspZipLists;
 class ServiceData;
 class StaticLines;
 class Transport;

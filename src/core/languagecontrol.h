@@ -8,13 +8,14 @@
 
 class EngineFlags;
 struct Environment;
-struct Settings;
 class QTranslator;
+struct Settings;
 
 // The user interface's language: an index of the language table, the translation
 // catalogue installed in the application for it, and the tag that every backend request
-// carries as its "language" header (AppState::language). The values live in AppState
-// (`currentLanguage`, `language`, `settings.useLanguage`); this owner changes them.
+// carries as its "language" header (Environment::language). The values live in the shared
+// groups (`currentLanguage`, `language` of the environment, `useLanguage` of the settings);
+// this owner changes them.
 //
 // One catalogue is installed at a time. A language whose catalogue does not load, and an
 // index outside the table, show English (index 0, tag "en"), so that the texts the QML

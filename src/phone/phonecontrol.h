@@ -13,22 +13,22 @@
 #include "platform/startedprocess.h"
 
 class AccountRequests;
+class BoundedHandover;
 class EngineFlags;
 struct Environment;
 struct Hosts;
 struct Identity;
-class SessionFlags;
-struct Settings;
-class BoundedHandover;
 class ListFiles;
 class PhoneInfo;
 class ProgramProxy;
 class RelayChannel;
+class SessionFlags;
+struct Settings;
 class UserInfo;
 
 // The phone remote control: the NSQ client process, the relay task that owns this
 // computer's end of its UDP channel, the phone messages and the phone list
-// (AppState::phoneInfoList). Everything but the relay's receive runs on the GUI thread:
+// (SessionFlags::phoneInfoList). Everything but the relay's receive runs on the GUI thread:
 // the task hands each datagram over, bounded, and the dispatch, the list changes, the
 // saves and every send happen here.
 class PhoneControl : public QObject, public PhoneRelay

@@ -7,7 +7,6 @@ import "LineCells.js" as Cells
 
 // The Program Proxy page: the program grid with its header rows and menu, the automatic
 // rotation, the user agents and the program settings, as four tabs ("Program" first).
-// Operations of parts still to come go through the main window's call().
 Item {
     id: pageId
 

@@ -12,11 +12,8 @@ import "qrc:/Theme.js" as Theme
 // The main window: a frameless window with its own title bar, resize handles, the left
 // navigation, the header and the pages, the tray icon, the invisible start/stop switch
 // and the one Connections block on the Controller. Every QML file of the pages and
-// dialogs reads the properties of this root by name.
-//
-// Controller operations of parts that are not in this build yet are reached through
-// call(), which skips (and logs) a missing one, so the window works with what exists;
-// every operation the Controller has is called directly.
+// dialogs reads the properties of this root by name. Every Controller operation is
+// called directly.
 Window {
     id: mainWindow
 
@@ -174,10 +171,11 @@ Window {
 
     // ---- helpers ------------------------------------------------------------------------
 
-    // Calls a Controller operation of a part still to come: skipped with a log line while
-    // this build lacks it. An operation the Controller has is called directly instead (a
-    // misspelt direct call fails loudly; one through here is only skipped), so one that
-    // arrives here is called and named in a warning. tst_qmlcalls checks the sources.
+    // Calls a Controller operation by name, skipped with a log line when the Controller
+    // lacks it. No page calls through here: an operation the Controller has is called
+    // directly (a misspelt direct call fails loudly; one through here is only skipped), so
+    // one that arrives here is called and named in a warning. tst_qmlcalls checks the
+    // sources.
     function call(name) {
         var f = Controller[name];
         if (typeof f !== "function") {

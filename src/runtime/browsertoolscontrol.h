@@ -13,10 +13,10 @@
 #include "runtime/cachedeletion.h"
 
 struct Environment;
-class SessionFlags;
-struct Settings;
 class ProcessInfo;
 class ProgramList;
+class SessionFlags;
+struct Settings;
 
 // The owner of the browser and system tools: the browsers' caches (deleted on a pool
 // task over copied paths, so the window stays responsive), Chrome and Firefox started

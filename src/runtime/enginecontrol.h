@@ -18,24 +18,24 @@
 
 class AccountRequests;
 struct AppTimers;
+class CatalogueLines;
+class Clock;
 class EngineFlags;
+class EngineLibrary;
 struct Environment;
 struct Hosts;
 struct Identity;
-class SessionFlags;
-struct Settings;
-class TextCipher;
-class CatalogueLines;
-class Clock;
-class EngineLibrary;
 class LineLists;
-class StaticLines;
 class ListFiles;
 class PhoneRelay;
 class PortBindings;
 class ProgramProxy;
 class ReplyRouter;
 class ServiceData;
+class SessionFlags;
+struct Settings;
+class StaticLines;
+class TextCipher;
 class Transport;
 class UserInfo;
 
@@ -194,7 +194,7 @@ private:
     EnginePorts::Range m_executableApiRange =
         EnginePorts::executableApiRange(EnginePorts::unprivilegedPortStart());
     // Engine messages. The listener's destructor sets stopUdpServer and waits for its
-    // loop: the AppState must outlive this object, and the log and the hand-over the loop
+    // loop: the engine flags must outlive this object, and the log and the hand-over the loop
     // uses are declared before the listener, so they outlive it.
     EngineListener::Options m_engineListenerOptions;
     // The lines that datagrams cause, on the listener's thread and while they are handled.

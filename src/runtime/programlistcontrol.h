@@ -9,9 +9,9 @@
 #include "runtime/programlist.h"
 
 struct Environment;
-class SessionFlags;
 class ListFiles;
 class ProcessInfo;
+class SessionFlags;
 class UserInfo;
 
 // What the program list needs of owners made after it: the driver tool's commands, the
@@ -29,7 +29,7 @@ public:
     virtual bool startFixefoxProgram(const QString &name, const QString &runParamStr) = 0;
 };
 
-// The owner of the program list (AppState::processInfoList with its trailing add tile,
+// The owner of the program list (SessionFlags::processInfoList with its trailing add tile,
 // and programNameList): adding, removing and launch options, saved after every change and
 // told to the driver tool; starting the listed programs and ending them.
 //

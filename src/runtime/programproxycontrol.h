@@ -14,17 +14,17 @@
 #include "runtime/programproxy.h"
 
 struct AppTimers;
+class BoundedHandover;
 class EngineFlags;
 struct Environment;
 struct Hosts;
 struct Identity;
-class SessionFlags;
-struct Settings;
-class BoundedHandover;
 class ListFiles;
 class PortBindings;
 class ProgramList;
 class QThread;
+class SessionFlags;
+struct Settings;
 
 // What the driver channel and the automatic modes need of owners made after them: the
 // catalogue's rotation line, the extraction GET of the transport and the user's own
@@ -60,7 +60,7 @@ public:
 //
 // A child of the Controller (found by its objectName "delayedAutoRunApps"), owned by the
 // Controller's owners, which delete it first.
-// Only AppState::isDriverRun is shared with the channel's thread; what a state message
+// Only EngineFlags::isDriverRun is shared with the channel's thread; what a state message
 // causes happens on the GUI thread, which this object lives on.
 class ProgramProxyControl : public QObject, public ProgramProxy
 {

@@ -15,21 +15,21 @@
 #include "service/signinreply.h"
 
 struct AppTimers;
+class BrowserTools;
 struct Environment;
+class FavoriteLines;
 struct Hosts;
 struct Identity;
-class SessionFlags;
-class TextCipher;
-class BrowserTools;
-class FavoriteLines;
 class LineLists;
-class StaticLines;
 class ListFiles;
 class PhoneRelay;
 class PortBindings;
 class ReplyRouter;
 class ServiceData;
+class SessionFlags;
 class SignInHost;
+class StaticLines;
+class TextCipher;
 class Transport;
 class UserInfo;
 

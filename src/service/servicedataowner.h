@@ -12,9 +12,9 @@
 
 struct Environment;
 struct Hosts;
-class SessionFlags;
 class ImageDownloads;
 class ListFiles;
+class SessionFlags;
 class Transport;
 enum class TimeoutAction;
 
@@ -22,7 +22,8 @@ enum class TimeoutAction;
 // update check (account host), the browser user agents (engine), the notices with their
 // read state, the adverts and the partner banners with their image cache in "adv_image".
 // The values several parts read (pages, lifetimes, the check address, the lists) live in
-// AppState; the Controller forwards its operations here and relays the signals. GUI thread.
+// the shared hosts and session flags; the Controller forwards its operations here and relays the
+// signals. GUI thread.
 class ServiceDataOwner : public QObject, public ServiceData
 {
     Q_OBJECT

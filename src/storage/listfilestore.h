@@ -22,14 +22,14 @@
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
 
+class Clock;
 class EngineFlags;
 struct Environment;
+class ListFileHost;
+class ProxyServerInfo;
 class SessionFlags;
 struct Settings;
 class TextCipher;
-class Clock;
-class ListFileHost;
-class ProxyServerInfo;
 class UserInfo;
 
 // The line-list files, the other per-user files and the two reply caches in configDir.

@@ -1,5 +1,5 @@
-// The main window's call(name, ...) is for Controller operations of parts still to come:
-// it skips a name the Controller lacks with no more than a log line. An operation the
+// The main window's call(name, ...) calls a Controller operation by name and skips a name
+// the Controller lacks with no more than a log line. An operation the
 // Controller has goes through it only by mistake, and then a later rename or a typo in
 // the name is skipped just as quietly, so such operations are called directly. This
 // reads the QML sources and fails for every name handed to call() that the Controller's
@@ -165,7 +165,7 @@ private slots:
             }
         }
         QVERIFY2(files.size() > 1, qPrintable(files.join(QLatin1Char(' '))));
-        // The scan reads the file that defines call() (the main window uses it today).
+        // The scan reads the file that defines call().
         QVERIFY(files.contains(root + QStringLiteral("/src/qml/main.qml")));
         qInfo("%d call() sites in %d files", calls, int(files.size()));
         QVERIFY2(misuses.isEmpty(), qPrintable(QStringLiteral("call the Controller directly: ") +

@@ -11,8 +11,8 @@
 #include "core/base/deployment.h"
 #include "core/base/settings.h"
 
-class QTimer;
 class ProxyServerInfo;
+class QTimer;
 
 // The values several subsystems share, in groups. Each subsystem's own state lives in its
 // owner object; an owner takes only the groups it uses, const where it only reads them.
