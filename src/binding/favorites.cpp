@@ -46,10 +46,8 @@ QString textOf(const QJsonObject &row, const char *key)
 Favorites::Favorites(const Shared &shared, Transport &transport, Clock &clock, ListFiles &listFiles,
                      CatalogueLines &catalogue, PortBindings &bindings, FavoriteListHost &host,
                      QObject *parent)
-    : QObject(parent), m_identity(shared.identity), m_hosts(shared.hosts),
-      m_session(shared.session), m_engineFlags(shared.engineFlags), m_cipher(shared.cipher),
-      m_transport(transport), m_clock(clock), m_listFiles(listFiles), m_catalogue(catalogue),
-      m_bindings(bindings), m_host(host)
+    : QObject(parent), m_shared(shared), m_transport(transport), m_clock(clock),
+      m_listFiles(listFiles), m_catalogue(catalogue), m_bindings(bindings), m_host(host)
 {
 }
 
@@ -57,7 +55,8 @@ Favorites::~Favorites() = default;
 
 void Favorites::getFavoriteList()
 {
-    m_transport.postForm(m_hosts.webDomain + QLatin1String(Api::fetchCollectIps), {}, QString());
+    m_transport.postForm(m_shared.hosts.webDomain + QLatin1String(Api::fetchCollectIps), {},
+                         QString());
 }
 
 QList<QObject *> Favorites::getFavoriteProxyServerInfo() const
@@ -72,14 +71,14 @@ bool Favorites::addFavoriteList(const QString &sn, const QString &ip)
         if (line && line->getSn() == sn)
             return false;
     }
-    m_transport.postForm(m_hosts.webDomain + QLatin1String(Api::addCollectIp),
+    m_transport.postForm(m_shared.hosts.webDomain + QLatin1String(Api::addCollectIp),
                          {{QStringLiteral("sn"), sn}, {QStringLiteral("ip"), ip}}, sn);
     return true;
 }
 
 void Favorites::delFavoriteList(const QString &sn, const QString &ip)
 {
-    m_transport.postForm(m_hosts.webDomain + QLatin1String(Api::delCollectIp),
+    m_transport.postForm(m_shared.hosts.webDomain + QLatin1String(Api::delCollectIp),
                          {{QStringLiteral("sn"), sn}, {QStringLiteral("ip"), ip}}, sn);
 }
 
@@ -96,13 +95,13 @@ void Favorites::delAllOfflineFavoriteList()
 
 void Favorites::saveTempData(const QString &sn, const QString &ip)
 {
-    m_session.currentSn = sn;
-    m_session.currentIp = ip;
+    m_shared.session.currentSn = sn;
+    m_shared.session.currentIp = ip;
 }
 
 void Favorites::updateFavoriteList(const QString &sn, const QString &ip, const QString &remark)
 {
-    m_transport.postForm(m_hosts.webDomain + QLatin1String(Api::updateCollectIp),
+    m_transport.postForm(m_shared.hosts.webDomain + QLatin1String(Api::updateCollectIp),
                          {{QStringLiteral("sn"), sn},
                           {QStringLiteral("ip"), ip},
                           {QStringLiteral("remark"), remark}},
@@ -160,7 +159,7 @@ void Favorites::dealGetFavoriteList(const QJsonObject &obj)
             line->setRegion(textOf(row, "server_region"));
         line->setBindPort(0);
         line->setBindTime(0);
-        line->setSessionId(LineSessionId::of(m_cipher, sn, m_identity.uuid));
+        line->setSessionId(LineSessionId::of(m_shared.cipher, sn, m_shared.identity.uuid));
         line->setRemark(textOf(row, "remark"));
         line->setIsFavorite(true);
         const bool thisDevice = line->getSessionId() == textOf(row, "session_id");
@@ -168,13 +167,13 @@ void Favorites::dealGetFavoriteList(const QJsonObject &obj)
             const qint64 bindTime =
                 ProxyServerInfo::secondsFromJson(row.value(QLatin1String("bind_time")).toDouble());
             line->setBindTime(static_cast<int>(bindTime));
-            line->setIsExpired(now - bindTime >= m_session.effectiveTime);
+            line->setIsExpired(now - bindTime >= m_shared.session.effectiveTime);
             line->setIsFromOtherDevice(false);
         } else {
             line->setIsExpired(true);
             line->setIsFromOtherDevice(true);
         }
-        const QString key = QString::fromUtf8(m_cipher.decrypt(sn.toLatin1()));
+        const QString key = QString::fromUtf8(m_shared.cipher.decrypt(sn.toLatin1()));
         auto found = bySn.find(key);
         if (found == bySn.end())
             bySn.insert(key, line);
@@ -272,7 +271,7 @@ void Favorites::dealUpdateFavoriteList(const QJsonObject &obj, const QString &)
 void Favorites::releaseUnheldLines()
 {
     HeldLines held;
-    held.add(m_engineFlags.autoProxyLine);
+    held.add(m_shared.engineFlags.autoProxyLine);
     m_bindings.collectHeldLines(held);
     m_lines.endGeneration(held);
 }

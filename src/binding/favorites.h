@@ -86,11 +86,7 @@ signals:
 private:
     void releaseUnheldLines();
 
-    const Identity &m_identity;
-    const Hosts &m_hosts;
-    SessionFlags &m_session;
-    const EngineFlags &m_engineFlags;
-    const TextCipher &m_cipher;
+    const Shared m_shared;
     Transport &m_transport;
     Clock &m_clock;
     ListFiles &m_listFiles;

@@ -34,11 +34,9 @@ constexpr qint64 kPendingBindLifetime = 60;
 PortSessions::PortSessions(const Shared &shared, UserInfo &user, Transport &transport, Clock &clock,
                            CatalogueLines &catalogue, AccountRequests &account,
                            ListFiles &listFiles, const Peers &peers, QObject *parent)
-    : QObject(parent), m_environment(shared.environment), m_settings(shared.settings),
-      m_identity(shared.identity), m_hosts(shared.hosts), m_session(shared.session),
-      m_engineFlags(shared.engineFlags), m_cipher(shared.cipher), m_user(user),
-      m_transport(transport), m_clock(clock), m_catalogue(catalogue), m_account(account),
-      m_listFiles(listFiles), m_lineLists(peers.lineLists), m_programProxy(peers.programProxy),
+    : QObject(parent), m_shared(shared), m_user(user), m_transport(transport), m_clock(clock),
+      m_catalogue(catalogue), m_account(account), m_listFiles(listFiles),
+      m_lineLists(peers.lineLists), m_programProxy(peers.programProxy),
       m_browserTools(peers.browserTools)
 {
 }
@@ -59,9 +57,9 @@ LocalBinding PortSessions::localBinding()
     lists.today = &proxyTodayServerInfoList;
     lists.catalogue = &m_catalogue.lineList();
     lists.favorites = &favoriteProxyServerInfoList;
-    lists.phones = &m_session.phoneInfoList;
+    lists.phones = &m_shared.session.phoneInfoList;
     lists.extraction = &proxyServerInfoListForApi;
-    lists.programPort = m_engineFlags.portForProgrameProxy;
+    lists.programPort = m_shared.engineFlags.portForProgrameProxy;
     lists.index = &m_bindingIndex;
     return LocalBinding(lists);
 }
@@ -114,28 +112,28 @@ void PortSessions::clearSignInLists()
 
 void PortSessions::createPortInfoList()
 {
-    portInfoList.rebuild(m_settings.startPort, m_settings.portNum,
-                         m_engineFlags.portForProgrameProxy);
+    portInfoList.rebuild(m_shared.settings.startPort, m_shared.settings.portNum,
+                         m_shared.engineFlags.portForProgrameProxy);
     qCDebug(lcBinding) << "portInfoList size:" << portInfoList.size();
 }
 
 QString PortSessions::getCopyAllInfo() const
 {
-    return const_cast<PortSessions *>(this)->localBinding().copyAllText(m_identity.localIp);
+    return const_cast<PortSessions *>(this)->localBinding().copyAllText(m_shared.identity.localIp);
 }
 
 QString PortSessions::getPortRange() const
 {
-    return LocalBinding::portRangeLabel(m_environment.currentLanguage, m_settings.startPort,
-                                        m_settings.portNum);
+    return LocalBinding::portRangeLabel(m_shared.environment.currentLanguage,
+                                        m_shared.settings.startPort, m_shared.settings.portNum);
 }
 
 void PortSessions::checkInvalidBindPort()
 {
     const LocalBinding::Counts counts = localBinding().countBound(m_clock.nowSeconds());
-    m_session.qTotalBindPort = counts.bound;
+    m_shared.session.qTotalBindPort = counts.bound;
     emit totalBindPortChanged();
-    m_session.qTotalInvalidBindPort = counts.invalid;
+    m_shared.session.qTotalInvalidBindPort = counts.invalid;
     emit invalidTotalBindPortChanged();
 }
 
@@ -206,7 +204,7 @@ void PortSessions::releaseForEngineStop()
 void PortSessions::releaseExpiredBindings()
 {
     const LocalBinding::SweepEffects effects =
-        localBinding().releaseExpired(m_clock.nowSeconds(), m_session.effectiveTime);
+        localBinding().releaseExpired(m_clock.nowSeconds(), m_shared.session.effectiveTime);
     if (effects.released > 0 || effects.removedFromToday > 0) {
         qCDebug(lcBinding) << "expired bindings released:" << effects.released
                            << "left the today list:" << effects.removedFromToday;
@@ -235,7 +233,7 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
         if (port == 0) {
             // Port "0" would open nothing on the engine while the bind is charged here.
             qCWarning(lcBinding) << "no free local port for" << ip;
-            emit setPortSessionStatus(false, m_environment.currentLanguage == 0
+            emit setPortSessionStatus(false, m_shared.environment.currentLanguage == 0
                                                  ? QStringLiteral("No free local port")
                                                  : QString::fromUtf8("沒有空閒的本地端口"));
             return;
@@ -255,12 +253,12 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
     session.isAuthByIp = isAuthByIp;
     // A fresh token (new salt) of the user name for every request.
     const QString userSession =
-        QString::fromLatin1(m_cipher.encrypt(m_user.getUserName().toUtf8()));
+        QString::fromLatin1(m_shared.cipher.encrypt(m_user.getUserName().toUtf8()));
     const QString tag = PortSessionForm::requestTag(port, isNeedCharge, ip);
     qCDebug(lcBinding) << "setPortSessionV2:" << tag;
-    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::setPortSession),
-                         PortSessionForm::fields(session, userSession, m_settings.selectRegion),
-                         tag);
+    m_transport.postForm(
+        m_shared.hosts.engineApiBase + QLatin1String(Api::setPortSession),
+        PortSessionForm::fields(session, userSession, m_shared.settings.selectRegion), tag);
 
     const qint64 now = m_clock.nowSeconds();
     dropStalePendingBinds(now);
@@ -275,12 +273,13 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
         pending.ipNumsLowered = effects.ipNumsLowered;
         pending.addedToToday = effects.todayListChanged;
         pending.movedFrom = effects.movedFrom;
-    } else if (m_engineFlags.autoProxyLine) {
-        m_engineFlags.autoProxyLine->setBindTime(static_cast<int>(now));
-        proxyServerInfoListAutoHistory.prepend(m_engineFlags.autoProxyLine);
+    } else if (m_shared.engineFlags.autoProxyLine) {
+        m_shared.engineFlags.autoProxyLine->setBindTime(static_cast<int>(now));
+        proxyServerInfoListAutoHistory.prepend(m_shared.engineFlags.autoProxyLine);
         m_listFiles.saveAutoProxyList();
-        emit bindPortForProgramProxyStatus(true, ip, m_engineFlags.autoProxyLine->getCountry(),
-                                           m_engineFlags.autoProxyLine->getCity());
+        emit bindPortForProgramProxyStatus(true, ip,
+                                           m_shared.engineFlags.autoProxyLine->getCountry(),
+                                           m_shared.engineFlags.autoProxyLine->getCity());
     }
     m_pendingBinds[tag].append(pending);
     m_sentBinds.push_back(SentBind{pending.serial, now, tag});
@@ -389,8 +388,8 @@ void PortSessions::dealSetPortSessionTimeout(const QString &requestTag)
 void PortSessions::dealSetPortSessionGaveUp(const QString &requestTag)
 {
     takePendingBind(requestTag);
-    emit setPortSessionStatus(
-        false, SessionTexts::text(SessionTexts::Text::BindNoAnswer, m_environment.currentLanguage));
+    emit setPortSessionStatus(false, SessionTexts::text(SessionTexts::Text::BindNoAnswer,
+                                                        m_shared.environment.currentLanguage));
 }
 
 void PortSessions::setPortSessionToday(const QString &port)
@@ -401,12 +400,12 @@ void PortSessions::setPortSessionToday(const QString &port)
         return;
     auto *line = qobject_cast<ProxyServerInfo *>(entry->getLineInfo());
     if (!line || line->getBindPort() == 0 ||
-        line->getBindPort() == m_engineFlags.portForProgrameProxy)
+        line->getBindPort() == m_shared.engineFlags.portForProgrameProxy)
         return;
     bool byIp = false;
     if (line->getOnLine() && line->getAuthType() == 1) {
         byIp = false;
-    } else if (m_clock.nowSeconds() - line->getBindTime() < m_session.effectiveTime &&
+    } else if (m_clock.nowSeconds() - line->getBindTime() < m_shared.session.effectiveTime &&
                line->getOnLine() && line->getAuthType() == 0) {
         byIp = true;
     } else {
@@ -434,7 +433,7 @@ bool PortSessions::admitAutomaticCharge()
 
 void PortSessions::setPortSessionForAutoProxy()
 {
-    ProxyServerInfo *line = m_engineFlags.autoProxyLine;
+    ProxyServerInfo *line = m_shared.engineFlags.autoProxyLine;
     if (!line) {
         qCWarning(lcBinding) << "rotation bind without a picked line";
         return;
@@ -443,16 +442,16 @@ void PortSessions::setPortSessionForAutoProxy()
     // switch happens without the bind.
     if (!admitAutomaticCharge())
         return;
-    if (m_settings.autoCloseApp)
+    if (m_shared.settings.autoCloseApp)
         m_programProxy.autoCloseFilterProgram();
-    if (m_settings.autoChangeTimeZone)
+    if (m_shared.settings.autoChangeTimeZone)
         m_browserTools.changeTimeZone(line->getCountry());
     // Schedules the start of the programs after the delay (a stop of the rotation
     // cancels it).
-    if (m_settings.autoRunAppWhenProxyChange)
+    if (m_shared.settings.autoRunAppWhenProxyChange)
         m_programProxy.delayedAutoRunApps();
     setPortSessionV2(line->getPoolType(), line->getOperatorType(), line->getSessionId(),
-                     line->getIp(), m_engineFlags.portForProgrameProxy, line->getProxyIp(),
+                     line->getIp(), m_shared.engineFlags.portForProgrameProxy, line->getProxyIp(),
                      line->getSn(), 0,
                      PortSessionForm::area(line->getCountry(), line->getCity(), line->getState()),
                      line->getRegion(), true, true, isAuthByIp);

@@ -234,13 +234,7 @@ private:
     // more (each shown free once the engine answered its free).
     void freeMovedAwayPorts(const PendingBind &pending);
 
-    const Environment &m_environment;
-    const Settings &m_settings;
-    const Identity &m_identity;
-    const Hosts &m_hosts;
-    SessionFlags &m_session;
-    const EngineFlags &m_engineFlags;
-    const TextCipher &m_cipher;
+    const Shared m_shared;
     UserInfo &m_user;
     Transport &m_transport;
     Clock &m_clock;

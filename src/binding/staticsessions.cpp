@@ -105,10 +105,8 @@ private:
 StaticSessions::StaticSessions(const Shared &shared, UserInfo &user, Transport &transport,
                                Clock &clock, ListFiles &listFiles, PortBindings &bindings,
                                StaticLineHost &host, QObject *parent)
-    : QObject(parent), m_environment(shared.environment), m_settings(shared.settings),
-      m_hosts(shared.hosts), m_session(shared.session), m_cipher(shared.cipher), m_user(user),
-      m_transport(transport), m_clock(clock), m_listFiles(listFiles), m_bindings(bindings),
-      m_host(host), m_poster(transport, 10, this)
+    : QObject(parent), m_shared(shared), m_user(user), m_transport(transport), m_clock(clock),
+      m_listFiles(listFiles), m_bindings(bindings), m_host(host), m_poster(transport, 10, this)
 {
 }
 
@@ -117,19 +115,20 @@ StaticSessions::~StaticSessions() = default;
 QString StaticSessions::userSession() const
 {
     // A fresh token (new salt) of the user name for every item.
-    return QString::fromLatin1(m_cipher.encrypt(m_user.getUserName().toUtf8()));
+    return QString::fromLatin1(m_shared.cipher.encrypt(m_user.getUserName().toUtf8()));
 }
 
 QString StaticSessions::batchUrl() const
 {
-    return m_hosts.engineApiBase + QLatin1String(Api::batchSetPortSession);
+    return m_shared.hosts.engineApiBase + QLatin1String(Api::batchSetPortSession);
 }
 
 // ---- static lines ---------------------------------------------------------------------------
 
 void StaticSessions::getUserStaticIpInfo()
 {
-    m_transport.postForm(m_hosts.webDomain + QLatin1String(Api::getStaticLine), {}, QString());
+    m_transport.postForm(m_shared.hosts.webDomain + QLatin1String(Api::getStaticLine), {},
+                         QString());
 }
 
 QList<QObject *> StaticSessions::getStaticProxyServerInfo() const
@@ -140,7 +139,7 @@ QList<QObject *> StaticSessions::getStaticProxyServerInfo() const
 void StaticSessions::dealGetStaticLine(const QJsonObject &obj)
 {
     // The identity state comes first, whatever the code says.
-    m_session.isRealNameAuth = Rules::realNameAuth(obj, m_session.isRealNameAuth);
+    m_shared.session.isRealNameAuth = Rules::realNameAuth(obj, m_shared.session.isRealNameAuth);
     if (codeOf(obj) != 0) {
         emit getStaticLineListStatus(false, QString());
         return;
@@ -218,7 +217,7 @@ void StaticSessions::updateStaticListExpiry()
     }
     if (kept.size() != list.size())
         m_host.setStaticList(kept);
-    m_session.qExpiringSoonNum = soon;
+    m_shared.session.qExpiringSoonNum = soon;
     emit expiringSoonNumChanged();
 }
 
@@ -226,7 +225,7 @@ void StaticSessions::updateStaticListExpiry()
 
 void StaticSessions::setStaticPortSession(const QString &ip, int port)
 {
-    m_poster.post(m_hosts.engineApiBase + QLatin1String(Api::setStaticPortSession),
+    m_poster.post(m_shared.hosts.engineApiBase + QLatin1String(Api::setStaticPortSession),
                   {{QStringLiteral("ip"), ip}, {QStringLiteral("port"), QString::number(port)}},
                   Rules::staticTag(ip, port), false);
 }
@@ -250,7 +249,7 @@ void StaticSessions::dealSetStaticPortSession(const QJsonObject &obj, const QStr
     if (!line) {
         // The list was refreshed meanwhile: nothing here can hold the session.
         qCWarning(lcBinding) << "static bind answer for an IP no longer listed, port" << port;
-        emit setPortSessionStatus(false, m_environment.currentLanguage == 0
+        emit setPortSessionStatus(false, m_shared.environment.currentLanguage == 0
                                              ? QStringLiteral("The static IP is no longer listed")
                                              : QString::fromUtf8("該靜態IP已不在列表中"));
         m_host.freeOneProxyPort(port);
@@ -314,7 +313,7 @@ void StaticSessions::qmlSureBatchGetIp()
 void StaticSessions::batchSetPortSessionV2(bool listOk, const QString &msg)
 {
     // Whatever its end, the batch is over: a later reply must not run it again.
-    m_session.isBatchSet = false;
+    m_shared.session.isBatchSet = false;
     if (!listOk) {
         m_host.clearBatchLines();
         emit batchSetPortSessionOver(false, msg);
@@ -327,12 +326,12 @@ void StaticSessions::batchSetPortSessionV2(bool listOk, const QString &msg)
     const bool byIp = m_bindings.getIsAuthByIp();
     const qint64 now = m_clock.nowSeconds();
     int ipNums = m_user.getIpNums();
-    int port = m_settings.startPort;
+    int port = m_shared.settings.startPort;
     bool ok = true;
 
     Chunker chunker(m_poster, batchUrl());
     const QList<QObject *> batch = m_host.batchLines();
-    const int count = qMin(batch.size(), qMax(0, m_settings.portNum));
+    const int count = qMin(batch.size(), qMax(0, m_shared.settings.portNum));
     for (int i = 0; i < count; ++i) {
         ProxyServerInfo *line = lineOf(batch.at(i));
         if (!line)
@@ -351,8 +350,8 @@ void StaticSessions::batchSetPortSessionV2(bool listOk, const QString &msg)
         }
         line->setBindPort(port);
         line->setAuthType(byIp ? 0 : 1);
-        chunker.add(Rules::itemJson(
-            Rules::itemOf(*line, port, byIp ? 0 : 1, userSession(), m_settings.selectRegion)));
+        chunker.add(Rules::itemJson(Rules::itemOf(*line, port, byIp ? 0 : 1, userSession(),
+                                                  m_shared.settings.selectRegion)));
         chunker.step();
         for (QObject *object : qAsConst(today)) {
             ProxyServerInfo *held = lineOf(object);
@@ -381,7 +380,7 @@ void StaticSessions::batchSetPortSessionV2(bool listOk, const QString &msg)
     }
     m_host.clearBatchLines();
     m_bindings.checkInvalidBindPort();
-    emit batchSetPortSessionOver(ok, batchOverText(ok, m_environment.currentLanguage));
+    emit batchSetPortSessionOver(ok, batchOverText(ok, m_shared.environment.currentLanguage));
 }
 
 void StaticSessions::dealBatchSetPortSession(const QJsonObject &obj, const QString &requestTag)
@@ -415,11 +414,11 @@ void StaticSessions::setAllTodayPortSessionV2()
             if (line->getAuthType() == 1)
                 checkType = 1;
             else if (line->getAuthType() == 0 &&
-                     now - line->getBindTime() < m_session.effectiveTime)
+                     now - line->getBindTime() < m_shared.session.effectiveTime)
                 checkType = 0;
             if (checkType >= 0)
-                chunker.add(Rules::itemJson(
-                    Rules::itemOf(*line, port, checkType, userSession(), m_settings.selectRegion)));
+                chunker.add(Rules::itemJson(Rules::itemOf(*line, port, checkType, userSession(),
+                                                          m_shared.settings.selectRegion)));
         }
         chunker.step();
         linkEntry(ports, port, line);

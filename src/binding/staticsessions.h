@@ -107,11 +107,7 @@ private:
     QString userSession() const;
     QString batchUrl() const;
 
-    const Environment &m_environment;
-    const Settings &m_settings;
-    const Hosts &m_hosts;
-    SessionFlags &m_session;
-    const TextCipher &m_cipher;
+    const Shared m_shared;
     UserInfo &m_user;
     Transport &m_transport;
     Clock &m_clock;

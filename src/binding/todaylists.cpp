@@ -93,9 +93,7 @@ QStringList listedPorts(const QJsonValue &data)
 TodayLists::TodayLists(const Shared &shared, UserInfo &user, Transport &transport, Clock &clock,
                        ListFiles &listFiles, CatalogueLines &catalogue, PortBindings &bindings,
                        TodayListHost &host, const Peers &peers, QObject *parent)
-    : QObject(parent), m_settings(shared.settings), m_identity(shared.identity),
-      m_hosts(shared.hosts), m_session(shared.session), m_engineFlags(shared.engineFlags),
-      m_cipher(shared.cipher), m_user(user), m_transport(transport), m_clock(clock),
+    : QObject(parent), m_shared(shared), m_user(user), m_transport(transport), m_clock(clock),
       m_listFiles(listFiles), m_serviceData(peers.serviceData), m_catalogue(catalogue),
       m_bindings(bindings), m_host(host), m_static(peers.staticLines),
       m_favorites(peers.favoriteLines)
@@ -115,8 +113,9 @@ void TodayLists::getTodayList(const QString &type)
         path = QLatin1String(Api::getTodayInfo);
     else
         return;
-    const QString userName = QString::fromLatin1(m_cipher.encrypt(m_user.getUserName().toUtf8()));
-    m_transport.postForm(m_hosts.webDomain + path,
+    const QString userName =
+        QString::fromLatin1(m_shared.cipher.encrypt(m_user.getUserName().toUtf8()));
+    m_transport.postForm(m_shared.hosts.webDomain + path,
                          {{QStringLiteral("username"), userName}, {QStringLiteral("type"), type}},
                          type);
 }
@@ -139,10 +138,10 @@ namespace {
 class RowReader
 {
 public:
-    RowReader(const TextCipher &cipher, const Identity &identity, const SessionFlags &session,
-              const CatalogueLines &catalogue, qint64 now, int type)
-        : m_cipher(cipher), m_identity(identity), m_session(session), m_catalogue(catalogue),
-          m_now(now), m_type(type), m_generator(static_cast<std::mt19937::result_type>(now))
+    RowReader(const TodayLists::Shared &shared, const CatalogueLines &catalogue, qint64 now,
+              int type)
+        : m_shared(shared), m_catalogue(catalogue), m_now(now), m_type(type),
+          m_generator(static_cast<std::mt19937::result_type>(now))
     {
     }
 
@@ -155,7 +154,7 @@ public:
     QString plainSn(const QJsonObject &row) const
     {
         return QString::fromUtf8(
-            m_cipher.decrypt(row.value(QLatin1String("sn")).toString().toLatin1()));
+            m_shared.cipher.decrypt(row.value(QLatin1String("sn")).toString().toLatin1()));
     }
 
     // thisDevice: the row's session id is this device's own.
@@ -174,7 +173,7 @@ public:
         line->setIsp(row.value(QLatin1String("isp")).toString());
         line->setIso(row.value(QLatin1String("iso")).toString());
         line->setProxyIp(QString::fromLatin1(
-            m_cipher.encrypt(row.value(QLatin1String("server")).toString().toUtf8())));
+            m_shared.cipher.encrypt(row.value(QLatin1String("server")).toString().toUtf8())));
         const QString sn = row.value(QLatin1String("sn")).toString();
         line->setSn(sn);
         line->setOnLine(row.value(QLatin1String("status")).toString() == QLatin1String("Online"));
@@ -188,11 +187,11 @@ public:
             line->setAuthType(m_type == 3 ? 1 : 0);
         line->setBindPort(0);
         line->setBindTime(0);
-        line->setSessionId(LineSessionId::of(m_cipher, sn, m_identity.uuid));
+        line->setSessionId(LineSessionId::of(m_shared.cipher, sn, m_shared.identity.uuid));
         *thisDevice = line->getSessionId() == row.value(QLatin1String("session_id")).toString();
         if (*thisDevice) {
             line->setBindTime(bindTime(row));
-            line->setIsExpired(age(row) >= m_session.effectiveTime);
+            line->setIsExpired(age(row) >= m_shared.session.effectiveTime);
             line->setIsFromOtherDevice(false);
         } else {
             line->setIsExpired(true);
@@ -202,9 +201,7 @@ public:
     }
 
 private:
-    const TextCipher &m_cipher;
-    const Identity &m_identity;
-    const SessionFlags &m_session;
+    const TodayLists::Shared &m_shared;
     const CatalogueLines &m_catalogue;
     qint64 m_now;
     int m_type;
@@ -233,7 +230,7 @@ void TodayLists::dealExtractionReply(const QJsonObject &obj, int type)
         return;
     }
     const qint64 now = m_clock.nowSeconds();
-    RowReader reader(m_cipher, m_identity, m_session, m_catalogue, now, type);
+    RowReader reader(m_shared, m_catalogue, now, type);
     // Each extraction type replaces its own lines only: the other type's reply of the
     // same refresh keeps its lines, whichever comes first.
     QList<QObject *> extraction;
@@ -254,7 +251,7 @@ void TodayLists::dealExtractionReply(const QJsonObject &obj, int type)
         ProxyServerInfo *line = reader.line(row, i, false, &thisDevice);
         m_lines.keep(line);
         const qint64 bindTime = line->getBindTime();
-        if (bindTime != 0 && now - bindTime >= m_session.effectiveTime)
+        if (bindTime != 0 && now - bindTime >= m_shared.session.effectiveTime)
             continue;
         extraction.append(line);
     }
@@ -271,7 +268,7 @@ void TodayLists::dealTodayReply(const QJsonObject &obj, int type)
         return;
     }
     const qint64 now = m_clock.nowSeconds();
-    RowReader reader(m_cipher, m_identity, m_session, m_catalogue, now, type);
+    RowReader reader(m_shared, m_catalogue, now, type);
 
     // By deciphered sn: a row of this device wins, else the first row of the sn.
     struct Entry
@@ -350,7 +347,7 @@ void TodayLists::relinkPhones()
 {
     // The first phone bound to a line of the IP follows the today line of that IP.
     QHash<QString, PhoneInfo *> phoneByIp;
-    for (QObject *object : m_session.phoneInfoList) {
+    for (QObject *object : m_shared.session.phoneInfoList) {
         auto *phone = qobject_cast<PhoneInfo *>(object);
         ProxyServerInfo *line = phone ? lineOf(phone->getLineInfo()) : nullptr;
         if (line && !phoneByIp.contains(line->getIp()))
@@ -370,7 +367,7 @@ void TodayLists::relinkPhones()
 void TodayLists::releaseUnheldLines()
 {
     HeldLines held;
-    held.add(m_engineFlags.autoProxyLine);
+    held.add(m_shared.engineFlags.autoProxyLine);
     m_bindings.collectHeldLines(held);
     m_lines.endGeneration(held);
 }
@@ -407,9 +404,9 @@ void TodayLists::addTodayList(ProxyServerInfo *line)
 {
     if (!line)
         return;
-    const TextCipher &cipher = m_cipher;
+    const TextCipher &cipher = m_shared.cipher;
     m_transport.postForm(
-        m_hosts.webDomain + QLatin1String(Api::addTodayList),
+        m_shared.hosts.webDomain + QLatin1String(Api::addTodayList),
         {{QStringLiteral("ip"), line->getIp()},
          {QStringLiteral("sn"), QString::fromUtf8(cipher.decrypt(line->getSn().toLatin1()))},
          {QStringLiteral("server"),
@@ -458,7 +455,7 @@ void TodayLists::periodicRefresh()
 void TodayLists::pruneCoolingList()
 {
     const qint64 now = m_clock.nowSeconds();
-    const qint64 coolingSeconds = qint64(m_settings.coolingHour) * 3600;
+    const qint64 coolingSeconds = qint64(m_shared.settings.coolingHour) * 3600;
     const QList<ProxyIpCoolingItem> items = m_host.coolingList();
     QList<ProxyIpCoolingItem> kept;
     for (const ProxyIpCoolingItem &item : items) {
@@ -473,7 +470,7 @@ void TodayLists::pruneCoolingList()
 
 void TodayLists::freeOneProxyPort(int port)
 {
-    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::delPortSession),
+    m_transport.postForm(m_shared.hosts.engineApiBase + QLatin1String(Api::delPortSession),
                          {{QStringLiteral("port"), QString::number(port)}}, QString::number(port));
 }
 
@@ -481,13 +478,14 @@ void TodayLists::freeSomeProxyPort(const QString &ports)
 {
     if (ports.isEmpty())
         return;
-    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::freePort),
+    m_transport.postForm(m_shared.hosts.engineApiBase + QLatin1String(Api::freePort),
                          {{QStringLiteral("port"), ports}}, QString());
 }
 
 void TodayLists::freeProxyPort()
 {
-    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::freedProxyPort), {}, QString());
+    m_transport.postForm(m_shared.hosts.engineApiBase + QLatin1String(Api::freedProxyPort), {},
+                         QString());
 }
 
 void TodayLists::freeInvalidPort()

@@ -124,12 +124,7 @@ private:
     // Lines made here that nothing holds any more go one reply later.
     void releaseUnheldLines();
 
-    const Settings &m_settings;
-    const Identity &m_identity;
-    const Hosts &m_hosts;
-    const SessionFlags &m_session;
-    const EngineFlags &m_engineFlags;
-    const TextCipher &m_cipher;
+    const Shared m_shared;
     UserInfo &m_user;
     Transport &m_transport;
     Clock &m_clock;

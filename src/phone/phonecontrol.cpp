@@ -31,9 +31,7 @@ QString withPort(quint16 port, const QByteArray &text)
 
 PhoneControl::PhoneControl(const Shared &shared, UserInfo &user, ListFiles &listFiles,
                            ProgramProxy &programProxy, AccountRequests &account, QObject *parent)
-    : QObject(parent), m_environment(shared.environment), m_settings(shared.settings),
-      m_identity(shared.identity), m_hosts(shared.hosts), m_session(shared.session),
-      m_engineFlags(shared.engineFlags), m_user(user), m_listFiles(listFiles),
+    : QObject(parent), m_shared(shared), m_user(user), m_listFiles(listFiles),
       m_programProxy(programProxy), m_account(account),
       m_log(QStringLiteral("phone relay"), &lcPhone),
       m_handover(std::make_unique<BoundedHandover>(m_log))
@@ -68,7 +66,7 @@ bool PhoneControl::startNSQClient()
     endOwnNsqClient();
     m_nsqPort = 0;
     // Without a device code every such computer would share one topic.
-    if (!isDeviceCode(m_identity.deviceCode)) {
+    if (!isDeviceCode(m_shared.identity.deviceCode)) {
         qCWarning(lcPhone).noquote() << " startNSQClient 启动失败-:"
                                      << "no device code of a signed-in user";
         return false;
@@ -80,11 +78,12 @@ bool PhoneControl::startNSQClient()
             << "no free UDP port from" << m_portRange.start << "to" << m_portRange.end;
         return false;
     }
-    const QString program = m_environment.programDir + QLatin1Char('/') + m_environment.nsqExeName;
-    const QStringList arguments{QStringLiteral("-uuid=") + m_identity.deviceCode,
+    const QString program =
+        m_shared.environment.programDir + QLatin1Char('/') + m_shared.environment.nsqExeName;
+    const QStringList arguments{QStringLiteral("-uuid=") + m_shared.identity.deviceCode,
                                 QStringLiteral("-port=") + QString::number(m_nsqPort)};
     qint64 pid = 0;
-    const int r = ProgramLauncher::open(program, arguments, m_environment.isDebug, &pid);
+    const int r = ProgramLauncher::open(program, arguments, m_shared.environment.isDebug, &pid);
     if (r <= 32 || pid <= 0) {
         qCWarning(lcPhone).noquote() << " startNSQClient 启动失败-:" << r;
         return false;
@@ -107,7 +106,7 @@ void PhoneControl::createUDPClientThread()
 void PhoneControl::startRelay(int nsqPort)
 {
     stopRelayAndWait();
-    m_engineFlags.stopUdpClient.store(false);
+    m_shared.engineFlags.stopUdpClient.store(false);
     // Set before the task runs; afterwards only this thread moves it.
     m_peerPort = nsqPort;
     m_relay = std::make_unique<RelayChannel>();
@@ -116,7 +115,7 @@ void PhoneControl::startRelay(int nsqPort)
     options.log = &m_log;
     BoundedHandover *handover = m_handover.get();
     m_relay->start(
-        quint16(nsqPort), &m_engineFlags.stopUdpClient,
+        quint16(nsqPort), &m_shared.engineFlags.stopUdpClient,
         [handover](const QByteArray &text, quint16 port) { handover->offer(withPort(port, text)); },
         options);
     WorkerTracker::instance().track(QStringLiteral("phone relay"), m_relay->finishedProbe());
@@ -124,7 +123,7 @@ void PhoneControl::startRelay(int nsqPort)
 
 void PhoneControl::closePhoneRelay()
 {
-    m_engineFlags.stopUdpClient.store(true);
+    m_shared.engineFlags.stopUdpClient.store(true);
     if (m_relay)
         m_relay->wake();
     endOwnNsqClient();
@@ -134,7 +133,7 @@ void PhoneControl::stopRelayAndWait()
 {
     if (!m_relay)
         return;
-    m_engineFlags.stopUdpClient.store(true);
+    m_shared.engineFlags.stopUdpClient.store(true);
     m_relay->wake();
     m_relay->wait(-1);
     m_relay.reset();
@@ -183,14 +182,14 @@ void PhoneControl::relayTextReceived(const QString &text, quint16 senderPort)
 
 QString PhoneControl::pcTopic() const
 {
-    return PhoneMessage::pcTopic(m_identity.deviceCode);
+    return PhoneMessage::pcTopic(m_shared.identity.deviceCode);
 }
 
 QJsonObject PhoneControl::common(int kind, int result, const QString &phoneTopic,
                                  bool isOnline) const
 {
     return PhoneMessage::common(kind, result, phoneTopic, pcTopic(), isOnline,
-                                m_engineFlags.isStartProgramAutoProxy);
+                                m_shared.engineFlags.isStartProgramAutoProxy);
 }
 
 void PhoneControl::send(const QJsonObject &message)
@@ -200,19 +199,20 @@ void PhoneControl::send(const QJsonObject &message)
 
 QJsonObject PhoneControl::programParams() const
 {
-    const Settings &s = m_settings;
-    const QString proxyIp =
-        m_engineFlags.autoProxyLine ? m_engineFlags.autoProxyLine->getIp() : QString();
+    const Settings &s = m_shared.settings;
+    const QString proxyIp = m_shared.engineFlags.autoProxyLine
+                                ? m_shared.engineFlags.autoProxyLine->getIp()
+                                : QString();
     return QJsonObject{
-        {QStringLiteral("country"), m_engineFlags.autoProxyCountry},
-        {QStringLiteral("state"), m_engineFlags.autoProxyState},
-        {QStringLiteral("city"), m_engineFlags.autoProxyCity},
+        {QStringLiteral("country"), m_shared.engineFlags.autoProxyCountry},
+        {QStringLiteral("state"), m_shared.engineFlags.autoProxyState},
+        {QStringLiteral("city"), m_shared.engineFlags.autoProxyCity},
         {QStringLiteral("auto_switch_time"), s.autoSwitchTimerHourForAutoProxy * 60},
         {QStringLiteral("delay_time"), s.delayTimeBeforeRuning},
         {QStringLiteral("auto_run"), s.autoRunAppWhenProxyChange},
         {QStringLiteral("auto_close"), s.autoCloseApp},
         {QStringLiteral("auto_change_time_zone"), s.autoChangeTimeZone},
-        {QStringLiteral("is_start"), m_engineFlags.isStartProgramAutoProxy},
+        {QStringLiteral("is_start"), m_shared.engineFlags.isStartProgramAutoProxy},
         {QStringLiteral("proxy_rule"), s.proxyModel},
         {QStringLiteral("proxy_ip"), proxyIp},
     };
@@ -221,14 +221,15 @@ QJsonObject PhoneControl::programParams() const
 QJsonObject PhoneControl::pcInfo() const
 {
     return QJsonObject{
-        {QStringLiteral("local_ip"), m_identity.localIp},
-        {QStringLiteral("check_route"), m_hosts.engineApiBase + QStringLiteral("/api/check_local")},
+        {QStringLiteral("local_ip"), m_shared.identity.localIp},
+        {QStringLiteral("check_route"),
+         m_shared.hosts.engineApiBase + QStringLiteral("/api/check_local")},
     };
 }
 
 PhoneInfo *PhoneControl::firstPhone(const QString &phoneTopic) const
 {
-    for (QObject *object : m_session.phoneInfoList) {
+    for (QObject *object : m_shared.session.phoneInfoList) {
         auto *phone = qobject_cast<PhoneInfo *>(object);
         if (phone && phone->getUuid() == phoneTopic)
             return phone;
@@ -245,7 +246,7 @@ bool PhoneControl::removePhonesNamed(const QString &name)
 {
     QList<QObject *> kept;
     bool removed = false;
-    for (QObject *object : m_session.phoneInfoList) {
+    for (QObject *object : m_shared.session.phoneInfoList) {
         auto *phone = qobject_cast<PhoneInfo *>(object);
         if (phone && phone->getName() == name) {
             // A view may still hold it; it lives as long as this owner.
@@ -256,20 +257,20 @@ bool PhoneControl::removePhonesNamed(const QString &name)
             kept.append(object);
         }
     }
-    m_session.phoneInfoList = kept;
+    m_shared.session.phoneInfoList = kept;
     return removed;
 }
 
 void PhoneControl::applyProgramParams(const QJsonObject &params)
 {
     const ProgramParams p = readProgramParams(params);
-    Settings &s = m_settings;
+    Settings &s = m_shared.settings;
     if (p.hasCountry)
-        m_engineFlags.autoProxyCountry = p.country;
+        m_shared.engineFlags.autoProxyCountry = p.country;
     if (p.hasState)
-        m_engineFlags.autoProxyState = p.state;
+        m_shared.engineFlags.autoProxyState = p.state;
     if (p.hasCity)
-        m_engineFlags.autoProxyCity = p.city;
+        m_shared.engineFlags.autoProxyCity = p.city;
     if (p.hasHours)
         s.autoSwitchTimerHourForAutoProxy = p.hours;
     if (p.hasDelay)
@@ -292,7 +293,7 @@ void PhoneControl::dispatch(const QString &text)
     if (RateLimitedLog::allowHere())
         qCInfo(lcPhone) << "info type=" << in.kind;
 
-    if (!m_session.isAllowController) {
+    if (!m_shared.session.isAllowController) {
         send(common(in.kind, 1, in.phoneTopic, false));
         return;
     }
@@ -309,7 +310,7 @@ void PhoneControl::dispatch(const QString &text)
         if (PhoneInfo *phone = firstPhone(in.phoneTopic)) {
             phone->setIsLan(isLan);
             phone->setIsOnline(true);
-            m_session.setQShowPhoneBind(true);
+            m_shared.session.setQShowPhoneBind(true);
         }
         send(common(in.kind, 1, in.phoneTopic, true));
         emit phoneStatusChanged();
@@ -346,9 +347,9 @@ void PhoneControl::dispatch(const QString &text)
         // A start while the rotation runs starts nothing more (it would bind and charge
         // twice per switch), but still reports the current status to the phones and the
         // page, as every start does.
-        m_programProxy.startAutoProxy(m_engineFlags.autoProxyCountry, m_engineFlags.autoProxyState,
-                                      m_engineFlags.autoProxyCity, QString(), QString(), QString(),
-                                      QString());
+        m_programProxy.startAutoProxy(
+            m_shared.engineFlags.autoProxyCountry, m_shared.engineFlags.autoProxyState,
+            m_shared.engineFlags.autoProxyCity, QString(), QString(), QString(), QString());
         send(common(in.kind, 1, in.phoneTopic, true));
         emit startAutoProxyByPhone();
         break;
@@ -387,7 +388,7 @@ void PhoneControl::isAuthByPhone(const QString &phoneName, const QString &phoneT
                                  const QString &pcTopicText, int flag)
 {
     send(PhoneMessage::common(PhoneMsgAuth, flag, phoneTopic, pcTopicText, true,
-                              m_engineFlags.isStartProgramAutoProxy));
+                              m_shared.engineFlags.isStartProgramAutoProxy));
     m_account.feedback(m_user.getUserName(), m_user.getEmail(),
                        phoneName + QLatin1Char(':') + phoneTopic + QLatin1Char(':') + pcTopicText);
     if (flag != 1)
@@ -395,7 +396,7 @@ void PhoneControl::isAuthByPhone(const QString &phoneName, const QString &phoneT
 
     bool nameListed = false;
     QList<int> taken;
-    for (QObject *object : m_session.phoneInfoList) {
+    for (QObject *object : m_shared.session.phoneInfoList) {
         if (auto *phone = qobject_cast<PhoneInfo *>(object)) {
             nameListed = nameListed || phone->getName() == phoneName;
             taken.append(phone->getPort());
@@ -408,11 +409,12 @@ void PhoneControl::isAuthByPhone(const QString &phoneName, const QString &phoneT
         phone->setUuid(phoneTopic);
         // The lowest port of the phones' range that no listed phone holds: the list's
         // size would give a new phone the port of another once one was removed.
-        phone->setPort(lowestFreePort(m_settings.startPort + m_settings.portNum + 1000, taken));
+        phone->setPort(
+            lowestFreePort(m_shared.settings.startPort + m_shared.settings.portNum + 1000, taken));
         phone->setLineInfo(nullptr);
         phone->setIsLan(false);
         phone->setIsOnline(true);
-        m_session.phoneInfoList.append(phone);
+        m_shared.session.phoneInfoList.append(phone);
         m_listFiles.savePhoneInfoList();
     }
     emit allowAuthByPhone();
@@ -421,9 +423,9 @@ void PhoneControl::isAuthByPhone(const QString &phoneName, const QString &phoneT
 
 void PhoneControl::delAndCancleAuth(const QString &name, const QString &phoneTopic)
 {
-    QJsonObject message = common(PhoneMsgRevoke, 1, phoneTopic, m_session.isAllowController);
+    QJsonObject message = common(PhoneMsgRevoke, 1, phoneTopic, m_shared.session.isAllowController);
     message.insert(QStringLiteral("device_info"),
-                   QJsonObject{{QStringLiteral("pc_device_code"), m_identity.deviceCode}});
+                   QJsonObject{{QStringLiteral("pc_device_code"), m_shared.identity.deviceCode}});
     send(message);
     removePhonesNamed(name);
     m_listFiles.savePhoneInfoList();
@@ -431,7 +433,7 @@ void PhoneControl::delAndCancleAuth(const QString &name, const QString &phoneTop
 
 void PhoneControl::sendUserInfoToPhone(bool isOnline)
 {
-    const QList<QObject *> phones = m_session.phoneInfoList;
+    const QList<QObject *> phones = m_shared.session.phoneInfoList;
     for (QObject *object : phones) {
         auto *phone = qobject_cast<PhoneInfo *>(object);
         if (!phone)
@@ -445,8 +447,8 @@ void PhoneControl::sendUserInfoToPhone(bool isOnline)
 
 void PhoneControl::checkPhoneStatus()
 {
-    m_session.setQShowPhoneBind(false);
-    const QList<QObject *> phones = m_session.phoneInfoList;
+    m_shared.session.setQShowPhoneBind(false);
+    const QList<QObject *> phones = m_shared.session.phoneInfoList;
     for (QObject *object : phones) {
         auto *phone = qobject_cast<PhoneInfo *>(object);
         if (!phone)
@@ -454,7 +456,7 @@ void PhoneControl::checkPhoneStatus()
         phone->setIsLan(false);
         phone->setIsOnline(false);
         QJsonObject message =
-            common(PhoneMsgPcInfo, 0, phone->getUuid(), m_session.isAllowController);
+            common(PhoneMsgPcInfo, 0, phone->getUuid(), m_shared.session.isAllowController);
         message.insert(QStringLiteral("pc_info"), pcInfo());
         send(message);
     }
@@ -462,10 +464,10 @@ void PhoneControl::checkPhoneStatus()
 
 void PhoneControl::sendProgramAutoProxyStatus()
 {
-    const QList<QObject *> phones = m_session.phoneInfoList;
+    const QList<QObject *> phones = m_shared.session.phoneInfoList;
     for (QObject *object : phones) {
         if (auto *phone = qobject_cast<PhoneInfo *>(object))
-            send(common(PhoneMsgStatus, 1, phone->getUuid(), m_session.isAllowController));
+            send(common(PhoneMsgStatus, 1, phone->getUuid(), m_shared.session.isAllowController));
     }
 }
 
@@ -479,12 +481,13 @@ void PhoneControl::letPhoneConnect(const QString &phoneTopic)
     PhoneInfo *phone = firstPhone(phoneTopic);
     if (!phone)
         return;
-    QJsonObject message = common(PhoneMsgConnect, 1, phoneTopic, m_session.isAllowController);
+    QJsonObject message =
+        common(PhoneMsgConnect, 1, phoneTopic, m_shared.session.isAllowController);
     auto *line = qobject_cast<ProxyServerInfo *>(phone->getLineInfo());
     if (phone->getIsLan() && phone->getIsOnline() && line) {
         message.insert(QStringLiteral("connect_info"),
                        QJsonObject{
-                           {QStringLiteral("local_ip"), m_identity.localIp},
+                           {QStringLiteral("local_ip"), m_shared.identity.localIp},
                            {QStringLiteral("local_port"), QString::number(phone->getPort())},
                            {QStringLiteral("proxy_ip"), line->getIp()},
                        });
@@ -495,10 +498,10 @@ void PhoneControl::letPhoneConnect(const QString &phoneTopic)
 
 void PhoneControl::letPhoneDisconnect(const QString &phoneTopic)
 {
-    if (m_session.phoneInfoList.isEmpty())
+    if (m_shared.session.phoneInfoList.isEmpty())
         return;
-    send(common(PhoneMsgDisconnect, 1, phoneTopic, m_session.isAllowController));
-    for (QObject *object : m_session.phoneInfoList) {
+    send(common(PhoneMsgDisconnect, 1, phoneTopic, m_shared.session.isAllowController));
+    for (QObject *object : m_shared.session.phoneInfoList) {
         auto *phone = qobject_cast<PhoneInfo *>(object);
         if (phone && phone->getUuid() == phoneTopic)
             phone->setIsConnected(false);

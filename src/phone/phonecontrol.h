@@ -131,12 +131,7 @@ private:
     void stopRelayAndWait();
     void endOwnNsqClient();
 
-    const Environment &m_environment;
-    Settings &m_settings;
-    const Identity &m_identity;
-    const Hosts &m_hosts;
-    SessionFlags &m_session;
-    EngineFlags &m_engineFlags;
+    const Shared m_shared;
     UserInfo &m_user;
     ListFiles &m_listFiles;
     ProgramProxy &m_programProxy;

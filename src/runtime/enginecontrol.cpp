@@ -45,13 +45,10 @@ EngineControl::EngineControl(const Shared &shared, UserInfo &user, Transport &tr
                              Clock &clock, ListFiles &listFiles, PortBindings &bindings,
                              CatalogueLines &catalogue, AccountRequests &account,
                              const Peers &peers)
-    : m_environment(shared.environment), m_settings(shared.settings), m_identity(shared.identity),
-      m_hosts(shared.hosts), m_session(shared.session), m_engineFlags(shared.engineFlags),
-      m_timers(shared.timers), m_cipher(shared.cipher), m_user(user), m_transport(transport),
-      m_clock(clock), m_bindings(bindings), m_catalogue(catalogue), m_account(account),
-      m_lineLists(peers.lineLists), m_staticLines(peers.staticLines), m_listFiles(listFiles),
-      m_serviceData(peers.serviceData), m_phoneRelay(peers.phoneRelay),
-      m_programProxy(peers.programProxy),
+    : m_shared(shared), m_user(user), m_transport(transport), m_clock(clock), m_bindings(bindings),
+      m_catalogue(catalogue), m_account(account), m_lineLists(peers.lineLists),
+      m_staticLines(peers.staticLines), m_listFiles(listFiles), m_serviceData(peers.serviceData),
+      m_phoneRelay(peers.phoneRelay), m_programProxy(peers.programProxy),
       m_engineLog(QStringLiteral("engine messages"), &lcRuntime), m_engineHandover(m_engineLog)
 {
     // Each datagram reaches its receivers on the GUI thread, one per turn of the event loop.
@@ -73,7 +70,7 @@ void EngineControl::registerReplies(ReplyRouter &r)
 
 void EngineControl::setIsStart(bool value)
 {
-    m_engineFlags.setIsStart(value);
+    m_shared.engineFlags.setIsStart(value);
 }
 
 // ---- start and stop ------------------------------------------------------------------------
@@ -82,8 +79,8 @@ bool EngineControl::loadS5Dll()
 {
     if (!m_engineLibrary)
         m_engineLibrary = new EngineLibrary(this);
-    qCDebug(lcRuntime) << "dll path = " << EngineLibrary::pathIn(m_environment.programDir);
-    dllStatus = m_engineLibrary->load(m_environment.programDir);
+    qCDebug(lcRuntime) << "dll path = " << EngineLibrary::pathIn(m_shared.environment.programDir);
+    dllStatus = m_engineLibrary->load(m_shared.environment.programDir);
     if (!dllStatus)
         qCDebug(lcRuntime) << "engine library not used:" << m_engineLibrary->errorString();
     return dllStatus;
@@ -108,27 +105,27 @@ EngineStartValues EngineControl::engineStartValues() const
     EngineStartValues v;
     v.user = m_user.getUserName();
     v.password = m_user.getPassword();
-    v.uuid = m_identity.uuid;
-    v.startPort = m_settings.startPort;
-    v.portNum = m_settings.portNum;
-    v.apiPort = m_hosts.localPort;
-    v.programPort = m_engineFlags.portForProgrameProxy;
-    v.localIp = m_identity.localIp;
-    v.messagePort = m_hosts.localUDPPort;
-    v.debugIp = m_environment.debugIp;
-    v.debugPort = m_environment.debugPort;
+    v.uuid = m_shared.identity.uuid;
+    v.startPort = m_shared.settings.startPort;
+    v.portNum = m_shared.settings.portNum;
+    v.apiPort = m_shared.hosts.localPort;
+    v.programPort = m_shared.engineFlags.portForProgrameProxy;
+    v.localIp = m_shared.identity.localIp;
+    v.messagePort = m_shared.hosts.localUDPPort;
+    v.debugIp = m_shared.environment.debugIp;
+    v.debugPort = m_shared.environment.debugPort;
     v.ipBalance = m_user.getIpNums();
-    v.effectiveTime = m_session.effectiveTime;
+    v.effectiveTime = m_shared.session.effectiveTime;
     return v;
 }
 
 bool EngineControl::startProxyV2()
 {
     // The sweep and the poll run from here on, whatever follows.
-    if (m_timers.bindExpiryTimer)
-        m_timers.bindExpiryTimer->start(120000);
-    if (m_timers.serverStatusTimer)
-        m_timers.serverStatusTimer->start(m_serverStatusIntervalMs);
+    if (m_shared.timers.bindExpiryTimer)
+        m_shared.timers.bindExpiryTimer->start(120000);
+    if (m_shared.timers.serverStatusTimer)
+        m_shared.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
     m_awaitingReady = true;
     // A start while an engine executable of this client runs: that one would hold the API
     // port and the proxy ports.
@@ -138,31 +135,34 @@ bool EngineControl::startProxyV2()
 
     const EnginePorts::Range range = dllStatus ? m_libraryApiRange : m_executableApiRange;
     qCDebug(lcRuntime) << (dllStatus ? "dllStatus is true" : "dllStatus is true 2");
-    m_hosts.localPort = FreePorts::getOneFreeTcpPort(quint16(range.start), quint16(range.end));
-    if (m_hosts.localPort == 0) {
+    m_shared.hosts.localPort =
+        FreePorts::getOneFreeTcpPort(quint16(range.start), quint16(range.end));
+    if (m_shared.hosts.localPort == 0) {
         // Port 0 would let the engine listen anywhere while every request goes to port 0:
         // the start could never become ready, so it is not made.
         qCWarning(lcRuntime) << "no free engine API port in" << range.start << range.end;
-        if (m_timers.bindExpiryTimer)
-            m_timers.bindExpiryTimer->stop();
-        if (m_timers.serverStatusTimer)
-            m_timers.serverStatusTimer->stop();
-        m_engineFlags.proxyStartErrorMessage = QStringLiteral("Start failed: no free port in %1-%2")
-                                                   .arg(range.start)
-                                                   .arg(range.end - 1);
-        emit proxyClientMessage(m_engineFlags.proxyStartErrorMessage);
+        if (m_shared.timers.bindExpiryTimer)
+            m_shared.timers.bindExpiryTimer->stop();
+        if (m_shared.timers.serverStatusTimer)
+            m_shared.timers.serverStatusTimer->stop();
+        m_shared.engineFlags.proxyStartErrorMessage =
+            QStringLiteral("Start failed: no free port in %1-%2")
+                .arg(range.start)
+                .arg(range.end - 1);
+        emit proxyClientMessage(m_shared.engineFlags.proxyStartErrorMessage);
         return false;
     }
-    emit sendLocalPort(QString::number(m_hosts.localPort));
-    m_hosts.engineApiBase = QStringLiteral("http://") + m_identity.localIp + QLatin1Char(':') +
-                            QString::number(m_hosts.localPort);
+    emit sendLocalPort(QString::number(m_shared.hosts.localPort));
+    m_shared.hosts.engineApiBase = QStringLiteral("http://") + m_shared.identity.localIp +
+                                   QLatin1Char(':') + QString::number(m_shared.hosts.localPort);
 
     // Signed in all along since the last stop: the lists that stop emptied come back.
     const QString user = m_user.getUserName();
-    if (m_session.isLogin && !m_stoppedWhileSignedIn.isEmpty() && m_stoppedWhileSignedIn == user) {
+    if (m_shared.session.isLogin && !m_stoppedWhileSignedIn.isEmpty() &&
+        m_stoppedWhileSignedIn == user) {
         m_lineLists.refetchLists();
-        if (m_timers.refreshListTimer)
-            m_timers.refreshListTimer->start(300000);
+        if (m_shared.timers.refreshListTimer)
+            m_shared.timers.refreshListTimer->start(300000);
     }
     m_stoppedWhileSignedIn.clear();
 
@@ -184,30 +184,30 @@ bool EngineControl::startEngineExecutable()
 {
     const EngineStartValues values = engineStartValues();
     const QString program =
-        m_environment.programDir + QLatin1Char('/') + m_environment.engineExeName;
+        m_shared.environment.programDir + QLatin1Char('/') + m_shared.environment.engineExeName;
     const QString fileText = QLatin1Char('"') + program + QLatin1Char('"');
     qCDebug(lcRuntime).noquote() << "args = " << EngineArguments::logText(values);
     qint64 pid = 0;
-    const int r =
-        ProgramLauncher::open(program, EngineArguments::build(values), m_environment.isDebug, &pid);
+    const int r = ProgramLauncher::open(program, EngineArguments::build(values),
+                                        m_shared.environment.isDebug, &pid);
     m_engineProcess.record(pid);
     if (r <= 32) {
         qCWarning(lcRuntime) << " 启动失败----" << r << ":" << errno;
         if (r == ProgramLauncher::kFileNotFound)
-            m_engineFlags.errorType = 2;
-        m_engineFlags.proxyStartErrorMessage =
+            m_shared.engineFlags.errorType = 2;
+        m_shared.engineFlags.proxyStartErrorMessage =
             QStringLiteral("Start failed:") + QString::number(r) + QLatin1Char(':') + fileText;
         m_account.feedback(m_user.getUserName(), m_user.getEmail(),
-                           m_engineFlags.proxyStartErrorMessage);
-        emit proxyClientMessage(m_engineFlags.proxyStartErrorMessage);
+                           m_shared.engineFlags.proxyStartErrorMessage);
+        emit proxyClientMessage(m_shared.engineFlags.proxyStartErrorMessage);
         return false;
     }
     qCDebug(lcRuntime) << "执行成功-:" << r;
     emit proxyClientMessage(QStringLiteral("Start success!"));
-    if (m_timers.bindExpiryTimer)
-        m_timers.bindExpiryTimer->start(120000);
-    if (m_timers.serverStatusTimer)
-        m_timers.serverStatusTimer->start(m_serverStatusIntervalMs);
+    if (m_shared.timers.bindExpiryTimer)
+        m_shared.timers.bindExpiryTimer->start(120000);
+    if (m_shared.timers.serverStatusTimer)
+        m_shared.timers.serverStatusTimer->start(m_serverStatusIntervalMs);
     setIsStart(true);
     return true;
 }
@@ -218,7 +218,7 @@ void EngineControl::killEngineProcesses()
     // servers among them); then by image name, within the kill scope, an engine that an
     // earlier run left.
     m_engineProcess.end();
-    ProcessControl::killByImageName(m_environment.engineExeName);
+    ProcessControl::killByImageName(m_shared.environment.engineExeName);
 }
 
 void EngineControl::stopProxyV2()
@@ -229,10 +229,10 @@ void EngineControl::stopProxyV2()
     m_phoneRelay.notifyPhonesOffline();
     // Both automatic modes end with the engine, while the relay can still tell the phones.
     m_programProxy.stopApiAutoProxy();
-    if (m_engineFlags.isStartProgramAutoProxy)
+    if (m_shared.engineFlags.isStartProgramAutoProxy)
         m_programProxy.stopAutoProxy();
     // The phone relay ends; the engine listener serves the whole run and stays.
-    m_engineFlags.stopUdpClient.store(true);
+    m_shared.engineFlags.stopUdpClient.store(true);
     m_phoneRelay.closePhoneRelay();
 
     if (dllStatus && m_engineLibrary)
@@ -241,11 +241,11 @@ void EngineControl::stopProxyV2()
         killEngineProcesses();
     // The NSQ client of this client's sign-in ended with the relay; this one reaches only
     // those of the kill scope.
-    ProcessControl::killByImageName(m_environment.nsqExeName);
+    ProcessControl::killByImageName(m_shared.environment.nsqExeName);
 
     // The hourly catalogue refresh keeps running: it needs no engine.
-    for (QTimer *timer :
-         {m_timers.bindExpiryTimer, m_timers.serverStatusTimer, m_timers.refreshListTimer}) {
+    for (QTimer *timer : {m_shared.timers.bindExpiryTimer, m_shared.timers.serverStatusTimer,
+                          m_shared.timers.refreshListTimer}) {
         if (timer)
             timer->stop();
     }
@@ -257,7 +257,7 @@ void EngineControl::stopProxyV2()
     m_catalogue.clearLineList();
     m_todayListHeldByStop = true;
     m_staticListHeldByStop = true;
-    if (m_session.isLogin)
+    if (m_shared.session.isLogin)
         m_stoppedWhileSignedIn = m_user.getUserName();
 
     // The static, today, favourite and extraction lists empty, then every session ends.
@@ -268,7 +268,7 @@ void EngineControl::stopProxyV2()
 
 void EngineControl::getServerStatus()
 {
-    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::getServerStatus), {},
+    m_transport.postForm(m_shared.hosts.engineApiBase + QLatin1String(Api::getServerStatus), {},
                          QString());
 }
 
@@ -284,23 +284,23 @@ void EngineControl::dealGetServerStatus(const QJsonObject &obj)
     if (!m_awaitingReady)
         return;
     m_awaitingReady = false;
-    if (m_timers.serverStatusTimer)
-        m_timers.serverStatusTimer->stop();
+    if (m_shared.timers.serverStatusTimer)
+        m_shared.timers.serverStatusTimer->stop();
     setIsStart(true);
     m_staticLines.resendBindings();
     m_serviceData.createUserAgent(QStringLiteral("chrome:10-firefox:10"));
-    m_hosts.proxyServerAddress = dataText(obj);
-    emit sendServerStatus(true, m_hosts.proxyServerAddress);
+    m_shared.hosts.proxyServerAddress = dataText(obj);
+    emit sendServerStatus(true, m_shared.hosts.proxyServerAddress);
 }
 
 QString EngineControl::setPortRange(const QString &startPortT, const QString &value)
 {
-    m_settings.startPort = startPortT.toInt();
-    m_settings.portNum = value.toInt();
-    const quint16 start = quint16(m_settings.startPort);
-    const quint16 end = quint16(m_settings.startPort + m_settings.portNum);
+    m_shared.settings.startPort = startPortT.toInt();
+    m_shared.settings.portNum = value.toInt();
+    const quint16 start = quint16(m_shared.settings.startPort);
+    const quint16 end = quint16(m_shared.settings.startPort + m_shared.settings.portNum);
     const QString report = checkPortsUsable(start, end).join(QString());
-    resetPort(QString::number(m_settings.startPort), value);
+    resetPort(QString::number(m_shared.settings.startPort), value);
     return report;
 }
 
@@ -310,16 +310,16 @@ QStringList EngineControl::checkPortsUsable(quint16 start, quint16 end)
     // with the library those of this very process.
     const qint64 pid =
         dllStatus ? qint64(::getpid())
-                  : ProcessControl::pidsByImageName(m_environment.engineExeName).value(0, 0);
+                  : ProcessControl::pidsByImageName(m_shared.environment.engineExeName).value(0, 0);
     return EnginePorts::portRangeReport(start, end,
                                         FreePorts::getAllTcpPortList(SocketTable::instance(), pid),
-                                        m_environment.currentLanguage == 0);
+                                        m_shared.environment.currentLanguage == 0);
 }
 
 void EngineControl::resetPort(const QString &startPort, const QString &portNum)
 {
     m_transport.postForm(
-        m_hosts.engineApiBase + QStringLiteral("/api/reset_port"),
+        m_shared.hosts.engineApiBase + QStringLiteral("/api/reset_port"),
         {{QStringLiteral("start_port"), startPort}, {QStringLiteral("port_num"), portNum}},
         QString());
 }
@@ -334,8 +334,8 @@ void EngineControl::dealResetPort(const QJsonObject &obj)
 void EngineControl::refreshUserIpBalance(const QString &number)
 {
     qCDebug(lcRuntime) << "refreshUserIpBalance->number:" << number;
-    qCDebug(lcRuntime) << "refreshUserIpBalance->interfaceStr:" << m_hosts.engineApiBase;
-    m_transport.postForm(m_hosts.engineApiBase + QLatin1String(Api::refreshUserIpBalance),
+    qCDebug(lcRuntime) << "refreshUserIpBalance->interfaceStr:" << m_shared.hosts.engineApiBase;
+    m_transport.postForm(m_shared.hosts.engineApiBase + QLatin1String(Api::refreshUserIpBalance),
                          {{QStringLiteral("balance"), number}}, QString());
 }
 
@@ -358,8 +358,8 @@ void EngineControl::createUDPServerThread()
     EngineListener::Options options = m_engineListenerOptions;
     if (!options.log)
         options.log = &m_engineLog;
-    if (listener->start(&m_engineFlags.stopUdpServer, post, options)) {
-        m_hosts.localUDPPort = listener->port();
+    if (listener->start(&m_shared.engineFlags.stopUdpServer, post, options)) {
+        m_shared.hosts.localUDPPort = listener->port();
         WorkerTracker::instance().track(QStringLiteral("engine listener"),
                                         listener->finishedProbe());
     } else {
@@ -400,7 +400,7 @@ void EngineControl::releaseUnheldLines()
 {
     HeldLines held;
     held.add(m_catalogue.lineList());
-    held.add(m_engineFlags.autoProxyLine);
+    held.add(m_shared.engineFlags.autoProxyLine);
     m_bindings.collectHeldLines(held);
     const int released = m_engineLines.endGeneration(held);
     if (released > 0 && RateLimitedLog::allowHere())
@@ -420,8 +420,8 @@ void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
     context.lists = m_bindings.bindingLists();
     context.countryNamesEn = &m_catalogue.getCountryNameMapEn();
     context.countryNamesCn = &m_catalogue.getCountryNameMapCn();
-    context.cipher = &m_cipher;
-    context.uuid = m_identity.uuid;
+    context.cipher = &m_shared.cipher;
+    context.uuid = m_shared.identity.uuid;
     context.keeper = &m_engineLines;
     const qint64 now = m_clock.nowSeconds();
     const EngineBoundLines::Effects effects =

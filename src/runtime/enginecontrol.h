@@ -156,14 +156,7 @@ private:
     // Ends a generation of the engine-bound lines (after each message that bound lines).
     void releaseUnheldLines();
 
-    const Environment &m_environment;
-    Settings &m_settings;
-    const Identity &m_identity;
-    Hosts &m_hosts;
-    const SessionFlags &m_session;
-    EngineFlags &m_engineFlags;
-    const AppTimers &m_timers;
-    const TextCipher &m_cipher;
+    const Shared m_shared;
     UserInfo &m_user;
     Transport &m_transport;
     Clock &m_clock;

@@ -81,11 +81,8 @@ ProgramProxyControl::TimerScale ProgramProxyControl::timerScale()
 ProgramProxyControl::ProgramProxyControl(const Shared &shared, ListFiles &listFiles,
                                          ProgramList &programList, PortBindings &bindings,
                                          ProgramProxySeams &seams, QObject *parent)
-    : QObject(parent), m_environment(shared.environment), m_settings(shared.settings),
-      m_identity(shared.identity), m_hosts(shared.hosts), m_session(shared.session),
-      m_engineFlags(shared.engineFlags), m_timers(shared.timers), m_listFiles(listFiles),
-      m_programList(programList), m_bindings(bindings), m_seams(seams),
-      m_log(QStringLiteral("driver channel"), &lcRuntime),
+    : QObject(parent), m_shared(shared), m_listFiles(listFiles), m_programList(programList),
+      m_bindings(bindings), m_seams(seams), m_log(QStringLiteral("driver channel"), &lcRuntime),
       m_handover(std::make_unique<BoundedHandover>(m_log)),
       m_finished(std::make_shared<std::atomic<bool>>(true))
 {
@@ -102,7 +99,7 @@ ProgramProxyControl::ProgramProxyControl(const Shared &shared, ListFiles &listFi
 ProgramProxyControl::~ProgramProxyControl()
 {
     if (m_thread) {
-        m_engineFlags.isDriverRun.store(false);
+        m_shared.engineFlags.isDriverRun.store(false);
         m_stopRequested.store(true);
         wakeChannel();
         m_thread->wait();
@@ -115,12 +112,12 @@ ProgramProxyControl::~ProgramProxyControl()
 void ProgramProxyControl::checkDirverIsChanged()
 {
     qCDebug(lcRuntime) << "checkDirverIsChanged!";
-    if (!m_session.isOpenProgramFun)
+    if (!m_shared.session.isOpenProgramFun)
         return;
-    const QString target = m_environment.dirverPath;
+    const QString target = m_shared.environment.dirverPath;
     QDir().mkpath(target);
     qCDebug(lcRuntime).noquote() << "this->dirverPath:" << target;
-    const QString source = m_environment.programDir + QStringLiteral("/kivdriver/");
+    const QString source = m_shared.environment.programDir + QStringLiteral("/kivdriver/");
     DirCopy::copyDirectoryFiles(source, target + QLatin1Char('/'));
     qCDebug(lcRuntime).noquote() << QString::fromUtf8("拷贝成功!");
 
@@ -135,7 +132,7 @@ void ProgramProxyControl::checkDirverIsChanged()
     }
     if (!bits.isEmpty()) {
         DirCopy::copyDirectoryFiles(source + QStringLiteral("npf/"),
-                                    m_environment.configDir + QStringLiteral("/npf/"));
+                                    m_shared.environment.configDir + QStringLiteral("/npf/"));
         DirCopy::copyDirectoryFiles(source + bits, target + QLatin1Char('/'));
     }
     startToolWhenInPlace();
@@ -146,7 +143,7 @@ void ProgramProxyControl::startToolWhenInPlace()
     // On a first run the main window asks before any engine start has copied the files;
     // after a stop of program proxying the tool has ended. Either way the files are in
     // place now.
-    if (m_toolWanted && !m_engineFlags.isDriverRun.load())
+    if (m_toolWanted && !m_shared.engineFlags.isDriverRun.load())
         startProgramProxyThread();
 }
 
@@ -159,16 +156,16 @@ bool ProgramProxyControl::channelFinished() const
 
 bool ProgramProxyControl::getIsDriverRun() const
 {
-    return m_engineFlags.isDriverRun.load();
+    return m_shared.engineFlags.isDriverRun.load();
 }
 
 void ProgramProxyControl::startProgramProxyThread()
 {
-    qCDebug(lcRuntime) << "isDriverRun:-----" << m_engineFlags.isDriverRun.load();
+    qCDebug(lcRuntime) << "isDriverRun:-----" << m_shared.engineFlags.isDriverRun.load();
     m_toolWanted = true;
-    if (m_engineFlags.isDriverRun.load())
+    if (m_shared.engineFlags.isDriverRun.load())
         return;
-    const QString tool = m_environment.dirverPath + QLatin1Char('/') + toolName();
+    const QString tool = m_shared.environment.dirverPath + QLatin1Char('/') + toolName();
     if (!QFileInfo(tool).isFile()) {
         qCInfo(lcRuntime).noquote()
             << "driver tool not in place yet; it starts once the engine start has copied"
@@ -191,13 +188,13 @@ void ProgramProxyControl::startProgramProxyThread()
     m_listenPortSeen = false;
     m_exitSent.store(false);
     m_stopRequested.store(false);
-    m_engineFlags.isDriverRun.store(true);
+    m_shared.engineFlags.isDriverRun.store(true);
 
     LaunchValues values;
-    values.programPort = m_engineFlags.portForProgrameProxy;
-    values.dirverPath = m_environment.dirverPath;
-    values.driverKey = m_environment.deployment.driverKey;
-    values.isDebug = m_environment.isDebug;
+    values.programPort = m_shared.engineFlags.portForProgrameProxy;
+    values.dirverPath = m_shared.environment.dirverPath;
+    values.driverKey = m_shared.environment.deployment.driverKey;
+    values.isDebug = m_shared.environment.isDebug;
     m_finished->store(false);
     m_thread.reset(QThread::create([this, values] { channelTask(values); }));
     m_thread->setObjectName(QStringLiteral("driver channel"));
@@ -220,7 +217,7 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         qCWarning(lcRuntime).noquote()
             << QString::fromUtf8("Failed to create driver server socket ！\n")
             << std::strerror(errno);
-        m_engineFlags.isDriverRun.store(false);
+        m_shared.engineFlags.isDriverRun.store(false);
         end();
         return;
     }
@@ -239,7 +236,7 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         qCWarning(lcRuntime) << "driver channel: bind failed, the driver tool is not started:"
                              << std::strerror(errno);
         ::close(fd);
-        m_engineFlags.isDriverRun.store(false);
+        m_shared.engineFlags.isDriverRun.store(false);
         end();
         return;
     }
@@ -256,14 +253,14 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         // Stopped while the launch was waiting: the tool just started must not run on.
         qCWarning(lcRuntime) << "driver tool stopped during its launch; ending" << pid;
         m_toolProcess.end();
-        m_engineFlags.isDriverRun.store(false);
+        m_shared.engineFlags.isDriverRun.store(false);
     }
 
     // The port the launched tool first speaks from: state messages come from there only,
     // so that no other local process can redirect the commands or end the channel.
     quint16 toolPort = 0;
     QByteArray buffer(kBufferSize, '\0');
-    while (m_engineFlags.isDriverRun.load() && !m_stopRequested.load()) {
+    while (m_shared.engineFlags.isDriverRun.load() && !m_stopRequested.load()) {
         m_log.flush();
         std::memset(buffer.data(), 0, size_t(buffer.size()));
         sockaddr_in from{};
@@ -275,12 +272,12 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
                 if (m_log.allow())
                     qCWarning(lcRuntime)
                         << "driver channel: receive failed:" << std::strerror(errno);
-                if (m_engineFlags.isDriverRun.load() && !m_stopRequested.load())
+                if (m_shared.engineFlags.isDriverRun.load() && !m_stopRequested.load())
                     QThread::msleep(kReceiveWaitMs);
             }
             continue;
         }
-        if (!m_engineFlags.isDriverRun.load() || m_stopRequested.load())
+        if (!m_shared.engineFlags.isDriverRun.load() || m_stopRequested.load())
             break; // stopped while waiting (the wake makes the receive return 0)
         if (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != INADDR_LOOPBACK) {
             if (m_log.allow())
@@ -308,11 +305,11 @@ void ProgramProxyControl::channelTask(const LaunchValues &values)
         if (DriverMessage::parse(text).kind == DriverMessage::ExitOk) {
             if (m_exitSent.load()) {
                 // The answer to this client's "Exit".
-                m_engineFlags.isDriverRun.store(false);
+                m_shared.engineFlags.isDriverRun.store(false);
             } else if (!m_toolProcess.isRunning()) {
                 if (m_log.allow())
                     qCWarning(lcRuntime) << "driver channel: exitOK unasked; the tool has ended";
-                m_engineFlags.isDriverRun.store(false);
+                m_shared.engineFlags.isDriverRun.store(false);
             } else {
                 if (m_log.allow())
                     qCWarning(lcRuntime)
@@ -358,7 +355,7 @@ bool ProgramProxyControl::runProgramProxy(const LaunchValues &values, int channe
                                                arguments, values.isDebug, pid);
     if (result <= 32) {
         qCWarning(lcRuntime) << "Execute failed:" << result;
-        m_engineFlags.isDriverRun.store(false);
+        m_shared.engineFlags.isDriverRun.store(false);
         return false;
     }
     m_toolProcess.record(pid ? *pid : 0);
@@ -397,7 +394,7 @@ void ProgramProxyControl::dealDriverMessage(const QString &text)
     } else if (message.kind == DriverMessage::ListenPort) {
         // Once per launch, and only a port number: any other sender would otherwise
         // redirect every later command to itself.
-        if (m_listenPortSeen || !m_engineFlags.isDriverRun.load()) {
+        if (m_listenPortSeen || !m_shared.engineFlags.isDriverRun.load()) {
             if (RateLimitedLog::allowHere())
                 qCWarning(lcRuntime) << "driver channel: another listenPort ignored";
             return;
@@ -411,7 +408,7 @@ void ProgramProxyControl::dealDriverMessage(const QString &text)
         m_listenPortSeen = true;
         m_commandPort = port;
         qCDebug(lcRuntime) << "sendUdpPort=" << port;
-        changeProxyModel(m_settings.proxyModel);
+        changeProxyModel(m_shared.settings.proxyModel);
     } else if (message.kind == DriverMessage::AddProcessOk) {
         qCDebug(lcRuntime) << "addProcessOK";
         emit programProxyStatus(QStringLiteral("Add program success!"));
@@ -429,7 +426,7 @@ void ProgramProxyControl::dealDriverMessage(const QString &text)
 
 bool ProgramProxyControl::sendMessageToDriver(const QString &command)
 {
-    if (!m_engineFlags.isDriverRun.load())
+    if (!m_shared.engineFlags.isDriverRun.load())
         return false;
     if (m_commandPort == 0) {
         qCDebug(lcRuntime).noquote() << "sendMessageToDriver: no command port yet:" << command;
@@ -456,8 +453,8 @@ void ProgramProxyControl::changeProxyModel(int model)
         qCWarning(lcRuntime) << "changeProxyModel: no such rule" << model;
         return;
     }
-    m_settings.proxyModel = model;
-    if (!m_engineFlags.isDriverRun.load())
+    m_shared.settings.proxyModel = model;
+    if (!m_shared.engineFlags.isDriverRun.load())
         return;
     if (model == 0) {
         startOrStopGlobl(QStringLiteral("1"));
@@ -465,9 +462,9 @@ void ProgramProxyControl::changeProxyModel(int model)
         startOrStopGlobl(QStringLiteral("0"));
         sendMessageToDriver(QStringLiteral("AppStart false"));
     } else {
-        qCDebug(lcRuntime).noquote()
-            << QString::fromUtf8("除---: ") << m_session.programNameList.join(QLatin1Char(','))
-            << QString::fromUtf8(" 外全屏蔽");
+        qCDebug(lcRuntime).noquote() << QString::fromUtf8("除---: ")
+                                     << m_shared.session.programNameList.join(QLatin1Char(','))
+                                     << QString::fromUtf8(" 外全屏蔽");
         startOrStopGlobl(QStringLiteral("0"));
         sendMessageToDriver(QStringLiteral("AppAD chrome.exe"));
         sendMessageToDriver(QStringLiteral("ChangeProWB false"));
@@ -485,7 +482,7 @@ bool ProgramProxyControl::refreshDNS()
 
 void ProgramProxyControl::stopProgramProxy(bool operType)
 {
-    if (!m_engineFlags.isDriverRun.load()) {
+    if (!m_shared.engineFlags.isDriverRun.load()) {
         // The channel has ended (a failed launch, the tool's own end): a tool this client
         // started that still runs ends all the same.
         m_toolProcess.end();
@@ -494,11 +491,11 @@ void ProgramProxyControl::stopProgramProxy(bool operType)
     refreshDNS();
     sendMessageToDriver(QStringLiteral("Exit"));
     m_stopRequested.store(true);
-    m_engineFlags.isDriverRun.store(false);
+    m_shared.engineFlags.isDriverRun.store(false);
     wakeChannel();
     m_seams.resetLocalTimeZone();
     if (operType) {
-        m_seams.freeOneProxyPort(m_engineFlags.portForProgrameProxy);
+        m_seams.freeOneProxyPort(m_shared.engineFlags.portForProgrameProxy);
     } else {
         freeProgramPortLocally();
         m_listFiles.saveTodayList();
@@ -514,7 +511,7 @@ void ProgramProxyControl::freeProgramPortLocally()
 {
     const LocalBinding::Lists lists = m_bindings.bindingLists();
     PortInfo *entry =
-        lists.ports ? lists.ports->entry(m_engineFlags.portForProgrameProxy) : nullptr;
+        lists.ports ? lists.ports->entry(m_shared.engineFlags.portForProgrameProxy) : nullptr;
     if (!entry)
         return;
     entry->setUsed(false);
@@ -532,7 +529,7 @@ void ProgramProxyControl::autoCloseFilterProgram()
 
 void ProgramProxyControl::delayedAutoRunApps()
 {
-    const int seconds = AutoIntervals::checkedDelay(m_settings.delayTimeBeforeRuning);
+    const int seconds = AutoIntervals::checkedDelay(m_shared.settings.delayTimeBeforeRuning);
     m_delayedRun.start(int(seconds * timerScale().msPerSecond));
 }
 
@@ -556,31 +553,31 @@ QString ProgramProxyControl::createApiLink(const QString &country, const QString
     in.startPort = startPort;
     in.dataType = dataType;
     in.authByIp = m_bindings.getIsAuthByIp();
-    in.selectRegion = m_settings.selectRegion;
-    in.localIp = m_identity.localIp;
-    in.apiPort = m_hosts.localPort;
+    in.selectRegion = m_shared.settings.selectRegion;
+    in.localIp = m_shared.identity.localIp;
+    in.apiPort = m_shared.hosts.localPort;
     m_keptLink = ApiLink::build(in);
     return m_keptLink.text;
 }
 
 bool ProgramProxyControl::startApiAutoProxy()
 {
-    QTimer *timer = m_timers.apiAutoProxyTimer;
+    QTimer *timer = m_shared.timers.apiAutoProxyTimer;
     if (m_apiAutoRunning) {
         qCDebug(lcRuntime) << "startApiAutoProxy: already running";
         return true;
     }
     // The link calls the engine's API: without the engine nothing would ever answer, and
     // the engine's stop would end the mode anyway.
-    if (!m_engineFlags.isStart) {
+    if (!m_shared.engineFlags.isStart) {
         qCInfo(lcRuntime) << "startApiAutoProxy: the engine has not started";
         return false;
     }
     m_apiAutoRunning = true;
     m_apiAutoLink = m_keptLink;
     if (timer) {
-        timer->start(
-            AutoIntervals::apiMs(m_settings.autoSwitchTimerForApi, timerScale().msPerMinute));
+        timer->start(AutoIntervals::apiMs(m_shared.settings.autoSwitchTimerForApi,
+                                          timerScale().msPerMinute));
         connect(timer, &QTimer::timeout, this, &ProgramProxyControl::onApiAutoProxyTimer,
                 Qt::UniqueConnection);
     }
@@ -603,7 +600,7 @@ void ProgramProxyControl::onApiAutoProxyTimer()
 
 bool ProgramProxyControl::stopApiAutoProxy()
 {
-    if (QTimer *timer = m_timers.apiAutoProxyTimer) {
+    if (QTimer *timer = m_shared.timers.apiAutoProxyTimer) {
         timer->stop();
         disconnect(timer, &QTimer::timeout, this, nullptr);
     }
@@ -620,15 +617,15 @@ bool ProgramProxyControl::startAutoProxy(const QString &countryName, const QStri
 {
     const QStringList filters{
         ApiLink::countryCode(countryName), stateName, cityName, zipNum, isp, startIp, endIp};
-    if (!m_engineFlags.isStartProgramAutoProxy) {
+    if (!m_shared.engineFlags.isStartProgramAutoProxy) {
         qCDebug(lcRuntime) << "startAutoProxy ---- >";
-        m_engineFlags.isStartProgramAutoProxy = true;
+        m_shared.engineFlags.isStartProgramAutoProxy = true;
         m_programList.addAllProxyProgramToDriver();
         const TimerScale scale = timerScale();
-        if (QTimer *timer = m_timers.autoProxyTimer) {
-            timer->start(AutoIntervals::rotationMs(m_settings.autoSwitchTimerHourForAutoProxy,
-                                                   m_settings.delayTimeBeforeRuning,
-                                                   scale.msPerHour, scale.msPerSecond));
+        if (QTimer *timer = m_shared.timers.autoProxyTimer) {
+            timer->start(AutoIntervals::rotationMs(
+                m_shared.settings.autoSwitchTimerHourForAutoProxy,
+                m_shared.settings.delayTimeBeforeRuning, scale.msPerHour, scale.msPerSecond));
             connect(timer, &QTimer::timeout, this, [this, filters] { getLineListTask2(filters); });
         }
         getLineListTask2(filters);
@@ -649,7 +646,7 @@ void ProgramProxyControl::getLineListTask2(const QStringList &filters)
 bool ProgramProxyControl::stopAutoProxy()
 {
     m_programList.delAllProxyProgramToDriver();
-    if (QTimer *timer = m_timers.autoProxyTimer) {
+    if (QTimer *timer = m_shared.timers.autoProxyTimer) {
         timer->stop();
         disconnect(timer, &QTimer::timeout, this, nullptr);
     }
@@ -657,7 +654,7 @@ bool ProgramProxyControl::stopAutoProxy()
     // Nothing of this rotation acts after its stop: neither a start of the programs that
     // waits for the ended ones to exit, nor a line answer still on its way.
     m_programList.cancelDeferredRun();
-    m_engineFlags.isStartProgramAutoProxy = false;
+    m_shared.engineFlags.isStartProgramAutoProxy = false;
     m_seams.dropRotationAnswers();
     emit stopAutoProxyStatus(true);
     m_seams.sendProgramAutoProxyStatus();

@@ -159,13 +159,7 @@ private:
     // Ends a receive that is waiting at once instead of at its time-out.
     void wakeChannel();
 
-    const Environment &m_environment;
-    Settings &m_settings;
-    const Identity &m_identity;
-    const Hosts &m_hosts;
-    const SessionFlags &m_session;
-    EngineFlags &m_engineFlags;
-    const AppTimers &m_timers;
+    const Shared m_shared;
     ListFiles &m_listFiles;
     ProgramList &m_programList;
     PortBindings &m_bindings;

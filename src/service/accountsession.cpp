@@ -51,10 +51,8 @@ QString passwordOfToken(const TextCipher &cipher, const QString &token)
 AccountSession::AccountSession(const Shared &shared, UserInfo &user, Transport &transport,
                                ListFiles &listFiles, const Peers &peers, PortBindings &bindings,
                                SignInHost &host, QObject *parent)
-    : QObject(parent), m_environment(shared.environment), m_identity(shared.identity),
-      m_hosts(shared.hosts), m_session(shared.session), m_timers(shared.timers),
-      m_cipher(shared.cipher), m_user(user), m_transport(transport), m_listFiles(listFiles),
-      m_lineLists(peers.lineLists), m_favoriteLines(peers.favoriteLines),
+    : QObject(parent), m_shared(shared), m_user(user), m_transport(transport),
+      m_listFiles(listFiles), m_lineLists(peers.lineLists), m_favoriteLines(peers.favoriteLines),
       m_staticLines(peers.staticLines), m_serviceData(peers.serviceData),
       m_phoneRelay(peers.phoneRelay), m_browserTools(peers.browserTools), m_bindings(bindings),
       m_host(host)
@@ -79,7 +77,7 @@ void AccountSession::registerReplies(ReplyRouter &r)
 
 void AccountSession::postAccountForm(const char *path, const QList<QPair<QString, QString>> &fields)
 {
-    m_transport.postForm(m_hosts.webDomain + QLatin1String(path), fields, QString());
+    m_transport.postForm(m_shared.hosts.webDomain + QLatin1String(path), fields, QString());
 }
 
 // ---- sign-in and session -------------------------------------------------------------------
@@ -88,7 +86,7 @@ void AccountSession::login(const QString &username, const QString &passwd)
 {
     qCInfo(lcService) << "login!";
     qCInfo(lcService) << "username:" << username;
-    if (m_session.isLogin || username.isEmpty() || passwd.isEmpty())
+    if (m_shared.session.isLogin || username.isEmpty() || passwd.isEmpty())
         return;
     m_user.setUserName(username);
     m_user.setPassword(passwd);
@@ -98,7 +96,7 @@ void AccountSession::login(const QString &username, const QString &passwd)
 void AccountSession::autoLogin()
 {
     qCInfo(lcService) << "autoLogin!";
-    if (m_session.isLogin)
+    if (m_shared.session.isLogin)
         return;
     postAccountForm(Api::autoLogin, AccountForms::autoLogin(m_user.getSessionId()));
 }
@@ -110,12 +108,12 @@ bool AccountSession::hasStoredPassword() const
 
 void AccountSession::loginStored()
 {
-    if (m_session.isLogin)
+    if (m_shared.session.isLogin)
         return;
     if (m_user.getUserName().isEmpty() || m_user.getPassword().isEmpty()) {
         // The caller waits for an answer (the start-up sign-in, a time-out re-send).
         emit loginStatus(false, SessionTexts::text(SessionTexts::Text::SignInNeedsPassword,
-                                                   m_environment.currentLanguage));
+                                                   m_shared.environment.currentLanguage));
         return;
     }
     login(m_user.getUserName(), m_user.getPassword());
@@ -123,19 +121,20 @@ void AccountSession::loginStored()
 
 void AccountSession::googleLogin()
 {
-    QUrl page(m_hosts.officalWebSit + QStringLiteral("/web/googlelogin"));
+    QUrl page(m_shared.hosts.officalWebSit + QStringLiteral("/web/googlelogin"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("device"), m_identity.uuid);
+    query.addQueryItem(QStringLiteral("device"), m_shared.identity.uuid);
     page.setQuery(query);
     UrlOpener::open(page);
     m_googleLoginPoll.start();
-    if (m_timers.googleLoginTimer)
-        m_timers.googleLoginTimer->start(m_googleLoginIntervalMs);
+    if (m_shared.timers.googleLoginTimer)
+        m_shared.timers.googleLoginTimer->start(m_googleLoginIntervalMs);
 }
 
 void AccountSession::checkGoogleStatus()
 {
-    postAccountForm(Api::googleLoginStatus, AccountForms::googleLoginStatus(m_identity.uuid));
+    postAccountForm(Api::googleLoginStatus,
+                    AccountForms::googleLoginStatus(m_shared.identity.uuid));
 }
 
 void AccountSession::getCaptcha()
@@ -178,13 +177,13 @@ void AccountSession::zeroTraffic()
 
 void AccountSession::stopGoogleLoginTimer()
 {
-    if (m_timers.googleLoginTimer)
-        m_timers.googleLoginTimer->stop();
+    if (m_shared.timers.googleLoginTimer)
+        m_shared.timers.googleLoginTimer->stop();
 }
 
 void AccountSession::dealLoginInfo(const QJsonObject &obj)
 {
-    if (m_session.isLogin)
+    if (m_shared.session.isLogin)
         return;
     zeroTraffic();
     // Never the reply itself: it carries the scrambled password and the session.
@@ -201,7 +200,7 @@ void AccountSession::dealLoginInfo(const QJsonObject &obj)
         if (m_user.getUserName().isEmpty() || m_user.getPassword().isEmpty()) {
             m_loginFallbackPending = false;
             emit loginStatus(false, SessionTexts::text(SessionTexts::Text::SignInNeedsPassword,
-                                                       m_environment.currentLanguage));
+                                                       m_shared.environment.currentLanguage));
             return;
         }
         login(m_user.getUserName(), m_user.getPassword());
@@ -215,7 +214,7 @@ void AccountSession::dealCheckGoogleLogin(const QJsonObject &obj)
 {
     const SignInReply reply = SignInReply::parse(obj);
     const GoogleLoginPoll::Step step =
-        m_googleLoginPoll.onStatusReply(m_session.isLogin, reply.code == 1);
+        m_googleLoginPoll.onStatusReply(m_shared.session.isLogin, reply.code == 1);
     if (step == GoogleLoginPoll::Step::Ignore)
         return;
     zeroTraffic();
@@ -232,7 +231,7 @@ void AccountSession::dealCheckGoogleLogin(const QJsonObject &obj)
         // still on their way when the poll gave up say nothing more.
         if (m_googleLoginPoll.count() == GoogleLoginPoll::kMaxUnsuccessfulReplies)
             emit loginStatus(false, SessionTexts::text(SessionTexts::Text::GoogleSignInGaveUp,
-                                                       m_environment.currentLanguage));
+                                                       m_shared.environment.currentLanguage));
         break;
     case GoogleLoginPoll::Step::KeepOn:
     case GoogleLoginPoll::Step::Ignore:
@@ -266,7 +265,7 @@ void AccountSession::completeSignIn(const SignInReply &reply, SignInKind kind)
     // would be left with an empty or garbled one. A password held for another account
     // (a Google sign-in) never stays with this one.
     if (!registration) {
-        const QString password = passwordOfToken(m_cipher, reply.pwd);
+        const QString password = passwordOfToken(m_shared.cipher, reply.pwd);
         if (!password.isEmpty()) {
             m_user.setPassword(password);
         } else if (reply.userName.compare(passwordOwner, Qt::CaseInsensitive) != 0) {
@@ -277,14 +276,14 @@ void AccountSession::completeSignIn(const SignInReply &reply, SignInKind kind)
     }
     m_user.setIpNums(reply.ipNums);
     if (!registration) {
-        m_hosts.rechargeUrl = reply.payDeskUrl;
-        m_hosts.referralUrl = reply.referralUrl;
+        m_shared.hosts.rechargeUrl = reply.payDeskUrl;
+        m_shared.hosts.referralUrl = reply.referralUrl;
     }
     // The lifetime of bindings changes only with a usable value: a missing one would
     // expire every binding at once.
     if (kind == SignInKind::Password && reply.effectiveTime)
-        m_session.effectiveTime = *reply.effectiveTime;
-    m_session.isLogin = true;
+        m_shared.session.effectiveTime = *reply.effectiveTime;
+    m_shared.session.isLogin = true;
     if (!registration) {
         if (reply.allBuy)
             m_user.setFlowAllBuy(*reply.allBuy);
@@ -334,10 +333,10 @@ void AccountSession::completeSignIn(const SignInReply &reply, SignInKind kind)
         for (const QString &type : todayTypes)
             m_lineLists.getTodayList(type);
         m_favoriteLines.getFavoriteList();
-        if (m_timers.refreshListTimer)
-            m_timers.refreshListTimer->start(300000);
-        if (m_timers.staticIpInfoTimer)
-            m_timers.staticIpInfoTimer->start(1000);
+        if (m_shared.timers.refreshListTimer)
+            m_shared.timers.refreshListTimer->start(300000);
+        if (m_shared.timers.staticIpInfoTimer)
+            m_shared.timers.staticIpInfoTimer->start(1000);
     });
     read(name + QStringLiteral("_staticList.json"), [this] { m_listFiles.readStaticList(); });
     read(name + QStringLiteral("_autoProxyList.json"), [this] { m_listFiles.readAutoProxyList(); });
@@ -388,10 +387,10 @@ void AccountSession::clearPerUserLists()
     // The earlier user's coalesced saves go to that user's files while the lists hold them.
     m_listFiles.flushListSaves();
     m_listFiles.savePhoneInfoListOfReadUser();
-    m_session.phoneInfoList.clear();
+    m_shared.session.phoneInfoList.clear();
     m_bindings.clearSignInLists();
-    m_session.programNameList.clear();
-    m_session.readNoticeId.clear();
+    m_shared.session.programNameList.clear();
+    m_shared.session.readNoticeId.clear();
 }
 
 void AccountSession::dealGetCaptcha(const QJsonObject &obj)
@@ -413,11 +412,11 @@ void AccountSession::dealLogoutInfo(const QJsonObject &obj)
     const QJsonValue code = obj.value(QLatin1String("code"));
     // Whatever the answer, the session ends here; the state changes before the signal so
     // that its receivers see the user signed out.
-    m_session.isLogin = false;
-    if (m_timers.refreshListTimer)
-        m_timers.refreshListTimer->stop();
-    if (m_timers.phoneStatusTimer)
-        m_timers.phoneStatusTimer->stop();
+    m_shared.session.isLogin = false;
+    if (m_shared.timers.refreshListTimer)
+        m_shared.timers.refreshListTimer->stop();
+    if (m_shared.timers.phoneStatusTimer)
+        m_shared.timers.phoneStatusTimer->stop();
     emit loginOutStatus(code.isDouble() && code.toInt(-1) == 1, QString());
 }
 
@@ -427,7 +426,7 @@ void AccountSession::checkIp()
 {
     qCInfo(lcService) << "checkIp----->";
     qCInfo(lcService) << "checkIp->interfaceStr:"
-                      << QString(m_hosts.webDomain + QLatin1String(Api::checkIp));
+                      << QString(m_shared.hosts.webDomain + QLatin1String(Api::checkIp));
     postAccountForm(Api::checkIp, {});
 }
 
@@ -441,7 +440,7 @@ void AccountSession::dealCheckIp(const QJsonObject &obj)
     }
     qCInfo(lcService) << "dealCheckIp:" << obj;
     const AccountReplies::CheckIp reply = AccountReplies::checkIp(obj);
-    m_session.isDisableIp = !reply.allowed;
+    m_shared.session.isDisableIp = !reply.allowed;
     emit checkIpStatus(reply.allowed, reply.ip, reply.msg);
 }
 
@@ -450,22 +449,22 @@ void AccountSession::dealCheckIpNetworkError()
     // An unreachable server or an unreadable answer says nothing about this client's
     // address: isDisableIp stays. Only the splash waits for an answer, so once it has
     // handed over nothing is raised.
-    if (m_session.isStartCreateOver)
+    if (m_shared.session.isStartCreateOver)
         return;
     if (!checkIpReplied) {
         checkIpReplied = true;
         return;
     }
-    emit checkIpStatus(
-        false, QString(),
-        SessionTexts::text(SessionTexts::Text::CheckIpNoConnection, m_environment.currentLanguage));
+    emit checkIpStatus(false, QString(),
+                       SessionTexts::text(SessionTexts::Text::CheckIpNoConnection,
+                                          m_shared.environment.currentLanguage));
 }
 
 void AccountSession::getUesrIpNumber()
 {
     qCInfo(lcService) << "getUesrIpNumber!";
     qCInfo(lcService) << "getUesrIpNumber->interfaceStr:"
-                      << QString(m_hosts.webDomain + QLatin1String(Api::getIpBalance));
+                      << QString(m_shared.hosts.webDomain + QLatin1String(Api::getIpBalance));
     postAccountForm(Api::getIpBalance, {});
 }
 
@@ -509,7 +508,7 @@ bool AccountSession::checkIpIsNeedBuy() const
 void AccountSession::realNameAuth()
 {
     UrlOpener::open(
-        QUrl(m_hosts.officalWebSit + QStringLiteral("/center/identity-verification.html")));
+        QUrl(m_shared.hosts.officalWebSit + QStringLiteral("/center/identity-verification.html")));
 }
 
 void AccountSession::feedback(const QString &name, const QString &email, const QString &detail)
@@ -556,9 +555,9 @@ void AccountSession::dealRequestGaveUp(TimeoutAction action)
     case TimeoutAction::LoginTimeout:
     case TimeoutAction::AutoLoginAgain:
         m_loginFallbackPending = false;
-        if (!m_session.isLogin)
+        if (!m_shared.session.isLogin)
             emit loginStatus(false, SessionTexts::text(SessionTexts::Text::SignInNoConnection,
-                                                       m_environment.currentLanguage));
+                                                       m_shared.environment.currentLanguage));
         break;
     case TimeoutAction::CheckIpAgain:
         // The splash must still hear that the check failed.
@@ -575,7 +574,7 @@ void AccountSession::dealDialogRequestFailed(TimeoutAction action)
     switch (action) {
     case TimeoutAction::RegisterFailed:
         emit loginStatus(false, SessionTexts::text(SessionTexts::Text::RegisterNoAnswer,
-                                                   m_environment.currentLanguage));
+                                                   m_shared.environment.currentLanguage));
         break;
     case TimeoutAction::ExchangeCdkFailed:
         emit exchangeCdkStatus(false, 0);

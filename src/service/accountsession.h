@@ -169,12 +169,7 @@ private:
     void zeroTraffic();
     void stopGoogleLoginTimer();
 
-    const Environment &m_environment;
-    const Identity &m_identity;
-    Hosts &m_hosts;
-    SessionFlags &m_session;
-    const AppTimers &m_timers;
-    const TextCipher &m_cipher;
+    const Shared m_shared;
     UserInfo &m_user;
     Transport &m_transport;
     ListFiles &m_listFiles;

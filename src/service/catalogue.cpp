@@ -42,11 +42,9 @@ bool isRotationTag(const QString &tag)
 Catalogue::Catalogue(const Shared &shared, UserInfo &user, Transport &transport,
                      ListFiles &listFiles, IspZipLists &ispZipLists, StaticLines &staticLines,
                      PortBindings &portBindings, AccountRequests &accountRequests, QObject *parent)
-    : QObject(parent), m_environment(shared.environment), m_settings(shared.settings),
-      m_identity(shared.identity), m_hosts(shared.hosts), m_session(shared.session),
-      m_engineFlags(shared.engineFlags), m_cipher(shared.cipher), m_user(user),
-      m_transport(transport), m_listFiles(listFiles), m_ispZipLists(ispZipLists),
-      m_staticLines(staticLines), m_portBindings(portBindings), m_accountRequests(accountRequests)
+    : QObject(parent), m_shared(shared), m_user(user), m_transport(transport),
+      m_listFiles(listFiles), m_ispZipLists(ispZipLists), m_staticLines(staticLines),
+      m_portBindings(portBindings), m_accountRequests(accountRequests)
 {
 }
 
@@ -84,7 +82,7 @@ void Catalogue::initCountryNameMapCn()
 void Catalogue::getAreaList()
 {
     qCDebug(lcService) << "getAreaList----->";
-    const QString url = m_hosts.webDomain4Line + getAreaListApi;
+    const QString url = m_shared.hosts.webDomain4Line + getAreaListApi;
     qCDebug(lcService) << "getAreaList->interfaceStr:" << url;
     m_transport.postForm(url, {}, QString());
 }
@@ -116,12 +114,12 @@ void Catalogue::dealAreaList(const QJsonObject &obj, bool fromLocal)
 void Catalogue::dealAreaListGaveUp()
 {
     emit getAreaListStatus(false, SessionTexts::text(SessionTexts::Text::AreaListNoConnection,
-                                                     m_environment.currentLanguage));
+                                                     m_shared.environment.currentLanguage));
 }
 
 QStringList Catalogue::getCountryNameList() const
 {
-    return AreaCatalogue::countryNameList(countryItemList, m_settings.limitCountryCode);
+    return AreaCatalogue::countryNameList(countryItemList, m_shared.settings.limitCountryCode);
 }
 
 QStringList Catalogue::getCountryNameListNoLimit() const
@@ -131,7 +129,7 @@ QStringList Catalogue::getCountryNameListNoLimit() const
 
 QStringList Catalogue::searchCountryNameList(const QString &cName) const
 {
-    return AreaCatalogue::searchCountryNameList(countryItemList, m_settings.limitCountryCode,
+    return AreaCatalogue::searchCountryNameList(countryItemList, m_shared.settings.limitCountryCode,
                                                 cName);
 }
 
@@ -163,7 +161,7 @@ QStringList Catalogue::searchCityNameList(const QString &coName, const QString &
 
 QUrl Catalogue::getCountryImageUrl(const QString &name) const
 {
-    return AreaCatalogue::countryImageUrl(m_environment.programDir, name);
+    return AreaCatalogue::countryImageUrl(m_shared.environment.programDir, name);
 }
 
 void Catalogue::refreshCatalogueHourly()
@@ -180,8 +178,8 @@ void Catalogue::refreshCatalogueHourly()
 void Catalogue::changeResDomain(bool isS5)
 {
     qCDebug(lcService) << "isS5" << isS5;
-    const Deployment &d = m_environment.deployment;
-    m_hosts.webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
+    const Deployment &d = m_shared.environment.deployment;
+    m_shared.hosts.webDomain4Line = isS5 ? d.catalogueHostSocks : d.catalogueHostHttp;
     lineListApi = QLatin1String(isS5 ? Api::lineListSocks : Api::lineListHttp);
 }
 
@@ -189,7 +187,7 @@ void Catalogue::postLineList(const LineListFilter &filter, int num, const QStrin
                              const QString &requestTag)
 {
     const LineListFilter f = LineListRequest::prepared(filter);
-    const QString url = m_hosts.webDomain4Line + lineListApi;
+    const QString url = m_shared.hosts.webDomain4Line + lineListApi;
     qCDebug(lcService) << "num:" << num;
     qCDebug(lcService) << "getLineList->interfaceStr:" << url;
     if (!f.startIp.isEmpty())
@@ -208,13 +206,14 @@ void Catalogue::getLineList(const QString &countryName, const QString &stateName
                             bool batch)
 {
     isAppend = append;
-    m_session.isBatchSet = batch;
+    m_shared.session.isBatchSet = batch;
     m_lastLineListWasBatch = batch;
     if (batch)
         num += 10;
     const QString userName = m_user.getUserName();
-    const QString userToken =
-        userName.isEmpty() ? QString() : QString::fromLatin1(m_cipher.encrypt(userName.toUtf8()));
+    const QString userToken = userName.isEmpty()
+                                  ? QString()
+                                  : QString::fromLatin1(m_shared.cipher.encrypt(userName.toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, num, userToken,
                  QStringLiteral("all"));
 }
@@ -223,7 +222,8 @@ void Catalogue::getLineListForAuto(const QString &countryName, const QString &st
                                    const QString &cityName, const QString &zipNum,
                                    const QString &isp, const QString &startIp, const QString &endIp)
 {
-    const QString userToken = QString::fromLatin1(m_cipher.encrypt(m_user.getUserName().toUtf8()));
+    const QString userToken =
+        QString::fromLatin1(m_shared.cipher.encrypt(m_user.getUserName().toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, 1, userToken,
                  QStringLiteral("auto"));
     ++m_rotationRequestsOpen;
@@ -243,7 +243,7 @@ bool Catalogue::isLateRotationEnd(const char *what)
     // left (an answer nobody could read ends no request here) must not eat later ones.
     if (m_rotationEndsToDrop > 0 && m_sinceRotationStop.elapsed() >= kRotationEndWindowMs)
         m_rotationEndsToDrop = 0;
-    bool late = !m_engineFlags.isStartProgramAutoProxy;
+    bool late = !m_shared.engineFlags.isStartProgramAutoProxy;
     if (m_rotationEndsToDrop > 0) {
         --m_rotationEndsToDrop;
         late = true;
@@ -264,7 +264,7 @@ void Catalogue::collectOwnLines(HeldLines &held) const
 {
     held.add(proxyServerInfoList);
     held.add(proxyAllServerInfoListForBatch);
-    held.add(m_engineFlags.autoProxyLine);
+    held.add(m_shared.engineFlags.autoProxyLine);
 }
 
 void Catalogue::releaseUnheldLines()
@@ -282,8 +282,8 @@ void Catalogue::releaseUnheldLines()
 LineListReply::Context Catalogue::lineListContext()
 {
     LineListReply::Context ctx;
-    ctx.decipher = [this](const QByteArray &token) { return m_cipher.decrypt(token); };
-    ctx.uuid = m_identity.uuid.toUtf8();
+    ctx.decipher = [this](const QByteArray &token) { return m_shared.cipher.decrypt(token); };
+    ctx.uuid = m_shared.identity.uuid.toUtf8();
     ctx.namesEn = &countryNameMapEn;
     ctx.namesCn = &countryNameMapCn;
     ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
@@ -317,20 +317,21 @@ void Catalogue::dealLineListReply(LineListReply &&reply, const QString &requestT
         // Nothing to switch to: the line bound last would be bound, and the programs
         // restarted, again. The tick failed; nothing else changes.
         qCInfo(lcService) << "rotation answer without a line";
-        emit getLineListForAutoStatus(false, SessionTexts::text(SessionTexts::Text::RotationNoLine,
-                                                                m_environment.currentLanguage));
+        emit getLineListForAutoStatus(false,
+                                      SessionTexts::text(SessionTexts::Text::RotationNoLine,
+                                                         m_shared.environment.currentLanguage));
     } else {
         proxyAllServerInfoListForBatch.clear();
-        if (LineListReply::clearsLineList(requestTag, isAppend, m_session.isBatchSet))
+        if (LineListReply::clearsLineList(requestTag, isAppend, m_shared.session.isBatchSet))
             proxyServerInfoList.clear();
         qCDebug(lcService) << "configSize:" << dataSize;
 
         const LineListReply::Target target =
-            LineListReply::target(requestTag, m_session.isBatchSet);
+            LineListReply::target(requestTag, m_shared.session.isBatchSet);
         if (target == LineListReply::Target::AutoLine) {
             // Only the last line of a rotation reply is used.
             if (!reply.rows.isEmpty())
-                m_engineFlags.autoProxyLine = newLine(std::move(reply.rows.last()));
+                m_shared.engineFlags.autoProxyLine = newLine(std::move(reply.rows.last()));
         } else if (target != LineListReply::Target::Nowhere) {
             const QSet<QString> busy = m_portBindings.busyLineIps();
             QList<QObject *> &list = target == LineListReply::Target::BatchList
@@ -353,7 +354,7 @@ void Catalogue::dealLineListReply(LineListReply &&reply, const QString &requestT
             emit getLineListForAutoStatus(true, QString());
     }
     // Only the Proxy List's own reply ends a batch; a rotation reply meanwhile does not.
-    if (m_session.isBatchSet && isAll)
+    if (m_shared.session.isBatchSet && isAll)
         m_staticLines.batchSetPortSessionV2(reply.isSuccess(), reply.msg);
 }
 
@@ -363,7 +364,7 @@ void Catalogue::dealLineListTimeout(const QString &requestTag)
         return;
     // The main window sends the Proxy List request again with getIsBatchSet: that is a
     // batch only if the request that failed was one (a rotation request never is).
-    m_session.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
+    m_shared.session.isBatchSet = requestTag == QLatin1String("all") && m_lastLineListWasBatch;
     emit getLineListTimeout(isAppend);
 }
 
@@ -371,14 +372,14 @@ void Catalogue::dealLineListGaveUp(const QString &requestTag)
 {
     if (isRotationTag(requestTag) && isLateRotationEnd("give-up"))
         return;
-    const QString text =
-        SessionTexts::text(SessionTexts::Text::LineListNoConnection, m_environment.currentLanguage);
+    const QString text = SessionTexts::text(SessionTexts::Text::LineListNoConnection,
+                                            m_shared.environment.currentLanguage);
     if (requestTag != QLatin1String("all")) {
         emit getLineListForAutoStatus(false, text);
         return;
     }
     // The batch that was asked for is over: a later plain request must not bind a batch.
-    m_session.isBatchSet = false;
+    m_shared.session.isBatchSet = false;
     emit getLineListStatus(false, isAppend, text);
 }
 

@@ -172,13 +172,7 @@ private:
     // a stopped rotation and must change nothing.
     bool isLateRotationEnd(const char *what);
 
-    const Environment &m_environment;
-    const Settings &m_settings;
-    const Identity &m_identity;
-    Hosts &m_hosts;
-    SessionFlags &m_session;
-    EngineFlags &m_engineFlags;
-    const TextCipher &m_cipher;
+    const Shared m_shared;
     UserInfo &m_user;
     Transport &m_transport;
     ListFiles &m_listFiles;
