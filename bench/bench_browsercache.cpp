@@ -105,7 +105,7 @@ int main(int argc, char **argv)
     state.settings.clearChrome = true;
     state.settings.clearFirefox = false;
     NoPrograms programs;
-    BrowserToolsControl tools(state, programs);
+    BrowserToolsControl tools(state.environment, state.settings, state.session, programs);
     const QString home = root.path() + QStringLiteral("/home");
     tools.setHome(home);
     const QString cache = BrowserTable::cacheFolder(BrowserKind::Chrome, home);
