@@ -142,7 +142,7 @@ struct Controller::Owners : public TimeoutTargets,
     bool takeBackgroundTimeout(TimeoutAction action, const QString &requestTag) override;
 
     AppState state;
-    TextCipher textCipher;                           // the list and cache files' and the tokens'
+    TextCipher textCipher; // on the deployment's cipherKey: list and cache files, tokens
     QNetworkAccessManager *networkManager = nullptr; // child of the Controller; no proxy
 
     SystemClock systemClock;

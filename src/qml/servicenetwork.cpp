@@ -6,6 +6,9 @@
 #include <QNetworkRequest>
 #include <QQmlEngine>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // Puts the fixed TLS configuration on every request, whatever the QML item asked for.
@@ -52,9 +55,13 @@ QNetworkAccessManager *ServiceNetworkFactory::create(QObject *parent)
 
 void installServiceNetwork(QQmlEngine &engine, const QString &extraCaFile)
 {
-    // The engine does not own its factory, and uses it until its destructor has run;
-    // destroyed() comes after that.
-    auto *factory = new ServiceNetworkFactory(extraCaFile);
-    engine.setNetworkAccessManagerFactory(factory);
-    QObject::connect(&engine, &QObject::destroyed, [factory] { delete factory; });
+    // The engine does not own its factory, and its image reader thread may still ask it for
+    // a manager after the engine's destroyed() (that thread ends when the reader does,
+    // later). So a factory is kept until the process ends; there is one per engine.
+    static std::mutex mutex;
+    static auto *factories = new std::vector<std::unique_ptr<ServiceNetworkFactory>>;
+    auto factory = std::make_unique<ServiceNetworkFactory>(extraCaFile);
+    engine.setNetworkAccessManagerFactory(factory.get());
+    const std::lock_guard<std::mutex> lock(mutex);
+    factories->push_back(std::move(factory));
 }

@@ -32,6 +32,6 @@ private:
     mutable std::optional<QSslConfiguration> m_tls; // even an empty one loads the library
 };
 
-// Gives the engine a ServiceNetworkFactory for extraCaFile. The factory lives as long as
-// the engine.
+// Gives the engine a ServiceNetworkFactory for extraCaFile. The factory lives until the
+// process ends: the engine's image reader may use it after the engine is gone.
 void installServiceNetwork(QQmlEngine &engine, const QString &extraCaFile);

@@ -67,6 +67,19 @@ private slots:
         QCOMPARE(reply->sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
         reply->deleteLater();
     }
+
+    // The engine's image reader thread can ask for a manager after the engine is gone (it
+    // ends later than the engine); the factory must still be there.
+    void factoryOutlivesItsEngine()
+    {
+        auto engine = std::make_unique<QQmlEngine>();
+        installServiceNetwork(*engine, TestCerts::caFile());
+        QQmlNetworkAccessManagerFactory *factory = engine->networkAccessManagerFactory();
+        QVERIFY(factory);
+        engine.reset();
+        std::unique_ptr<QNetworkAccessManager> manager(factory->create(nullptr));
+        QVERIFY(manager);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServiceNetwork)
