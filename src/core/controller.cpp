@@ -67,8 +67,7 @@ void Controller::setEnvironment(const AppEnvironment &env, const ControllerParts
 
 Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const ControllerParts &parts)
     : state(env, LocalIdentity::prepareRun(env)),
-      textCipher(keyedCipher(state.environment.cipherKey)),
-      networkManager(new QNetworkAccessManager(&c)),
+      textCipher(keyedCipher(state.environment.cipherKey())),
       clock(parts.clock ? *parts.clock : systemClock),
       listFileStore(state.environment, state.settings, state.session, state.engine, textCipher,
                     *UserInfo::getInstance(), *this, clock),
@@ -145,6 +144,7 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
         QObject::connect(http, &HttpTransport::requestTimedOut, &router,
                          &ReplyRouter::dealReplyTimeOut);
     }
+    networkManager = new QNetworkAccessManager(&c);
     networkManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     config = std::make_unique<ConfigStore>(state.environment, state.settings, state.session, user);
     account = std::make_unique<AccountSession>(

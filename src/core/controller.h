@@ -124,7 +124,7 @@ public:
     Q_INVOKABLE QString getDirverPath() const { return m_state.environment.dirverPath; }
 
     // The shared key of textCipher; never offered to the QML.
-    QByteArray getCipherKey() const { return m_state.environment.cipherKey; }
+    QByteArray getCipherKey() const { return m_state.environment.cipherKey(); }
     // Scrambles the list and cache files and the fields shared with the engine and the
     // backend; keyed with cipherKey.
     const TextCipher &getTextCipher() const;
@@ -229,16 +229,11 @@ public:
     {
         m_state.engine.autoProxyCity = value;
     }
-    Q_INVOKABLE int getErrorType() const { return m_state.engine.errorType; }
-    void setErrorType(int value) { m_state.engine.errorType = value; }
-    Q_INVOKABLE QString getProxyStartErrorMessage() const
-    {
-        return m_state.engine.proxyStartErrorMessage;
-    }
-    void setProxyStartErrorMessage(const QString &value)
-    {
-        m_state.engine.proxyStartErrorMessage = value;
-    }
+    // The last engine start's failure (EngineControl).
+    Q_INVOKABLE int getErrorType() const;
+    void setErrorType(int value);
+    Q_INVOKABLE QString getProxyStartErrorMessage() const;
+    void setProxyStartErrorMessage(const QString &value);
     Q_INVOKABLE QString getCurrentSn() const { return m_state.session.currentSn; }
     void setCurrentSn(const QString &value) { m_state.session.currentSn = value; }
     Q_INVOKABLE QString getCurrentIp() const { return m_state.session.currentIp; }

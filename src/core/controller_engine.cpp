@@ -17,6 +17,26 @@ void Controller::connectEngineControl()
     connect(e, &EngineControl::getUserIpNumsStatus, this, &Controller::getUserIpNumsStatus);
 }
 
+int Controller::getErrorType() const
+{
+    return d->engine->errorType();
+}
+
+void Controller::setErrorType(int value)
+{
+    d->engine->setErrorType(value);
+}
+
+QString Controller::getProxyStartErrorMessage() const
+{
+    return d->engine->proxyStartErrorMessage();
+}
+
+void Controller::setProxyStartErrorMessage(const QString &value)
+{
+    d->engine->setProxyStartErrorMessage(value);
+}
+
 bool Controller::loadS5Dll()
 {
     return d->engine->loadS5Dll();

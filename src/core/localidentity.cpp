@@ -45,7 +45,6 @@ Identity startIdentity(const Deployment &deployment)
 
 void prepareFolders(const AppEnvironment &env, const QString &configDir)
 {
-    qCDebug(lcCore) << "dirverPath:" << configDir + QStringLiteral("/KIVDriver");
     QDir dir(configDir);
     if (!dir.exists()) {
         // First run for this user: start from the program's own seed folder.

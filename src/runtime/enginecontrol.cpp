@@ -145,11 +145,10 @@ bool EngineControl::startProxyV2()
             m_shared.timers.bindExpiryTimer->stop();
         if (m_shared.timers.serverStatusTimer)
             m_shared.timers.serverStatusTimer->stop();
-        m_shared.engineFlags.proxyStartErrorMessage =
-            QStringLiteral("Start failed: no free port in %1-%2")
-                .arg(range.start)
-                .arg(range.end - 1);
-        emit proxyClientMessage(m_shared.engineFlags.proxyStartErrorMessage);
+        m_proxyStartErrorMessage = QStringLiteral("Start failed: no free port in %1-%2")
+                                       .arg(range.start)
+                                       .arg(range.end - 1);
+        emit proxyClientMessage(m_proxyStartErrorMessage);
         return false;
     }
     emit sendLocalPort(QString::number(m_shared.hosts.localPort));
@@ -194,12 +193,11 @@ bool EngineControl::startEngineExecutable()
     if (r <= 32) {
         qCWarning(lcRuntime) << " 启动失败----" << r << ":" << errno;
         if (r == ProgramLauncher::kFileNotFound)
-            m_shared.engineFlags.errorType = 2;
-        m_shared.engineFlags.proxyStartErrorMessage =
+            m_errorType = 2;
+        m_proxyStartErrorMessage =
             QStringLiteral("Start failed:") + QString::number(r) + QLatin1Char(':') + fileText;
-        m_account.feedback(m_user.getUserName(), m_user.getEmail(),
-                           m_shared.engineFlags.proxyStartErrorMessage);
-        emit proxyClientMessage(m_shared.engineFlags.proxyStartErrorMessage);
+        m_account.feedback(m_user.getUserName(), m_user.getEmail(), m_proxyStartErrorMessage);
+        emit proxyClientMessage(m_proxyStartErrorMessage);
         return false;
     }
     qCDebug(lcRuntime) << "执行成功-:" << r;

@@ -133,6 +133,13 @@ public:
     // lists and the port table; the IP balance goes down by the lines billed by IP count,
     // never below 0 (more lines than it held: it is asked for again).
     void dealProxyServerInfoFromLocal(const EngineMessage &message);
+    // The last start's failure: 2 when the engine program was not found, else 0 (kept
+    // once set), and its message; nothing clears them.
+    int errorType() const { return m_errorType; }
+    void setErrorType(int value) { m_errorType = value; }
+    QString proxyStartErrorMessage() const { return m_proxyStartErrorMessage; }
+    void setProxyStartErrorMessage(const QString &value) { m_proxyStartErrorMessage = value; }
+
     // Test seam: the listener's buffer, time-out and own-address source.
     void setEngineListenerOptions(const EngineListener::Options &options)
     {
@@ -190,6 +197,8 @@ private:
     // loop: the engine flags must outlive this object, and the log and the hand-over the loop
     // uses are declared before the listener, so they outlive it.
     EngineListener::Options m_engineListenerOptions;
+    int m_errorType = 0;
+    QString m_proxyStartErrorMessage;
     // The lines that datagrams cause, on the listener's thread and while they are handled.
     RateLimitedLog m_engineLog;
     // At most 256 datagrams wait for the GUI thread; more are dropped and counted.

@@ -71,8 +71,9 @@ public:
     // writes for toJson(): keys in sorted order, texts escaped as it escapes them.
     static void write(const ProxyServerInfo &line, Kind kind, RecordText &out);
     static void copy(const ProxyServerInfo &line, LineRecord::Values &values);
-    // The lines of a list's JSON read straight from its bytes, each with its latency drawn
-    // from `generator`; false (and no line made) for JSON that the document must read.
+    // The lines of a list's JSON read straight from its bytes and appended to `lines`, each
+    // with its latency drawn from `generator`; false (and no line made) for JSON that the
+    // document must read.
     static bool scan(const QByteArray &json, Kind kind, const LineRecord::CountryNames &names,
                      std::mt19937 &generator, QList<ProxyServerInfo *> *lines);
     // The same for a line or a snapshot's values (the same member names).
@@ -424,7 +425,7 @@ bool LineRecordFields::scan(const QByteArray &json, Kind kind,
     }
     if (!s.atEnd())
         return fail();
-    *lines = made;
+    lines->append(made);
     return true;
 }
 
@@ -637,11 +638,9 @@ bool scanList(const QByteArray &json, Kind kind, const CountryNames &names, std:
 {
     // The generator moves on only with lines made.
     std::mt19937 scanned = generator;
-    QList<ProxyServerInfo *> made;
-    if (!LineRecordFields::scan(json, kind, names, scanned, &made))
+    if (!LineRecordFields::scan(json, kind, names, scanned, lines))
         return false;
     generator = scanned;
-    lines->append(made);
     return true;
 }
 

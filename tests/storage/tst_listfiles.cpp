@@ -1486,7 +1486,7 @@ private slots:
         QVERIFY(f.store.saveTodayList());
         QProcess p;
         p.start(QStringLiteral("python3"), {script, QStringLiteral("decrypt"),
-                                            QString::fromLatin1(f.state.environment.cipherKey),
+                                            QString::fromLatin1(f.state.environment.cipherKey()),
                                             f.userFile(QStringLiteral("_todayList.json"))});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);
@@ -1497,7 +1497,7 @@ private slots:
 
         QProcess q;
         q.start(QStringLiteral("python3"), {script, QStringLiteral("encrypt"),
-                                            QString::fromLatin1(f.state.environment.cipherKey),
+                                            QString::fromLatin1(f.state.environment.cipherKey()),
                                             f.userFile(QStringLiteral("_todayList.json"))});
         QVERIFY(q.waitForStarted(30000));
         q.write(QJsonDocument(QJsonArray{todayRecord(QStringLiteral("10.2.2.2"), 0, kNow - 5),

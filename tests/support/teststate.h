@@ -11,7 +11,7 @@ struct TestState : AppState
 {
     explicit TestState(const AppEnvironment &env) : AppState(env, LocalIdentity::prepareRun(env))
     {
-        textCipher.setKey(environment.cipherKey);
+        textCipher.setKey(environment.cipherKey());
     }
 
     TextCipher textCipher;

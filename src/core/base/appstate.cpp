@@ -1,11 +1,13 @@
 #include "core/base/appstate.h"
 
+#include "core/base/logging.h"
+
 Environment::Environment(const AppEnvironment &env, const QString &configFolder,
                          const QString &startupFolder)
     : AppEnvironment(env), configDir(configFolder), startupDir(startupFolder),
-      dirverPath(configFolder + QStringLiteral("/KIVDriver")),
-      cipherKey(env.deployment.cipherKey.toLatin1())
+      dirverPath(configFolder + QStringLiteral("/KIVDriver"))
 {
+    qCDebug(lcCore) << "dirverPath:" << dirverPath;
 }
 
 Hosts::Hosts(const Deployment &d)

@@ -41,7 +41,8 @@ struct Environment : AppEnvironment
     QString debugIp;
     int debugPort = 0;
 
-    QByteArray cipherKey; // the deployment's, for the list and cache files' TextCipher
+    // The deployment's key of the list and cache files' TextCipher.
+    QByteArray cipherKey() const { return deployment.cipherKey.toLatin1(); }
     bool isEncryptFile = true;
 
     QString updateFileName = QStringLiteral("KIV_S5_Proxy_temp.exe");
@@ -148,7 +149,7 @@ signals:
 };
 
 // The engine and the tools around it: whether the engine runs, the driver channel's and
-// the listeners' flags, the rotation's choice and the last start error.
+// the listeners' flags, and the rotation's choice.
 class EngineFlags : public QObject
 {
     Q_OBJECT
@@ -171,8 +172,6 @@ public:
     QString autoProxyState;
     QString autoProxyCity;
     ProxyServerInfo *autoProxyLine = nullptr; // not owned; a line of one of the lists
-    int errorType = 0;
-    QString proxyStartErrorMessage;
     // The local SOCKS5 port kept for per-program proxying (start-up).
     int portForProgrameProxy = 0;
 
