@@ -1,5 +1,7 @@
 #include "qmltesttools.h"
 
+#include "testtime.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -93,6 +95,11 @@ bool QmlTestTools::keyClick(QObject *target, const QVariant &key, int modifiers)
         QTest::keyClick(window, Qt::Key(key.toInt()), mods);
     }
     return true;
+}
+
+int QmlTestTools::ms(int ms) const
+{
+    return TestTime::ms(ms);
 }
 
 QString QmlTestTools::clipboardText() const

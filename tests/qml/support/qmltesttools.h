@@ -34,6 +34,10 @@ public:
     // change of the system's zone makes it.
     Q_INVOKABLE void setLocalTimeZone(const QString &ianaId);
 
+    // A limit of `ms` milliseconds stretched by the suite's time scale, for tryVerify,
+    // tryCompare and SignalSpy.wait.
+    Q_INVOKABLE int ms(int ms) const;
+
     // The window's content as rendered now, written as a PNG file (screenshots by hand).
     Q_INVOKABLE bool grabWindow(QObject *window, const QString &path) const;
     // An HTTP server on 127.0.0.1 that answers every request with 404 and records its
