@@ -1,6 +1,7 @@
 // The cost of the text cipher on a list file of 1 MiB, against the Base64 passes that the
 // token format cannot avoid (encode the text, encode the token; decode the token, decode
-// the body), in interleaved rounds; the cipher should stay within twice the Base64.
+// the body), in interleaved rounds; the cipher should cost at most a tenth more than
+// those passes.
 
 #include <QByteArray>
 
@@ -66,6 +67,6 @@ int main()
         });
     if (sink == 0)
         return 1;
-    Bench::report("text cipher round trip of 1 MiB vs its Base64 passes", rounds, 2.0);
+    Bench::report("text cipher round trip of 1 MiB vs its Base64 passes", rounds, 1.1);
     return 0;
 }
