@@ -3,8 +3,9 @@
 // lines the reply gave back, against a bare QJsonDocument::fromJson of the same bytes.
 // Every round brings a reply of its own, made before the clock starts: the catalogue
 // host enciphers each "sn" and "server" with a new salt at every refresh, so no token of
-// a round was seen in an earlier one. The client's heap settings are its own (none). Also
-// prints the heap each loaded line keeps.
+// a round was seen in an earlier one. Both sides are timed as CPU time (every thread of the
+// process, and none of the time a loaded machine gives to other programs). The client's
+// heap settings are its own (none). Also prints the heap each loaded line keeps.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -177,16 +178,16 @@ int main(int argc, char **argv)
     const Bench::Rounds rounds = Bench::interleaved(
         kRounds,
         [&] {
-            const double t0 = Bench::nowMs();
+            const double t0 = Bench::processCpuMs();
             const QJsonDocument doc = QJsonDocument::fromJson(bytes);
             sink = sink + doc.object().size();
-            return Bench::nowMs() - t0;
+            return Bench::processCpuMs() - t0;
         },
         [&] {
             bytes = makeReply();
-            const double t0 = Bench::nowMs();
+            const double t0 = Bench::processCpuMs();
             client.handle(bytes);
-            return Bench::nowMs() - t0;
+            return Bench::processCpuMs() - t0;
         });
     const QList<QObject *> lines = client.lines();
     if (lines.size() != kLines) {
@@ -203,7 +204,8 @@ int main(int argc, char **argv)
                 bytes.size() / 1024.0);
     std::printf("the reply routed, its lines made and the old ones released, against "
                 "QJsonDocument::fromJson\n");
-    Bench::report("10,000-line list reply (fresh tokens) vs a bare JSON parse", rounds, kTarget);
+    Bench::report("10,000-line list reply (fresh tokens) vs a bare JSON parse", rounds, kTarget,
+                  "ms CPU");
     std::printf("heap per loaded line: %.0f bytes (target <= 2048)\n", bytesPerLine(bytes));
     return 0;
 }
