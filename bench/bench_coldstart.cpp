@@ -148,6 +148,9 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("KIV_PROGRAM_DIR"), programDir);
     env.insert(QStringLiteral("QSG_RENDER_TIMING"), QStringLiteral("1"));
+    // The software loop reports its frames only through the category.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("qt.scenegraph.time.renderloop=true"));
 
     const QString client = QStringLiteral(KIV_BENCH_CLIENT);
     const QString window = QStringLiteral(KIV_BENCH_WINDOW);
