@@ -389,27 +389,21 @@ private slots:
         QCOMPARE(result.dataSize, doc.object().value(QStringLiteral("data")).toArray().size());
         QCOMPARE(read.rows.size(), general.rows.size());
         for (int i = 0; i < read.rows.size(); ++i) {
+            const auto texts = [](const LineRow &r) {
+                return QStringList{r.country,      r.countryEn,
+                                   r.city,         r.zip,
+                                   r.isp,          r.iso,
+                                   r.proxyIp,      r.sn,
+                                   r.ip,           r.region,
+                                   r.state,        r.poolType,
+                                   r.operatorType, r.madeSessionId(),
+                                   r.hideIp};
+            };
             const LineRow &a = read.rows.at(i);
             const LineRow &b = general.rows.at(i);
             QCOMPARE(a.id, b.id);
             QCOMPARE(a.ping, b.ping);
-            const QStringList mine{a.country,      a.countryEn,
-                                   a.city,         a.zip,
-                                   a.isp,          a.iso,
-                                   a.proxyIp,      a.sn,
-                                   a.ip,           a.region,
-                                   a.state,        a.poolType,
-                                   a.operatorType, a.madeSessionId(),
-                                   a.hideIp};
-            const QStringList theirs{b.country,      b.countryEn,
-                                     b.city,         b.zip,
-                                     b.isp,          b.iso,
-                                     b.proxyIp,      b.sn,
-                                     b.ip,           b.region,
-                                     b.state,        b.poolType,
-                                     b.operatorType, b.madeSessionId(),
-                                     b.hideIp};
-            QCOMPARE(mine, theirs);
+            QCOMPARE(texts(a), texts(b));
             QCOMPARE(a.hasRegion, b.hasRegion);
         }
     }
