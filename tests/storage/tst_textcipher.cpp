@@ -41,6 +41,7 @@ private slots:
     void base64Decode();
     void base64AgainstQt();
     void tokensOfEveryLength();
+    void bodyStopsAtItsFirstStop();
     void xorWithKey();
     void saltRule();
     void timeDigits();
@@ -307,13 +308,38 @@ void TestTextCipher::tokensOfEveryLength()
     const QByteArray ts = TextCipher::timeDigits(1700000000123);
     const QByteArray m =
         QCryptographicHash::hash(ts + salt + kKey, QCryptographicHash::Md5).toHex();
-    for (const int n : {0, 1, 2, 3, 95, 96, 97, 287, 288, 289, 290, 575, 576, 577, 864, 4096}) {
+    for (const int n : {0,   1,   2,   3,   95,   96,   97,   287,  288,  289, 290,
+                        575, 576, 577, 864, 3071, 3072, 3073, 4096, 6144, 6145}) {
         const QByteArray text = randomBytes(n, quint32(n + 1));
         const QByteArray body = TextCipher::xorWithKey(text.toBase64(), m);
         const QByteArray layout =
             body + TextCipher::xorWithKey(ts, salt) + TextCipher::xorWithKey(salt, kKey);
         QCOMPARE(c.encrypt(text), layout.toBase64());
         QCOMPARE(c.decrypt(c.encrypt(text)), text);
+    }
+}
+
+// A body whose Base64 holds a character outside the alphabet decodes up to it, wherever
+// it falls among the blocks the body is decoded in, and nothing after it.
+void TestTextCipher::bodyStopsAtItsFirstStop()
+{
+    const QByteArray salt("Salt-0123 xyQ");
+    const TextCipher c = fixedCipher(kKey, 1700000000123, salt);
+    const QByteArray ts = TextCipher::timeDigits(1700000000123);
+    const QByteArray m =
+        QCryptographicHash::hash(ts + salt + kKey, QCryptographicHash::Md5).toHex();
+    const QByteArray inner = randomBytes(6150, 9).toBase64(); // 8200 characters
+    for (const int at : {0, 1, 2, 3, 4, 4093, 4094, 4095, 4096, 4097, 4098, 5000, 8191, 8192}) {
+        for (const char stop : {'=', '-'}) {
+            QByteArray cut = inner;
+            cut[at] = stop;
+            const QByteArray token =
+                (TextCipher::xorWithKey(cut, m) + TextCipher::xorWithKey(ts, salt) +
+                 TextCipher::xorWithKey(salt, kKey))
+                    .toBase64();
+            QCOMPARE(c.decrypt(token),
+                     QByteArray::fromBase64(inner.left(at), QByteArray::OmitTrailingEquals));
+        }
     }
 }
 
