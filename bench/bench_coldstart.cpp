@@ -1,5 +1,6 @@
 // The client's cold start up to the splash's first frame, as the CPU time of all its
-// threads, against a bare Qt Quick window of the splash's shape started the same way.
+// threads, against a bare Qt Quick window of the splash's shape that draws the splash's
+// own two pictures (the box with its shadow and the animation), started the same way.
 // Both run as processes of their own on the display this benchmark is given, with the
 // scene graph the graphics stack gives them; a frame counts when Qt's render loop reports
 // it (QSG_RENDER_TIMING), after the window's first exposure. Each process is stopped at that
@@ -147,6 +148,9 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("KIV_PROGRAM_DIR"), programDir);
     env.insert(QStringLiteral("QSG_RENDER_TIMING"), QStringLiteral("1"));
+    // The software loop reports its frames only through the category.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("qt.scenegraph.time.renderloop=true"));
 
     const QString client = QStringLiteral(KIV_BENCH_CLIENT);
     const QString window = QStringLiteral(KIV_BENCH_WINDOW);

@@ -1,12 +1,14 @@
 // A 10,000-line catalogue reply on the client's own path: the reply router under the
 // request's key, the handler that makes the lines, and the event loop's deletes of the
 // lines the reply gave back, against a bare QJsonDocument::fromJson of the same bytes.
-// The client's heap settings are its own (none). Also prints the heap each loaded line
-// keeps.
+// Every round brings a reply of its own, made before the clock starts: the catalogue
+// host enciphers each "sn" and "server" with a new salt at every refresh, so no token of
+// a round was seen in an earlier one. Both sides are timed as CPU time (every thread of the
+// process, and none of the time a loaded machine gives to other programs). The client's
+// heap settings are its own (none). Also prints the heap each loaded line keeps.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -44,38 +46,59 @@ const TextCipher &cipher()
     return c;
 }
 
-// The reply as the catalogue host sends it: every value a string, "sn" and "server" tokens.
+void appendText(QByteArray &out, const char *key, const QByteArray &value)
+{
+    out += '"';
+    out += key;
+    out += "\":\"";
+    out += value;
+    out += '"';
+}
+
+// The reply as the catalogue host sends it: every value a string, "sn" and "server" tokens
+// with salts of their own (rand() goes on from round to round). The texts hold no
+// character that JSON escapes, so they are written as they are.
 QByteArray makeReply()
 {
-    const QStringList countries{QStringLiteral("US"), QStringLiteral("GB"), QStringLiteral("DE"),
-                                QStringLiteral("JP"), QStringLiteral("BR")};
-    QJsonArray data;
+    static const char *const countries[] = {"US", "GB", "DE", "JP", "BR"};
+    QByteArray out;
+    out.reserve(kLines * 420);
+    out += "{\"code\":0,\"msg\":\"\",\"data\":[";
     for (int i = 0; i < kLines; ++i) {
-        const QString ip =
-            QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
-        data.append(QJsonObject{
-            {QStringLiteral("country"), countries.at(i % countries.size())},
-            {QStringLiteral("city"), QStringLiteral("City %1").arg(i % 97)},
-            {QStringLiteral("postal"), QString::number(10000 + i % 9000)},
-            {QStringLiteral("isp"), QStringLiteral("Example Broadband %1").arg(i % 13)},
-            {QStringLiteral("iso"), QStringLiteral("US-TX")},
-            {QStringLiteral("server"),
-             QString::fromLatin1(
-                 cipher().encrypt(QStringLiteral("gw%1.example.net:7000").arg(i % 7).toUtf8()))},
-            {QStringLiteral("sn"),
-             QString::fromLatin1(cipher().encrypt(
-                 QStringLiteral("sn-%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8()))},
-            {QStringLiteral("ip"), ip},
-            {QStringLiteral("server_region"), QStringLiteral("1")},
-            {QStringLiteral("state"), QStringLiteral("State %1").arg(i % 50)},
-            {QStringLiteral("pool_tag"), QStringLiteral("residential")},
-            {QStringLiteral("operator"), QStringLiteral("op%1").arg(i % 3)},
-        });
+        if (i > 0)
+            out += ',';
+        out += '{';
+        appendText(out, "country", countries[i % 5]);
+        out += ',';
+        appendText(out, "city", "City " + QByteArray::number(i % 97));
+        out += ',';
+        appendText(out, "postal", QByteArray::number(10000 + i % 9000));
+        out += ',';
+        appendText(out, "isp", "Example Broadband " + QByteArray::number(i % 13));
+        out += ',';
+        appendText(out, "iso", "US-TX");
+        out += ',';
+        appendText(out, "server",
+                   cipher().encrypt("gw" + QByteArray::number(i % 7) + ".example.net:7000"));
+        out += ',';
+        appendText(out, "sn",
+                   cipher().encrypt("sn-" + QByteArray::number(i).rightJustified(8, '0')));
+        out += ',';
+        appendText(out, "ip",
+                   "10." + QByteArray::number(i / 65536) + '.' +
+                       QByteArray::number((i / 256) % 256) + '.' + QByteArray::number(i % 256));
+        out += ',';
+        appendText(out, "server_region", "1");
+        out += ',';
+        appendText(out, "state", "State " + QByteArray::number(i % 50));
+        out += ',';
+        appendText(out, "pool_tag", "residential");
+        out += ',';
+        appendText(out, "operator", "op" + QByteArray::number(i % 3));
+        out += '}';
     }
-    return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0},
-                                     {QStringLiteral("msg"), QString()},
-                                     {QStringLiteral("data"), data}})
-        .toJson(QJsonDocument::Compact);
+    out += "]}";
+    return out;
 }
 
 // The client itself: a Controller over a transport that sends nothing, answered the way
@@ -102,7 +125,7 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents();
     }
-    int lines() const { return m_controller->getProxyServerInfo().size(); }
+    QList<QObject *> lines() const { return m_controller->getProxyServerInfo(); }
 
 private:
     QTemporaryDir m_dir;
@@ -142,35 +165,47 @@ int main(int argc, char **argv)
     Bench::init();
     // Deferred deletes and the Controller's timers need an application object.
     QCoreApplication app(argc, argv);
-    const QByteArray bytes = makeReply();
     Client client;
     // Past the first replies the client keeps two replies' lines and gives one back with
     // each reply: that steady state is what is timed.
-    for (int r = 0; r < 3; ++r)
+    QByteArray bytes;
+    for (int r = 0; r < 3; ++r) {
+        bytes = makeReply();
         client.handle(bytes);
+    }
 
     volatile int sink = 0;
     const Bench::Rounds rounds = Bench::interleaved(
         kRounds,
         [&] {
-            const double t0 = Bench::nowMs();
+            const double t0 = Bench::processCpuMs();
             const QJsonDocument doc = QJsonDocument::fromJson(bytes);
             sink = sink + doc.object().size();
-            return Bench::nowMs() - t0;
+            return Bench::processCpuMs() - t0;
         },
         [&] {
-            const double t0 = Bench::nowMs();
+            bytes = makeReply();
+            const double t0 = Bench::processCpuMs();
             client.handle(bytes);
-            return Bench::nowMs() - t0;
+            return Bench::processCpuMs() - t0;
         });
-    if (client.lines() != kLines) {
-        std::fprintf(stderr, "the handler listed %d lines of %d\n", client.lines(), kLines);
+    const QList<QObject *> lines = client.lines();
+    if (lines.size() != kLines) {
+        std::fprintf(stderr, "the handler listed %d lines of %d\n", lines.size(), kLines);
         return 1;
     }
-    std::printf("reply of %d lines, %.1f KiB\n", kLines, bytes.size() / 1024.0);
+    // The last reply's lines are the ones listed, each with the session id of its own sn.
+    auto *last = qobject_cast<ProxyServerInfo *>(lines.last());
+    if (!last || last->getSessionId().size() != 32) {
+        std::fprintf(stderr, "the last line has no session id\n");
+        return 1;
+    }
+    std::printf("reply of %d lines, %.1f KiB, fresh tokens every round\n", kLines,
+                bytes.size() / 1024.0);
     std::printf("the reply routed, its lines made and the old ones released, against "
                 "QJsonDocument::fromJson\n");
-    Bench::report("10,000-line list reply vs a bare JSON parse", rounds, kTarget);
+    Bench::report("10,000-line list reply (fresh tokens) vs a bare JSON parse", rounds, kTarget,
+                  "ms CPU");
     std::printf("heap per loaded line: %.0f bytes (target <= 2048)\n", bytesPerLine(bytes));
     return 0;
 }

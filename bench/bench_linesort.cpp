@@ -2,7 +2,9 @@
 // the page calls them: Controller.searchTotayList, then sortTodayProxyList with the
 // page's show number on every key in both directions, each result assigned to a var
 // property (the list's conversion to a JavaScript array included). The floor does the
-// same filter and std::sort over plain structs holding the same keys.
+// same filter and std::sort over plain structs holding the same keys. Both are timed as
+// CPU time (every thread of the process, and none of the time a loaded machine gives to
+// other programs).
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -244,18 +246,18 @@ int main(int argc, char **argv)
     const Bench::Rounds rounds = Bench::interleaved(
         20,
         [&] {
-            const double t0 = Bench::nowMs();
+            const double t0 = Bench::processCpuMs();
             benchmark::DoNotOptimize(floor.run());
-            return Bench::nowMs() - t0;
+            return Bench::processCpuMs() - t0;
         },
         [&] {
-            const double t0 = Bench::nowMs();
+            const double t0 = Bench::processCpuMs();
             benchmark::DoNotOptimize(viaQml());
-            return Bench::nowMs() - t0;
+            return Bench::processCpuMs() - t0;
         });
     std::printf("%d today lines: a search and %d header sorts, each shown\n", kLines,
                 int(std::size(kKeys)) * 2);
-    Bench::report("Today search+sort of 10,000 lines from QML", rounds, 2.0);
+    Bench::report("Today search+sort of 10,000 lines from QML", rounds, 2.0, "ms CPU");
     page.reset();
     delete controller;
     return 0;

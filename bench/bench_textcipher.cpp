@@ -1,6 +1,8 @@
 // The cost of the text cipher on a list file of 1 MiB, against the Base64 passes that the
 // token format cannot avoid (encode the text, encode the token; decode the token, decode
-// the body), in interleaved rounds; the cipher should stay within twice the Base64.
+// the body), in interleaved rounds, as CPU time (every thread of the process, and none
+// of the time a loaded machine gives to other programs); the cipher should cost at most
+// a tenth more than those passes.
 
 #include <QByteArray>
 
@@ -51,21 +53,21 @@ int main()
         40,
         [&] {
             // One buffer alive at a time, as in the cipher, so allocation costs compare.
-            const double t0 = Bench::nowMs();
+            const double t0 = Bench::processCpuMs();
             sink += TextCipher::base64Encode(text()).size();
             sink += TextCipher::base64Encode(inner).size();
             sink += TextCipher::base64Decode(token).size();
             sink += TextCipher::base64Decode(body).size();
-            return Bench::nowMs() - t0;
+            return Bench::processCpuMs() - t0;
         },
         [&] {
-            const double t0 = Bench::nowMs();
+            const double t0 = Bench::processCpuMs();
             const QByteArray back = c.decrypt(c.encrypt(text()));
             sink += back.size();
-            return Bench::nowMs() - t0;
+            return Bench::processCpuMs() - t0;
         });
     if (sink == 0)
         return 1;
-    Bench::report("text cipher round trip of 1 MiB vs its Base64 passes", rounds, 2.0);
+    Bench::report("text cipher round trip of 1 MiB vs its Base64 passes", rounds, 1.1, "ms CPU");
     return 0;
 }

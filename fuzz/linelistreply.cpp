@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                   a.zip == b.zip && a.isp == b.isp && a.iso == b.iso && a.proxyIp == b.proxyIp &&
                   a.sn == b.sn && a.ip == b.ip && a.region == b.region &&
                   a.hasRegion == b.hasRegion && a.state == b.state && a.poolType == b.poolType &&
-                  a.operatorType == b.operatorType && a.sessionId == b.sessionId &&
+                  a.operatorType == b.operatorType && a.madeSessionId() == b.madeSessionId() &&
                   a.hideIp == b.hideIp);
         }
     }
@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         previous = row.id;
         check(row.ping >= 20 && row.ping <= 99);
         check(row.countryEn == namesEn.value(row.country));
-        check(row.sessionId.isEmpty() || row.sessionId.size() == 32);
+        check(row.madeSessionId().isEmpty() || row.madeSessionId().size() == 32);
         const std::unique_ptr<ProxyServerInfo> line(LineListReply::newLine(row));
         check(line->getIp() == row.ip && line->getSn() == row.sn &&
               line->getProxyIp() == row.proxyIp && line->getCountry() == row.country &&
               line->getCity() == row.city && line->getState() == row.state &&
-              line->getSessionId() == row.sessionId && line->getHideIp() == row.hideIp);
+              line->getSessionId() == row.madeSessionId() && line->getHideIp() == row.hideIp);
         check(line->getBindPort() == 0 && line->getIsFromOtherDevice());
         if (busy.isEmpty())
             busy.insert(row.ip);

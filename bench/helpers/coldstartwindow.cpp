@@ -1,5 +1,7 @@
 // The floor of bench_coldstart: a bare Qt Quick window of the splash's shape (size, flags,
-// transparent colour) and nothing else, started the way the client starts.
+// transparent colour) that draws the splash's own two pictures, the box with its shadow and
+// the animation, from the same compiled-in resources, started the way the client starts.
+// Nothing else: no Controller, no types of the client, no requests.
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
@@ -14,6 +16,7 @@ import QtQuick 2.12
 import QtQuick.Window 2.15
 
 Window {
+    id: windowId
     width: 150
     height: 150
     x: (Screen.width - width) / 2
@@ -22,6 +25,17 @@ Window {
            | Qt.WindowMinimizeButtonHint | Qt.WindowMaximizeButtonHint
     color: "transparent"
     visible: true
+
+    Image {
+        anchors.centerIn: parent
+        source: "qrc:/image/splash_box.png"
+    }
+
+    AnimatedImage {
+        anchors.centerIn: parent
+        source: "qrc:/image/start.gif"
+        playing: windowId.visible
+    }
 }
 )");
     if (engine.rootObjects().isEmpty())

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStandardPaths>
@@ -175,7 +176,8 @@ int main(int argc, char *argv[])
         ProcessControl::setScopePid(QCoreApplication::applicationPid());
 
     // The OpenGL probe of step 13 starts here, off the GUI thread: the graphics driver it
-    // loads is loaded while the Controller is made.
+    // loads is loaded while the Controller is made and the splash's QML is compiled; its
+    // answer is needed only when the splash's window is made.
     OpenGLProbeTask glProbe;
     glProbe.start();
 
@@ -222,17 +224,6 @@ int main(int argc, char *argv[])
     controller->initTimer();
     controller->startHourTimer();
 
-    // 13. OpenGL probe.
-    const OpenGLProbeResult gl = glProbe.result();
-    if (gl.current) {
-        qCInfo(lcApp) << "major:" << gl.major;
-        qCInfo(lcApp) << "minor:" << gl.minor;
-    }
-    if (!keepsOpenGL(gl)) {
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-        controller->setIsUseCPU(true);
-    }
-
     // 14.
     QCoreApplication::setApplicationName(QStringLiteral("KIV S5 Proxy"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/small.ico")));
@@ -247,12 +238,30 @@ int main(int argc, char *argv[])
     // 16. Engine listener.
     controller->createUDPServerThread();
 
-    // 17. The splash window.
+    // 17. The splash's engine, and its QML compiled with every module it imports, while the
+    // probe may still run: none of it makes a window, so the scene graph is not chosen yet.
     auto *engine = new QQmlApplicationEngine();
     installServiceNetwork(*engine, controller->environment().deployment.extraCaFile);
     QObject::connect(engine, &QQmlApplicationEngine::objectCreated, engine, &onObjectCreated,
                      Qt::DirectConnection);
+    // Kept until the splash is made, so that the engine makes it from this compilation.
+    auto compiledSplash = std::make_unique<QQmlComponent>(engine, kSplashUrl);
+
+    // 13. The OpenGL probe's answer chooses the scene graph before the first window exists
+    // (Qt Quick takes it once, for every window of the run).
+    const OpenGLProbeResult gl = glProbe.result();
+    if (gl.current) {
+        qCInfo(lcApp) << "major:" << gl.major;
+        qCInfo(lcApp) << "minor:" << gl.minor;
+    }
+    if (!keepsOpenGL(gl)) {
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+        controller->setIsUseCPU(true);
+    }
+
+    // 17. The splash window.
     engine->load(kSplashUrl);
+    compiledSplash.reset();
 
     // 18.
     if (splashWindow) {

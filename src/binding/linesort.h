@@ -24,9 +24,10 @@ struct TodaySearchFilter
 // Header sorts, fixed sorts and the today/favourite search over lists of ProxyServerInfo.
 // Everything works on the caller's list in place and sends nothing; GUI thread.
 //
-// Each key is read once per line into a small array that std::sort orders; a descending
-// order swaps the arguments of the same comparison, so the order stays strict and weak
-// in both directions (equal keys never make a sort run past its range). Elements that
+// Each key is read once per line into a small array that std::sort orders (a text key
+// with its first characters packed into a number, so most comparisons read no text); a
+// descending order swaps the arguments of the same comparison, so the order stays strict
+// and weak in both directions (equal keys never make a sort run past its range). Elements that
 // are not ProxyServerInfo compare as equal to everything: they keep their places and the
 // lines are sorted among the remaining places.
 class LineSort
@@ -45,6 +46,11 @@ public:
     // true sorts descending; for every other key isDesc true sorts ascending. A key
     // outside the set leaves the list as it is and returns false.
     static bool sortByHeader(QList<QObject *> &list, bool isDesc, const QString &type, KeySet keys);
+    // The today sort: sortByHeader, then the lines that pass `filter` in the new order, at
+    // most `limit` of them (negative: no limit), as search() gives them, in one walk over
+    // the lines instead of two.
+    static QList<QObject *> sortAndSearch(QList<QObject *> &list, bool isDesc, const QString &type,
+                                          KeySet keys, const TodaySearchFilter &filter, int limit);
 
     // The fixed sorts of the list readers and reply handlers; each returns the sorted list.
     // Latest bind first.

@@ -493,9 +493,9 @@ QList<QObject *> PortSessions::sortFavoriteProxyList(bool isDesc, const QString 
 QList<QObject *> PortSessions::sortTodayProxyList(bool isDesc, const QString &type,
                                                   const QString &number)
 {
-    LineSort::sortByHeader(proxyTodayServerInfoList, isDesc, type, LineSort::KeySet::UserList);
-    return LineSort::search(proxyTodayServerInfoList, todaySearchFilter,
-                            qMax(0, LineSort::showNumber(number)));
+    return LineSort::sortAndSearch(proxyTodayServerInfoList, isDesc, type,
+                                   LineSort::KeySet::UserList, todaySearchFilter,
+                                   qMax(0, LineSort::showNumber(number)));
 }
 
 QList<QObject *> PortSessions::searchTotayList(const QString &country, const QString &state,

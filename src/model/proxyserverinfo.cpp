@@ -81,6 +81,8 @@ void ProxyServerInfo::setIso(const QString &value)
 
 void ProxyServerInfo::setSn(const QString &value)
 {
+    if (m_sessionIdMaker)
+        getSessionId(); // the id of the sn the line came with
     m_sn = value;
     emit snChanged();
 }
@@ -123,8 +125,24 @@ void ProxyServerInfo::setOnLine(bool value)
     bindingChanged();
 }
 
+QString ProxyServerInfo::getSessionId() const
+{
+    if (m_sessionIdMaker) {
+        const std::shared_ptr<const SessionIdMaker> maker = std::move(m_sessionIdMaker);
+        m_sessionIdMaker.reset();
+        m_sessionId = (*maker)(m_sn);
+    }
+    return m_sessionId;
+}
+
+void ProxyServerInfo::setSessionIdMaker(std::shared_ptr<const SessionIdMaker> maker)
+{
+    m_sessionIdMaker = std::move(maker);
+}
+
 void ProxyServerInfo::setSessionId(const QString &value)
 {
+    m_sessionIdMaker.reset();
     m_sessionId = value;
     emit sessionIdChanged();
 }

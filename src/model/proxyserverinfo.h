@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
+#include <memory>
 #include <random>
 
 // One proxy line of the catalogue or of a user's list.
@@ -97,9 +100,17 @@ public:
     void setBindPort(int value);
     bool getOnLine() const { return m_onLine; }
     void setOnLine(bool value);
-    // Session id of the binding.
-    QString getSessionId() const { return m_sessionId; }
+    // Session id of the binding. A line given a maker (setSessionIdMaker) makes it from its
+    // sn the first time it is read.
+    QString getSessionId() const;
     void setSessionId(const QString &value);
+    // Makes the session id from the sn when it is first read instead of now: a catalogue
+    // reply brings thousands of lines, deciphering each sn for its id costs more than the
+    // rest of a line, and a user binds a few of them. The lines of one reply share one
+    // maker. setSessionId() replaces it; a new sn (setSn) keeps the id of the old one, as
+    // an id made at once would. The maker is called on the thread that reads the id.
+    using SessionIdMaker = std::function<QString(const QString &sn)>;
+    void setSessionIdMaker(std::shared_ptr<const SessionIdMaker> maker);
     bool getIsExpired() const { return m_isExpired; }
     void setIsExpired(bool value);
     // Bound on another device of the account.
@@ -237,7 +248,9 @@ private:
     int m_bindTime = 0;
     int m_bindPort = 0;
     bool m_onLine = true;
-    QString m_sessionId;
+    // Made by m_sessionIdMaker, when there is one, on the first read.
+    mutable QString m_sessionId;
+    mutable std::shared_ptr<const SessionIdMaker> m_sessionIdMaker;
     bool m_isExpired = false;
     bool m_isFromOtherDevice = false;
     QString m_region;

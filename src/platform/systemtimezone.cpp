@@ -15,9 +15,13 @@ SystemTimeZone *s_override = nullptr;
 QString windowsIdThroughZoneFile(const QString &iana)
 {
     const QString zoneinfo = QStringLiteral("/usr/share/zoneinfo/");
-    const QString target = QFileInfo(zoneinfo + iana).canonicalFilePath();
+    const QFileInfo targetFile(zoneinfo + iana);
+    const QString target = targetFile.canonicalFilePath();
     if (target.isEmpty())
         return {};
+    // Resolving a path costs a look-up per part of it, and this walks hundreds of zones
+    // at every start: only a file of the same size can be the same file.
+    const qint64 targetSize = targetFile.size();
     // The system's zone list holds the geographic zones only; add the fixed-offset ones.
     QList<QByteArray> ids = QTimeZone::availableTimeZoneIds();
     ids << "Etc/UTC"
@@ -29,8 +33,10 @@ QString windowsIdThroughZoneFile(const QString &iana)
     }
     for (const QByteArray &id : ids) {
         const QByteArray windows = QTimeZone::ianaIdToWindowsId(id);
-        if (!windows.isEmpty() &&
-            QFileInfo(zoneinfo + QString::fromUtf8(id)).canonicalFilePath() == target)
+        if (windows.isEmpty())
+            continue;
+        const QFileInfo file(zoneinfo + QString::fromUtf8(id));
+        if (file.size() == targetSize && file.canonicalFilePath() == target)
             return QString::fromUtf8(windows);
     }
     return {};

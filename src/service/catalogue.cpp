@@ -282,13 +282,15 @@ void Catalogue::releaseUnheldLines()
 LineListReply::Context Catalogue::lineListContext()
 {
     LineListReply::Context ctx;
-    ctx.decipher = [this](const QByteArray &token) { return m_shared.cipher.decrypt(token); };
+    // A copy: the lines keep it for their session ids and may outlive this catalogue.
+    ctx.decipher = [cipher = m_shared.cipher](const QByteArray &token) {
+        return cipher.decrypt(token);
+    };
     ctx.uuid = m_shared.identity.uuid.toUtf8();
     ctx.namesEn = &countryNameMapEn;
     ctx.namesCn = &countryNameMapCn;
     ctx.seed = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
     ctx.pool = &m_lineTexts;
-    ctx.sessionIds = &m_sessionIds;
     return ctx;
 }
 

@@ -200,7 +200,6 @@ private:
     QElapsedTimer m_sinceRotationStop;
     // The repeated texts of the line-list replies, shared by their lines.
     LineListReply::TextPool m_lineTexts;
-    LineListReply::SessionIds m_sessionIds;
     // Owns the lines this catalogue made; each successful line-list reply ends one of its
     // generations, so a line is deleted one reply after it left every holder.
     LineKeeper m_catalogueLines;

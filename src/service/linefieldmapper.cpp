@@ -31,6 +31,10 @@ template <typename Row> void LineFieldMapper::writeFields(Row &&row, ProxyServer
     line.m_operatorType = take(row.operatorType);
     line.m_ping = row.ping;
     line.m_sessionId = take(row.sessionId);
+    if constexpr (std::is_const_v<std::remove_reference_t<Row>>)
+        line.m_sessionIdMaker = row.sessionIdMaker;
+    else
+        line.m_sessionIdMaker = std::move(row.sessionIdMaker);
     if (!row.hideIp.isEmpty())
         line.m_hideIp = take(row.hideIp);
 }

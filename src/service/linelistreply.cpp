@@ -56,26 +56,22 @@ QString LineListReply::TextPool::shared(const QString &text)
     return text;
 }
 
-QString LineListReply::SessionIds::of(const QString &sn, const Context &ctx)
-{
-    const auto found = m_ids.constFind(sn);
-    if (found != m_ids.constEnd())
-        return found.value();
-    const QString id = sessionId(ctx.decipher(snBytes(sn)), ctx.uuid);
-    m_ids.insert(sn, id);
-    return id;
-}
-
-void LineListReply::SessionIds::trim()
-{
-    if (m_ids.size() > kMaxIds)
-        m_ids.clear();
-}
-
 void LineListReply::TextPool::trim()
 {
     if (m_texts.size() > kMaxTexts)
         m_texts.clear();
+}
+
+LineListReply::Context LineListReply::withSessionIdMaker(const Context &ctx)
+{
+    Context out = ctx;
+    if (!out.sessionIdMaker && out.decipher) {
+        out.sessionIdMaker = std::make_shared<const ProxyServerInfo::SessionIdMaker>(
+            [decipher = ctx.decipher, uuid = ctx.uuid](const QString &sn) {
+                return sessionId(decipher(snBytes(sn)), uuid);
+            });
+    }
+    return out;
 }
 
 const QString *LineListReply::CountryCache::find(const QString &code) const
@@ -167,15 +163,19 @@ LineRow LineListReply::buildRow(RowTexts &&t, int index, std::mt19937 &rng, cons
     row.poolType = shared(t.poolTag, &LineRow::poolType);
     row.operatorType = shared(t.op, &LineRow::operatorType);
     row.ping = ProxyServerInfo::displayPing(rng);
-    if (ctx.decipher && !row.sn.isEmpty())
-        row.sessionId = ctx.sessionIds ? ctx.sessionIds->of(row.sn, ctx)
-                                       : sessionId(ctx.decipher(snBytes(row.sn)), ctx.uuid);
+    if (!row.sn.isEmpty()) {
+        if (ctx.sessionIdMaker)
+            row.sessionIdMaker = ctx.sessionIdMaker;
+        else if (ctx.decipher)
+            row.sessionId = sessionId(ctx.decipher(snBytes(row.sn)), ctx.uuid);
+    }
     row.hideIp = ProxyServerInfo::maskedIp(row.ip);
     return row;
 }
 
-LineListReply LineListReply::parse(const QJsonObject &reply, const Context &ctx)
+LineListReply LineListReply::parse(const QJsonObject &reply, const Context &given)
 {
+    const Context ctx = withSessionIdMaker(given);
     LineListReply out;
     out.code = reply.value(QLatin1String("code")).toInt(-1);
     out.msg = reply.value(QLatin1String("msg")).toString();
@@ -187,8 +187,6 @@ LineListReply LineListReply::parse(const QJsonObject &reply, const Context &ctx)
     TextPool ownPool;
     TextPool *pool = ctx.pool ? ctx.pool : &ownPool;
     pool->trim();
-    if (ctx.sessionIds)
-        ctx.sessionIds->trim();
     CountryCache countries;
     for (int i = 0; i < data.size(); ++i) {
         const QJsonValue v = data.at(i);

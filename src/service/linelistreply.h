@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "service/linerow.h"
@@ -22,20 +23,27 @@ public:
     using Decipher = std::function<QByteArray(const QByteArray &token)>;
 
     class TextPool;
-    class SessionIds;
 
     struct Context
     {
-        Decipher decipher; // the shared TextCipher's decrypt
-        QByteArray uuid;   // this device's id, as UTF-8
+        // The shared TextCipher's decrypt; the lines of a reply keep it for their session
+        // ids, so it must not refer to anything that a line may outlive.
+        Decipher decipher;
+        QByteArray uuid; // this device's id, as UTF-8
         const QMap<QString, QString> *namesEn = nullptr;
         const QMap<QString, QString> *namesCn = nullptr;
         quint32 seed = 0; // Unix seconds of the reply
         // Shares the repeated texts with earlier replies' lines; null: within the reply.
         TextPool *pool = nullptr;
-        // The session ids of the sns of earlier replies (same decipher and uuid); null: none.
-        SessionIds *sessionIds = nullptr;
+        // Makes a row's session id when its line's id is first read (a row then holds no
+        // id of its own). parse() and LineListScan::read() make one for each reply from
+        // decipher and uuid (withSessionIdMaker); without one a row's id is made at once.
+        std::shared_ptr<const ProxyServerInfo::SessionIdMaker> sessionIdMaker;
     };
+
+    // `ctx` with a maker of the session ids from its decipher and uuid, unless it has one
+    // or no decipher.
+    static Context withSessionIdMaker(const Context &ctx);
 
     int code = -1;
     QString msg;
@@ -67,21 +75,6 @@ public:
 
     private:
         QSet<QString> m_texts;
-    };
-
-    // The session id of each sn seen in the replies of a run: a refresh of the catalogue
-    // brings mostly the lines it brought before, and each id costs a decipher and a hash.
-    class SessionIds
-    {
-    public:
-        // Past this many the cache starts over (at the start of a reply).
-        static constexpr int kMaxIds = 50000;
-
-        QString of(const QString &sn, const Context &ctx);
-        void trim();
-
-    private:
-        QHash<QString, QString> m_ids;
     };
 
     // The English and Chinese names of the few countries one reply has, looked up in the
@@ -138,7 +131,7 @@ public:
 
     // The line's own session id (hex MD5 of the deciphered sn followed by uuid), from the
     // sn's clear bytes; empty when the sn did not decipher, so such lines never look like
-    // this device's bindings.
+    // this device's bindings. A catalogue line makes it when its id is first read.
     static QString sessionId(const QByteArray &clearSn, const QByteArray &uuid);
 
     // A new line object (no parent) with the row's fields and the catalogue's defaults:

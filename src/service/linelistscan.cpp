@@ -88,8 +88,9 @@ bool rowTexts(Scanner &s, JsonScan::TextCache &repeated, LineListReply::RowTexts
 
 namespace LineListScan {
 
-bool read(const QByteArray &body, const LineListReply::Context &ctx, Result *result)
+bool read(const QByteArray &body, const LineListReply::Context &given, Result *result)
 {
+    const LineListReply::Context ctx = LineListReply::withSessionIdMaker(given);
     Scanner s(body);
     if (!s.eat('{') || s.eat('}'))
         return false; // not an object, or an empty one
@@ -137,11 +138,8 @@ bool read(const QByteArray &body, const LineListReply::Context &ctx, Result *res
             // Rows only for a reply that has not failed by then; a "code" after the data
             // decides at the end.
             const bool rows = !seenCode || reply.code == 0;
-            if (rows) {
+            if (rows)
                 pool->trim();
-                if (ctx.sessionIds)
-                    ctx.sessionIds->trim();
-            }
             ++s.p;
             if (s.eat(']'))
                 continue;

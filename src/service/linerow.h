@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+#include "model/proxyserverinfo.h"
+
 // One line's own fields with the values the client derives from them: a catalogue line as
 // read from a line-list reply, or a line of an engine message (EngineBoundLines).
 // LineFieldMapper writes them onto a ProxyServerInfo.
@@ -25,5 +29,11 @@ struct LineRow
     QString poolType;
     QString operatorType;
     QString sessionId; // the catalogue's is empty when "sn" does not decipher
-    QString hideIp;    // empty unless the IP has four dot-separated groups
+    // When set, the session id is made from the sn by this when it is first read (the
+    // catalogue's lines); sessionId is then empty.
+    std::shared_ptr<const ProxyServerInfo::SessionIdMaker> sessionIdMaker;
+    QString hideIp; // empty unless the IP has four dot-separated groups
+
+    // The session id, made now when it waits for its maker.
+    QString madeSessionId() const { return sessionIdMaker ? (*sessionIdMaker)(sn) : sessionId; }
 };

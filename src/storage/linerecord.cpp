@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include <charconv>
 
@@ -180,7 +181,11 @@ template <typename L> void LineRecordFields::writeRecord(const L &l, Kind kind, 
     out.append(",\"server_region\":");
     appendText(out, l.m_region);
     out.append(",\"sessionId\":");
-    appendText(out, l.m_sessionId);
+    // A catalogue line makes its id when it is first read.
+    if constexpr (std::is_same_v<L, ProxyServerInfo>)
+        appendText(out, l.getSessionId());
+    else
+        appendText(out, l.m_sessionId);
     out.append(",\"sn\":");
     appendText(out, l.m_sn);
     out.append(",\"state\":");
@@ -243,7 +248,7 @@ void LineRecordFields::copy(const ProxyServerInfo &l, LineRecord::Values &v)
     v.m_sn = l.m_sn;
     v.m_ip = l.m_ip;
     v.m_state = l.m_state;
-    v.m_sessionId = l.m_sessionId;
+    v.m_sessionId = l.getSessionId(); // a catalogue line makes it now
     v.m_region = l.m_region;
 }
 

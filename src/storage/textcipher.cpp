@@ -78,8 +78,9 @@ int encodeBase64(const char *in, int n, char *out)
 }
 
 // Decodes in[0, n) by the lenient rule into out, which has room for n * 3 / 4 bytes.
-// Returns the number of bytes written.
-int decodeLenient(const char *in, int n, char *out)
+// Returns the number of bytes written; `ended` (when given) tells whether a character
+// outside the alphabet ended the decoding before the end of the input.
+int decodeLenient(const char *in, int n, char *out, bool *ended = nullptr)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(in);
     char *o = out;
@@ -100,6 +101,8 @@ int decodeLenient(const char *in, int n, char *out)
     int len = i;
     while (len < n && kDecode[p[len]] >= 0)
         ++len;
+    if (ended)
+        *ended = len < n;
     const int rest = len - i;
     if (rest >= 2) {
         unsigned v = unsigned(kDecode[p[i]]) << 18 | unsigned(kDecode[p[i + 1]]) << 12;
@@ -128,6 +131,28 @@ void xorInPlace(char *data, int n, const char *kp, int k)
             data[i + j] = char(data[i + j] ^ kp[j]);
     for (int j = 0; i < n; ++i, ++j)
         data[i] = char(data[i] ^ kp[j]);
+}
+
+// The mask M of the body: the 32 characters of an MD5's hex.
+constexpr int kMaskLength = 32;
+
+// to[0, n) = from[0, n) ^ mask, the 32-byte mask repeated from from[0], eight bytes at a
+// time (to may be from): the body is most of a token.
+void xorMask(char *to, const char *from, int n, const char *mask)
+{
+    quint64 words[kMaskLength / 8];
+    std::memcpy(words, mask, sizeof words);
+    int i = 0;
+    for (; i + kMaskLength <= n; i += kMaskLength) {
+        for (int j = 0; j < kMaskLength / 8; ++j) {
+            quint64 v;
+            std::memcpy(&v, from + i + 8 * j, 8);
+            v ^= words[j];
+            std::memcpy(to + i + 8 * j, &v, 8);
+        }
+    }
+    for (int j = 0; i < n; ++i, ++j)
+        to[i] = char(from[i] ^ mask[j]);
 }
 
 void xorInPlace(char *data, int n, const QByteArray &key)
@@ -216,20 +241,20 @@ QByteArray TextCipher::encrypt(const QByteArray &text) const
     // number of groups of three).
     constexpr int kTextBlock = 288;
     constexpr int kInnerBlock = kTextBlock / 3 * 4;
-    static_assert(kInnerBlock % 32 == 0 && kInnerBlock % 3 == 0, "blocks must line up");
+    static_assert(kInnerBlock % kMaskLength == 0 && kInnerBlock % 3 == 0, "blocks must line up");
     char inner[kInnerBlock];
     const char *in = text.constData();
     int at = 0;
     for (; at + kTextBlock <= n; at += kTextBlock) {
         encodeBase64(in + at, kTextBlock, inner);
-        xorInPlace(inner, kInnerBlock, m.constData(), m.size());
+        xorMask(inner, inner, kInnerBlock, m.constData());
         out += encodeBase64(inner, kInnerBlock, out);
     }
     // The rest of the text (padded), enciphered from the start of M again, and the trailer.
     const int restLength = encodedSize(n - at);
     QByteArray rest(restLength + trailer.size(), Qt::Uninitialized);
     encodeBase64(in + at, n - at, rest.data());
-    xorInPlace(rest.data(), restLength, m.constData(), m.size());
+    xorMask(rest.data(), rest.data(), restLength, m.constData());
     std::memcpy(rest.data() + restLength, trailer.constData(), size_t(trailer.size()));
     out += encodeBase64(rest.constData(), rest.size(), out);
     token.truncate(int(out - token.constData()));
@@ -260,14 +285,27 @@ QByteArray TextCipher::decrypt(const QByteArray &token) const
     const QByteArray digest = h.result();
     // M, the digest's lower-case hex.
     static const char hex[] = "0123456789abcdef";
-    char m[32];
+    char m[kMaskLength];
     for (int i = 0; i < 16; ++i) {
         const auto b = static_cast<unsigned char>(digest.at(i));
         m[2 * i] = hex[b >> 4];
         m[2 * i + 1] = hex[b & 0xf];
     }
-    xorInPlace(body, bodyLength, m, int(sizeof m));
-    // Decoding never writes ahead of what it reads, so the body decodes onto itself.
-    d.truncate(decodeLenient(body, bodyLength, body));
+    // The body is unmasked and decoded a block at a time through a buffer that stays in
+    // the cache, instead of a pass over all of it for each: a block starts at a multiple
+    // of M's 32 bytes and holds whole groups of four. Decoding writes three bytes for
+    // every four it reads, never ahead of the block it reads, so it writes onto the body
+    // itself.
+    constexpr int kBlock = 4096;
+    static_assert(kBlock % kMaskLength == 0 && kBlock % 4 == 0, "blocks must line up");
+    char block[kBlock];
+    char *out = body;
+    bool ended = false;
+    for (int at = 0; at < bodyLength && !ended; at += kBlock) {
+        const int size = qMin(kBlock, bodyLength - at);
+        xorMask(block, body + at, size, m);
+        out += decodeLenient(block, size, out, &ended);
+    }
+    d.truncate(int(out - body));
     return d;
 }

@@ -2,6 +2,7 @@
 // and the Controller's operations over its lists.
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -108,7 +109,9 @@ private slots:
     void headerSorts();
     void everyKeyOverManyEqualKeys_data();
     void everyKeyOverManyEqualKeys();
+    void textKeysOrderAsTexts();
     void otherObjectsKeepTheirPlaces();
+    void todaySortShowsTheSearchOfTheSortedList();
     void fixedSorts();
     void ipValue_data();
     void ipValue();
@@ -271,6 +274,47 @@ void TestLineSort::everyKeyOverManyEqualKeys()
     }
 }
 
+// Texts whose first four code units tie, end early, hold a NUL or units above 0x7fff:
+// the sort compares them as QString does, in both directions.
+void TestLineSort::textKeysOrderAsTexts()
+{
+    const QStringList cities{QString(),
+                             QStringLiteral("a"),
+                             QString(QStringLiteral("a")) + QChar(0),
+                             QString(QStringLiteral("a")) + QChar(0) + QLatin1Char('b'),
+                             QStringLiteral("ab"),
+                             QStringLiteral("abc"),
+                             QStringLiteral("abcd"),
+                             QString(QStringLiteral("abcd")) + QChar(0),
+                             QStringLiteral("abcdd"),
+                             QStringLiteral("abcde"),
+                             QStringLiteral("abcdea"),
+                             QStringLiteral("B"),
+                             QString::fromUtf8("中"),
+                             QString::fromUtf8("中国"),
+                             QString(QChar(0xff21)),
+                             QString(QChar(0xff21)) + QChar(0x7fff),
+                             QStringLiteral("abcd")};
+    for (const bool isDesc : {true, false}) {
+        Lines lines;
+        std::mt19937 random(3);
+        QStringList shuffled = cities;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        for (int i = 0; i < shuffled.size(); ++i)
+            lines.add(QString::number(i))->setCity(shuffled.at(i));
+        QVERIFY(LineSort::sortByHeader(lines.list, isDesc, QStringLiteral("city"),
+                                       LineSort::KeySet::UserList));
+        QStringList sorted;
+        for (QObject *object : lines.list)
+            sorted << qobject_cast<ProxyServerInfo *>(object)->getCity();
+        QStringList expected = cities;
+        std::sort(expected.begin(), expected.end());
+        if (!isDesc)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(sorted, expected);
+    }
+}
+
 void TestLineSort::otherObjectsKeepTheirPlaces()
 {
     Lines lines;
@@ -285,6 +329,66 @@ void TestLineSort::otherObjectsKeepTheirPlaces()
     QCOMPARE(lines.list.at(1), &other);
     QCOMPARE(lines.list.at(3), nullptr);
     QCOMPARE(ipsOf(lines.list), (texts({"1.1.1.1", "(other)", "2.2.2.2", "(other)", "3.3.3.3"})));
+}
+
+// A today sort shows what a search of the list it sorted shows, in that order and up to
+// the show number, other objects in the list and ties included.
+void TestLineSort::todaySortShowsTheSearchOfTheSortedList()
+{
+    Lines lines;
+    QObject other;
+    std::mt19937 random(5);
+    const QStringList countries = texts({"US", "DE", "USA", "", "us"});
+    for (int i = 0; i < 200; ++i) {
+        if (i % 37 == 0)
+            lines.list.append(&other);
+        ProxyServerInfo *line = lines.add(QStringLiteral("%1.%2.0.%3")
+                                              .arg(random() % 120 + 1)
+                                              .arg(random() % 3)
+                                              .arg(random() % 256));
+        line->setCountry(countries.at(int(random() % countries.size())));
+        line->setCity(QStringLiteral("City %1").arg(random() % 4));
+        line->setPing(int(20 + random() % 5));
+        line->setBindTime(int(random() % 3) * 100);
+        line->setOnLine(random() % 2);
+    }
+    const TodaySearchFilter filter =
+        LineSort::searchFilter(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                               QStringLiteral("20.0.0.0"), QStringLiteral("90.1.255.255"));
+    for (const char *key : {"ip", "ping", "country", "city", "bindTime", "online", "iso"}) {
+        for (const bool isDesc : {true, false}) {
+            for (const int limit : {-1, 0, 1, 7, 1000}) {
+                QList<QObject *> expected = lines.list;
+                LineSort::sortByHeader(expected, isDesc, QLatin1String(key),
+                                       LineSort::KeySet::UserList);
+                QList<QObject *> list = lines.list;
+                const QList<QObject *> shown = LineSort::sortAndSearch(
+                    list, isDesc, QLatin1String(key), LineSort::KeySet::UserList, filter, limit);
+                const QString what =
+                    QStringLiteral("%1 %2 %3").arg(QLatin1String(key)).arg(isDesc).arg(limit);
+                // The same sort (equal keys may end in another order, so by their keys).
+                const auto keys = [key](const QList<QObject *> &of) {
+                    QStringList out;
+                    for (QObject *object : of) {
+                        auto *line = qobject_cast<ProxyServerInfo *>(object);
+                        const QString type = QLatin1String(key);
+                        out << (!line                      ? QStringLiteral("(other)")
+                                : kTextKeys.contains(type) ? textOf(*line, type)
+                                : type == QLatin1String("iso")
+                                    ? line->getIp()
+                                    : QString::number(keyOf(*line, type)));
+                    }
+                    return out;
+                };
+                QCOMPARE(keys(list), keys(expected));
+                QCOMPARE(shown, LineSort::search(list, filter, limit));
+                QVERIFY2(limit < 0 || shown.size() <= limit, qPrintable(what));
+            }
+        }
+    }
+    QVERIFY(!LineSort::sortAndSearch(lines.list, true, QStringLiteral("ip"),
+                                     LineSort::KeySet::UserList, filter, -1)
+                 .isEmpty());
 }
 
 void TestLineSort::fixedSorts()
@@ -384,6 +488,10 @@ void TestLineSort::todaySearchAndSort_data()
     QTest::newRow("city, zip and isp")
         << texts({"", "", "Buf", "142", "Tele", "", ""}) << texts({"50.0.0.1"});
     QTest::newRow("isp exact case") << texts({"", "", "", "", "tele", "", ""}) << QStringList{};
+    QTest::newRow("country longer than the field")
+        << texts({"USA", "", "", "", "", "", ""}) << QStringList{};
+    QTest::newRow("city as long as the field")
+        << texts({"", "", "Berlin", "", "", "", ""}) << texts({"100.0.0.0"});
     QTest::newRow("range and country")
         << texts({"US", "", "", "", "", "10.0.0.0", "60.0.0.0"}) << texts({"10.0.0.9", "50.0.0.1"});
     QTest::newRow("wrong range text") << texts({"", "", "", "", "", "x", "y"}) << QStringList{};

@@ -3,6 +3,9 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 
+#include <memory>
+#include <vector>
+
 #include "service/areacatalogue.h"
 #include "service/countrynames.h"
 #include "service/linelistreply.h"
@@ -210,7 +213,7 @@ private slots:
         QCOMPARE(a.sn, snToken);
         QCOMPARE(a.proxyIp, serverToken);
         QCOMPARE(
-            a.sessionId,
+            a.madeSessionId(),
             QString::fromLatin1(
                 QCryptographicHash::hash("sn-0001MACHINE-UUID", QCryptographicHash::Md5).toHex()));
         QCOMPARE(a.hideIp, QStringLiteral("203.0.***.***"));
@@ -222,7 +225,7 @@ private slots:
         QVERIFY(b.countryEn.isEmpty());
         QVERIFY(b.city.isEmpty());
         QVERIFY(!b.hasRegion);
-        QVERIFY(b.sessionId.isEmpty());
+        QVERIFY(b.madeSessionId().isEmpty());
         QVERIFY(b.hideIp.isEmpty());
 
         // Ids are the element index, holes included; unknown codes have no names.
@@ -230,7 +233,7 @@ private slots:
         QCOMPARE(c.id, 4);
         QVERIFY(c.countryEn.isEmpty());
         QVERIFY(c.countryCn.isEmpty());
-        QVERIFY(c.sessionId.isEmpty());
+        QVERIFY(c.madeSessionId().isEmpty());
     }
 
     void pingFollowsTheSeed()
@@ -386,23 +389,29 @@ private slots:
         QCOMPARE(result.dataSize, doc.object().value(QStringLiteral("data")).toArray().size());
         QCOMPARE(read.rows.size(), general.rows.size());
         for (int i = 0; i < read.rows.size(); ++i) {
+            const auto texts = [](const LineRow &r) {
+                return QStringList{r.country,      r.countryEn,
+                                   r.city,         r.zip,
+                                   r.isp,          r.iso,
+                                   r.proxyIp,      r.sn,
+                                   r.ip,           r.region,
+                                   r.state,        r.poolType,
+                                   r.operatorType, r.madeSessionId(),
+                                   r.hideIp};
+            };
             const LineRow &a = read.rows.at(i);
             const LineRow &b = general.rows.at(i);
             QCOMPARE(a.id, b.id);
             QCOMPARE(a.ping, b.ping);
-            const QStringList mine{a.country, a.countryEn, a.city,         a.zip,       a.isp,
-                                   a.iso,     a.proxyIp,   a.sn,           a.ip,        a.region,
-                                   a.state,   a.poolType,  a.operatorType, a.sessionId, a.hideIp};
-            const QStringList theirs{b.country, b.countryEn, b.city,         b.zip,       b.isp,
-                                     b.iso,     b.proxyIp,   b.sn,           b.ip,        b.region,
-                                     b.state,   b.poolType,  b.operatorType, b.sessionId, b.hideIp};
-            QCOMPARE(mine, theirs);
+            QCOMPARE(texts(a), texts(b));
             QCOMPARE(a.hasRegion, b.hasRegion);
         }
     }
 
-    // The session ids kept from earlier replies are the ids the sns give.
-    void sessionIdsKeptAcrossReplies()
+    // A reply deciphers no sn while its lines are made: a line makes its session id when
+    // the id is first read, the id its sn gives, once; a new sn or id set before that
+    // changes nothing of what an id made at once would have been.
+    void sessionIdMadeWhenFirstRead()
     {
         TextCipher cipher;
         cipher.setKey("kivtest.local");
@@ -412,19 +421,37 @@ private slots:
                                     {QStringLiteral("sn"), QString::fromLatin1(cipher.encrypt(
                                                                "sn-" + QByteArray::number(i)))}});
         const QJsonObject reply{{QStringLiteral("code"), 0}, {QStringLiteral("data"), rows}};
+        int deciphered = 0;
         LineListReply::Context ctx;
-        ctx.decipher = [&cipher](const QByteArray &t) { return cipher.decrypt(t); };
+        ctx.decipher = [&cipher, &deciphered](const QByteArray &t) {
+            ++deciphered;
+            return cipher.decrypt(t);
+        };
         ctx.uuid = "device";
-        const LineListReply plain = LineListReply::parse(reply, ctx);
-        LineListReply::SessionIds kept;
-        ctx.sessionIds = &kept;
-        for (int round = 0; round < 2; ++round) {
-            const LineListReply r = LineListReply::parse(reply, ctx);
-            for (int i = 0; i < 3; ++i) {
-                QCOMPARE(r.rows.at(i).sessionId, plain.rows.at(i).sessionId);
-                QCOMPARE(r.rows.at(i).sessionId,
-                         LineListReply::sessionId("sn-" + QByteArray::number(i), "device"));
-            }
+        const QByteArray body = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+        LineListScan::Result scanned;
+        QVERIFY(LineListScan::read(body, ctx, &scanned));
+        LineListReply parsed = LineListReply::parse(reply, ctx);
+        for (LineListReply *r : {&scanned.reply, &parsed}) {
+            QCOMPARE(r->rows.size(), 3);
+            std::vector<std::unique_ptr<ProxyServerInfo>> lines;
+            for (LineRow &row : r->rows)
+                lines.emplace_back(LineListReply::newLine(std::move(row)));
+            QCOMPARE(deciphered, 0);
+
+            const QString first = LineListReply::sessionId("sn-0", "device");
+            QCOMPARE(lines[0]->getSessionId(), first);
+            QCOMPARE(lines[0]->getSessionId(), first);
+            QCOMPARE(deciphered, 1);
+            // The id stays the one of the sn the line came with.
+            lines[1]->setSn(QStringLiteral("another"));
+            QCOMPARE(lines[1]->getSessionId(), LineListReply::sessionId("sn-1", "device"));
+            QCOMPARE(deciphered, 2);
+            // An id set takes the maker's place.
+            lines[2]->setSessionId(QStringLiteral("set"));
+            QCOMPARE(lines[2]->getSessionId(), QStringLiteral("set"));
+            QCOMPARE(deciphered, 2);
+            deciphered = 0;
         }
     }
 

@@ -16,6 +16,21 @@ TextCipher fixedCipher(const QByteArray &key, qint64 creationMs, const QByteArra
     return c;
 }
 
+// The salt and time of the layout tests, and the token the header's layout gives for a
+// body before its mask (the Base64 of a text, or anything else in its place).
+const QByteArray kLayoutSalt("Salt-0123 xyQ");
+constexpr qint64 kLayoutTime = 1700000000123;
+
+QByteArray layoutToken(const QByteArray &inner)
+{
+    const QByteArray ts = TextCipher::timeDigits(kLayoutTime);
+    const QByteArray m =
+        QCryptographicHash::hash(ts + kLayoutSalt + kKey, QCryptographicHash::Md5).toHex();
+    return (TextCipher::xorWithKey(inner, m) + TextCipher::xorWithKey(ts, kLayoutSalt) +
+            TextCipher::xorWithKey(kLayoutSalt, kKey))
+        .toBase64();
+}
+
 QByteArray randomBytes(int n, quint32 seed)
 {
     QRandomGenerator gen(seed);
@@ -41,6 +56,7 @@ private slots:
     void base64Decode();
     void base64AgainstQt();
     void tokensOfEveryLength();
+    void bodyStopsAtItsFirstStop();
     void xorWithKey();
     void saltRule();
     void timeDigits();
@@ -302,18 +318,28 @@ void TestTextCipher::base64AgainstQt()
 // lengths where the encoder's blocks meet.
 void TestTextCipher::tokensOfEveryLength()
 {
-    const QByteArray salt("Salt-0123 xyQ");
-    const TextCipher c = fixedCipher(kKey, 1700000000123, salt);
-    const QByteArray ts = TextCipher::timeDigits(1700000000123);
-    const QByteArray m =
-        QCryptographicHash::hash(ts + salt + kKey, QCryptographicHash::Md5).toHex();
-    for (const int n : {0, 1, 2, 3, 95, 96, 97, 287, 288, 289, 290, 575, 576, 577, 864, 4096}) {
+    const TextCipher c = fixedCipher(kKey, kLayoutTime, kLayoutSalt);
+    for (const int n : {0,   1,   2,   3,   95,   96,   97,   287,  288,  289, 290,
+                        575, 576, 577, 864, 3071, 3072, 3073, 4096, 6144, 6145}) {
         const QByteArray text = randomBytes(n, quint32(n + 1));
-        const QByteArray body = TextCipher::xorWithKey(text.toBase64(), m);
-        const QByteArray layout =
-            body + TextCipher::xorWithKey(ts, salt) + TextCipher::xorWithKey(salt, kKey);
-        QCOMPARE(c.encrypt(text), layout.toBase64());
+        QCOMPARE(c.encrypt(text), layoutToken(text.toBase64()));
         QCOMPARE(c.decrypt(c.encrypt(text)), text);
+    }
+}
+
+// A body whose Base64 holds a character outside the alphabet decodes up to it, wherever
+// it falls among the blocks the body is decoded in, and nothing after it.
+void TestTextCipher::bodyStopsAtItsFirstStop()
+{
+    const TextCipher c = fixedCipher(kKey, kLayoutTime, kLayoutSalt);
+    const QByteArray inner = randomBytes(6150, 9).toBase64(); // 8200 characters
+    for (const int at : {0, 1, 2, 3, 4, 4093, 4094, 4095, 4096, 4097, 4098, 5000, 8191, 8192}) {
+        for (const char stop : {'=', '-'}) {
+            QByteArray cut = inner;
+            cut[at] = stop;
+            QCOMPARE(c.decrypt(layoutToken(cut)),
+                     QByteArray::fromBase64(inner.left(at), QByteArray::OmitTrailingEquals));
+        }
     }
 }
 
