@@ -297,12 +297,12 @@
 <context>
     <name>DialogButtons</name>
     <message>
-        <source>Cancle</source>
-        <translation>取消</translation>
-    </message>
-    <message>
         <source>Sure</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

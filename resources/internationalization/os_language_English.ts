@@ -297,12 +297,12 @@
 <context>
     <name>DialogButtons</name>
     <message>
-        <source>Cancle</source>
-        <translation>Cancle</translation>
-    </message>
-    <message>
         <source>Sure</source>
         <translation>Sure</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
