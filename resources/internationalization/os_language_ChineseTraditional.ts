@@ -906,6 +906,14 @@
         <source>Set Launch Options</source>
         <translation>設置啟動參數</translation>
     </message>
+    <message>
+        <source>random</source>
+        <translation>隨機</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>默認</translation>
+    </message>
 </context>
 <context>
     <name>ProxyFilterBar</name>
@@ -1299,6 +1307,10 @@
     <message>
         <source>eg:24</source>
         <translation>例如:24</translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>全部</translation>
     </message>
 </context>
 <context>

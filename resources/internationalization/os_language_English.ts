@@ -906,6 +906,14 @@
         <source>Set Launch Options</source>
         <translation>Set Launch Options</translation>
     </message>
+    <message>
+        <source>random</source>
+        <translation>random</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>default</translation>
+    </message>
 </context>
 <context>
     <name>ProxyFilterBar</name>
@@ -1299,6 +1307,10 @@
     <message>
         <source>eg:24</source>
         <translation>eg:24</translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>all</translation>
     </message>
 </context>
 <context>
