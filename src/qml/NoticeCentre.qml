@@ -313,7 +313,11 @@ Item {
                         id: noticeTextId
                         objectName: "noticeText"
                         width: textFlickId.width
-                        text: noticesId.description
+                        // Links in the accent colour, which both themes' text areas show
+                        // (the default blue is hard to read on the dark one).
+                        text: noticesId.description === ""
+                              ? "" : "<style>a { color: " + themeBtnColor + "; }</style>"
+                                     + noticesId.description
                         textFormat: TextEdit.RichText
                         readOnly: true
                         selectByMouse: true
