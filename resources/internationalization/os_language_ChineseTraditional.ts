@@ -1554,6 +1554,13 @@
     </message>
 </context>
 <context>
+    <name>ZQCombox3</name>
+    <message>
+        <source>random</source>
+        <translation>隨機</translation>
+    </message>
+</context>
+<context>
     <name>cdk</name>
     <message>
         <source>Redeem  Cdkey</source>
