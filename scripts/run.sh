@@ -33,88 +33,38 @@ for value in "$jobs" "$port" "$checkport" "${KIV_RUN_START_PORT:-1}" "${KIV_RUN_
 done
 
 # ---- what the previous run left ------------------------------------------------------------
-# Each run records the processes it starts, by pid and start time (so that a pid taken
-# again by another program is left alone), and a token in the environment of the client,
-# which every process the client starts inherits, detached ones too. A run that ended
-# without its clean-up (the terminal closed, a kill -9) left them running: they are ended
-# here, first asked (SIGTERM: the client then quits as "Quit" does), then killed.
+# Each run records what it starts (scripts/run-processes.sh) and ends it at its end; a run
+# that ended without its clean-up (the terminal closed, a kill -9) left its record, and
+# what it lists is ended here before anything starts.
 mkdir -p "$build"
 record="$build/run-pids"
-start_time() { # the start time of a process (clock ticks after boot), empty when gone
-    local stat fields
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
-    stat=${stat##*) }
-    read -ra fields <<<"$stat"
-    echo "${fields[19]}"
+# shellcheck source=scripts/run-processes.sh
+source scripts/run-processes.sh
+if run_still_running "$record"; then
+    echo "run.sh: a run of $build is still running (pid $running_run); quit its client first" >&2
+    exit 1
+fi
+if run_end_recorded "$record"; then
+    echo "run.sh: ended what the previous run left running" >&2
+fi
+echo -n >"$record"
+run_record "$record" run $$
+# What the run started ends with the client: the backend, and the client's own session,
+# where the engine (its library form runs inside the client) starts its SOCKS5 servers,
+# so that nothing of the run is left behind even when the client ends abnormally. The
+# client's tools are the client's to end, and programs the user started from the client
+# are the user's.
+cleanup() {
+    run_end_recorded "$record" || true
+    wait 2>/dev/null || true
+    rm -f "$record"
 }
-descendants() { # the processes below a pid, children first
-    local pid stat child fields started
-    for stat in /proc/[0-9]*/stat; do
-        pid=${stat#/proc/}
-        pid=${pid%/stat}
-        child=$(cat "$stat" 2>/dev/null) || continue
-        child=${child##*) }
-        read -ra fields <<<"$child"
-        [ "${fields[1]}" = "$1" ] || continue
-        descendants "$pid"
-        started=$(start_time "$pid")
-        [ -z "$started" ] || echo "$pid $started"
-    done
-}
-with_token() { # this user's processes whose environment holds the token
-    local environ pid started
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        [ "$pid" != "$$" ] || continue
-        if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "KIV_RUN_TOKEN=$1"; then
-            started=$(start_time "$pid")
-            [ -z "$started" ] || echo "$pid $started"
-        fi
-    done
-}
-end_previous_run() {
-    [ -f "$record" ] || return 0
-    local kind pid started left=()
-    while read -r kind pid started; do
-        case $kind in
-        token) [ -z "$pid" ] || mapfile -t -O "${#left[@]}" left < <(with_token "$pid") ;;
-        pid)
-            if [ -n "$pid" ] && [ "$(start_time "$pid")" = "$started" ]; then
-                mapfile -t -O "${#left[@]}" left < <(descendants "$pid")
-                left+=("$pid $started")
-            fi
-            ;;
-        esac
-    done <"$record"
-    [ ${#left[@]} -gt 0 ] || return 0
-    echo "run.sh: ending the processes left by the previous run" >&2
-    end_processes "${left[@]}"
-}
-end_processes() { # "pid starttime" entries: asked to end, killed after 3 seconds
-    [ $# -gt 0 ] || return 0
-    local entry running left
-    mapfile -t left < <(printf '%s\n' "$@" | sort -u)
-    for entry in "${left[@]}"; do kill -TERM "${entry% *}" 2>/dev/null || true; done
-    for _ in $(seq 30); do
-        running=0
-        for entry in "${left[@]}"; do
-            [ "$(start_time "${entry% *}")" != "${entry#* }" ] || running=1
-        done
-        [ $running -eq 1 ] || return 0
-        sleep 0.1
-    done
-    for entry in "${left[@]}"; do
-        [ "$(start_time "${entry% *}")" != "${entry#* }" ] || kill -KILL "${entry% *}" 2>/dev/null || true
-    done
-}
-end_previous_run
-token="$$-$(start_time $$)-$RANDOM$RANDOM"
-echo "token $token" >"$record"
-export KIV_RUN_TOKEN=$token
+trap cleanup EXIT
 
 # ---- build ---------------------------------------------------------------------------------
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF
+# A configured tree configures itself again when its CMake files change.
+[ -f "$build/build.ninja" ] ||
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIV_BUILD_TESTS=OFF
 targets=(kiv-s5-proxy kiv-standin-backend)
 # The stand-in engine, in both of its forms, where this tree has it.
 help=$(cmake --build "$build" --target help)
@@ -204,22 +154,9 @@ fi
 "$bin/kiv-standin-backend" --port "$port" --check-port "$checkport" --cert "$certs/server.pem" \
     --key "$certs/server.key" --demo "${KIV_DEMO:-}" &
 backend=$!
-echo "pid $backend $(start_time $backend)" >>"$record"
+run_record "$record" backend "$backend"
 
-# Everything the demo started ends with the client: the backend, and the client's own
-# process group, where the engine (its library form runs inside the client) starts its
-# SOCKS5 servers, so that nothing is left behind even when the client ends abnormally.
 client=""
-cleanup() {
-    [ -z "$client" ] || kill -TERM -- "-$client" 2>/dev/null || true
-    kill "$backend" 2>/dev/null || true
-    wait 2>/dev/null || true
-    # What the client started outside its own group and left running (a detached tool).
-    local left
-    mapfile -t left < <(with_token "$token")
-    end_processes "${left[@]}"
-}
-trap cleanup EXIT
 # Ctrl-C or a kill of this script ends the client the way "Quit" does.
 trap '[ -z "$client" ] || kill -TERM "$client" 2>/dev/null || true' INT TERM HUP
 
@@ -243,7 +180,7 @@ export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_RUNTIME_DIR="$runtime" setsid "$bin/kiv-s5-proxy" "$@" &
 client=$!
-echo "pid $client $(start_time $client)" >>"$record"
+run_record "$record" client "$client"
 status=0
 until wait "$client"; do
     status=$?

@@ -297,12 +297,12 @@
 <context>
     <name>DialogButtons</name>
     <message>
-        <source>Cancle</source>
-        <translation>取消</translation>
-    </message>
-    <message>
         <source>Sure</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -906,6 +906,14 @@
         <source>Set Launch Options</source>
         <translation>設置啟動參數</translation>
     </message>
+    <message>
+        <source>random</source>
+        <translation>隨機</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>默認</translation>
+    </message>
 </context>
 <context>
     <name>ProxyFilterBar</name>
@@ -1300,6 +1308,10 @@
         <source>eg:24</source>
         <translation>例如:24</translation>
     </message>
+    <message>
+        <source>all</source>
+        <translation>全部</translation>
+    </message>
 </context>
 <context>
     <name>StaticListPage</name>
@@ -1539,6 +1551,13 @@
     <message>
         <source>10% Commission</source>
         <translation>10%佣金</translation>
+    </message>
+</context>
+<context>
+    <name>ZQCombox3</name>
+    <message>
+        <source>random</source>
+        <translation>隨機</translation>
     </message>
 </context>
 <context>

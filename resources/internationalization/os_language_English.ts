@@ -297,12 +297,12 @@
 <context>
     <name>DialogButtons</name>
     <message>
-        <source>Cancle</source>
-        <translation>Cancle</translation>
-    </message>
-    <message>
         <source>Sure</source>
         <translation>Sure</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -906,6 +906,14 @@
         <source>Set Launch Options</source>
         <translation>Set Launch Options</translation>
     </message>
+    <message>
+        <source>random</source>
+        <translation>random</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>default</translation>
+    </message>
 </context>
 <context>
     <name>ProxyFilterBar</name>
@@ -1300,6 +1308,10 @@
         <source>eg:24</source>
         <translation>eg:24</translation>
     </message>
+    <message>
+        <source>all</source>
+        <translation>all</translation>
+    </message>
 </context>
 <context>
     <name>StaticListPage</name>
@@ -1539,6 +1551,13 @@
     <message>
         <source>10% Commission</source>
         <translation>10% Commission</translation>
+    </message>
+</context>
+<context>
+    <name>ZQCombox3</name>
+    <message>
+        <source>random</source>
+        <translation>random</translation>
     </message>
 </context>
 <context>

@@ -21,13 +21,23 @@ quint16 lowestNotListed(const QVector<quint16> &used, quint16 start, quint16 end
 
 QVector<quint16> getAllTcpPortList(const SocketTable &table, qint64 pid)
 {
+    return getAllTcpPortList(table, pid > 0 ? QList<qint64>{pid} : QList<qint64>());
+}
+
+QVector<quint16> getAllTcpPortList(const SocketTable &table, const QList<qint64> &owners)
+{
     const QList<SocketRow> rows = table.tcpRows();
-    const QSet<quint64> skipped = pid > 0 ? table.socketInodesOf(pid) : QSet<quint64>();
+    QSet<quint64> skipped;
+    for (const qint64 pid : owners) {
+        if (pid > 0)
+            skipped.unite(table.socketInodesOf(pid));
+    }
+    const bool anyOwner = !owners.isEmpty();
     QVector<quint16> ports;
     ports.reserve(rows.size());
     for (const SocketRow &row : rows) {
         // A row without a socket inode belongs to no process, that is to process 0.
-        const bool ownedBySkipped = pid > 0 ? skipped.contains(row.inode) : row.inode == 0;
+        const bool ownedBySkipped = anyOwner ? skipped.contains(row.inode) : row.inode == 0;
         if (!ownedBySkipped)
             ports.append(row.localPort);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QVector>
 #include <QtGlobal>
 
@@ -12,6 +13,9 @@ namespace FreePorts {
 // The local TCP ports of every row not owned by `pid`, ascending, repeats kept. With pid
 // 0 the rows no process owns (TIME_WAIT and the like) are the ones left out.
 QVector<quint16> getAllTcpPortList(const SocketTable &table, qint64 pid);
+// The same, leaving out the rows of every process of `owners` (a process and its
+// descendants); no owner at all is pid 0.
+QVector<quint16> getAllTcpPortList(const SocketTable &table, const QList<qint64> &owners);
 // The local UDP ports of every row whose port is not `skipPort`, ascending.
 QVector<quint16> getAllUdpPortList(const SocketTable &table, quint16 skipPort);
 

@@ -30,6 +30,15 @@ C2.Control {
     property color focusBorderColor: "#5077ff"
     // Rows start with the country's flag (ZQComboxCountry).
     property bool showFlags: false
+    // The list may be wider than a box that a narrow window made small, so that long rows
+    // stay readable ("[GB] United Kingdom" and "[US] United States" apart).
+    property int popupMinWidth: 0
+    // The whole text, or the placeholder, when the box is too narrow to show it; the
+    // tooltip shows it while the pointer rests on the box.
+    readonly property string cutText: inputId.text !== ""
+                                      ? (inputId.contentWidth > inputId.width ? inputId.text : "")
+                                      : (placeholderId.visible && placeholderId.truncated
+                                         ? placeholderId.text : "")
 
     signal comboxTextChanged(string text)
     signal selected(string text)
@@ -114,10 +123,20 @@ C2.Control {
         }
     }
 
+    HoverHandler {
+        id: hoverId
+    }
+    C2.ToolTip {
+        objectName: "cutTextTip"
+        visible: hoverId.hovered && comboId.cutText !== "" && !popupId.opened
+        text: comboId.cutText
+        delay: 500
+    }
+
     C2.Popup {
         id: popupId
         y: comboId.popupDown ? comboId.height : -height
-        width: comboId.width
+        width: Math.max(comboId.width, comboId.popupMinWidth)
         height: comboId.popupHeight
         padding: 0
 

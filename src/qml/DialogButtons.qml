@@ -1,7 +1,7 @@
 import QtQuick 2.12
 import Qt.Controller 1.0
 
-// The "Cancle" and "Sure" pair at the bottom of a small dialog box.
+// The "Cancel" and "Sure" pair at the bottom of a small dialog box.
 Row {
     id: buttonsId
 
@@ -22,7 +22,7 @@ Row {
         width: buttonsId.buttonWidth
         height: 34
         radius: 6
-        btText: qsTr("Cancle") + Controller.emptyString
+        btText: qsTr("Cancel") + Controller.emptyString
         textColor: themeFontColor
         pixelSize: 13
         buttonColor: comboxThemeColor

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Window 2.2
 import Qt.Controller 1.0
+import "Theme.js" as Theme
 
 // The notices: the notice centre (a veil over the main frame with the list of notices and
 // the chosen one's text) and the top-notice popup at the top right of the right-hand
@@ -148,7 +149,7 @@ Item {
             width: 680
             height: 440
             radius: 8
-            color: "white"
+            color: themeFuncationColor
             clip: true
 
             MouseArea {
@@ -165,7 +166,7 @@ Item {
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("My Message") + Controller.emptyString
-                    color: "#1C1C1C"
+                    color: themeFontColor
                     font.pixelSize: 14
                     font.bold: true
                 }
@@ -197,7 +198,7 @@ Item {
                     width: readAllTextId.implicitWidth + 20
                     height: 24
                     radius: 4
-                    color: readAllMouseId.containsMouse ? "#EBEEFD" : "#F2F5FB"
+                    color: readAllMouseId.containsMouse ? listviewRectEnterColor : themeColor
                     Text {
                         id: readAllTextId
                         anchors.centerIn: parent
@@ -221,7 +222,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 16
                     height: 16
-                    source: "qrc:/image/closeDefault.png"
+                    source: closeBtnIcon
                     MouseArea {
                         anchors.fill: parent
                         anchors.margins: -4
@@ -249,7 +250,7 @@ Item {
                     width: 169
                     height: 68
                     color: index === listId.currentIndex || rowMouseId.containsMouse
-                           ? "#EAF0F8" : "transparent"
+                           ? Theme.noticeRowColor[mainWindow.currentTheme - 1] : "transparent"
                     Rectangle {
                         objectName: "unreadDot"
                         visible: !modelData.qIsRead
@@ -267,7 +268,7 @@ Item {
                         text: modelData.qTitle
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: "#1C1C1C"
+                        color: themeFontColor
                         font.pixelSize: 13
                     }
                     Text {
@@ -277,7 +278,7 @@ Item {
                         text: modelData.qSubtitle
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: "#1C1C1C"
+                        color: themeFontColor
                         opacity: 0.5
                         font.pixelSize: 11
                     }
@@ -298,7 +299,7 @@ Item {
                 y: headId.height
                 width: 510
                 height: 403
-                color: "#FAFAFA"
+                color: Theme.noticeTextAreaColor[mainWindow.currentTheme - 1]
                 visible: !noticesId.emptyShown
                 Flickable {
                     id: textFlickId
@@ -312,12 +313,16 @@ Item {
                         id: noticeTextId
                         objectName: "noticeText"
                         width: textFlickId.width
-                        text: noticesId.description
+                        // Links in the accent colour, which both themes' text areas show
+                        // (the default blue is hard to read on the dark one).
+                        text: noticesId.description === ""
+                              ? "" : "<style>a { color: " + themeBtnColor + "; }</style>"
+                                     + noticesId.description
                         textFormat: TextEdit.RichText
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
-                        color: "#1C1C1C"
+                        color: themeFontColor
                         font.pixelSize: 13
                         onLinkActivated: noticesId.openLink(link)
                     }
@@ -337,7 +342,7 @@ Item {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("No notification yet") + Controller.emptyString
-                    color: "#1C1C1C"
+                    color: themeFontColor
                     opacity: 0.5
                     font.pixelSize: 13
                 }

@@ -11,8 +11,14 @@ Item {
     id: pageId
 
     property var programs: []
-    // The header rows of the Program tab.
-    property string localProxyText: Controller.getLocalIp() + ":" + "random"
+    // The header rows of the Program tab. The local proxy's port shows as "random" until a
+    // line is connected; "default" (the time zone's and the user agents' value before any
+    // change) shows in the interface's language.
+    property string localProxyPort: ""
+    readonly property string localProxyText: Controller.getLocalIp() + ":"
+                                             + (localProxyPort !== "" ? localProxyPort
+                                                                      : qsTr("random"))
+                                             + Controller.emptyString
     property string proxyInfoText: ""
     property string ipText: "***.***.***.***"
     property string chromeUseragentText: "default"
@@ -141,13 +147,17 @@ Item {
         }
     }
 
+    function headerValue(value) {
+        return value === "default" ? qsTr("default") : value;
+    }
+
     function resetHeader() {
         ipText = "***.***.***.***";
         proxyInfoText = "";
         mainWindow.timeZoneText = "default";
         chromeUseragentText = "default";
         firefoxUseragentText = "default";
-        localProxyText = Controller.getLocalIp() + ":random";
+        localProxyPort = "";
     }
 
     // "Stop Proxy": the rotation's stop, the programs out of the driver tool, the header
@@ -273,7 +283,7 @@ Item {
         function onBindPortForProgramProxyStatus(status, message, country, city) {
             pageId.ipText = message;
             pageId.proxyInfoText = "(" + country + "," + city + ")";
-            pageId.localProxyText = Controller.getLocalIp() + ":" + Controller.getPortForProgrameProxy();
+            pageId.localProxyPort = String(Controller.getPortForProgrameProxy());
         }
         function onTimeZoneChanged() {
             mainWindow.timeZoneText = Controller.getTimeZoneName();
@@ -420,11 +430,11 @@ Item {
                     Text { objectName: "proxyInfoText"; textFormat: Text.PlainText; text: pageId.proxyInfoText; color: themeFontColor; font.pixelSize: 12 }
                 }
                 Text { text: qsTr("Timezone") + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
-                Text { objectName: "timeZoneText"; text: mainWindow.timeZoneText; color: themeFontColor; font.pixelSize: 12 }
+                Text { objectName: "timeZoneText"; text: pageId.headerValue(mainWindow.timeZoneText) + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
                 Text { objectName: "chromeUseragentLabel"; text: qsTr("Chrome useragent:") + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
-                Text { objectName: "chromeUseragentText"; textFormat: Text.PlainText; text: pageId.chromeUseragentText; color: themeFontColor; font.pixelSize: 12; width: 600; elide: Text.ElideRight }
+                Text { objectName: "chromeUseragentText"; textFormat: Text.PlainText; text: pageId.headerValue(pageId.chromeUseragentText) + Controller.emptyString; color: themeFontColor; font.pixelSize: 12; width: 600; elide: Text.ElideRight }
                 Text { objectName: "firefoxUseragentLabel"; text: qsTr("Firefox useragent:") + Controller.emptyString; color: themeFontColor; font.pixelSize: 12 }
-                Text { objectName: "firefoxUseragentText"; textFormat: Text.PlainText; text: pageId.firefoxUseragentText; color: themeFontColor; font.pixelSize: 12; width: 600; elide: Text.ElideRight }
+                Text { objectName: "firefoxUseragentText"; textFormat: Text.PlainText; text: pageId.headerValue(pageId.firefoxUseragentText) + Controller.emptyString; color: themeFontColor; font.pixelSize: 12; width: 600; elide: Text.ElideRight }
             }
 
             Row {

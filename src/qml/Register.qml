@@ -23,6 +23,12 @@ DialogFrame {
     // after this long whatever happens.
     property int captchaDeadlineMs: 30000
 
+    // The link stays on one line: a word joiner between its characters (Chinese text may
+    // break between any two) and no breaking space between its words.
+    function unbroken(text) {
+        return Array.from(text).join("\u2060").replace(/ /g, "\u00a0");
+    }
+
     function askCaptcha() {
         captchaRefreshId.running = true;
         captchaDeadlineId.restart();
@@ -198,7 +204,7 @@ DialogFrame {
             textFormat: Text.StyledText
             linkColor: themeBtnColor
             text: qsTr("Your personal data shall be processed in accordance with our")
-                  + " <a href=\"policy\">" + qsTr("Privacy Policy") + "</a>"
+                  + " <a href=\"policy\">" + registerId.unbroken(qsTr("Privacy Policy")) + "</a>"
                   + Controller.emptyString
             color: themeFontColor
             opacity: 0.5

@@ -2,7 +2,9 @@ import QtQuick 2.12
 import Qt.Controller 1.0
 
 // The remark editor of a favourite: "Confirm" sets the typed remark (an empty one clears
-// it) on the favourite that saveTempData kept; "Cancle" and the close icon only close.
+// it) on the favourite that saveTempData kept; "Cancel" and the close icon only close.
+// The input has the keyboard focus from the start, so a remark can be typed at once;
+// Esc still reaches the frame, which closes the editor.
 DialogFrame {
     id: remarkId
 
@@ -18,6 +20,9 @@ DialogFrame {
         close();
         Controller.updateFavoriteList(sn, ip, text);
     }
+
+    // After the frame's own start, which takes the focus for itself.
+    Component.onCompleted: remarkInputId.forceActiveFocus()
 
     ZQLineEditNormal {
         id: remarkInputId

@@ -258,7 +258,7 @@ Item {
                 id: limitInputId
                 objectName: "limitInput"
                 width: 200
-                placeholderText: "all"
+                placeholderText: qsTr("all") + Controller.emptyString
                 placeHolderColor: placeholderAllThemeColor
                 text: Controller.getLimitCountryCode()
                 validator: RegExpValidator {

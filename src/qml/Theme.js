@@ -83,6 +83,12 @@ var accent = "#4164F6";
 // Texts that switch between near-black and white (the footer's address and version).
 var footerTextColor = ["#1C1C1C", "#ffffff"];
 
+// The notice centre's own light shades (the current or hovered notice, the notice's text
+// area) and their dark counterparts, the dark values of listviewRectEnterColor and
+// themeColor, so that the centre matches the rest of the dark window.
+var noticeRowColor = ["#EAF0F8", "#494949"];
+var noticeTextAreaColor = ["#FAFAFA", "#1C1C1C"];
+
 // The resource URL of a themed icon: the light file, or the dark one with "_b" before
 // ".png". The rotating-tab icon is the one name that does not follow the rule.
 function iconUrl(name, theme) {

@@ -1,7 +1,7 @@
 import QtQuick 2.12
 import Qt.Controller 1.0
 
-// The batch confirmation: how many IPs the batch bind takes, then Sure or Cancle.
+// The batch confirmation: how many IPs the batch bind takes, then Sure or Cancel.
 DialogFrame {
     id: tipsBatchId
 

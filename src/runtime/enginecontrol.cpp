@@ -305,13 +305,15 @@ QString EngineControl::setPortRange(const QString &startPortT, const QString &va
 QStringList EngineControl::checkPortsUsable(quint16 start, quint16 end)
 {
     // The engine's own listening ports count as usable: those of the executable, or
-    // with the library those of this very process.
+    // with the library those of this very process; each with the processes it started,
+    // which may serve its ports (a bound line's port is the client's own, not taken).
     const qint64 pid =
         dllStatus ? qint64(::getpid())
                   : ProcessControl::pidsByImageName(m_shared.environment.engineExeName).value(0, 0);
-    return EnginePorts::portRangeReport(start, end,
-                                        FreePorts::getAllTcpPortList(SocketTable::instance(), pid),
-                                        m_shared.environment.currentLanguage == 0);
+    const QList<qint64> owners = pid > 0 ? ProcessControl::treeOf(pid) : QList<qint64>();
+    return EnginePorts::portRangeReport(
+        start, end, FreePorts::getAllTcpPortList(SocketTable::instance(), owners),
+        m_shared.environment.currentLanguage == 0);
 }
 
 void EngineControl::resetPort(const QString &startPort, const QString &portNum)

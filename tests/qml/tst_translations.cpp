@@ -195,7 +195,7 @@ private slots:
         row("Login", "Sign In", "登錄");
         row("Update", "Cancel", "取消");
         // Source texts are the keys, typos included.
-        row("DialogButtons", "Cancle", "取消");
+        row("DialogButtons", "Cancel", "取消");
     }
     void sampleTranslations()
     {

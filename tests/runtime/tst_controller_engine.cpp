@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,6 +23,7 @@
 #include "service/httptransport.h"
 #include "testenv.h"
 #include "testports.h"
+#include "testtime.h"
 
 namespace {
 
@@ -153,6 +155,7 @@ private slots:
     void stopEmptiesAndHoldsLists();
     void restartWhileSignedInRefetches();
     void portRangeReport();
+    void portRangeReportKeepsTheEnginesOwnPorts();
     void userAgentsAfterReady();
 };
 
@@ -588,6 +591,30 @@ void TstControllerEngine::portRangeReport()
                          .arg(start + 2));
     QCOMPARE(f.c.getStartPort(), start);
     QCOMPARE(f.c.getPortNum(), 3);
+}
+
+// With the engine library inside the client, a bound line's port may be served by a
+// process the engine started (the stand-in's SOCKS5 server): the port is the client's own
+// and counts as usable, like a port of the engine executable.
+void TstControllerEngine::portRangeReportKeepsTheEnginesOwnPorts()
+{
+    EngineFixture f;
+    QVERIFY(EngineStandin::install(f.env.programDir(), EngineStandin::Library));
+    QVERIFY(f.c.loadS5Dll());
+    const int port = TestPorts::take(1);
+    QVERIFY(port > 0);
+    QProcess server;
+    server.start(QStringLiteral("microsocks"), {QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
+                                                QStringLiteral("-p"), QString::number(port)});
+    QVERIFY2(server.waitForStarted(TestTime::ms(10000)), "microsocks starts");
+    QTRY_VERIFY2_WITH_TIMEOUT(EngineStandin::canConnect(port), "the child process listens",
+                              TestTime::ms(10000));
+    const QString report = f.c.setPortRange(QString::number(port), QStringLiteral("1"));
+    QCOMPARE(report, QStringLiteral("Port %1 can be used \n\n1 port can be used \n"
+                                    "0 port occupied")
+                         .arg(port));
+    server.kill();
+    server.waitForFinished(TestTime::ms(10000));
 }
 
 // The ready engine is asked for the browsers' user agents, and its answer is the list the

@@ -148,7 +148,7 @@ Item {
         function test_batchTipsButtons_data() {
             return [
                 { tag: "Sure", button: "sureButton", calls: 1 },
-                { tag: "Cancle", button: "cancelButton", calls: 0 }
+                { tag: "Cancel", button: "cancelButton", calls: 0 }
             ];
         }
         function test_batchTipsButtons(data) {
@@ -176,7 +176,7 @@ Item {
         function test_tipsBuy_data() {
             return [
                 { tag: "Sure", button: "sureButton", opened: 1 },
-                { tag: "Cancle", button: "cancelButton", opened: 0 }
+                { tag: "Cancel", button: "cancelButton", opened: 0 }
             ];
         }
         function test_tipsBuy(data) {

@@ -112,7 +112,20 @@ Item {
                   chinese: "Firefox 用戶代理：" },
                 // "Used" applies the port range.
                 { tag: "port range button", page: "setting", name: "usedButton",
-                  property: "btText", english: "Used", chinese: "應用" }
+                  property: "btText", english: "Used", chinese: "應用" },
+                // The Program header before a line is connected, and the country limit
+                // while it is empty.
+                { tag: "local proxy port", page: "program", name: "localProxyText",
+                  property: "text", english: Controller.getLocalIp() + ":random",
+                  chinese: Controller.getLocalIp() + ":隨機" },
+                { tag: "time zone", page: "program", name: "timeZoneText", property: "text",
+                  english: "default", chinese: "默認" },
+                { tag: "Chrome user agent value", page: "program", name: "chromeUseragentText",
+                  property: "text", english: "default", chinese: "默認" },
+                { tag: "Firefox user agent value", page: "program", name: "firefoxUseragentText",
+                  property: "text", english: "default", chinese: "默認" },
+                { tag: "country limit", page: "setting", name: "limitInput",
+                  property: "placeholderText", english: "all", chinese: "全部" }
             ];
         }
         function test_labels(data) {

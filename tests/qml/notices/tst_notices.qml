@@ -62,6 +62,7 @@ MainWindowHarness {
         }
 
         function init() {
+            mainWindow.changeTheme(1);
             notices.closeCentre();
             child("topNotice").visible = false;
             notices.showCount(0);
@@ -159,6 +160,70 @@ MainWindowHarness {
             verify(child("noticeEmpty").visible);
             verify(!child("noticeList").visible);
             compare(notices.dotShown, false);
+        }
+
+        // Relative luminance of an opaque colour, and the contrast of two of them.
+        function luminance(c) {
+            function channel(v) {
+                return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+            }
+            return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+        }
+        function contrast(a, b) {
+            var la = luminance(a), lb = luminance(b);
+            return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+        }
+        // The colour a text is drawn on: its nearest ancestor that paints a colour.
+        function backgroundOf(item) {
+            for (var p = item.parent; p; p = p.parent) {
+                if (p.color !== undefined && p.color.a > 0.5 && p.objectName !== "noticeCentre")
+                    return p.color;
+            }
+            return null;
+        }
+        // Every shown text of the box, with the opacity it is drawn at.
+        function textsOf(item, opacity, out) {
+            if (!item.visible)
+                return out;
+            var shownAt = opacity * item.opacity;
+            if (item.text !== undefined && item.color !== undefined && item.font !== undefined
+                    && String(item.text).length > 0)
+                out.push({ item: item, opacity: shownAt });
+            for (var i = 0; i < item.children.length; ++i)
+                textsOf(item.children[i], shownAt, out);
+            return out;
+        }
+
+        // The centre follows the theme: in the dark one its box is dark, and in both every
+        // text stands out from what it is drawn on (secondary texts at their opacity).
+        function test_readableInBothThemes_data() {
+            return [
+                { tag: "light, notices", theme: 1, empty: false },
+                { tag: "dark, notices", theme: 2, empty: false },
+                { tag: "light, none", theme: 1, empty: true },
+                { tag: "dark, none", theme: 2, empty: true }
+            ];
+        }
+        function test_readableInBothThemes(row) {
+            serve(row.empty ? [] : [notice(21, 0), notice(22, 0)]);
+            mainWindow.changeTheme(row.theme);
+            mouseClick(bell);
+            verify(notices.centreShown);
+            var box = child("noticeBox");
+            compare(luminance(box.color) < 0.2, row.theme === 2, "the box's shade");
+            var texts = textsOf(box, 1, []);
+            verify(texts.length >= (row.empty ? 2 : 5), "the box's texts are found");
+            for (var i = 0; i < texts.length; ++i) {
+                var text = texts[i].item;
+                var back = backgroundOf(text);
+                verify(back !== null, "a background under " + text.text);
+                var c = text.color, a = texts[i].opacity;
+                var drawn = Qt.rgba(back.r + (c.r - back.r) * a, back.g + (c.g - back.g) * a,
+                                    back.b + (c.b - back.b) * a, 1);
+                verify(contrast(drawn, back) >= 3,
+                       "\"" + text.text + "\" stands out: " + contrast(drawn, back).toFixed(2));
+            }
+            mainWindow.changeTheme(1);
         }
 
         function test_topNoticeKnownAndClose_data() {

@@ -326,6 +326,8 @@ int main(int argc, char *argv[])
         if (dialogs) {
             dialogs->setProperty("source", QStringLiteral("qrc:/Login.qml"));
             shoot(QStringLiteral("_chinese_login"), {QSize(1200, 720)});
+            dialogs->setProperty("source", QStringLiteral("qrc:/Register.qml"));
+            shoot(QStringLiteral("_chinese_register"), {QSize(1200, 720)});
             dialogs->setProperty("source", QString());
         }
         setLanguage(0);
@@ -368,6 +370,27 @@ int main(int argc, char *argv[])
                 box, "choose", Q_ARG(QVariant, 0),
                 Q_ARG(QVariant, QStringLiteral("[US] United States of America")));
         shoot(QStringLiteral("_chosencountry"), {QSize(1200, 720)});
+
+        // The Proxy List's country box at its narrowest (the automatic-refresh controls
+        // shown at 1200 pixels), empty, with its list of long labels open.
+        QObject *refreshControls = find(QStringLiteral("autoRefreshControls"));
+        if (QObject *box = find(QStringLiteral("countryCombox"))) {
+            QMetaObject::invokeMethod(box, "choose", Q_ARG(QVariant, 0),
+                                      Q_ARG(QVariant, QString()));
+            box->setProperty("model", QStringList{QStringLiteral("[DE] Germany"),
+                                                  QStringLiteral("[GB] United Kingdom"),
+                                                  QStringLiteral("[US] United States of America")});
+            if (refreshControls)
+                refreshControls->setProperty("visible", true);
+            auto *popup = qvariant_cast<QObject *>(box->property("popup"));
+            if (popup)
+                QMetaObject::invokeMethod(popup, "open");
+            shoot(QStringLiteral("_countrylist_narrow"), {QSize(1200, 720)});
+            if (popup)
+                QMetaObject::invokeMethod(popup, "close");
+            if (refreshControls)
+                refreshControls->setProperty("visible", false);
+        }
 
         // The row menu of a Proxy List row near the right edge, with its port chooser.
         QObject *rotating = find(QStringLiteral("rotatingListPages"));

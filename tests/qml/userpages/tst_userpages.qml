@@ -608,7 +608,8 @@ Item {
                 { tag: "empty remark sent", button: "sureButton", text: "", sent: true },
                 { tag: "typed remark", button: "sureButton", text: "office", sent: true },
                 { tag: "cancel", button: "cancelButton", text: "office", sent: false },
-                { tag: "close icon", button: "closeButton", text: "office", sent: false }
+                { tag: "close icon", button: "closeButton", text: "office", sent: false },
+                { tag: "Esc in the input", key: Qt.Key_Escape, text: "office", sent: false }
             ];
         }
         function test_remarkEditor(data) {
@@ -621,14 +622,20 @@ Item {
             var editor = host.loader2Id.item;
             compare(editor.title, "Note");
             compare(findChild(editor, "sureButton").btText, "Confirm");
-            compare(findChild(editor, "cancelButton").btText, "Cancle");
+            compare(findChild(editor, "cancelButton").btText, "Cancel");
             var input = findChild(editor, "remarkInput");
             compare(input.text, "");
-            input.text = data.text;
+            // The input takes keys from the start, without a click into it.
+            for (var i = 0; i < data.text.length; ++i)
+                verify(host.key(data.text[i]), "a key reaches the main window");
+            compare(input.text, data.text);
             enableSpy.clear();
             root.updatesAtEnable = -1;
             var sent = Standin.postedTo("/api/update_collect_ip");
-            mouseClick(findChild(editor, data.button));
+            if (data.key)
+                verify(host.key(data.key), "Esc reaches the main window");
+            else
+                mouseClick(findChild(editor, data.button));
             compare(String(host.loader2Id.source), "");
             compare(enableSpy.count, 1);
             if (data.sent) {

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtTest 1.2
 import KivHarness 1.0
+import KivTools 1.0
 import Qt.Controller 1.0
 import "qrc:/"
 
@@ -171,6 +172,38 @@ MainWindowHarness {
             compare(flag.width, 15);
             compare(String(flag.source), String(Controller.getCountryImageUrl("United States")));
             countryId.popup.close();
+        }
+
+        // A box made narrow keeps its rows readable: the list is wider than the box, and
+        // what the box cuts (its placeholder or its text) shows in a tooltip on hover.
+        function test_narrowBoxTellsItsRowsApart() {
+            var combo = narrowCountryId;
+            combo.currentText = "";
+            combo.model = ["[GB] United Kingdom", "[US] United States of America"];
+            openList(combo);
+            verify(combo.popup.width > combo.width, "the list is wider than its box");
+            var list = combo.popup.contentItem;
+            tryVerify(function () { return list.itemAtIndex(1) !== null; });
+            var texts = [0, 1].map(function (i) {
+                return findChild(list.itemAtIndex(i), "comboRowText");
+            });
+            texts.forEach(function (text) { verify(!text.truncated, text.text + " is whole"); });
+            combo.popup.close();
+
+            var tip = findChild(combo, "cutTextTip");
+            combo.placeholderText = "Country/Region, a placeholder too long for the box";
+            mouseMove(combo, combo.width / 2, combo.height / 2);
+            tryVerify(function () { return tip.visible; }, Tools.ms(5000),
+                      "the cut placeholder's tooltip");
+            compare(tip.text, combo.placeholderText);
+            combo.currentText = "[US] United States of America";
+            compare(tip.text, "[US] United States of America");
+            combo.currentText = "US";
+            verify(!tip.visible, "nothing cut, no tooltip");
+            mouseMove(mainWindow, 5, 5);
+            combo.placeholderText = "random";
+            combo.currentText = "";
+            combo.model = ["[US] United States of America"];
         }
 
         function test_arrowDirection() {
