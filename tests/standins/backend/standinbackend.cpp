@@ -211,6 +211,19 @@ private:
         m_answered = true;
         m_backend->record(m_request);
         const StandinAnswer answer = m_backend->answerFor(m_request);
+        StandinBackend::Cut cut = StandinBackend::Cut::Reset;
+        if (m_backend->takeCut(m_request.path, &cut)) {
+            if (cut == StandinBackend::Cut::Reset) {
+                // A linger time of 0: the close sends a reset and drops what is unsent.
+                const linger reset{1, 0};
+                ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                             sizeof reset);
+                m_socket->abort();
+            } else {
+                m_socket->disconnectFromHost();
+            }
+            return;
+        }
         QPointer<QSslSocket> socket(m_socket);
         if (answer.delayMs > 0) {
             m_backend->noteHeld(this, m_socket->socketDescriptor());
@@ -405,6 +418,24 @@ void StandinBackend::clearQueued()
 {
     QMutexLocker lock(&m_scriptLock);
     m_queued.clear();
+    m_cuts.clear();
+}
+
+void StandinBackend::cutDeliveries(const QString &path, int count, Cut how)
+{
+    QMutexLocker lock(&m_scriptLock);
+    m_cuts.insert(path, Cuts{count, how});
+}
+
+bool StandinBackend::takeCut(const QString &path, Cut *how)
+{
+    QMutexLocker lock(&m_scriptLock);
+    const auto cut = m_cuts.find(path);
+    if (cut == m_cuts.end() || cut->left <= 0)
+        return false;
+    --cut->left;
+    *how = cut->how;
+    return true;
 }
 
 void StandinBackend::setResponder(const QString &path, Responder responder)

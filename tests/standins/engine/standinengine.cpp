@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -310,6 +311,20 @@ void StandinEngine::answer(QTcpSocket *socket, const Request &request)
 
     int delayMs = 0;
     const QByteArray body = handle(request, &delayMs);
+    auto cut = m_cuts.find(request.path);
+    if (cut != m_cuts.end() && cut->left > 0) {
+        --cut->left;
+        if (cut->reset) {
+            // A linger time of 0: the close sends a reset.
+            const linger reset{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                         sizeof reset);
+            socket->abort();
+        } else {
+            socket->disconnectFromHost();
+        }
+        return;
+    }
     const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                              "Connection: close\r\nContent-Length: " +
                              QByteArray::number(body.size()) + "\r\n\r\n" + body;
@@ -356,6 +371,12 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
     }
     if (path == QLatin1String("/control/record_only")) {
         m_recordOnly = r.field(QStringLiteral("on")) == QLatin1String("1");
+        return envelope(0);
+    }
+    if (path == QLatin1String("/control/cut")) {
+        m_cuts[r.field(QStringLiteral("path"))] =
+            Cut{r.field(QStringLiteral("count")).toInt(),
+                r.field(QStringLiteral("how")) != QLatin1String("close")};
         return envelope(0);
     }
     if (path == QLatin1String("/control/free_datagram")) {
