@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "cutlink.h"
 #include "storage/textcipher.h"
 
 #include <cerrno>
@@ -213,15 +214,7 @@ private:
         const StandinAnswer answer = m_backend->answerFor(m_request);
         StandinBackend::Cut cut = StandinBackend::Cut::Reset;
         if (m_backend->takeCut(m_request.path, &cut)) {
-            if (cut == StandinBackend::Cut::Reset) {
-                // A linger time of 0: the close sends a reset and drops what is unsent.
-                const linger reset{1, 0};
-                ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
-                             sizeof reset);
-                m_socket->abort();
-            } else {
-                m_socket->disconnectFromHost();
-            }
+            cutLink(*m_socket, cut == StandinBackend::Cut::Reset);
             return;
         }
         QPointer<QSslSocket> socket(m_socket);

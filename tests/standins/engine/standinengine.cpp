@@ -15,9 +15,10 @@
 #include <QUdpSocket>
 #include <QUrlQuery>
 
+#include "cutlink.h"
+
 #include <csignal>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -314,15 +315,7 @@ void StandinEngine::answer(QTcpSocket *socket, const Request &request)
     auto cut = m_cuts.find(request.path);
     if (cut != m_cuts.end() && cut->left > 0) {
         --cut->left;
-        if (cut->reset) {
-            // A linger time of 0: the close sends a reset.
-            const linger reset{1, 0};
-            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
-                         sizeof reset);
-            socket->abort();
-        } else {
-            socket->disconnectFromHost();
-        }
+        cutLink(*socket, cut->reset);
         return;
     }
     const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
