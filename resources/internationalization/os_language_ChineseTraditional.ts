@@ -1088,6 +1088,10 @@
         <source>OK</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>Application result unknown</source>
+        <translation>申請結果未知</translation>
+    </message>
 </context>
 <context>
     <name>RotatingListPages</name>

@@ -1088,6 +1088,10 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>Application result unknown</source>
+        <translation>Application result unknown</translation>
+    </message>
 </context>
 <context>
     <name>RotatingListPages</name>

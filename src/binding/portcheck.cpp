@@ -10,6 +10,7 @@
 #include "model/userinfo.h"
 #include "service/accountrequests.h"
 #include "service/endpoints.h"
+#include "service/sessiontexts.h"
 #include "service/transport.h"
 
 namespace {
@@ -45,11 +46,12 @@ int typeOfTag(const QString &tag)
 
 } // namespace
 
-PortCheck::PortCheck(const Hosts &hosts, const SessionFlags &session, UserInfo &user,
-                     Transport &transport, Clock &clock, PortBindings &bindings,
-                     AccountRequests &account, PortCheckHost &host, QObject *parent)
-    : QObject(parent), m_hosts(hosts), m_session(session), m_user(user), m_transport(transport),
-      m_clock(clock), m_bindings(bindings), m_account(account), m_host(host)
+PortCheck::PortCheck(const Environment &environment, const Hosts &hosts,
+                     const SessionFlags &session, UserInfo &user, Transport &transport,
+                     Clock &clock, PortBindings &bindings, AccountRequests &account,
+                     PortCheckHost &host, QObject *parent)
+    : QObject(parent), m_environment(environment), m_hosts(hosts), m_session(session), m_user(user),
+      m_transport(transport), m_clock(clock), m_bindings(bindings), m_account(account), m_host(host)
 {
 }
 
@@ -247,6 +249,18 @@ void PortCheck::dealReturnIp(const QJsonObject &obj, const QString &requestTag)
     emit todayListChanged();
     if (!sweep)
         emit returnIpStatus(true, reported);
+}
+
+void PortCheck::dealReturnResultUnknown(const QString &requestTag)
+{
+    // The lines stay as they are here until the lists say otherwise; the backend's lists
+    // and balance tell whether the IP went back.
+    qCWarning(lcBinding).noquote() << "return cut after it went out; asking again:" << requestTag;
+    m_account.getUesrIpNumber();
+    m_host.askListsAgain();
+    if (!isSweepTag(requestTag))
+        emit returnIpResultUnknown(
+            SessionTexts::text(SessionTexts::Text::ResultUnknown, m_environment.currentLanguage));
 }
 
 void PortCheck::dealSweepRequestFailed(const QString &requestTag)

@@ -9,6 +9,7 @@
 
 class AccountRequests;
 class Clock;
+struct Environment;
 struct Hosts;
 class PortBindings;
 class SessionFlags;
@@ -28,6 +29,8 @@ public:
     virtual void setFavoriteList(const QList<QObject *> &lines) = 0;
     // Frees the port on the engine; its answer unbinds it locally and saves the lists.
     virtual void freeOneProxyPort(int port) = 0;
+    // Asks the backend for the user's lists again (today, favourites, static).
+    virtual void askListsAgain() = 0;
 };
 
 // Checks of bound ports through the engine (it fetches checkIpUrl through the port) and
@@ -44,9 +47,9 @@ public:
     // A bound line is checked by the sweep once it was bound longer than this.
     static constexpr qint64 kSweepCheckAge = 900;
 
-    PortCheck(const Hosts &hosts, const SessionFlags &session, UserInfo &user, Transport &transport,
-              Clock &clock, PortBindings &bindings, AccountRequests &account, PortCheckHost &host,
-              QObject *parent = nullptr);
+    PortCheck(const Environment &environment, const Hosts &hosts, const SessionFlags &session,
+              UserInfo &user, Transport &transport, Clock &clock, PortBindings &bindings,
+              AccountRequests &account, PortCheckHost &host, QObject *parent = nullptr);
     ~PortCheck() override;
 
     // "/api/check_port_status" with "port" and "check_url"; type 0: the user's test of a
@@ -66,6 +69,10 @@ public:
     void dealSweepRequestFailed(const QString &requestTag);
     // Whether a request tag is one of the sweep's.
     static bool isSweepTag(const QString &requestTag);
+    // A return went out and its link was cut: whether the IP went back is not known. The
+    // IP balance and the lists are asked for again; a return of the user's own says so by
+    // returnIpResultUnknown (the sweep's stays in the background).
+    void dealReturnResultUnknown(const QString &requestTag);
 
     // The nine-line report of a successful check's "data"; empty for anything else.
     static QString portReport(const QJsonValue &data);
@@ -74,6 +81,7 @@ signals:
     void sendCheckPortStatus(bool status, QString message);
     void sendCheckPortStatusForReturnIP(bool status, QString message);
     void returnIpStatus(bool status, int currentIp);
+    void returnIpResultUnknown(QString message);
     void getUserIpNumsStatus(bool status, QString message);
     void todayListChanged();
 
@@ -82,6 +90,7 @@ private:
     void sendReturn(const QString &ip, const QString &sn, const QString &tag);
     bool insideReturnWindow(qint64 bindTime) const;
 
+    const Environment &m_environment;
     const Hosts &m_hosts;
     const SessionFlags &m_session;
     UserInfo &m_user;

@@ -81,6 +81,8 @@ void PortSessions::collectHeldLines(HeldLines &held) const
         for (const PendingBind &bind : binds)
             held.add(bind.line.data());
     }
+    for (const PendingBind &run : m_unansweredRuns)
+        held.add(run.line.data());
 }
 
 QSet<QString> PortSessions::busyLineIps() const
@@ -144,7 +146,8 @@ QList<QObject *> PortSessions::getInvaildTodayList()
 }
 
 LocalBinding::BindEffects PortSessions::applyLocalBind(const QString &ip, int port,
-                                                       bool isNeedCharge, bool isAuthByIp)
+                                                       bool isNeedCharge, bool isAuthByIp,
+                                                       bool reportProgramPort)
 {
     int ipNums = m_user.getIpNums();
     const LocalBinding::BindEffects effects =
@@ -155,7 +158,7 @@ LocalBinding::BindEffects PortSessions::applyLocalBind(const QString &ip, int po
     }
     if (effects.todayListChanged)
         emit todayListChanged();
-    if (effects.programPort && effects.line)
+    if (reportProgramPort && effects.programPort && effects.line)
         emit bindPortForProgramProxyStatus(true, ip, effects.line->getCountry(),
                                            effects.line->getCity());
     checkInvalidBindPort();
@@ -165,7 +168,7 @@ LocalBinding::BindEffects PortSessions::applyLocalBind(const QString &ip, int po
 void PortSessions::dealAllAndTodayProxyList(const QString &ip, int port, bool isNeedCharge,
                                             bool isAuthByIp)
 {
-    applyLocalBind(ip, port, isNeedCharge, isAuthByIp);
+    applyLocalBind(ip, port, isNeedCharge, isAuthByIp, true);
 }
 
 void PortSessions::freeProxyPortLocal(const QString &ports)
@@ -266,13 +269,16 @@ void PortSessions::setPortSessionV2(const QString &poolType, const QString &oper
     pending.port = port;
     pending.sentAt = now;
     pending.serial = ++m_nextSerial;
+    pending.isAuto = isAuto;
     if (!isAuto) {
+        // A Connect is reported when the engine has answered, not before.
         const LocalBinding::BindEffects effects =
-            applyLocalBind(ip, port, isNeedCharge, isAuthByIp);
+            applyLocalBind(ip, port, isNeedCharge, isAuthByIp, false);
         pending.line = effects.line;
         pending.ipNumsLowered = effects.ipNumsLowered;
         pending.addedToToday = effects.todayListChanged;
         pending.movedFrom = effects.movedFrom;
+        pending.connect = effects.programPort && effects.line;
     } else if (m_shared.engineFlags.autoProxyLine) {
         m_shared.engineFlags.autoProxyLine->setBindTime(static_cast<int>(now));
         proxyServerInfoListAutoHistory.prepend(m_shared.engineFlags.autoProxyLine);
@@ -324,10 +330,54 @@ PortSessions::PendingBind PortSessions::takePendingBind(const QString &requestTa
     return pending;
 }
 
+PortSessions::PendingBind PortSessions::takeBindRun(const QString &requestTag)
+{
+    PendingBind pending = takePendingBind(requestTag);
+    const int port = portOfTag(requestTag).toInt();
+    const auto run = m_unansweredRuns.find(port);
+    if (run == m_unansweredRuns.end())
+        return pending;
+    if (!pending.serial || run->line != pending.line) {
+        // Another line's run (or an answer to a send no longer known): it goes on while its
+        // line holds the port.
+        if (!run->line || run->line->getBindPort() != port)
+            m_unansweredRuns.erase(run);
+        return pending;
+    }
+    const PendingBind first = run.value();
+    m_unansweredRuns.erase(run);
+    pending.ipNumsLowered = pending.ipNumsLowered || first.ipNumsLowered;
+    pending.addedToToday = pending.addedToToday || first.addedToToday;
+    pending.movedFrom = first.movedFrom + pending.movedFrom;
+    return pending;
+}
+
+void PortSessions::undoSentBind(const PendingBind &pending)
+{
+    // Only an IP that a send took is given back, and only a line that a send listed
+    // leaves the today list (a re-send of a paid line keeps it, unbound).
+    if (pending.ipNumsLowered) {
+        m_user.setIpNums(m_user.getIpNums() + 1);
+        emit getUserIpNumsStatus(true, QString());
+    }
+    if (pending.line && localBinding().undoBind(pending.line, pending.port, pending.addedToToday)) {
+        // A refused move leaves the line on the port it had, which the engine still serves.
+        for (int port : pending.movedFrom) {
+            PortInfo *entry = portInfoList.entry(port);
+            if (entry && entry->getUsed() && entry->getLineInfo() == pending.line) {
+                pending.line->setBindPort(port);
+                break;
+            }
+        }
+        emit todayListChanged();
+        checkInvalidBindPort();
+    }
+}
+
 void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &requestTag)
 {
     const QString ip = PortSessionForm::tagIp(requestTag);
-    const PendingBind pending = takePendingBind(requestTag);
+    const PendingBind pending = takeBindRun(requestTag);
     QString msg;
     const PortSessionForm::Answer answer = PortSessionForm::interpret(obj, &msg);
     qCDebug(lcBinding) << "dealSetPortSesssion:" << requestTag << int(answer);
@@ -346,6 +396,9 @@ void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &re
         emit setPortSessionStatus(true, saved ? QStringLiteral("Bind Success!")
                                               : QStringLiteral("Bind success but save failed"));
         m_listFiles.saveProxyIpCoolingListSoon();
+        if (pending.connect && pending.line)
+            emit bindPortForProgramProxyStatus(true, ip, pending.line->getCountry(),
+                                               pending.line->getCity());
         return;
     }
 
@@ -356,40 +409,55 @@ void PortSessions::dealSetPortSesssion(const QJsonObject &obj, const QString &re
         return;
     }
 
-    // The engine refused the session: take back what the send applied. Only an IP that
-    // the send took is given back, and only a line that the send listed leaves the today
-    // list (a re-send of a paid line keeps it, unbound).
-    if (pending.ipNumsLowered) {
-        m_user.setIpNums(m_user.getIpNums() + 1);
-        emit getUserIpNumsStatus(true, QString());
-    }
-    if (pending.line && localBinding().undoBind(pending.line, pending.port, pending.addedToToday)) {
-        // A refused move leaves the line on the port it had, which the engine still serves.
-        for (int port : pending.movedFrom) {
-            PortInfo *entry = portInfoList.entry(port);
-            if (entry && entry->getUsed() && entry->getLineInfo() == pending.line) {
-                pending.line->setBindPort(port);
-                break;
-            }
-        }
-        emit todayListChanged();
-        checkInvalidBindPort();
-    }
+    // The engine refused the session: take back what the sends applied.
+    undoSentBind(pending);
+    if (pending.connect)
+        emit bindPortForProgramProxyStatus(false, msg, QString(), QString());
     emit setPortSessionStatus(false, msg);
 }
 
-void PortSessions::dealSetPortSessionTimeout(const QString &requestTag)
+bool PortSessions::dealSetPortSessionTimeout(const QString &requestTag, bool outcomeUnknown)
 {
     // Only this request gave up; another one in flight on the same port keeps its bind.
-    takePendingBind(requestTag);
+    const PendingBind pending = takeBindRun(requestTag);
+    if (pending.connect && pending.line && pending.line->getBindPort() == pending.port) {
+        // Connect is never sent again: without an answer it has failed.
+        qCInfo(lcBinding) << "Connect got no answer:" << requestTag;
+        endUnansweredBind(pending, outcomeUnknown);
+        emit setPortSessionTimeout(portOfTag(requestTag));
+        return false;
+    }
+    // The main window sends the port's line again without a charge (when it is still
+    // online and valid); what this send applied stays the run's until an answer.
+    if (pending.line)
+        m_unansweredRuns.insert(pending.port, pending);
     emit setPortSessionTimeout(portOfTag(requestTag));
+    return true;
 }
 
-void PortSessions::dealSetPortSessionGaveUp(const QString &requestTag)
+void PortSessions::dealSetPortSessionGaveUp(const QString &requestTag, bool outcomeUnknown)
 {
-    takePendingBind(requestTag);
-    emit setPortSessionStatus(false, SessionTexts::text(SessionTexts::Text::BindNoAnswer,
-                                                        m_shared.environment.currentLanguage));
+    endUnansweredBind(takeBindRun(requestTag), outcomeUnknown);
+}
+
+void PortSessions::endUnansweredBind(const PendingBind &pending, bool outcomeUnknown)
+{
+    // Taken back as a refusal is, so that the port shows free and no IP stays taken for a
+    // bind the client does not show. Whether the engine applied it is not known: the
+    // balance the account holds is asked for again, and after a cut link the lists too.
+    undoSentBind(pending);
+    if (isAuthByIp)
+        m_account.getUesrIpNumber();
+    else
+        m_account.getUesrFlow();
+    if (outcomeUnknown)
+        m_lineLists.refetchLists();
+    const QString text = SessionTexts::text(outcomeUnknown ? SessionTexts::Text::ResultUnknown
+                                                           : SessionTexts::Text::BindNoAnswer,
+                                            m_shared.environment.currentLanguage);
+    if (pending.connect)
+        emit bindPortForProgramProxyStatus(false, text, QString(), QString());
+    emit setPortSessionStatus(false, text);
 }
 
 void PortSessions::setPortSessionToday(const QString &port)

@@ -125,15 +125,20 @@ public:
     // automatic modes; if not: userNoIpNums, and the balance is asked for again, so that
     // a later tick sees a balance topped up meanwhile.
     bool admitAutomaticCharge();
-    // The engine's answer to the request tagged requestTag.
+    // The engine's answer to the request tagged requestTag. A bind on the program port
+    // (Connect) is reported by bindPortForProgramProxyStatus here, on its answer.
     void dealSetPortSesssion(const QJsonObject &obj, const QString &requestTag);
-    // The transport gave up on the request tagged requestTag: its answer will not come.
-    // Its oldest pending bind is forgotten, then setPortSessionTimeout tells the port.
-    void dealSetPortSessionTimeout(const QString &requestTag);
-    // The bind tagged requestTag failed too often in a row and is not sent again: its
-    // pending bind is forgotten and setPortSessionStatus reports false with the
-    // no-answer text. The local bind stays, as after any unanswered bind.
-    void dealSetPortSessionGaveUp(const QString &requestTag);
+    // The transport gave up on the request tagged requestTag: its answer will not come
+    // (outcomeUnknown: its link was cut after it went out). setPortSessionTimeout tells
+    // the port, whose line the main window sends again without a charge; true then. A
+    // Connect (the program port, never sent again) ends here as after giving up: false.
+    bool dealSetPortSessionTimeout(const QString &requestTag, bool outcomeUnknown = false);
+    // The bind tagged requestTag failed too often in a row and is not sent again. It is
+    // taken back as a refusal is (what its first send applied, its charge included), the
+    // balance is asked for again, and setPortSessionStatus reports false: with the
+    // no-answer text, or, when the last send was cut after it went out, with the text
+    // that the result is not known, and then the lists are asked for again as well.
+    void dealSetPortSessionGaveUp(const QString &requestTag, bool outcomeUnknown = false);
 
     // Asks for the IP balance again in 3 s (after a bind billed by IP count).
     void startRefreshIpBalanceTask();
@@ -213,7 +218,9 @@ private:
         // bind succeeded, kept when it was refused.
         QList<int> movedFrom;
         qint64 sentAt = 0;
-        quint64 serial = 0; // order of sending
+        quint64 serial = 0;   // order of sending
+        bool isAuto = false;  // the rotation's bind
+        bool connect = false; // a bind of `line` on the program port (Connect)
     };
     // A send in the order of sending, to forget stale binds without a walk over all tags.
     struct SentBind
@@ -224,11 +231,20 @@ private:
     };
 
     LocalBinding localBinding();
+    // reportProgramPort: a bind on the program port is reported at once
+    // (bindPortForProgramProxyStatus), not on an answer.
     LocalBinding::BindEffects applyLocalBind(const QString &ip, int port, bool isNeedCharge,
-                                             bool isAuthByIp);
+                                             bool isAuthByIp, bool reportProgramPort);
     void noteIpCooling(const QString &ip, qint64 now);
     // The oldest pending bind of exactly this tag, taken out (an empty one when none).
     PendingBind takePendingBind(const QString &requestTag);
+    // The same, with what the earlier sends of its run applied: a bind sent again after a
+    // time-out carries no charge, so its first send's charge and listing are the run's.
+    PendingBind takeBindRun(const QString &requestTag);
+    // Takes back what the sends of a refused or given-up bind applied.
+    void undoSentBind(const PendingBind &pending);
+    // A bind that ends without an answer.
+    void endUnansweredBind(const PendingBind &pending, bool outcomeUnknown);
     void dropStalePendingBinds(qint64 now);
     // After a bind succeeded: the ports its line moved away from carry no traffic any
     // more (each shown free once the engine answered its free).
@@ -255,6 +271,9 @@ private:
     // Keyed by the full request tag the reply router hands back; oldest first.
     QHash<QString, QList<PendingBind>> m_pendingBinds;
     std::deque<SentBind> m_sentBinds; // oldest first
+    // Binds sent again after a time-out, by port: what the run's first send applied, until
+    // an answer or the end of the run.
+    QHash<int, PendingBind> m_unansweredRuns;
     quint64 m_nextSerial = 0;
     QList<ProxyIpCoolingItem> proxyIpCoolingList;
     QSet<QString> m_coolingIps; // the IPs of proxyIpCoolingList

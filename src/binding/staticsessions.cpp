@@ -17,6 +17,7 @@
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "service/endpoints.h"
+#include "service/sessiontexts.h"
 #include "service/transport.h"
 #include "storage/listfiles.h"
 #include "storage/textcipher.h"
@@ -387,6 +388,23 @@ void StaticSessions::dealBatchSetPortSession(const QJsonObject &obj, const QStri
 {
     qCInfo(lcBinding) << "dealBatchSetPortSession:" << requestTag << "code" << codeOf(obj)
                       << msgOf(obj).left(128);
+}
+
+void StaticSessions::dealBatchResultUnknown()
+{
+    // The requests of one batch leave within a moment of each other and lose their links
+    // together: the first of them speaks for all.
+    constexpr qint64 kOneBatchSeconds = 5;
+    const qint64 now = m_clock.nowSeconds();
+    if (m_resultUnknownAt > 0 && now - m_resultUnknownAt < kOneBatchSeconds) {
+        qCInfo(lcBinding) << "batch request cut after it went out (already refreshing)";
+        return;
+    }
+    m_resultUnknownAt = now;
+    qCWarning(lcBinding) << "batch request cut after it went out; asking for the lists again";
+    m_host.askBalanceAndListsAgain();
+    emit batchSetPortSessionOver(false, SessionTexts::text(SessionTexts::Text::ResultUnknown,
+                                                           m_shared.environment.currentLanguage));
 }
 
 // ---- restore --------------------------------------------------------------------------------

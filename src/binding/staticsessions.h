@@ -38,6 +38,8 @@ public:
     virtual void freeOneProxyPort(int port) = 0;
     // False once a reply filled the static list again after an engine stop.
     virtual void setStaticListHeldByStop(bool value) = 0;
+    // Asks the backend for the balance of the billing mode and the user's lists again.
+    virtual void askBalanceAndListsAgain() = 0;
 };
 
 // The static residential lines (their reply, countdown and static port sessions), the
@@ -86,6 +88,10 @@ public:
     // "/api/set_static_port_session" with "ip" and "port", tag "ip:port"; nothing is
     // changed before the answer.
     void setStaticPortSession(const QString &ip, int port);
+    // A batch request went out and its link was cut: which of its lines the engine bound
+    // is not known. batchSetPortSessionOver says so (false, the text), and the balance
+    // and the lists are asked for again, once for the requests of one batch.
+    void dealBatchResultUnknown();
 
     // The requests still waiting for their pause to pass.
     const PacedPoster &poster() const { return m_poster; }
@@ -115,4 +121,5 @@ private:
     PortBindings &m_bindings;
     StaticLineHost &m_host;
     PacedPoster m_poster;
+    qint64 m_resultUnknownAt = 0; // when the last batch's result became unknown (Unix s)
 };

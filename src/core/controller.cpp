@@ -106,8 +106,9 @@ Controller::Owners::Owners(Controller &c, const AppEnvironment &env, const Contr
           Favorites::Shared{state.identity, state.hosts, state.session, state.engine, textCipher},
           transport, clock, listFiles, *this, *this, *this, &c)),
       favoriteLines(parts.favoriteLines ? *parts.favoriteLines : *favorites),
-      portCheck(std::make_unique<PortCheck>(state.hosts, state.session, *UserInfo::getInstance(),
-                                            transport, clock, *this, *this, *this, &c)),
+      portCheck(std::make_unique<PortCheck>(state.environment, state.hosts, state.session,
+                                            *UserInfo::getInstance(), transport, clock, *this,
+                                            *this, *this, &c)),
       portChecks(parts.portChecks ? *parts.portChecks : *portCheck),
       staticSessions(std::make_unique<StaticSessions>(
           StaticSessions::Shared{state.environment, state.settings, state.hosts, state.session,
@@ -432,6 +433,20 @@ QList<QObject *> Controller::Owners::batchLines() const
 void Controller::Owners::clearBatchLines()
 {
     catalogue->clearBatchLines();
+}
+
+void Controller::Owners::askListsAgain()
+{
+    lineLists.refetchLists();
+}
+
+void Controller::Owners::askBalanceAndListsAgain()
+{
+    if (getIsAuthByIp())
+        getUesrIpNumber();
+    else
+        getUesrFlow();
+    lineLists.refetchLists();
 }
 
 QList<QObject *> Controller::Owners::autoProxyHistory() const

@@ -486,8 +486,10 @@ public:
     void dealJsonData(QNetworkReply *reply, const QByteArray &body);
     // The same for a reply key; returns the row that took it (null when none did).
     const ReplyRoute *routeReply(const QString &replyKey, const QByteArray &body);
-    // The time-out router; afterNetworkError when the request failed and its deadline passed.
-    void dealReplyTimeOut(const QString &replyKey, bool afterNetworkError = false);
+    // The time-out router; afterNetworkError when the request failed and its deadline
+    // passed, outcomeUnknown when it failed after it went out (it may have been applied).
+    void dealReplyTimeOut(const QString &replyKey, bool afterNetworkError = false,
+                          bool outcomeUnknown = false);
 
     // ---- service: reply handlers --------------------------------------------------------
     // One per endpoint row of the built parts; each reads the reply envelope of its
@@ -1079,6 +1081,9 @@ signals:
     void feedbackStatus(bool status, QString message);
     // ipNums: the IP credit the voucher added (0 on failure).
     void exchangeCdkStatus(bool status, int ipNums);
+    // The voucher went out and its link was cut: whether it was redeemed is not known;
+    // both balances are asked for again.
+    void exchangeCdkResultUnknown(QString message);
 
     // ---- service: catalogue -------------------------------------------------------------
     // After every area reply; the message is empty.
@@ -1123,6 +1128,9 @@ signals:
     void sendCheckPortStatusForReturnIP(bool status, QString message);
     // The answer to an IP return the user asked for, with the new IP balance.
     void returnIpStatus(bool status, int currentIp);
+    // The user's IP return went out and its link was cut: whether the IP went back is not
+    // known; the balance and the lists are asked for again.
+    void returnIpResultUnknown(QString message);
     // After every favourite-list reply.
     void getFavoriteListStatus(bool status, QString message);
     // After every add (operType 1) or remove (0) reply.

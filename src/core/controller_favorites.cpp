@@ -16,6 +16,7 @@ void Controller::connectFavorites()
     connect(p, &PortCheck::sendCheckPortStatusForReturnIP, this,
             &Controller::sendCheckPortStatusForReturnIP);
     connect(p, &PortCheck::returnIpStatus, this, &Controller::returnIpStatus);
+    connect(p, &PortCheck::returnIpResultUnknown, this, &Controller::returnIpResultUnknown);
     connect(p, &PortCheck::getUserIpNumsStatus, this, &Controller::getUserIpNumsStatus);
     connect(p, &PortCheck::todayListChanged, this, &Controller::todayListChanged);
 }

@@ -128,9 +128,10 @@ const ReplyRoute *Controller::routeReply(const QString &replyKey, const QByteArr
     return d->router.routeReply(replyKey, body);
 }
 
-void Controller::dealReplyTimeOut(const QString &replyKey, bool afterNetworkError)
+void Controller::dealReplyTimeOut(const QString &replyKey, bool afterNetworkError,
+                                  bool outcomeUnknown)
 {
-    d->router.dealReplyTimeOut(replyKey, afterNetworkError);
+    d->router.dealReplyTimeOut(replyKey, afterNetworkError, outcomeUnknown);
 }
 
 // ---- time-out router ---------------------------------------------------------------------
@@ -155,12 +156,13 @@ void Controller::Owners::dealLineListTimeout(const QString &requestTag)
     catalogue->dealLineListTimeout(requestTag);
 }
 
-void Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag)
+bool Controller::Owners::dealSetPortSessionTimeout(const QString &requestTag, bool outcomeUnknown)
 {
-    portSessions->dealSetPortSessionTimeout(requestTag);
+    return portSessions->dealSetPortSessionTimeout(requestTag, outcomeUnknown);
 }
 
-void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &requestTag)
+void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &requestTag,
+                                           bool outcomeUnknown)
 {
     switch (action) {
     case TimeoutAction::LineListTimeout:
@@ -173,7 +175,7 @@ void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &
         ispZip.dealAsnListGaveUp();
         return;
     case TimeoutAction::SetPortSessionTimeout:
-        portSessions->dealSetPortSessionGaveUp(requestTag);
+        portSessions->dealSetPortSessionGaveUp(requestTag, outcomeUnknown);
         return;
     case TimeoutAction::ConfigTimeout:
     case TimeoutAction::UpdateTimeout:
@@ -191,4 +193,21 @@ void Controller::Owners::dealRequestGaveUp(TimeoutAction action, const QString &
 void Controller::Owners::dealDialogRequestFailed(TimeoutAction action)
 {
     account->dealDialogRequestFailed(action);
+}
+
+bool Controller::Owners::dealOutcomeUnknown(TimeoutAction action, const QString &requestTag)
+{
+    switch (action) {
+    case TimeoutAction::ExchangeCdkFailed:
+        account->dealExchangeCdkResultUnknown();
+        return true;
+    case TimeoutAction::ReturnIpTimeout:
+        portCheck->dealReturnResultUnknown(requestTag);
+        return true;
+    case TimeoutAction::LogPath: // the batch binds and the restore
+        staticSessions->dealBatchResultUnknown();
+        return true;
+    default:
+        return false;
+    }
 }

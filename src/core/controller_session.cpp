@@ -17,6 +17,8 @@ void Controller::connectAccountSession()
     connect(a, &AccountSession::getUserFlowStatus, this, &Controller::getUserFlowStatus);
     connect(a, &AccountSession::feedbackStatus, this, &Controller::feedbackStatus);
     connect(a, &AccountSession::exchangeCdkStatus, this, &Controller::exchangeCdkStatus);
+    connect(a, &AccountSession::exchangeCdkResultUnknown, this,
+            &Controller::exchangeCdkResultUnknown);
 }
 
 void Controller::login(const QString &username, const QString &passwd)

@@ -106,9 +106,11 @@ struct Controller::Owners : public TimeoutTargets,
     // FavoriteListHost, PortCheckHost (beyond the lists above)
     QList<QObject *> favoriteList() const override;
     void setFavoriteList(const QList<QObject *> &lines) override;
+    void askListsAgain() override;
     // StaticLineHost (beyond the lists above)
     QList<QObject *> batchLines() const override;
     void clearBatchLines() override;
+    void askBalanceAndListsAgain() override;
     // ProgramProxySeams
     void getLineListForAuto(const QString &countryName, const QString &stateName,
                             const QString &cityName, const QString &zipNum, const QString &isp,
@@ -136,10 +138,12 @@ struct Controller::Owners : public TimeoutTargets,
     void resendCheckIp() override;
     void dealCheckIpNetworkError() override;
     void dealLineListTimeout(const QString &requestTag) override;
-    void dealSetPortSessionTimeout(const QString &requestTag) override;
-    void dealRequestGaveUp(TimeoutAction action, const QString &requestTag) override;
+    bool dealSetPortSessionTimeout(const QString &requestTag, bool outcomeUnknown) override;
+    void dealRequestGaveUp(TimeoutAction action, const QString &requestTag,
+                           bool outcomeUnknown) override;
     void dealDialogRequestFailed(TimeoutAction action) override;
     bool takeBackgroundTimeout(TimeoutAction action, const QString &requestTag) override;
+    bool dealOutcomeUnknown(TimeoutAction action, const QString &requestTag) override;
 
     AppState state;
     TextCipher textCipher; // on the deployment's cipherKey: list and cache files, tokens

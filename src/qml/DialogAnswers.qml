@@ -53,5 +53,11 @@ Item {
                 answersId.toast(0, qsTr("Cdk exchange failed!") + Controller.emptyString);
             }
         }
+        // The voucher went out and its link was cut: the balances, asked for again, tell
+        // whether it was redeemed.
+        function onExchangeCdkResultUnknown(message) {
+            mainFrameId.enabled = true;
+            answersId.toast(0, message);
+        }
     }
 }

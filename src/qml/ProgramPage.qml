@@ -151,13 +151,18 @@ Item {
         return value === "default" ? qsTr("default") : value;
     }
 
-    function resetHeader() {
+    // The header without a line on the program port.
+    function clearLine() {
         ipText = "***.***.***.***";
         proxyInfoText = "";
+        localProxyPort = "";
+    }
+
+    function resetHeader() {
+        clearLine();
         mainWindow.timeZoneText = "default";
         chromeUseragentText = "default";
         firefoxUseragentText = "default";
-        localProxyPort = "";
     }
 
     // "Stop Proxy": the rotation's stop, the programs out of the driver tool, the header
@@ -280,7 +285,14 @@ Item {
 
     Connections {
         target: Controller
+        // A bind on the program port answered (or ended without an answer): the header shows
+        // the line the programs now go through, none after a failure (its text is shown by
+        // the binding handlers).
         function onBindPortForProgramProxyStatus(status, message, country, city) {
+            if (!status) {
+                pageId.clearLine();
+                return;
+            }
             pageId.ipText = message;
             pageId.proxyInfoText = "(" + country + "," + city + ")";
             pageId.localProxyPort = String(Controller.getPortForProgrameProxy());

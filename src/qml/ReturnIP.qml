@@ -63,6 +63,14 @@ DialogFrame {
             if (returnIpId.phase === "waiting")
                 returnIpId.fail(qsTr("Application failed"));
         }
+        // The return went out and its link was cut: the lists and the balance that are
+        // asked for again tell whether the IP went back.
+        function onReturnIpResultUnknown(message) {
+            if (returnIpId.phase !== "waiting")
+                return;
+            returnIpId.fail(qsTr("Application result unknown"));
+            returnIpId.resultText = message;
+        }
         function onSendCheckPortStatusForReturnIP(status, message) {
             if (returnIpId.waitingForCheck)
                 returnIpId.fail(qsTr("Application failed"));

@@ -569,6 +569,15 @@ void AccountSession::dealRequestGaveUp(TimeoutAction action)
     }
 }
 
+void AccountSession::dealExchangeCdkResultUnknown()
+{
+    qCWarning(lcService) << "voucher exchange cut after it went out; asking for the balances";
+    getUesrIpNumber();
+    getUesrFlow();
+    emit exchangeCdkResultUnknown(SessionTexts::text(SessionTexts::Text::ResultUnknown,
+                                                     m_shared.environment.currentLanguage));
+}
+
 void AccountSession::dealDialogRequestFailed(TimeoutAction action)
 {
     switch (action) {

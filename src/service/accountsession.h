@@ -133,6 +133,9 @@ public:
     void dealRequestGaveUp(TimeoutAction action);
     // A request a dialog waits for got no answer: the dialog hears a failure.
     void dealDialogRequestFailed(TimeoutAction action);
+    // The voucher went out and its link was cut: exchangeCdkResultUnknown says so, and
+    // both balances are asked for again (they show whether it was redeemed).
+    void dealExchangeCdkResultUnknown();
 
 signals:
     // The Controller's signals of the same names.
@@ -145,6 +148,7 @@ signals:
     void getUserFlowStatus(bool status, QString message);
     void feedbackStatus(bool status, QString message);
     void exchangeCdkStatus(bool status, int ipNums);
+    void exchangeCdkResultUnknown(QString message);
 
 private:
     enum class SignInKind

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "core/base/logging.h"
+#include "service/oncedelivery.h"
 #include "service/qreplytimeout.h"
 #include "service/replybody.h"
 #include "storage/savefile.h"
@@ -175,7 +176,8 @@ void HttpTransport::createHttpHeader(QNetworkRequest &request) const
 
 QNetworkAccessManager *HttpTransport::newManager()
 {
-    auto *manager = new QNetworkAccessManager(this);
+    // Requests that charge or sign in go out so that Qt cannot deliver them twice.
+    auto *manager = new OnceDeliveryManager(this);
     manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     manager->clearConnectionCache();
     // One request per manager: it goes when its reply has finished.
@@ -334,6 +336,12 @@ void HttpTransport::replyReadyRead(QNetworkReply *reply)
         // The requester would otherwise wait for ever: once the deadline has passed, the
         // failure takes the time-out's way. The extraction link has no key and no report.
         if (!replyKey.isEmpty()) {
+            const bool outcomeUnknown =
+                OnceDelivery::failureOf(reply) == OnceDelivery::Failure::OutcomeUnknown;
+            if (outcomeUnknown)
+                qCWarning(lcService).noquote()
+                    << "the request went out before its link was cut; its outcome is unknown:"
+                    << reply->url().path();
             QDeadlineTimer deadline(Qt::PreciseTimer);
             deadline.setPreciseDeadline(0, reply->property(kDeadlineProperty).toLongLong(),
                                         Qt::PreciseTimer);
@@ -344,9 +352,9 @@ void HttpTransport::replyReadyRead(QNetworkReply *reply)
             timer->setProperty(kFailedKeyProperty, replyKey);
             timer->setSingleShot(true);
             timer->setTimerType(Qt::PreciseTimer);
-            connect(timer, &QTimer::timeout, this, [this, timer, replyKey] {
+            connect(timer, &QTimer::timeout, this, [this, timer, replyKey, outcomeUnknown] {
                 timer->deleteLater();
-                emit requestTimedOut(replyKey, true);
+                emit requestTimedOut(replyKey, true, outcomeUnknown);
             });
             timer->start(int(wait));
             emit requestFailed(replyKey);

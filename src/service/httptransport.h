@@ -100,8 +100,11 @@ signals:
     void requestPosted(const QString &replyKey);
     // A POST reply finished without a network error.
     void replyArrived(const QString &replyKey, const QByteArray &body);
-    // A POST got no answer in time, or (afterNetworkError) failed and its deadline passed.
-    void requestTimedOut(const QString &replyKey, bool afterNetworkError);
+    // A POST got no answer in time, or (afterNetworkError) failed and its deadline passed;
+    // outcomeUnknown: it failed after it went out (OnceDelivery), so it may have been
+    // applied.
+    void requestTimedOut(const QString &replyKey, bool afterNetworkError,
+                         bool outcomeUnknown = false);
     // A POST failed (a network error, also a body too large); requestTimedOut follows
     // once its deadline has passed.
     void requestFailed(const QString &replyKey);

@@ -136,7 +136,8 @@ const ReplyRoute *ReplyRouter::routeReply(const QString &replyKey, const QByteAr
     return route;
 }
 
-void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkError)
+void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkError,
+                                   bool outcomeUnknown)
 {
     qCInfo(lcService).noquote().nospace() << replyKey << " timeout";
     const TimeoutRoute *route = findTimeoutRoute(replyKey);
@@ -147,9 +148,11 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
     const QString run = runKey(replyKey, route);
     noteRequestEnded(run);
     if (!isResentOnTimeout(route->action)) {
+        if (outcomeUnknown && m_targets.dealOutcomeUnknown(route->action, replyKeyTag(replyKey)))
+            return;
         if (m_targets.takeBackgroundTimeout(route->action, replyKeyTag(replyKey)))
             return;
-        applyTimeoutAction(*route, replyKey);
+        applyTimeoutAction(*route, replyKey, false);
         return;
     }
     // A request that is sent again when it fails would go on for ever against a server
@@ -170,13 +173,14 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
         qCWarning(lcService).noquote()
             << "giving up after" << failures << "failures in a row, the last"
             << (afterNetworkError ? "a network error:" : "a time-out:") << replyKey;
-        m_targets.dealRequestGaveUp(route->action, replyKeyTag(replyKey));
+        m_targets.dealRequestGaveUp(route->action, replyKeyTag(replyKey), outcomeUnknown);
         return;
     }
-    applyTimeoutAction(*route, replyKey);
+    applyTimeoutAction(*route, replyKey, outcomeUnknown);
 }
 
-void ReplyRouter::applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey)
+void ReplyRouter::applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey,
+                                     bool outcomeUnknown)
 {
     using A = TimeoutAction;
     const QString tag = replyKeyTag(replyKey);
@@ -200,7 +204,9 @@ void ReplyRouter::applyTimeoutAction(const TimeoutRoute &route, const QString &r
         emit getUserIpNumsTimeout();
         break;
     case A::SetPortSessionTimeout:
-        m_targets.dealSetPortSessionTimeout(tag);
+        // A bind that is not sent again has ended: its port starts a new run.
+        if (!m_targets.dealSetPortSessionTimeout(tag, outcomeUnknown))
+            m_failureRuns.remove(runKey(replyKey, &route));
         break;
     case A::FreePortTimeout:
         emit freePortTimeout();

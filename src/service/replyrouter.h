@@ -24,15 +24,23 @@ public:
     // time-out, or a reply that is empty or not JSON.
     virtual void dealCheckIpNetworkError() = 0;
     virtual void dealLineListTimeout(const QString &requestTag) = 0;
-    virtual void dealSetPortSessionTimeout(const QString &requestTag) = 0;
+    // A bind got no answer (outcomeUnknown: its link was cut after it went out). True when
+    // it is sent again; false when the bind ended here, which ends its run of failures.
+    virtual bool dealSetPortSessionTimeout(const QString &requestTag, bool outcomeUnknown) = 0;
     // A request the user waits for gave up after repeated failures (requestTag: the tag
-    // of its reply key, as with the time-outs).
-    virtual void dealRequestGaveUp(TimeoutAction action, const QString &requestTag) = 0;
+    // of its reply key, as with the time-outs; outcomeUnknown: the last of them was cut
+    // after it went out).
+    virtual void dealRequestGaveUp(TimeoutAction action, const QString &requestTag,
+                                   bool outcomeUnknown) = 0;
     // A request a dialog waits for got no answer: the dialog hears a failure.
     virtual void dealDialogRequestFailed(TimeoutAction action) = 0;
     // A request sent in the background (its tag says so) got no answer: true when its
     // owner took it, and then no time-out signal is raised.
     virtual bool takeBackgroundTimeout(TimeoutAction, const QString &) { return false; }
+    // A request that is not sent again, which charges, credits or refunds, went out and
+    // lost its link: it may have been applied. True when its owner took it (it tells the
+    // user so and asks for what it may have changed); otherwise it takes the time-out's way.
+    virtual bool dealOutcomeUnknown(TimeoutAction, const QString &) { return false; }
 };
 
 // The reply router and the time-out router: a finished reply's body goes to the handler
@@ -71,8 +79,10 @@ public:
     // Hands a finished reply's body to its row's handler; returns the row that took it
     // (null when none did: not JSON, ignored, or no row matches).
     const ReplyRoute *routeReply(const QString &replyKey, const QByteArray &body);
-    // afterNetworkError when the request failed and its deadline passed.
-    void dealReplyTimeOut(const QString &replyKey, bool afterNetworkError = false);
+    // afterNetworkError when the request failed and its deadline passed; outcomeUnknown
+    // when it failed after it went out, so that it may have been applied.
+    void dealReplyTimeOut(const QString &replyKey, bool afterNetworkError = false,
+                          bool outcomeUnknown = false);
     // A request went out under this key (the transport's requestPosted): of the requests
     // of one run on their way side by side, only the last to fail is sent again.
     void noteRequestSent(const QString &replyKey);
@@ -104,7 +114,8 @@ private:
     // The run a request counts its failures in: its key, except for a bind, which counts
     // by its port.
     static QString runKey(const QString &replyKey, const TimeoutRoute *route);
-    void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey);
+    void applyTimeoutAction(const TimeoutRoute &route, const QString &replyKey,
+                            bool outcomeUnknown);
     void noteRequestEnded(const QString &run);
 
     const TextCipher &m_cipher;

@@ -32,6 +32,9 @@ QString text(Text which, int currentLanguage)
     case Text::BindNoAnswer:
         return en ? QStringLiteral("Binding the port failed: the proxy engine did not answer.")
                   : QStringLiteral("綁定端口失敗：代理引擎沒有回應。");
+    case Text::ResultUnknown:
+        return en ? QStringLiteral("The connection was cut: the result is not known; refreshing.")
+                  : QStringLiteral("連接已中斷：結果未知，正在刷新。");
     case Text::UpdateNotHttps:
         return en ? QStringLiteral("Update failed: the download address is not a secure "
                                    "(https) address.")

@@ -16,6 +16,9 @@ enum class Text
     LineListNoConnection, // a line-list request gave up after repeated failures
     AreaListNoConnection, // the area request gave up after repeated failures
     BindNoAnswer,         // a port bind on the engine gave up after repeated failures
+    // A request that charges, credits or refunds went out and its link was cut: it may
+    // have been applied; the client asks again for what it may have changed.
+    ResultUnknown,
     // An update download that ended without the file.
     UpdateNotHttps,     // the address is not https (nothing was fetched)
     UpdateCannotSave,   // the file cannot be written (or kept) in the configuration folder

@@ -176,7 +176,11 @@ private slots:
         ProxyServerInfo *line = catalogueLine(QStringLiteral("7.7.7.2"));
         bind(line, 0, true);
         QCOMPARE(line->getBindPort(), 39990);
+        // The program page hears of the line when the engine has taken it.
+        QCOMPARE(program.size(), 0);
+        answer(QStringLiteral("39990:1:7.7.7.2"), R"({"code":0,"msg":"ok"})");
         QCOMPARE(program.size(), 1);
+        QCOMPARE(program.at(0).at(0).toBool(), true);
         QCOMPARE(program.at(0).at(1).toString(), QStringLiteral("7.7.7.2"));
         QCOMPARE(program.at(0).at(2).toString(), QStringLiteral("US"));
         QCOMPARE(program.at(0).at(3).toString(), QStringLiteral("Dallas"));

@@ -16,6 +16,7 @@
 #include "model/userinfo.h"
 #include "recordingparts.h"
 #include "service/replyrouter.h"
+#include "service/sessiontexts.h"
 #include "testenv.h"
 #include "teststate.h"
 
@@ -30,15 +31,20 @@ class PortTimeouts : public TimeoutTargets
 public:
     PortSessions *ports = nullptr;
 
-    void dealSetPortSessionTimeout(const QString &requestTag) override
+    bool dealSetPortSessionTimeout(const QString &requestTag, bool outcomeUnknown) override
     {
-        ports->dealSetPortSessionTimeout(requestTag);
+        return ports->dealSetPortSessionTimeout(requestTag, outcomeUnknown);
     }
     void resendAutoLogin() override {}
     void resendCheckIp() override {}
     void dealCheckIpNetworkError() override {}
     void dealLineListTimeout(const QString &) override {}
-    void dealRequestGaveUp(TimeoutAction, const QString &) override {}
+    void dealRequestGaveUp(TimeoutAction action, const QString &requestTag,
+                           bool outcomeUnknown) override
+    {
+        if (action == TimeoutAction::SetPortSessionTimeout)
+            ports->dealSetPortSessionGaveUp(requestTag, outcomeUnknown);
+    }
     void dealDialogRequestFailed(TimeoutAction) override {}
 };
 
@@ -118,6 +124,12 @@ struct Fixture
     void timeOut(const FakeTransport::Request &request)
     {
         router.dealReplyTimeOut(request.replyKey());
+    }
+    // A network error whose deadline passed; cut: the link was cut after the request went
+    // out.
+    void fail(const FakeTransport::Request &request, bool cut)
+    {
+        router.dealReplyTimeOut(request.replyKey(), true, cut);
     }
 
     bool isBound(ProxyServerInfo *l, int port) const
@@ -393,8 +405,10 @@ private slots:
         QCOMPARE(f.isBound(f.line(1), 40001), other == 0);
     }
 
-    // Sends of one tag queue up; a time-out forgets the oldest.
-    void timeOutForgetsTheOldestOfItsTag()
+    // Sends of one tag queue up; a time-out takes the oldest, and the answer to the later
+    // send on the same line and port judges what both did: a refusal gives the first
+    // send's IP back.
+    void timeOutLeavesTheOldestOfItsTagToTheNextAnswer()
     {
         Fixture f;
         f.bind(f.line(0), 40001, true, true);  // took an IP
@@ -402,8 +416,9 @@ private slots:
         QCOMPARE(f.transport.requests.at(0).requestTag, f.transport.requests.at(1).requestTag);
         QCOMPARE(f.user.getIpNums(), 4);
         f.timeOut(f.transport.requests.at(0));
-        f.answer(f.transport.requests.at(1), kRefused);
         QCOMPARE(f.user.getIpNums(), 4);
+        f.answer(f.transport.requests.at(1), kRefused);
+        QCOMPARE(f.user.getIpNums(), 5);
         QVERIFY(!f.isBound(f.line(0), 40001));
     }
 
@@ -447,6 +462,152 @@ private slots:
         QCOMPARE(f.user.getIpNums(), 3);
         QVERIFY(!f.isBound(f.line(0), 40001));
         QVERIFY(f.isBound(f.line(1), 40002));
+    }
+
+    // A bind whose answer never comes is sent again without a charge, three times, as the
+    // main window does on each time-out; then it ends as a refusal does: the line leaves
+    // the port and the today list its first send put it in, the IP that send took comes
+    // back, and the balance is asked for again. When the last send was cut after it went
+    // out, the user reads that the result is not known and the lists are asked for too.
+    void unansweredBindIsTakenBack_data()
+    {
+        QTest::addColumn<QList<int>>("failures"); // per send: 0 time-out, 1 error, 2 cut
+        QTest::addColumn<bool>("byIp");
+        QTest::addColumn<QString>("text");
+        const QString noAnswer = SessionTexts::text(SessionTexts::Text::BindNoAnswer, 0);
+        const QString unknown = SessionTexts::text(SessionTexts::Text::ResultUnknown, 0);
+        QTest::newRow("time-outs") << QList<int>{0, 0, 0, 0} << true << noAnswer;
+        QTest::newRow("refused connections") << QList<int>{1, 1, 1, 1} << true << noAnswer;
+        QTest::newRow("cut links") << QList<int>{2, 2, 2, 2} << true << unknown;
+        QTest::newRow("cut links, by traffic") << QList<int>{2, 2, 2, 2} << false << unknown;
+        QTest::newRow("first cut, then time-outs") << QList<int>{2, 0, 0, 0} << true << noAnswer;
+        QTest::newRow("last cut") << QList<int>{0, 1, 0, 2} << true << unknown;
+    }
+    void unansweredBindIsTakenBack()
+    {
+        QFETCH(QList<int>, failures);
+        QFETCH(bool, byIp);
+        QFETCH(QString, text);
+        Fixture f;
+        f.ports.setIsAuthByIp(byIp);
+        ProxyServerInfo *l = f.line(0);
+        // The main window's answer to a time-out.
+        connect(&f.ports, &PortSessions::setPortSessionTimeout, &f.ports,
+                &PortSessions::setPortSessionToday);
+        QSignalSpy status(&f.ports, &PortSessions::setPortSessionStatus);
+        f.bind(l, 40001, true, byIp);
+        QCOMPARE(f.user.getIpNums(), byIp ? 4 : 5);
+        f.parts.log.calls.clear();
+        for (int i = 0; i < failures.size(); ++i) {
+            QCOMPARE(f.transport.requests.size(), i + 1);
+            const FakeTransport::Request sent = f.transport.requests.last();
+            // Only the first send is charged.
+            QCOMPARE(sent.requestTag, QStringLiteral("40001:%1:7.7.7.1").arg(i == 0 ? 1 : 0));
+            QVERIFY(f.isBound(l, 40001));
+            QCOMPARE(status.size(), 0);
+            if (failures.at(i) == 0)
+                f.timeOut(sent);
+            else
+                f.fail(sent, failures.at(i) == 2);
+        }
+        QCOMPARE(f.transport.requests.size(), failures.size());
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.at(0), (QList<QVariant>{false, text}));
+        QVERIFY(!f.isBound(l, 40001));
+        QVERIFY(!f.ports.getPortTable().entry(40001)->getUsed());
+        QVERIFY(!f.ports.getProxyTodayServerInfoList().contains(l));
+        QCOMPARE(f.state.session.qTotalBindPort, 0);
+        QCOMPARE(f.user.getIpNums(), 5);
+        QCOMPARE(f.parts.log.count(QStringLiteral("getUesrIpNumber")), byIp ? 1 : 0);
+        QCOMPARE(f.parts.log.count(QStringLiteral("getUesrFlow")), byIp ? 0 : 1);
+        QCOMPARE(f.parts.log.count(QStringLiteral("refetchLists")), failures.last() == 2 ? 1 : 0);
+    }
+
+    // The re-sends of a bind that was paid for before keep what the first send left: an
+    // answer to the last of them judges the whole run (a refusal gives the first send's IP
+    // back, a success keeps it).
+    void answerToAResendJudgesTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("ipNumsAfter");
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("refused") << kRefused << 5 << false;
+        QTest::newRow("bound") << QByteArray(R"({"code":0,"msg":"ok"})") << 4 << true;
+    }
+    void answerToAResendJudgesTheRun()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, ipNumsAfter);
+        QFETCH(bool, bound);
+        Fixture f;
+        connect(&f.ports, &PortSessions::setPortSessionTimeout, &f.ports,
+                &PortSessions::setPortSessionToday);
+        f.fail(f.bind(f.line(0), 40001, true), true);
+        QCOMPARE(f.transport.requests.size(), 2);
+        f.answer(f.transport.requests.last(), json);
+        QCOMPARE(f.user.getIpNums(), ipNumsAfter);
+        QCOMPARE(f.isBound(f.line(0), 40001), bound);
+        QCOMPARE(f.ports.getProxyTodayServerInfoList().contains(f.line(0)), bound);
+    }
+
+    // Connect binds the line on the program port: the page hears of it when the engine
+    // has answered, with the line or the failure. It is never sent again, so it fails on
+    // its first time-out, taken back like a refusal.
+    void connectIsReportedOnItsOutcome_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("bound") << QStringLiteral("success") << true << QStringLiteral("7.7.7.1")
+                               << QStringList();
+        QTest::newRow("refused") << QStringLiteral("refused") << false
+                                 << QStringLiteral("user authentication failed") << QStringList();
+        QTest::newRow("time-out") << QStringLiteral("time-out") << false
+                                  << SessionTexts::text(SessionTexts::Text::BindNoAnswer, 0)
+                                  << QStringList{QStringLiteral("getUesrIpNumber")};
+        QTest::newRow("cut link") << QStringLiteral("cut") << false
+                                  << SessionTexts::text(SessionTexts::Text::ResultUnknown, 0)
+                                  << QStringList{QStringLiteral("getUesrIpNumber"),
+                                                 QStringLiteral("refetchLists")};
+    }
+    void connectIsReportedOnItsOutcome()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(bool, status);
+        QFETCH(QString, message);
+        QFETCH(QStringList, asked);
+        Fixture f;
+        ProxyServerInfo *l = f.line(0);
+        connect(&f.ports, &PortSessions::setPortSessionTimeout, &f.ports,
+                &PortSessions::setPortSessionToday);
+        QSignalSpy program(&f.ports, &PortSessions::bindPortForProgramProxyStatus);
+        QSignalSpy bindStatus(&f.ports, &PortSessions::setPortSessionStatus);
+        const FakeTransport::Request sent = f.bind(l, kProgramPort, true);
+        QVERIFY(f.isBound(l, kProgramPort));
+        QCOMPARE(program.size(), 0);
+        f.parts.log.calls.clear();
+
+        if (outcome == QLatin1String("success"))
+            f.answer(sent, R"({"code":0,"msg":"ok"})");
+        else if (outcome == QLatin1String("refused"))
+            f.answer(sent, kRefused);
+        else if (outcome == QLatin1String("time-out"))
+            f.timeOut(sent);
+        else
+            f.fail(sent, true);
+        QCOMPARE(f.transport.requests.size(), 1); // never sent again
+        QCOMPARE(program.size(), 1);
+        const QString country = status ? QStringLiteral("US") : QString();
+        const QString city = status ? QStringLiteral("Dallas") : QString();
+        QCOMPARE(program.at(0), (QList<QVariant>{status, message, country, city}));
+        QCOMPARE(bindStatus.size(), 1);
+        QCOMPARE(bindStatus.at(0).at(0).toBool(), status);
+        QCOMPARE(f.isBound(l, kProgramPort), status);
+        QCOMPARE(f.user.getIpNums(), status ? 4 : 5);
+        QCOMPARE(f.parts.log.calls.filter(QRegularExpression(
+                     QStringLiteral("^(getUesrIpNumber|getUesrFlow|refetchLists)$"))),
+                 asked);
     }
 
     // A bound IP is noted once in the IP cooling list, whatever filled the list before.

@@ -19,6 +19,7 @@
 #include "model/userinfo.h"
 #include "recordingparts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -791,6 +792,47 @@ private slots:
         QCOMPARE(over.size(), 2);
         QCOMPARE(over.at(0).at(1).toString(), QString::fromUtf8(" 批量選取成功 "));
         QCOMPARE(over.at(1).at(1).toString(), QString::fromUtf8("IP餘額不足"));
+    }
+
+    // A batch's requests lose their links after they went out: the engine may have bound
+    // the lines. One notice for the requests of one batch, and the balance and the lists
+    // are asked for again; a plain time-out (nothing went out) changes nothing.
+    void batchCutAfterItWentOut()
+    {
+        c->setPortNum(40);
+        c->createPortInfoList();
+        runBatch(lineReply(40));
+        QTRY_COMPARE_WITH_TIMEOUT(chunkSizes(*m_transport), (QList<int>{30, 10}),
+                                  TestTime::ms(5000));
+        QSignalSpy over(c.get(), &Controller::batchSetPortSessionOver);
+        const QString key = c->getEngineApiBase() + kBatchPath + QStringLiteral("|all");
+        auto asked = [this] {
+            return QList<int>{m_transport->to(QStringLiteral("/api/get_ip_balance")).size(),
+                              m_transport->to(QStringLiteral("/v2/get_today_info")).size()};
+        };
+        const QList<int> before = asked();
+
+        c->dealReplyTimeOut(key, true, false);
+        QCOMPARE(over.size(), 0);
+        QCOMPARE(asked(), before);
+
+        c->dealReplyTimeOut(key, true, true);
+        c->dealReplyTimeOut(key, true, true);
+        QCOMPARE(over.size(), 1);
+        QCOMPARE(over.at(0).at(0).toBool(), false);
+        QCOMPARE(over.at(0).at(1).toString(),
+                 QStringLiteral("The connection was cut: the result is not known; refreshing."));
+        const QList<int> refreshed = asked();
+        QCOMPARE(refreshed.at(0), before.at(0) + 1);
+        QVERIFY2(refreshed.at(1) > before.at(1), "the today lists are asked for");
+        // The lines bound here stay until the lists say otherwise.
+        QCOMPARE(c->getQTotalBindPort(), 40);
+
+        // A later batch's cut is a notice of its own.
+        m_clock->advance(60);
+        c->dealReplyTimeOut(key, true, true);
+        QCOMPARE(over.size(), 2);
+        QCOMPARE(asked().at(0), before.at(0) + 2);
     }
 
     // ---- the restore --------------------------------------------------------------------

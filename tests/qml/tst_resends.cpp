@@ -256,6 +256,14 @@ private slots:
         m_service->config.remove(QStringLiteral("ip_price_image_url"));
         m_service->config.remove(QStringLiteral("flow_price_image_url"));
         installDemoCatalogue(m_backend);
+        // A bind whose last link was cut asks for the user's lists again: they answer
+        // at once, with nothing bound.
+        const QJsonObject noLines{{QStringLiteral("code"), 0},
+                                  {QStringLiteral("msg"), QStringLiteral("success")},
+                                  {QStringLiteral("ret_data"), QJsonArray()}};
+        for (const char *type : {"0", "1", "3", "4"})
+            m_backend.setTodayAnswer(QLatin1String(type), noLines);
+        m_backend.setStaticLineAnswer(false, QJsonArray());
         // The engine's API is the stand-in too: each balance the client learns goes there.
         m_backend.setAnswer(QStringLiteral("/api/refreshUserIpBalance"),
                             StandinAnswer::envelope(0, QString(), QStringLiteral("data")));
@@ -402,7 +410,12 @@ private slots:
         QCOMPARE(sent.size(), 4);
         if (status) {
             QCOMPARE(status->size(), 1);
-            QCOMPARE(status->first(), r.gaveUp);
+            // A bind whose last link was cut after it went out may have been applied: the
+            // user reads that its result is not known.
+            const bool unknown = request == QLatin1String("bind") && !timeouts.last();
+            const QVariantList expected =
+                unknown ? QVariantList{false, text(SessionTexts::Text::ResultUnknown)} : r.gaveUp;
+            QCOMPARE(status->first(), expected);
         }
         // Each re-send asks what the request asked.
         const QList<RecordedRequest> delivered = m_backend.requestsTo(r.path).mid(deliveredBefore);

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTcpServer>
 
 #include "core/controller.h"
 #include "logcapture.h"
@@ -16,6 +17,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -134,6 +136,9 @@ private slots:
     void lineListRepliesOfEitherVariantAreRouted();
     void latestManagerNeverDangles();
     void heldRequestsLeaveInOrderOnRelease();
+    void chargedRequestsAreDeliveredOnce_data();
+    void chargedRequestsAreDeliveredOnce();
+    void extractionLinkIsFetchedOnce();
 };
 
 void TestTransport::replyTimeoutFiresOnceWhileRunning()
@@ -592,6 +597,122 @@ void TestTransport::heldRequestsLeaveInOrderOnRelease()
              QStringLiteral("num=1"));
     f.post(QStringLiteral("/api/config"));
     QCOMPARE(posted.count(), 3);
+}
+
+// A request that charges, credits, refunds or signs in reaches the server once per send,
+// also when the server (or a proxy before it) reads and applies it and then cuts the link;
+// its failure then says that the outcome is unknown. Other requests, and failures that
+// never carried the request, are plain failures.
+void TestTransport::chargedRequestsAreDeliveredOnce_data()
+{
+    QTest::addColumn<bool>("tls"); // the backend (HTTPS), else the engine's API (plain HTTP)
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("how");    // "reset", "close", "500" (an HTTP error), "refused"
+    QTest::addColumn<int>("deliveries"); // -1: more than one (Qt's own re-send)
+    QTest::addColumn<bool>("unknown");
+    const QStringList backendPaths{QStringLiteral("/user/exchange_ent_cdk_to_ip"),
+                                   QStringLiteral("/api/return_ip"), QStringLiteral("/api/login"),
+                                   QStringLiteral("/api/auto_login"),
+                                   QStringLiteral("/api/ver_register")};
+    const QStringList enginePaths{QStringLiteral("/api/set_port_session"),
+                                  QStringLiteral("/api/batch_set_port_session")};
+    for (const char *how : {"reset", "close"}) {
+        for (const QString &path : backendPaths)
+            QTest::addRow("backend, %s, %s", how, qPrintable(path))
+                << true << path << QString::fromLatin1(how) << 1 << true;
+        for (const QString &path : enginePaths)
+            QTest::addRow("engine, %s, %s", how, qPrintable(path))
+                << false << path << QString::fromLatin1(how) << 1 << true;
+        // The stand-in's cut is one that Qt answers by sending the request again.
+        QTest::addRow("backend, %s, a request that charges nothing", how)
+            << true << QStringLiteral("/api/config") << QString::fromLatin1(how) << -1 << false;
+    }
+    QTest::newRow("backend, an HTTP error after reading")
+        << true << QStringLiteral("/api/return_ip") << QStringLiteral("500") << 1 << false;
+    QTest::newRow("engine, connection refused") << false << QStringLiteral("/api/set_port_session")
+                                                << QStringLiteral("refused") << 0 << false;
+}
+
+void TestTransport::chargedRequestsAreDeliveredOnce()
+{
+    QFETCH(bool, tls);
+    QFETCH(QString, path);
+    QFETCH(QString, how);
+    QFETCH(int, deliveries);
+    QFETCH(bool, unknown);
+    Fixture f;
+    QVERIFY(f.ok);
+    StandinBackend engine;
+    QVERIFY(engine.listen());
+    StandinBackend &server = tls ? f.backend : engine;
+    QString base = server.baseUrl();
+    if (how == QLatin1String("refused")) {
+        // A port nothing listens on any more.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    }
+    // Applied by the stand-in (its script runs) before each cut.
+    int applied = 0;
+    server.setResponder(path, [&applied](const RecordedRequest &) {
+        ++applied;
+        return StandinAnswer::envelope(0);
+    });
+    if (how == QLatin1String("500")) {
+        StandinAnswer error = StandinAnswer::envelope(0);
+        error.status = 500;
+        server.queueAnswer(path, error);
+    } else {
+        server.cutDeliveries(path, 40,
+                             how == QLatin1String("close") ? StandinBackend::Cut::Close
+                                                           : StandinBackend::Cut::Reset);
+    }
+    HttpTransport *transport = f.controller->transport();
+    QSignalSpy failed(transport, &HttpTransport::requestFailed);
+    QSignalSpy timedOut(transport, &HttpTransport::requestTimedOut);
+
+    f.post(path, {{QStringLiteral("field"), QStringLiteral("value")}}, QStringLiteral("tag"), base);
+    // The reply fails once Qt has made every delivery it makes.
+    QVERIFY2(failed.wait(TestTime::ms(kWaitMs)), "the request failed");
+    const int delivered = server.requestsTo(path).size();
+    if (deliveries < 0)
+        QVERIFY2(delivered > 1, qPrintable(QString::number(delivered)));
+    else
+        QCOMPARE(delivered, deliveries);
+    if (how != QLatin1String("500"))
+        QCOMPARE(applied, delivered);
+    for (const RecordedRequest &r : server.requestsTo(path))
+        QCOMPARE(r.field(QStringLiteral("field")), QByteArray("value"));
+
+    transport->expireDeadlines();
+    QTRY_COMPARE_WITH_TIMEOUT(timedOut.size(), 1, TestTime::ms(kWaitMs));
+    QCOMPARE(timedOut.at(0).at(0).toString(), base + path + QStringLiteral("|tag"));
+    QCOMPARE(timedOut.at(0).at(1).toBool(), true);
+    QCOMPARE(timedOut.at(0).at(2).toBool(), unknown);
+}
+
+// The extraction link can take lines with every call: a GET that the engine reads and then
+// cuts is not fetched a second time.
+void TestTransport::extractionLinkIsFetchedOnce()
+{
+    Fixture f;
+    QVERIFY(f.ok);
+    StandinBackend engine;
+    QVERIFY(engine.listen());
+    const QString path = QStringLiteral("/api/batch_get_ip");
+    engine.setAnswer(path, StandinAnswer::raw("1.2.3.4:40000"));
+    engine.cutDeliveries(path, 40, StandinBackend::Cut::Reset);
+    const auto running = [&f] {
+        return f.controller->transport()->findChildren<QNetworkReply *>().size();
+    };
+    f.controller->httpRequestByGet(engine.baseUrl() + path, QStringLiteral("num=2&country=US"));
+    QVERIFY(engine.waitForRequests(1, TestTime::ms(kWaitMs)));
+    QTRY_COMPARE_WITH_TIMEOUT(running(), 0, TestTime::ms(kWaitMs));
+    QCOMPARE(engine.requestsTo(path).size(), 1);
+    const RecordedRequest r = engine.requests().at(0);
+    QCOMPARE(r.method, QByteArray("GET"));
+    QCOMPARE(r.query, QStringLiteral("num=2&country=US"));
+    QCOMPARE(r.header("oem"), QByteArray("kivproxy"));
 }
 
 QTEST_MAIN(TestTransport)

@@ -193,6 +193,36 @@ MainWindowHarness {
             compare(Standin.requestCount("/api/login"), 1 + 4);
         }
 
+        // The stand-in signs the account in and then cuts the link before its answer: the
+        // sign-in reaches the server once per send of the client, whose re-send (with the
+        // stored account) then signs in, or fails once every send was cut.
+        function test_cutAfterTheServerSignedIn_data() {
+            return [
+                { tag: "first delivery cut", cuts: 1, how: "reset", deliveries: 2,
+                  signedIn: true, shown: "" },
+                { tag: "every delivery cut", cuts: 4, how: "close", deliveries: 4,
+                  signedIn: false,
+                  shown: "Sign-in failed: the server cannot be reached. Please check your network and try again." },
+            ];
+        }
+
+        function test_cutAfterTheServerSignedIn(data) {
+            Standin.passDeadlinesWhenHeld(true);
+            answerOnce();
+            var before = Standin.requestCount("/api/login");
+            Standin.cutDeliveries("/api/login", data.cuts, data.how);
+            Standin.storeAccount(Standin.accountUser(), Standin.accountUser(), true);
+            mainWindow.resendOnTimeout = true;
+            var dialog = open();
+            mouseClick(part(dialog, "signInButton"));
+            tryCompare(loginSpyId, "count", 1, mainWindow.waitMs);
+            compare(loginSpyId.signalArguments[0][0], data.signedIn);
+            compare(Controller.getIsLogin(), data.signedIn);
+            compare(Standin.requestCount("/api/login") - before, data.deliveries);
+            if (!data.signedIn)
+                compare(part(dialog, "errorText").text, data.shown);
+        }
+
         function test_googlePollThatGivesUp() {
             var dialog = open();
             mouseClick(part(dialog, "googleButton"));

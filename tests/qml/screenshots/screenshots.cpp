@@ -6,6 +6,7 @@
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "qml/qmltypes.h"
+#include "service/sessiontexts.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -213,6 +214,16 @@ int main(int argc, char **argv)
                                   dir + QLatin1Char('/') + dialog + QStringLiteral(".png"));
                 holder->setProperty("source", QUrl());
             }
+
+            // The review after a return whose link was cut.
+            auto *returnHolder = root->property("loader2Id").value<QObject *>();
+            returnHolder->setProperty("source", QUrl(QStringLiteral("qrc:/ReturnIP.qml")));
+            settle();
+            emit Controller::getInstance()->returnIpResultUnknown(
+                SessionTexts::text(SessionTexts::Text::ResultUnknown, 0));
+            settle();
+            failures += !save(view.grabWindow(), dir + QStringLiteral("/ReturnIP_unknown.png"));
+            returnHolder->setProperty("source", QUrl());
         }
     }
     delete Controller::getInstance();

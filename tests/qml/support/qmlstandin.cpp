@@ -365,6 +365,22 @@ void QmlStandin::cutNext(const QString &path)
                            StandinAnswer::cut(8, QByteArrayLiteral("{\"code\":0,\"msg\":\"\"}")));
 }
 
+void QmlStandin::cutDeliveries(const QString &path, int count, const QString &how)
+{
+    m_backend->cutDeliveries(path, count,
+                             how == QLatin1String("close") ? StandinBackend::Cut::Close
+                                                           : StandinBackend::Cut::Reset);
+}
+
+void QmlStandin::cutEngineDeliveries(const QString &path, int count, const QString &how)
+{
+    EngineStandin::control(Controller::getInstance()->getLocalPort(),
+                           QStringLiteral("/control/cut"),
+                           {{QStringLiteral("path"), path},
+                            {QStringLiteral("count"), QString::number(count)},
+                            {QStringLiteral("how"), how}});
+}
+
 void QmlStandin::captchaImageNext(const QString &url)
 {
     const QJsonObject captcha{{QStringLiteral("captchaId"), m_account->captchaId},

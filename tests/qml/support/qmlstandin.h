@@ -85,10 +85,14 @@ public:
     Q_INVOKABLE QString captchaUrl() const;
     // A form field of the last request to path that the stand-in received.
     Q_INVOKABLE QString lastField(const QString &path, const QString &key) const;
-    // Forgets the received requests and drops the queued answers not used yet.
+    // Forgets the received requests and drops the queued answers and cuts not used yet.
     Q_INVOKABLE void clearRequests();
     // The next request to path gets a reply cut short.
     Q_INVOKABLE void cutNext(const QString &path);
+    // The next `count` requests to path are applied as usual, then their link is cut
+    // without an answer: how "reset" (RST) or "close". The same for an engine API path.
+    Q_INVOKABLE void cutDeliveries(const QString &path, int count, const QString &how);
+    Q_INVOKABLE void cutEngineDeliveries(const QString &path, int count, const QString &how);
     // The next captcha reply names this image address.
     Q_INVOKABLE void captchaImageNext(const QString &url);
     // The account as the configuration file left it; the password stays in C++.

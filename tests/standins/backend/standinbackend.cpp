@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "cutlink.h"
 #include "storage/textcipher.h"
 
 #include <cerrno>
@@ -211,6 +212,11 @@ private:
         m_answered = true;
         m_backend->record(m_request);
         const StandinAnswer answer = m_backend->answerFor(m_request);
+        StandinBackend::Cut cut = StandinBackend::Cut::Reset;
+        if (m_backend->takeCut(m_request.path, &cut)) {
+            cutLink(*m_socket, cut == StandinBackend::Cut::Reset);
+            return;
+        }
         QPointer<QSslSocket> socket(m_socket);
         if (answer.delayMs > 0) {
             m_backend->noteHeld(this, m_socket->socketDescriptor());
@@ -405,6 +411,24 @@ void StandinBackend::clearQueued()
 {
     QMutexLocker lock(&m_scriptLock);
     m_queued.clear();
+    m_cuts.clear();
+}
+
+void StandinBackend::cutDeliveries(const QString &path, int count, Cut how)
+{
+    QMutexLocker lock(&m_scriptLock);
+    m_cuts.insert(path, Cuts{count, how});
+}
+
+bool StandinBackend::takeCut(const QString &path, Cut *how)
+{
+    QMutexLocker lock(&m_scriptLock);
+    const auto cut = m_cuts.find(path);
+    if (cut == m_cuts.end() || cut->left <= 0)
+        return false;
+    --cut->left;
+    *how = cut->how;
+    return true;
 }
 
 void StandinBackend::setResponder(const QString &path, Responder responder)

@@ -93,8 +93,20 @@ public:
     void setAnswer(const QString &path, const StandinAnswer &answer);
     // Answers used once each, in order, before the fixed one.
     void queueAnswer(const QString &path, const StandinAnswer &answer);
-    // Drops the queued answers that were not used.
+    // Drops the queued answers and the cuts that were not used.
     void clearQueued();
+
+    // How a link is cut after a request was read and applied (as a proxy or a load
+    // balancer that drops the connection does): a reset (RST, no TLS close), or a close
+    // without an answer.
+    enum class Cut
+    {
+        Reset,
+        Close
+    };
+    // The next `count` requests to path are read, recorded and answered by their script as
+    // usual (so the script applies them), but the answer is dropped and the link cut.
+    void cutDeliveries(const QString &path, int count, Cut how);
     // An answer computed from the request.
     void setResponder(const QString &path, Responder responder);
     // An answer for every path under a prefix that has no script of its own (the longest
@@ -152,6 +164,14 @@ private:
     QHash<QString, Responder> m_responders;
     QHash<QString, Responder> m_prefixResponders;
     QHash<QString, QJsonObject> m_todayAnswers; // by type, under m_scriptLock
+    struct Cuts
+    {
+        int left = 0;
+        Cut how = Cut::Reset;
+    };
+    QHash<QString, Cuts> m_cuts; // by path, under m_scriptLock
+    // The cut for a request just answered by its script, if one is due.
+    bool takeCut(const QString &path, Cut *how);
     // The stand-in may serve from a thread of its own (so a busy GUI thread in the
     // program under test cannot stall it): scripts and the recording are locked.
     mutable QRecursiveMutex m_scriptLock;

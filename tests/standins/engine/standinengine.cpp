@@ -15,6 +15,8 @@
 #include <QUdpSocket>
 #include <QUrlQuery>
 
+#include "cutlink.h"
+
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -310,6 +312,12 @@ void StandinEngine::answer(QTcpSocket *socket, const Request &request)
 
     int delayMs = 0;
     const QByteArray body = handle(request, &delayMs);
+    auto cut = m_cuts.find(request.path);
+    if (cut != m_cuts.end() && cut->left > 0) {
+        --cut->left;
+        cutLink(*socket, cut->reset);
+        return;
+    }
     const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                              "Connection: close\r\nContent-Length: " +
                              QByteArray::number(body.size()) + "\r\n\r\n" + body;
@@ -356,6 +364,12 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
     }
     if (path == QLatin1String("/control/record_only")) {
         m_recordOnly = r.field(QStringLiteral("on")) == QLatin1String("1");
+        return envelope(0);
+    }
+    if (path == QLatin1String("/control/cut")) {
+        m_cuts[r.field(QStringLiteral("path"))] =
+            Cut{r.field(QStringLiteral("count")).toInt(),
+                r.field(QStringLiteral("how")) != QLatin1String("close")};
         return envelope(0);
     }
     if (path == QLatin1String("/control/free_datagram")) {

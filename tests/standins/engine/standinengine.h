@@ -35,6 +35,9 @@ class QTcpSocket;
 //   POST /control/answer       fields "path", "code", "msg", "data", "count": scripted answers
 //   POST /control/record_only  field "on" ("1"): binds are recorded and counted as bound,
 //                              but no SOCKS5 server starts (also KIV_STANDIN_RECORD_ONLY=1)
+//   POST /control/cut          fields "path", "count", "how" ("reset" or "close"): the next
+//                              `count` requests of path are applied as usual, then their
+//                              link is cut (a reset, or a close) without an answer
 // Each batch request is also recorded as {"event":"batch","count":n,"items":[..]}; every
 // record carries its arrival "time" in ms since the epoch.
 class StandinEngine : public QObject
@@ -105,5 +108,12 @@ private:
     QMap<QString, int> m_delays;
     // /control/free_datagram: each free also reported by datagram (code 50, or 100).
     bool m_freeDatagrams = false;
+    // /control/cut: requests of a path still to be cut after they were applied, and how.
+    struct Cut
+    {
+        int left = 0;
+        bool reset = true;
+    };
+    QMap<QString, Cut> m_cuts;
     void sendDatagram(const QByteArray &text);
 };
