@@ -26,7 +26,8 @@ add_executable(kiv_quicktest_standin
 target_link_libraries(kiv_quicktest_standin PRIVATE kivqmltestsupport kivstandins kivresources)
 set_target_properties(kiv_quicktest_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-# kiv_add_qml_test(NAME DIR [GUI] [STANDIN] [TIMEOUT s] [ENV k=v ...])
+# kiv_add_qml_test(NAME DIR [GUI] [STANDIN] [TIMEOUT s] [ENV k=v ...]); TIMEOUT as for
+# kiv_add_test (kiv_test_limit).
 # Runs the Qt Quick tests (tst_*.qml) of DIR, a folder relative to the calling
 # CMakeLists.txt, with the harness; headless on the software scene graph by default,
 # GUI runs them on an Xvfb display of their own (OpenGL through Mesa). STANDIN runs them
@@ -53,8 +54,9 @@ function(kiv_add_qml_test NAME DIR)
         list(APPEND _env "QT_QPA_PLATFORM=xcb")
     endif()
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 180)
+        set(T_TIMEOUT 60)
     endif()
-    set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+    kiv_test_limit(_limit ${T_TIMEOUT} "${T_GUI}")
+    set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${_limit})
 endfunction()
 
