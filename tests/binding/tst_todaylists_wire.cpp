@@ -94,7 +94,7 @@ private slots:
         c->periodicRefresh();
         QCOMPARE(m_parts->log.count(QStringLiteral("getNoticeInfo")), 1);
         // The four today types, the favourites and the static lines.
-        QVERIFY(m_backend->waitForRequests(6, 60000));
+        QVERIFY(m_backend->waitForRequests(6, TestTime::ms(30000)));
         QCOMPARE(m_backend->requestsTo(QStringLiteral("/api/get_static_line")).size(), 1);
         QVERIFY(m_backend->requestsTo(QStringLiteral("/api/get_static_line"))
                     .at(0)
@@ -145,7 +145,7 @@ private slots:
         line.setSessionId(QStringLiteral("sid"));
         line.setBindType(3);
         c->addTodayList(&line);
-        QVERIFY(m_backend->waitForRequests(1, 60000));
+        QVERIFY(m_backend->waitForRequests(1, TestTime::ms(30000)));
         const QList<RecordedRequest> sent =
             m_backend->requestsTo(QStringLiteral("/api/add_today_list"));
         QCOMPARE(sent.size(), 1);

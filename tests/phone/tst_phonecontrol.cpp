@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 10000;
 const QByteArray kMarker("marker");
 const QString kDevice = QStringLiteral("123456789");
 

@@ -24,7 +24,7 @@
 namespace {
 
 // How long a test waits for what must come (on a loaded machine under the sanitizers).
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 10000;
 
 // The texts the listener handed over, from its thread.
 struct Received

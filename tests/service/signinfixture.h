@@ -30,7 +30,7 @@ constexpr int kNoDeadlineMs = 10 * 60 * 1000;
 constexpr int kLateMs = 60000;
 constexpr int kGooglePollMs = 15;
 // How long a test waits for a signal (on a loaded machine under the sanitizers).
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 10000;
 // Once no request is on its way, how long nothing else may happen before a test takes
 // the run as over (timers of zero delay, queued signals).
 constexpr int kQuietMs = 100;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 10000;
 
 // A Controller whose account host is the TLS stand-in with the service-data endpoints.
 struct WireFixture

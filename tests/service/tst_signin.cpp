@@ -685,7 +685,7 @@ void TestSignIn::googlePollCountsOnlyStatusReplies()
     QSignalSpy failed(f.c->transport(), &HttpTransport::requestTimedOut);
     for (int i = 1; i <= 3; ++i) {
         f.c->checkGoogleStatus();
-        QVERIFY(f.backend.waitForRequests(i, kWaitMs));
+        QVERIFY(f.backend.waitForRequests(i, TestTime::ms(kWaitMs)));
     }
     QVERIFY(waitFor(failed, 3));
     QCOMPARE(f.c->getGoogleLoginCount(), 0);

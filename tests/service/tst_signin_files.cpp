@@ -266,7 +266,7 @@ void TestSignInFiles::listsAtTheirLimitsKeepTheWindowAnswering()
     last = threadMs();
     tick.start(10);
     f.c->login(f.account->userName, f.account->password);
-    QVERIFY(spy.wait(TestTime::ms(kWaitMs)));
+    QVERIFY2(spy.wait(TestTime::ms(60000)), "the sign-in with every list at its limit");
     longest = qMax(longest, threadMs() - last);
     tick.stop();
     QCOMPARE(spy.first().value(0).toBool(), true);

@@ -26,7 +26,7 @@ namespace {
 constexpr int kDeadlineMs = 800;
 constexpr int kReplyDeadlineMs = 10 * 60 * 1000;
 // How long a test waits for what must come (on a loaded machine under the sanitizers).
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 20000;
 
 // Where the stand-in's CA is trusted from: the deployment's extra CA file (the transport
 // then reads the whole system store as well, most of a case's time under the sanitizers
@@ -180,7 +180,7 @@ void TestTransport::commonHeadersAndFieldsInOrder()
             {QStringLiteral("password"), QStringLiteral("p\"w; d")},
             {QStringLiteral("country"), QStringLiteral("Zürich 北京")},
             {QStringLiteral("country"), QString()}});
-    QVERIFY(f.backend.waitForRequests(1));
+    QVERIFY(f.backend.waitForRequests(1, TestTime::ms(15000)));
     const RecordedRequest r = f.backend.requests().at(0);
     QCOMPARE(r.method, QByteArray("POST"));
     QCOMPARE(r.path, QStringLiteral("/api/login"));
@@ -226,7 +226,7 @@ void TestTransport::emptyFormIsAnEmptyMultipartBody()
     QVERIFY(f.ok);
     f.backend.setAnswer(QStringLiteral("/api/config"), StandinAnswer::envelope(0));
     f.post(QStringLiteral("/api/config"));
-    QVERIFY(f.backend.waitForRequests(1));
+    QVERIFY(f.backend.waitForRequests(1, TestTime::ms(15000)));
     const RecordedRequest r = f.backend.requests().at(0);
     QVERIFY(r.multipart);
     QVERIFY(r.fields.isEmpty());
@@ -550,7 +550,7 @@ void TestTransport::latestManagerNeverDangles()
     QVERIFY(first);
     f.post(QStringLiteral("/api/config"));
     QVERIFY(f.controller->transport()->networkManager() != first);
-    QVERIFY(f.backend.waitForRequests(2));
+    QVERIFY(f.backend.waitForRequests(2, TestTime::ms(15000)));
     QTRY_VERIFY_WITH_TIMEOUT(!f.controller->transport()->networkManager(), TestTime::ms(kWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(!first, TestTime::ms(kWaitMs));
 }
@@ -587,7 +587,7 @@ void TestTransport::heldRequestsLeaveInOrderOnRelease()
     QCOMPARE(posted.at(1).at(0).toString(),
              f.backend.baseUrl() + QStringLiteral("/api/config|second"));
     // Each on a connection of its own: they may arrive in any order.
-    QVERIFY(f.backend.waitForRequests(3));
+    QVERIFY(f.backend.waitForRequests(3, TestTime::ms(15000)));
     const QList<RecordedRequest> held = f.backend.requestsTo(QStringLiteral("/api/check_ip"));
     QCOMPARE(held.size(), 1);
     QCOMPARE(held.at(0).fields.value(0).second, QByteArray("1"));

@@ -15,7 +15,7 @@
 namespace {
 
 // How long a test waits for a download to end (on a loaded machine under the sanitizers).
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 20000;
 
 struct Fixture
 {
