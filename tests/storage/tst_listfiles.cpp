@@ -1330,7 +1330,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.host.todayReads - before >= 2, TestTime::ms(10000));
         ticks.stop();
         // Written while the saves kept coming, not once per save.
-        QVERIFY2(burst.elapsed() < TestTime::ms(5000), qPrintable(QString::number(burst.elapsed())));
+        QVERIFY2(burst.elapsed() < TestTime::ms(5000),
+                 qPrintable(QString::number(burst.elapsed())));
         QVERIFY2(f.host.todayReads - before < saves,
                  qPrintable(QStringLiteral("%1 writes for %2 saves")
                                 .arg(f.host.todayReads - before)
