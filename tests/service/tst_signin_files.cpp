@@ -167,7 +167,7 @@ double threadCpuMs()
 // to parse 256 KiB of line records with Qt's JSON reader into variants. A loaded machine
 // stretches CPU time too (shared caches, a shared core), and it stretches this the same
 // way as the sign-in's work, so a bound in floors holds where one in milliseconds does
-// not. Quiet, a floor is about 20 ms of a sanitized build.
+// not. A floor is 10-12 ms of a sanitized build on a quiet machine.
 double parseFloorMs(qint64 now)
 {
     QByteArray list = "[";
@@ -192,9 +192,9 @@ double median(QVector<double> values)
 } // namespace
 
 // Every list of the sign-in at the most its file may hold: the files are read and parsed
-// off the GUI thread, and the GUI thread never works for the sign-in longer than a few
-// floors of parsing (five: 100 ms on a quiet machine) without going back to its event
-// loop meanwhile.
+// off the GUI thread, and the GUI thread never works for the sign-in longer than ten
+// floors (about the parse of the largest list it may still parse itself, 2 MiB, and about
+// 100 ms on a quiet machine) without going back to its event loop meanwhile.
 void TestSignInFiles::listsAtTheirLimitsKeepTheWindowAnswering()
 {
     SignInFixture f(true);
@@ -283,7 +283,7 @@ void TestSignInFiles::listsAtTheirLimitsKeepTheWindowAnswering()
     QCOMPARE(f.c->getPhoneInfoList().size(), phones);
     QCOMPARE(f.c->getReadNoticeId(), QString::fromLatin1(readIds));
     QVERIFY(f.c->getProxyTodayServerInfoList().size() >= today);
-    QVERIFY2(double(longest) < 5 * floorMs,
+    QVERIFY2(double(longest) < 10 * floorMs,
              qPrintable(QStringLiteral("the GUI thread worked %1 ms at once, %2 floors of %3 ms")
                             .arg(longest)
                             .arg(double(longest) / floorMs, 0, 'f', 2)
