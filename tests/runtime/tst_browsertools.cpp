@@ -885,22 +885,29 @@ void TestBrowserTools::doCmdFailures_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("says");
+    // The tool's time limit: short where the limit is the failure; elsewhere far above a
+    // start on a loaded machine, so that the failure is the tool's own.
+    QTest::addColumn<int>("limitMs");
 
     // Far longer than the bound below at any time scale a test run uses.
-    QTest::newRow("killed at the limit") << QStringLiteral("sleep 300") << QStringLiteral("killed");
-    QTest::newRow("did not start")
-        << QStringLiteral("/nonexistent/tool /g") << QStringLiteral("/nonexistent/tool");
-    QTest::newRow("failed with a code") << QStringLiteral("false") << QStringLiteral("code 1");
-    QTest::newRow("no command") << QStringLiteral("   ") << QStringLiteral("no command");
+    QTest::newRow("killed at the limit")
+        << QStringLiteral("sleep 300") << QStringLiteral("killed") << 300;
+    QTest::newRow("did not start") << QStringLiteral("/nonexistent/tool /g")
+                                   << QStringLiteral("/nonexistent/tool") << TestTime::ms(10000);
+    QTest::newRow("failed with a code")
+        << QStringLiteral("false") << QStringLiteral("code 1") << TestTime::ms(10000);
+    QTest::newRow("no command") << QStringLiteral("   ") << QStringLiteral("no command")
+                                << TestTime::ms(10000);
 }
 
 void TestBrowserTools::doCmdFailures()
 {
     QFETCH(QString, command);
     QFETCH(QString, says);
+    QFETCH(int, limitMs);
 
     Fixture f;
-    f.tools->setToolTimeLimit(300);
+    f.tools->setToolTimeLimit(limitMs);
     QElapsedTimer timer;
     timer.start();
     bool ok = true;
