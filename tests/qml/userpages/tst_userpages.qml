@@ -152,6 +152,8 @@ Item {
         }
 
         function init() {
+            // No answer of an earlier case (the sign-in's lists, a reload) lands in this one.
+            verify(Standin.endRequestsInFlight(), "the requests of earlier cases ended");
             pages.rowMenu.portChooser.close();
             pages.rowMenu.close();
             host.loader2Id.source = "";
@@ -746,6 +748,9 @@ Item {
             // Signed in, "Clear filters" reloads the today lists; they answer empty here.
             verify(host.loadingId.visible);
             tryVerify(function() { return todaySpy.count >= 2; }, Tools.ms(10000), "todaySpy.count >= 2");
+            // Two answers may include one of the sign-in's; the reload's own must be in
+            // before the lines are set, or it empties them afterwards.
+            verify(Standin.endRequestsInFlight(), "the reload's requests ended");
             Standin.setTodayLines(lines);
             mouseClick(findChild(today.table.view.headerItem, "sort_ip"));
             compare(today.table.lines.length, 3);
