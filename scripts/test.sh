@@ -40,10 +40,14 @@ echo "Format check passed (${#sources[@]} files)."
 
 build=${KIV_TEST_BUILD:-build/asan}
 jobs=$(nproc)
+# The factor of every wait and CTest limit of the suite (tests/support/testtime.h): 3 holds
+# on a loaded 2-core machine; a slower one sets KIV_TEST_TIME_SCALE higher.
+scale=${KIV_TEST_TIME_SCALE:-3}
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKIV_SANITIZE=ON -DKIV_BUILD_TESTS=ON -DKIV_BUILD_FUZZ=ON
+    -DKIV_SANITIZE=ON -DKIV_BUILD_TESTS=ON -DKIV_BUILD_FUZZ=ON \
+    -DKIV_TEST_TIME_SCALE="$scale"
 cmake --build "$build" -j "$jobs"
 cd "$build"
 # Every test runs once: one that fails only on a loaded machine is a fault to fix, not

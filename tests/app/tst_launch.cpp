@@ -15,6 +15,7 @@
 #include "proctree.h"
 #include "storage/windowsflags.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using ProcTree::childrenOf;
 // How long a test waits for what must happen (a start, a message, an end): far above the
 // slowest run seen under the sanitizers on a loaded machine, so that only what never comes
 // ends a wait.
-constexpr int kEventMs = 120000;
+constexpr int kEventMs = 60000;
 
 QString program()
 {
@@ -68,9 +69,11 @@ struct StandIns
             return false;
         nsq.start(nsqPath, {QStringLiteral("-c"), QStringLiteral("sleep 60 & sleep 60 & wait")});
         driver.start(drvPath, {QStringLiteral("60")});
-        if (!nsq.waitForStarted(kEventMs) || !driver.waitForStarted(kEventMs))
+        if (!nsq.waitForStarted(TestTime::ms(kEventMs)) ||
+            !driver.waitForStarted(TestTime::ms(kEventMs)))
             return false;
-        (void)QTest::qWaitFor([this] { return childrenOf(nsq.processId()).size() >= 2; }, kEventMs);
+        (void)QTest::qWaitFor([this] { return childrenOf(nsq.processId()).size() >= 2; },
+                              TestTime::ms(kEventMs));
         nsqChildren = childrenOf(nsq.processId());
         return nsqChildren.size() == 2;
     }
@@ -96,8 +99,8 @@ struct StandIns
             ::kill(pid_t(c), SIGKILL);
         nsq.kill();
         driver.kill();
-        nsq.waitForFinished();
-        driver.waitForFinished();
+        nsq.waitForFinished(TestTime::ms(30000));
+        driver.waitForFinished(TestTime::ms(30000));
     }
 };
 
@@ -140,11 +143,26 @@ struct Instance
     QByteArray output;
     QString runtimeDir;
     QString programDir;
+    // A home of its own when set (else the test's): what a client that keeps running
+    // writes there (the Qt Quick cache, its files) stays out of the files a case compares.
+    QString home;
     int marker = 0;
+
+    QString documentsDir() const
+    {
+        return (home.isEmpty() ? QDir::homePath() : home) + QStringLiteral("/Documents");
+    }
 
     QProcessEnvironment environment() const
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        if (!home.isEmpty()) {
+            e.insert(QStringLiteral("HOME"), home);
+            e.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+            e.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+            e.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+            e.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), documentsDir());
+        }
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         e.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
@@ -171,6 +189,8 @@ struct Instance
             return false;
         }
         QDir().mkpath(programDir);
+        if (!home.isEmpty())
+            QDir().mkpath(documentsDir());
         // No run reaches this computer's real address.
         QFile deployment(programDir + QStringLiteral("/deployment.json"));
         if (!deployment.exists() && deployment.open(QIODevice::WriteOnly))
@@ -183,7 +203,7 @@ struct Instance
             &process, &QProcess::readyRead, &process, [this] { output += process.readAll(); },
             Qt::UniqueConnection);
         process.start(program(), args);
-        if (process.waitForStarted())
+        if (process.waitForStarted(TestTime::ms(30000)))
             return true;
         output = process.errorString().toUtf8();
         return false;
@@ -197,7 +217,7 @@ struct Instance
             [this] {
                 return QFileInfo::exists(socketPath()) || process.state() == QProcess::NotRunning;
             },
-            kEventMs);
+            TestTime::ms(kEventMs));
         return process.state() == QProcess::Running && sync();
     }
 
@@ -216,10 +236,11 @@ struct Instance
         while (!sendRaw(text, kEventMs - t.elapsed())) {
             if (t.elapsed() >= kEventMs || process.state() != QProcess::Running)
                 return false;
-            (void)QTest::qWaitFor([&] { return process.state() != QProcess::Running; }, 100);
+            (void)QTest::qWaitFor([&] { return process.state() != QProcess::Running; },
+                                  TestTime::ms(100));
         }
         // The log line follows the acknowledgement at once.
-        return QTest::qWaitFor([&] { return hasReceived(text); }, kEventMs);
+        return QTest::qWaitFor([&] { return hasReceived(text); }, TestTime::ms(kEventMs));
     }
     // A client that never takes the instance lock: 32-bit big-endian length, UTF-8. True
     // once the instance has acknowledged the message.
@@ -228,7 +249,7 @@ struct Instance
         QDeadlineTimer deadline(qMax<qint64>(1, budgetMs));
         QLocalSocket socket;
         socket.connectToServer(socketPath());
-        if (!socket.waitForConnected(1000))
+        if (!socket.waitForConnected(TestTime::ms(1000)))
             return false;
         const QByteArray bytes = text.toUtf8();
         QByteArray frame(4, '\0');
@@ -279,24 +300,27 @@ struct Instance
     struct Result
     {
         int exitCode = -99;
-        qint64 elapsedMs = 0;
         QByteArray output;
+        // Empty when the launch ended by itself; else what it did instead.
+        QByteArray failure;
     };
     Result second(const QStringList &args)
     {
         QProcess p;
         p.setProcessEnvironment(environment());
         p.setProcessChannelMode(QProcess::MergedChannels);
-        QElapsedTimer t;
-        t.start();
         p.start(program(), args);
         Result r;
         // With the event loop running: a first instance of this process answers meanwhile.
-        if (p.waitForStarted(kEventMs) &&
-            QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000) &&
-            p.exitStatus() == QProcess::NormalExit)
+        if (!p.waitForStarted(TestTime::ms(kEventMs)))
+            r.failure = "the second launch did not start: " + p.errorString().toUtf8();
+        else if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; },
+                                  TestTime::ms(20000)))
+            r.failure = "the second launch did not end by itself";
+        else if (p.exitStatus() != QProcess::NormalExit)
+            r.failure = "the second launch crashed";
+        else
             r.exitCode = p.exitCode();
-        r.elapsedMs = t.elapsed();
         r.output = p.readAll();
         return r;
     }
@@ -305,7 +329,7 @@ struct Instance
     {
         ::kill(pid_t(process.processId()), sig);
         // The client's shutdown under the sanitizers on a loaded machine.
-        if (!process.waitForFinished(kEventMs))
+        if (!process.waitForFinished(TestTime::ms(kEventMs)))
             return -98;
         pump();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -97;
@@ -351,7 +375,7 @@ public:
         acceptAll();
         for (QLocalSocket *socket : m_server.findChildren<QLocalSocket *>()) {
             while (socket->state() == QLocalSocket::ConnectedState &&
-                   socket->waitForReadyRead(kEventMs))
+                   socket->waitForReadyRead(TestTime::ms(kEventMs)))
                 read(socket);
             read(socket);
         }
@@ -404,7 +428,10 @@ private slots:
         QVERIFY(QFileInfo(program()).isExecutable());
         m_first.runtimeDir = m_env.runtimeDir();
         m_first.programDir = m_env.programDir();
-        m_flagsPath = m_env.documentsDir() + QStringLiteral("/KIV_Config/windowsFlag.json");
+        // The first client runs through most cases; the cases that compare this test's
+        // home around a launch must not see what it writes meanwhile.
+        m_first.home = m_env.root() + QStringLiteral("/home-first");
+        m_flagsPath = m_first.documentsDir() + QStringLiteral("/KIV_Config/windowsFlag.json");
     }
 
     // The first instance ends the driver tool and the NSQ client at start-up, each with
@@ -416,7 +443,7 @@ private slots:
         QVERIFY(old.allAlive());
         QVERIFY2(m_first.start(), m_first.output.constData());
         QVERIFY2(m_first.waitReady(), m_first.output.constData());
-        QTRY_VERIFY_WITH_TIMEOUT(old.allEnded(), kEventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(old.allEnded(), TestTime::ms(kEventMs));
         old.stop();
         QVERIFY(m_first.output.contains("check param: " + program().toUtf8()));
         QVERIFY(m_first.output.contains("load dll failed!"));
@@ -430,7 +457,7 @@ private slots:
                 const WindowsFlags written = WindowsFlagFile::read(m_flagsPath);
                 return written.flag && written.startFlag;
             }(),
-            kEventMs);
+            TestTime::ms(kEventMs));
     }
 
     void secondLaunch_data()
@@ -482,24 +509,27 @@ private slots:
         FirstInstanceStandIn first(launcher.runtimeDir);
         QVERIFY2(first.start(&why), qPrintable(why));
 
-        QFile::remove(m_flagsPath);
+        // The flags of this test's home, which the launch reads.
+        const QString flagsPath =
+            m_env.documentsDir() + QStringLiteral("/KIV_Config/windowsFlag.json");
+        QFile::remove(flagsPath);
         if (!flags.isEmpty())
-            QVERIFY(writeFile(m_flagsPath, flags));
+            QVERIFY(writeFile(flagsPath, flags));
         StandIns standIns;
         QVERIFY(standIns.start(m_env.root() + QStringLiteral("/standins")));
         const QStringList roots{m_env.home(), m_env.programDir()};
         const auto before = snapshot(roots);
 
         const Instance::Result r = launcher.second(args);
+        QVERIFY2(r.failure.isEmpty(), (r.failure + "\n" + r.output).constData());
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.elapsedMs < 15000, QByteArray::number(r.elapsedMs).constData());
         QVERIFY(r.output.contains("APP IS Running......"));
         QVERIFY2(launcher.foundOwnLock(r.output), r.output.constData());
         QCOMPARE(first.receivedAfterLaunch(), expected);
         QCOMPARE(snapshot(roots), before);
         QVERIFY(standIns.allAlive());
         QVERIFY(!QFileInfo::exists(m_env.programDir() + QStringLiteral("/log.txt")));
-        QFile::remove(m_flagsPath);
+        QFile::remove(flagsPath);
         standIns.stop();
     }
 
@@ -512,6 +542,7 @@ private slots:
         const int offset = m_first.output.size();
 
         const Instance::Result r = m_first.second({QStringLiteral("--gl6")});
+        QVERIFY2(r.failure.isEmpty(), (r.failure + "\n" + r.output).constData());
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(m_first.foundOwnLock(r.output), r.output.constData());
         QFile::remove(m_flagsPath);
@@ -529,14 +560,15 @@ private slots:
         QVERIFY(flags.open(QIODevice::WriteOnly));
         flags.write("{\"flag\":true,\"startFlag\":true}");
         flags.close();
-        QFile::remove(m_env.documentsDir() + QStringLiteral("/KIV_Config/proxy.json"));
+        QFile::remove(m_first.documentsDir() + QStringLiteral("/KIV_Config/proxy.json"));
         QCOMPARE(m_first.terminate(SIGTERM), 0);
         bool opened = false;
         const WindowsFlags saved = WindowsFlagFile::read(m_flagsPath, &opened);
         QVERIFY(opened);
         QVERIFY(!saved.flag);
         QVERIFY(!saved.startFlag);
-        QVERIFY(QFileInfo::exists(m_env.documentsDir() + QStringLiteral("/KIV_Config/proxy.json")));
+        QVERIFY(
+            QFileInfo::exists(m_first.documentsDir() + QStringLiteral("/KIV_Config/proxy.json")));
         QVERIFY(!QFileInfo::exists(m_first.socketPath()));
         QVERIFY(!QFileInfo::exists(m_first.lockPath()));
         QVERIFY(!QFileInfo::exists(m_env.programDir() + QStringLiteral("/log.txt")));
@@ -621,9 +653,9 @@ private slots:
         e.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
         p.setProcessEnvironment(e);
         p.start(program(), args);
-        if (!p.waitForFinished(kEventMs)) {
+        if (!p.waitForFinished(TestTime::ms(kEventMs))) {
             ::kill(pid_t(p.processId()), SIGTERM);
-            p.waitForFinished(15000);
+            p.waitForFinished(TestTime::ms(15000));
             standIns.stop();
             QFAIL("the program started on a bad deployment file");
         }

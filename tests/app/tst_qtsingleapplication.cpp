@@ -5,6 +5,7 @@
 #include "app/qtsingleapplication.h"
 #include "platform/localpeer.h"
 #include "testenv.h"
+#include "testtime.h"
 
 // The application object as the first instance of its id: a later launch is a second
 // peer with the same id, here in the same process.
@@ -43,7 +44,7 @@ private slots:
 
         LocalPeer later(m_id);
         QVERIFY(later.sendMessage(message, 0));
-        QVERIFY(received.wait(5000));
+        QVERIFY(received.wait(TestTime::ms(5000)));
         QCOMPARE(received.at(0).at(0).toString(), message);
         QCOMPARE(app->getLastMessage(), message);
         QVERIFY(!(window.windowStates() & Qt::WindowMinimized));
@@ -62,7 +63,7 @@ private slots:
         QSignalSpy received(app, &QtSingleApplication::messageReceived);
         LocalPeer later(m_id);
         QVERIFY(later.sendMessage(QStringLiteral("quiet"), 0));
-        QVERIFY(received.wait(5000));
+        QVERIFY(received.wait(TestTime::ms(5000)));
         QCOMPARE(app->getLastMessage(), QStringLiteral("quiet"));
         QVERIFY(!window->isVisible());
 
@@ -70,7 +71,8 @@ private slots:
         delete window;
         QVERIFY(!app->getActivationWindow());
         QVERIFY(later.sendMessage(QStringLiteral("after"), 0));
-        QTRY_COMPARE(app->getLastMessage(), QStringLiteral("after"));
+        QTRY_COMPARE_WITH_TIMEOUT(app->getLastMessage(), QStringLiteral("after"),
+                                  TestTime::ms(5000));
     }
 
 private:

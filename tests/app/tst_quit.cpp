@@ -32,6 +32,7 @@
 #include "storage/windowsflags.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ using ProcTree::childrenOf;
 // the end after "Quit" with the leak check at exit): far above the slowest run seen under
 // the sanitizers on a loaded machine, so that only what never comes ends a wait. The
 // events themselves end each wait.
-constexpr int kEventMs = 120000;
+constexpr int kEventMs = 60000;
 // One run of an X tool (xdotool, xwininfo) or the end of a helper asked to stop.
 constexpr int kToolMs = 30000;
 
@@ -177,9 +178,9 @@ private:
         QProcess p;
         p.setProcessEnvironment(displayEnvironment());
         p.start(name, args);
-        if (!p.waitForFinished(kToolMs)) {
+        if (!p.waitForFinished(TestTime::ms(kToolMs))) {
             p.kill();
-            p.waitForFinished(kToolMs);
+            p.waitForFinished(TestTime::ms(kToolMs));
             return {};
         }
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
@@ -271,14 +272,14 @@ private:
                          QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                          QStringLiteral("1280x800x24")});
-        if (!m_xserver.waitForStarted(kToolMs))
+        if (!m_xserver.waitForStarted(TestTime::ms(kToolMs)))
             return false;
         QElapsedTimer t;
         t.start();
         QByteArray number;
-        while (!number.endsWith('\n') && t.elapsed() < 10000 &&
+        while (!number.endsWith('\n') && t.elapsed() < TestTime::ms(10000) &&
                m_xserver.state() == QProcess::Running) {
-            m_xserver.waitForReadyRead(200);
+            m_xserver.waitForReadyRead(TestTime::ms(200));
             number += m_xserver.readAllStandardOutput();
         }
         if (number.trimmed().isEmpty())
@@ -289,7 +290,7 @@ private:
         // own beside it). Trayer starts only once this server answers.
         return QTest::qWaitFor(
                    [this] { return m_xserver.state() != QProcess::Running || displayAnswers(); },
-                   10000) &&
+                   TestTime::ms(10000)) &&
                m_xserver.state() == QProcess::Running;
     }
 
@@ -314,13 +315,13 @@ private:
                           QStringLiteral("--widthtype"), QStringLiteral("pixel"),
                           QStringLiteral("--width"), QStringLiteral("120"),
                           QStringLiteral("--height"), QStringLiteral("24")});
-        if (!m_trayHost.waitForStarted(kToolMs))
+        if (!m_trayHost.waitForStarted(TestTime::ms(kToolMs)))
             return false;
         return QTest::qWaitFor(
                    [this] {
                        return m_trayHost.state() == QProcess::NotRunning || trayPanel().w > 0;
                    },
-                   kEventMs) &&
+                   TestTime::ms(kEventMs)) &&
                m_trayHost.state() == QProcess::Running;
     }
 
@@ -363,9 +364,9 @@ private:
         if (process.state() == QProcess::NotRunning)
             return;
         process.terminate();
-        if (!process.waitForFinished(kToolMs)) {
+        if (!process.waitForFinished(TestTime::ms(kToolMs))) {
             process.kill();
-            process.waitForFinished(kToolMs);
+            process.waitForFinished(TestTime::ms(kToolMs));
         }
     }
 
@@ -390,7 +391,7 @@ private:
             Qt::UniqueConnection);
         m_output.clear();
         m_client.start(program(), QStringList());
-        return m_client.waitForStarted(kToolMs);
+        return m_client.waitForStarted(TestTime::ms(kToolMs));
     }
 
     // An NSQ client as a sign-in would leave it running: a copy of the shell under the
@@ -405,10 +406,10 @@ private:
             return false;
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_nsq.start(path, {QStringLiteral("-c"), QStringLiteral("sleep 60 & sleep 60 & wait")});
-        if (!m_nsq.waitForStarted(kToolMs))
+        if (!m_nsq.waitForStarted(TestTime::ms(kToolMs)))
             return false;
-        const bool both =
-            QTest::qWaitFor([this] { return childrenOf(m_nsq.processId()).size() == 2; }, kToolMs);
+        const bool both = QTest::qWaitFor(
+            [this] { return childrenOf(m_nsq.processId()).size() == 2; }, TestTime::ms(kToolMs));
         *children = childrenOf(m_nsq.processId());
         return both;
     }
@@ -466,15 +467,15 @@ private slots:
     {
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
-            m_client.waitForFinished(kToolMs);
+            m_client.waitForFinished(TestTime::ms(kToolMs));
         }
         const QList<qint64> kept{m_xserver.processId(), m_trayHost.processId()};
         for (qint64 pid : descendantsOf(QCoreApplication::applicationPid(), kept))
             ::kill(pid_t(pid), SIGKILL);
-        m_nsq.waitForFinished(kToolMs);
+        m_nsq.waitForFinished(TestTime::ms(kToolMs));
         (void)QTest::qWaitFor(
             [&] { return descendantsOf(QCoreApplication::applicationPid(), kept).isEmpty(); },
-            kToolMs);
+            TestTime::ms(kToolMs));
     }
 
     void cleanupTestCase()
@@ -491,17 +492,21 @@ private slots:
         // The program's engine takes the lowest engine API port from 4000 that no socket
         // holds. Two programs that start side by side (the other build of this test, or
         // another run on this machine) can pick the same one: the second engine cannot
-        // listen, and its program's polls reach the first one. So each run starts its
-        // program alone, up to a listening engine, under a lock of this machine; the rest
-        // runs in parallel. Never stale by age: only a run that died leaves it behind.
+        // listen, and its program's polls reach the first one. In a network namespace of
+        // its own the test has those ports alone; without one, each run starts its program
+        // alone, up to a listening engine, under a lock of this machine. Never stale by
+        // age: only a run that died leaves it behind.
         QLockFile engineStart(QDir::tempPath() + QStringLiteral("/kiv-tst-quit-engine-start.lock"));
         engineStart.setStaleLockTime(0);
-        QVERIFY2(engineStart.tryLock(kEventMs), "another run kept the engine start lock");
+        if (!TestEnv::ownNetwork()) {
+            QVERIFY2(engineStart.tryLock(TestTime::ms(kEventMs)),
+                     "another run kept the engine start lock (kiv-tst-quit-engine-start.lock)");
+        }
         QVERIFY(startClient());
 
         // Signed in by itself, the engine started and ready.
         QVERIFY2(QTest::qWaitFor([&] { return !engine.records(QStringLiteral("start")).isEmpty(); },
-                                 kEventMs),
+                                 TestTime::ms(kEventMs)),
                  m_output.constData());
         const QJsonObject values = engine.records(QStringLiteral("start"))
                                        .constFirst()
@@ -513,11 +518,13 @@ private slots:
         QVERIFY2(engine.waitForRequests(QStringLiteral("/api/get_server_status"), 1, kEventMs),
                  engineReport(engine).constData());
         QVERIFY(EngineStandin::canConnect(apiPort, kEventMs));
-        engineStart.unlock();
+        if (engineStart.isLocked())
+            engineStart.unlock();
 
         // One SOCKS5 server of the engine, as a bind makes it.
         QCOMPARE(EngineStandin::control(apiPort, QStringLiteral("/api/set_static_port_session"),
-                                        {{QStringLiteral("port"), QString::number(m_startPort)}})
+                                        {{QStringLiteral("port"), QString::number(m_startPort)}},
+                                        kEventMs)
                      .value(QStringLiteral("code"))
                      .toInt(-1),
                  0);
@@ -529,8 +536,8 @@ private slots:
                                     .toLongLong();
         QVERIFY(alive(socksPid));
         // Recorded once the SOCKS5 server's process runs, which may be before it listens.
-        QVERIFY(
-            QTest::qWaitFor([this] { return EngineStandin::canConnect(m_startPort); }, kEventMs));
+        QVERIFY(QTest::qWaitFor([this] { return EngineStandin::canConnect(m_startPort); },
+                                TestTime::ms(kEventMs)));
 
         QList<qint64> nsqChildren;
         QVERIFY(startNsqStandin(&nsqChildren));
@@ -542,15 +549,16 @@ private slots:
                 const WindowsFlags f = WindowsFlagFile::read(flagsPath);
                 return f.flag && f.startFlag;
             },
-            kEventMs));
+            TestTime::ms(kEventMs)));
         Rect icon;
-        QVERIFY2(QTest::qWaitFor([&] { return (icon = dockedIcon()).w > 0; }, kEventMs),
-                 "the tray icon did not dock");
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (icon = dockedIcon()).w > 0; }, TestTime::ms(kEventMs)),
+            "the tray icon did not dock");
         // The main window started the driver tool, which said where it listens and got
         // the proxy rule.
         QVERIFY2(
             QTest::qWaitFor([&] { return driverRecords(QStringLiteral("command")).size() >= 2; },
-                            kEventMs),
+                            TestTime::ms(kEventMs)),
             m_output.constData());
         const qint64 driverPid = driverRecords(QStringLiteral("listening"))
                                      .constFirst()
@@ -577,7 +585,8 @@ private slots:
             for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
                 tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), x, y,
                                                  QStringLiteral("click"), QStringLiteral("3")});
-                menuOpen = QTest::qWaitFor([&] { return clientWindows().size() > before; }, 3000);
+                menuOpen = QTest::qWaitFor([&] { return clientWindows().size() > before; },
+                                           TestTime::ms(3000));
             }
             QVERIFY2(menuOpen, "the tray menu did not open");
             sinceQuit.start();
@@ -595,9 +604,9 @@ private slots:
         }
 
         // It ends by itself, with 0.
-        QVERIFY2(
-            QTest::qWaitFor([&] { return m_client.state() == QProcess::NotRunning; }, kEventMs),
-            m_output.mid(offset).constData());
+        QVERIFY2(QTest::qWaitFor([&] { return m_client.state() == QProcess::NotRunning; },
+                                 TestTime::ms(kEventMs)),
+                 m_output.mid(offset).constData());
         m_output += m_client.readAll();
         const QByteArray shutdown = m_output.mid(offset);
         QCOMPARE(m_client.exitStatus(), QProcess::NormalExit);
@@ -641,13 +650,13 @@ private slots:
         QVERIFY(!alive(socksPid));
         // The driver tool was told to end, and it did. (Its end follows the "Exit" at once,
         // so the tool may be gone before it has read it.)
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(driverPid), kEventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(driverPid), TestTime::ms(kEventMs));
         QVERIFY2(shutdown.contains("sendMessageToDriver : Exit"), shutdown.constData());
         // The NSQ client left running with its children.
-        QTRY_COMPARE_WITH_TIMEOUT(m_nsq.state(), QProcess::NotRunning, kEventMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_nsq.state(), QProcess::NotRunning, TestTime::ms(kEventMs));
         QCOMPARE(m_nsq.exitStatus(), QProcess::CrashExit);
         for (qint64 child : nsqChildren)
-            QTRY_VERIFY_WITH_TIMEOUT(!alive(child), kEventMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!alive(child), TestTime::ms(kEventMs));
         // The NSQ client that the program's own sign-in started, with the signed-in user's
         // device code, talked to and ended with the program.
         const NsqStandin nsq(m_env.programDir());
@@ -659,7 +668,7 @@ private slots:
         const int nsqPort = started.first().value(QStringLiteral("port")).toInt();
         QVERIFY2(nsqPort >= 3000 && nsqPort < 4000, qPrintable(QString::number(nsqPort)));
         const qint64 nsqPid = started.first().value(QStringLiteral("pid")).toVariant().toLongLong();
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(nsqPid), kEventMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(nsqPid), TestTime::ms(kEventMs));
 
         // The single-instance channel is released.
         QVERIFY(!QFileInfo::exists(m_env.runtimeDir() +
@@ -675,7 +684,7 @@ private slots:
                 left = descendantsOf(QCoreApplication::applicationPid(), kept);
                 return left.isEmpty();
             },
-            kEventMs);
+            TestTime::ms(kEventMs));
         QVERIFY2(ended, qPrintable(QStringLiteral("left running: ") + describe(left)));
     }
 };

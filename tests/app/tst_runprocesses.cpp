@@ -28,6 +28,7 @@
 #include "testcerts.h"
 #include "testenv.h"
 #include "testports.h"
+#include "testtime.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class TestRunProcesses : public QObject
 
     bool waitForLog(const QByteArray &text, int timeoutMs = kStartMs)
     {
-        return QTest::qWaitFor([&] { return m_output.contains(text); }, timeoutMs);
+        return QTest::qWaitFor([&] { return m_output.contains(text); }, TestTime::ms(timeoutMs));
     }
 
     QString listing() const
@@ -105,7 +106,7 @@ private slots:
     {
         if (m_client.state() != QProcess::NotRunning) {
             m_client.kill();
-            m_client.waitForFinished(5000);
+            m_client.waitForFinished(TestTime::ms(5000));
         }
         // Whatever a failed run left: all of it was started for this test.
         for (const auto &p : m_started) {
@@ -129,13 +130,18 @@ private slots:
         connect(&m_client, &QProcess::readyRead, this, [this] { m_output += m_client.readAll(); });
 
         // The engine executable takes the lowest free API port from 1024: a run of this
-        // test in another build could take the same one until its engine listens.
+        // test in another build could take the same one until its engine listens, unless
+        // the test has a network namespace of its own.
         QLockFile engineStart(QDir::tempPath() +
                               QStringLiteral("/kiv-tst-runprocesses-engine-start.lock"));
         engineStart.setStaleLockTime(0);
-        QVERIFY2(engineStart.tryLock(kStartMs), "another run kept the engine start lock");
+        if (!TestEnv::ownNetwork()) {
+            QVERIFY2(engineStart.tryLock(TestTime::ms(kStartMs)),
+                     "another run kept the engine start lock "
+                     "(kiv-tst-runprocesses-engine-start.lock)");
+        }
         m_client.start(TestEnv::builtProgramDir() + QStringLiteral("/kiv-s5-proxy"), QStringList());
-        QVERIFY(m_client.waitForStarted(10000));
+        QVERIFY(m_client.waitForStarted(TestTime::ms(10000)));
         m_started.append({QStringLiteral("client"), m_client.processId()});
 
         // The engine: signed in, started, listening; one SOCKS5 server of its own.
@@ -147,18 +153,22 @@ private slots:
                             .toObject()
                             .value(QStringLiteral("api_port"))
                             .toInt();
-        QVERIFY(QTest::qWaitFor([api] { return EngineStandin::canConnect(api); }, kStartMs));
-        engineStart.unlock();
+        QVERIFY(QTest::qWaitFor([api] { return EngineStandin::canConnect(api); },
+                                TestTime::ms(kStartMs)));
+        if (engineStart.isLocked())
+            engineStart.unlock();
         const int proxyPort = start.value(QStringLiteral("values"))
                                   .toObject()
                                   .value(QStringLiteral("proxy_port_start"))
                                   .toInt();
         QCOMPARE(EngineStandin::control(api, QStringLiteral("/api/set_static_port_session"),
-                                        {{QStringLiteral("port"), QString::number(proxyPort)}})
+                                        {{QStringLiteral("port"), QString::number(proxyPort)}},
+                                        kStartMs)
                      .value(QStringLiteral("code"))
                      .toInt(-1),
                  0);
-        QVERIFY(engine.waitFor(QStringLiteral("socks")));
+        QVERIFY2(engine.waitFor(QStringLiteral("socks"), 1, kStartMs),
+                 "the engine started no SOCKS5 server for the bind");
         m_started.append({QStringLiteral("engine's SOCKS5 server"),
                           number(engine.records(QStringLiteral("socks")).first(), "pid")});
 
@@ -166,7 +176,7 @@ private slots:
         NsqStandin nsq(m_env.programDir());
         QVERIFY2(nsq.waitForStarts(1, kStartMs), m_output.right(3000));
         QVERIFY(QTest::qWaitFor([&] { return !nsq.records(QStringLiteral("child")).isEmpty(); },
-                                kStartMs));
+                                TestTime::ms(kStartMs)));
         m_started.append({QStringLiteral("NSQ client"),
                           number(nsq.records(QStringLiteral("started")).first(), "pid")});
         m_started.append({QStringLiteral("NSQ client's child"),
@@ -178,11 +188,11 @@ private slots:
                          return JsonLines::read(driverRecord(), QStringLiteral("command")).size() >=
                                 2;
                      },
-                     kStartMs),
+                     TestTime::ms(kStartMs)),
                  m_output.right(3000));
         QVERIFY(QTest::qWaitFor(
             [this] { return !JsonLines::read(driverRecord(), QStringLiteral("child")).isEmpty(); },
-            kStartMs));
+            TestTime::ms(kStartMs)));
         const QJsonObject toolStart =
             JsonLines::read(driverRecord(), QStringLiteral("start")).first();
         m_started.append({QStringLiteral("driver tool"), number(toolStart, "pid")});
@@ -205,15 +215,15 @@ private slots:
                                QHostAddress::LocalHost, channel);
         stranger.writeDatagram("{\"state\":\"exitOK\"}", QHostAddress::LocalHost, channel);
         QVERIFY2(QTest::qWaitFor([this] { return m_output.count("(not the driver tool's)") >= 2; },
-                                 kStartMs),
+                                 TestTime::ms(kStartMs)),
                  m_output.right(3000));
 
         // SIGTERM: the program ends the way "Quit" does, with 0.
         const int offset = m_output.size();
         QVERIFY(::kill(pid_t(m_client.processId()), SIGTERM) == 0);
-        QVERIFY2(
-            QTest::qWaitFor([this] { return m_client.state() == QProcess::NotRunning; }, kExitMs),
-            m_output.mid(offset).constData());
+        QVERIFY2(QTest::qWaitFor([this] { return m_client.state() == QProcess::NotRunning; },
+                                 TestTime::ms(kExitMs)),
+                 m_output.mid(offset).constData());
         m_output += m_client.readAll();
         QCOMPARE(m_client.exitStatus(), QProcess::NormalExit);
         QVERIFY2(m_client.exitCode() == 0, m_output.mid(offset).constData());
@@ -227,7 +237,8 @@ private slots:
         // Every process the run started, and none left.
         qInfo().noquote() << "processes of the run:" << listing();
         for (const auto &p : m_started)
-            QTRY_VERIFY2_WITH_TIMEOUT(!ProcTree::alive(p.second), qPrintable(listing()), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!ProcTree::alive(p.second), qPrintable(listing()),
+                                      TestTime::ms(10000));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "faketransport.h"
 #include "model/userinfo.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -142,8 +143,10 @@ private slots:
         bindAndAnswer();
         QVERIFY(!QFile::exists(userFile(kAlice, "_todayList.json")));
         QVERIFY(!QFile::exists(userFile(kAlice, "_proxyIpCooling.json")));
-        QTRY_COMPARE(ipsIn(userFile(kAlice, "_todayList.json")), boundIps());
-        QTRY_COMPARE(ipsIn(userFile(kAlice, "_proxyIpCooling.json")), boundIps());
+        QTRY_COMPARE_WITH_TIMEOUT(ipsIn(userFile(kAlice, "_todayList.json")), boundIps(),
+                                  TestTime::ms(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(ipsIn(userFile(kAlice, "_proxyIpCooling.json")), boundIps(),
+                                  TestTime::ms(5000));
     }
 
     // Each way the session or the program ends writes the burst's lists before anything

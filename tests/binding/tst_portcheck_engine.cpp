@@ -14,6 +14,7 @@
 #include "service/httptransport.h"
 #include "testenv.h"
 #include "testports.h"
+#include "testtime.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ private slots:
         c->setPortNum(3);
         c->setPortForProgrameProxy(m_start + 3);
         c->createPortInfoList();
-        c->transport()->setTimeoutPeriod(5000);
+        c->transport()->setTimeoutPeriod(TestTime::ms(5000));
         // Signed in as a sign-in leaves it.
         UserInfo *user = UserInfo::getInstance();
         user->setUserName(kUser);
@@ -83,7 +84,8 @@ private slots:
                 &Controller::dealMsgFromLocalUDP);
         QSignalSpy ready(c.get(), &Controller::sendServerStatus);
         QVERIFY(c->startProxyV2());
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(),
+                                 TestTime::ms(10000));
         c->dealProxyServerInfoV2(
             engineLineReply(*c, {QStringLiteral("5.6.7.1"), QStringLiteral("5.6.7.2")}),
             QStringLiteral("all"));
@@ -110,13 +112,13 @@ private slots:
                             line->getIp(), m_start, line->getProxyIp(), line->getSn(), 0,
                             QStringLiteral("DE-random-Berlin"), line->getRegion(), true, false,
                             true);
-        QTRY_COMPARE_WITH_TIMEOUT(bound.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(bound.size(), 1, TestTime::ms(10000));
         QCOMPARE(bound.at(0).at(0).toBool(), true);
         QCOMPARE(line->getBindPort(), m_start);
 
         QSignalSpy checked(c.get(), &Controller::sendCheckPortStatus);
         c->checkPortStatus(m_start, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 1, TestTime::ms(15000));
         QCOMPARE(checked.at(0).at(0).toBool(), true);
         const QStringList report = checked.at(0).at(1).toString().split(QStringLiteral("\r\n"));
         QCOMPARE(report.value(0), QStringLiteral("IP:\t203.0.113.7"));
@@ -127,9 +129,9 @@ private slots:
 
         QSignalSpy freed(c.get(), &Controller::freeOnePortStatus);
         c->freeOneProxyPort(m_start);
-        QTRY_VERIFY_WITH_TIMEOUT(line->getBindPort() == 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(line->getBindPort() == 0, TestTime::ms(10000));
         c->checkPortStatus(m_start, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(checked.size(), 2, TestTime::ms(15000));
         QCOMPARE(checked.at(1).at(0).toBool(), false);
         QCOMPARE(checked.at(1).at(1).toString(), QStringLiteral("port is not bound"));
         QCOMPARE(page.requests, 1);

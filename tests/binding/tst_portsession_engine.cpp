@@ -21,6 +21,7 @@
 #include "service/httptransport.h"
 #include "testenv.h"
 #include "testports.h"
+#include "testtime.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ private slots:
         c->setPortNum(3);
         c->setPortForProgrameProxy(m_start + 3);
         c->createPortInfoList();
-        c->transport()->setTimeoutPeriod(5000);
+        c->transport()->setTimeoutPeriod(TestTime::ms(5000));
         // Signed in as a sign-in leaves it.
         UserInfo *user = UserInfo::getInstance();
         user->setUserName(kUser);
@@ -134,7 +135,8 @@ private slots:
                 &Controller::dealMsgFromLocalUDP);
         QSignalSpy ready(c.get(), &Controller::sendServerStatus);
         QVERIFY(c->startProxyV2());
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(),
+                                 TestTime::ms(10000));
         c->dealProxyServerInfoV2(
             engineLineReply(*c, {QStringLiteral("5.6.7.1"), QStringLiteral("5.6.7.2")}),
             QStringLiteral("all"));
@@ -157,18 +159,18 @@ private slots:
         ProxyServerInfo *b = catalogueLine(QStringLiteral("5.6.7.2"));
         c->setSelectRegion(0);
         bind(a, m_start, true, true); // charged, by IP count
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, TestTime::ms(10000));
         c->setSelectRegion(2);
         bind(b, m_start + 1, true, false); // charged, by traffic; region forced
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, TestTime::ms(10000));
         c->setSelectRegion(0);
         c->setPortSessionToday(QString::number(m_start)); // the re-send without charge
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 3, TestTime::ms(10000));
         c->setIsStartProgramAutoProxy(true); // the answer of a running rotation
         c->dealProxyServerInfoV2(engineLineReply(*c, {QStringLiteral("5.6.7.9")}),
                                  QStringLiteral("auto"));
         c->setPortSessionForAutoProxy(); // the rotation, on the program port
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 4, TestTime::ms(10000));
         for (const QList<QVariant> &s : qAsConst(status))
             QCOMPARE(s.at(0).toBool(), true);
 
@@ -233,7 +235,7 @@ private slots:
         ProxyServerInfo *line = catalogueLine(QStringLiteral("5.6.7.1"));
         bind(line, 0, true, true); // the first free port: the program port comes after
         QCOMPARE(line->getBindPort(), m_start);
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, TestTime::ms(10000));
         QCOMPARE(status.at(0).at(0).toBool(), true);
         QCOMPARE(status.at(0).at(1).toString(), QStringLiteral("Bind Success!"));
         QVERIFY(c->getPortTable().entry(m_start)->getUsed());
@@ -245,11 +247,11 @@ private slots:
         QElapsedTimer t;
         t.start();
         // The SOCKS5 server needs a moment to listen after the engine started it.
-        while (body.isEmpty() && t.elapsed() < 8000) {
+        while (body.isEmpty() && t.elapsed() < TestTime::ms(8000)) {
             QNetworkReply *reply = nam.get(QNetworkRequest(
                 QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(far.serverPort()))));
             QSignalSpy done(reply, &QNetworkReply::finished);
-            QVERIFY(done.wait(5000));
+            QVERIFY(done.wait(TestTime::ms(5000)));
             if (reply->error() == QNetworkReply::NoError)
                 body = reply->readAll();
             else
@@ -273,7 +275,7 @@ private slots:
         QSignalSpy status(c.get(), &Controller::setPortSessionStatus);
         bind(catalogueLine(QStringLiteral("5.6.7.1")), m_start, true, true);
         bind(catalogueLine(QStringLiteral("5.6.7.2")), m_start + 3, true, true);
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 2, TestTime::ms(10000));
         QCOMPARE(enginePorts(),
                  (QStringList{QString::number(m_start), QString::number(m_start + 3)}));
     }
@@ -297,10 +299,10 @@ private slots:
             {{QStringLiteral("on"), datagrams ? QStringLiteral("1") : QStringLiteral("0")}});
         QSignalSpy one(c.get(), &Controller::freeOnePortStatus);
         c->freeOneProxyPort(m_start);
-        QTRY_VERIFY_WITH_TIMEOUT(!one.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!one.isEmpty(), TestTime::ms(10000));
         QVERIFY(one.at(0).at(0).toBool());
         QCOMPARE(enginePorts(), QStringList{QString::number(m_start + 3)});
-        QTRY_COMPARE_WITH_TIMEOUT(a->getBindPort(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->getBindPort(), 0, TestTime::ms(5000));
         QVERIFY(!c->getPortTable().entry(m_start)->getUsed());
         QCOMPARE(c->getQTotalBindPort(), 1);
 
@@ -308,13 +310,13 @@ private slots:
         // the port.
         QSignalSpy all(c.get(), &Controller::freePortStatus);
         c->freeProxyPort();
-        QTRY_VERIFY_WITH_TIMEOUT(!all.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!all.isEmpty(), TestTime::ms(10000));
         QVERIFY(all.at(0).at(0).toBool());
         QVERIFY(enginePorts().isEmpty());
         QVERIFY(!c->getPortTable().entry(m_start + 3)->getUsed());
         QCOMPARE(program->getBindPort(), m_start + 3);
         if (datagrams)
-            QTRY_COMPARE_WITH_TIMEOUT(all.size() + one.size(), 4, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(all.size() + one.size(), 4, TestTime::ms(5000));
         QCOMPARE(program->getBindPort(), m_start + 3);
         QCOMPARE(a->getBindPort(), 0);
     }
@@ -330,7 +332,7 @@ private slots:
                                 {QStringLiteral("msg"), QStringLiteral("session busy")}});
         QSignalSpy one(c.get(), &Controller::freeOnePortStatus);
         c->freeOneProxyPort(m_start);
-        QTRY_VERIFY_WITH_TIMEOUT(!one.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!one.isEmpty(), TestTime::ms(10000));
         QCOMPARE(one.at(0).at(0).toBool(), false);
         QCOMPARE(one.at(0).at(1).toString(), QStringLiteral("session busy"));
         QCOMPARE(a->getBindPort(), m_start);
@@ -343,7 +345,7 @@ private slots:
                                 {QStringLiteral("msg"), QStringLiteral("partly")},
                                 {QStringLiteral("data"), QString::number(m_start)}});
         c->freeSomeProxyPort(QStringLiteral("%1,%2").arg(m_start).arg(m_start + 3));
-        QTRY_COMPARE_WITH_TIMEOUT(one.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(one.size(), 2, TestTime::ms(10000));
         QCOMPARE(one.at(1).at(1).toString(), QStringLiteral("partly"));
         QCOMPARE(a->getBindPort(), 0);
         QCOMPARE(catalogueLine(QStringLiteral("5.6.7.2"))->getBindPort(), m_start + 3);
@@ -362,8 +364,8 @@ private slots:
         QSignalSpy all(c.get(), &Controller::freePortTimeout);
         c->freeOneProxyPort(m_start);
         c->freeProxyPort();
-        QTRY_COMPARE_WITH_TIMEOUT(one.size(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(all.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(one.size(), 1, TestTime::ms(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(all.size(), 1, TestTime::ms(10000));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "service/sessiontexts.h"
 #include "testenv.h"
 #include "teststate.h"
+#include "testtime.h"
 
 namespace {
 
@@ -367,7 +368,8 @@ private slots:
         Fixture f;
         f.answer(f.bind(f.line(0), 40001, true), R"({"code":0,"msg":"ok"})");
         QCOMPARE(f.parts.log.count(QStringLiteral("getUesrIpNumber")), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(f.parts.log.count(QStringLiteral("getUesrIpNumber")), 1, 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.parts.log.count(QStringLiteral("getUesrIpNumber")), 1,
+                                  TestTime::ms(6000));
     }
 
     // Two binds in flight on one port under different tags: the time-out of one forgets

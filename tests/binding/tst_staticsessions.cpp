@@ -679,7 +679,7 @@ private slots:
         // The requests: chunks of 30, the first at once, the rest paced (the pacing's
         // times are the engine test's).
         QCOMPARE(chunkSizes(*m_transport).isEmpty(), chunks.isEmpty());
-        QTRY_COMPARE(chunkSizes(*m_transport), chunks);
+        QTRY_COMPARE_WITH_TIMEOUT(chunkSizes(*m_transport), chunks, TestTime::ms(5000));
         QList<int> sent;
         for (const QJsonArray &items : batchItems(*m_transport))
             sent += portsOf(items);
@@ -696,7 +696,7 @@ private slots:
         c->setSelectRegion(2);
         c->setIsAuthByIp(false);
         runBatch(lineReply(2));
-        QTRY_COMPARE(chunkSizes(*m_transport), QList<int>{2});
+        QTRY_COMPARE_WITH_TIMEOUT(chunkSizes(*m_transport), QList<int>{2}, TestTime::ms(5000));
         const QString data = m_transport->to(kBatchPath).at(0).field(QStringLiteral("data"));
         QVERIFY(data.contains(QLatin1String("\n    {")));
         const QJsonArray items = batchItems(*m_transport).at(0);
@@ -860,7 +860,7 @@ private slots:
         c->setProxyTodayServerInfoList(today);
         c->setAllTodayPortSessionV2();
         QVERIFY(!chunkSizes(*m_transport).isEmpty()); // the first chunk at once
-        QTRY_COMPARE(chunkSizes(*m_transport), chunks);
+        QTRY_COMPARE_WITH_TIMEOUT(chunkSizes(*m_transport), chunks, TestTime::ms(5000));
         QList<int> sent;
         for (const QJsonArray &items : batchItems(*m_transport))
             sent += portsOf(items);
@@ -941,7 +941,7 @@ private slots:
 
         c->setAllTodayPortSessionV2();
         c->setAllStaticPortSession();
-        QTRY_COMPARE(m_transport->requests.size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(m_transport->requests.size(), 4, TestTime::ms(5000));
         QStringList order;
         for (const FakeTransport::Request &r : m_transport->requests)
             order << r.url.mid(c->getEngineApiBase().size()) + QLatin1Char('|') + r.requestTag;

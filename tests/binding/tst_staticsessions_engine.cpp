@@ -18,6 +18,7 @@
 #include "model/userinfo.h"
 #include "service/httptransport.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ class TestStaticSessionsEngine : public QObject
         c->initTimer();
         EngineStandin::useOwnPorts(*c, portNum);
         c->createPortInfoList();
-        c->transport()->setTimeoutPeriod(10000);
+        c->transport()->setTimeoutPeriod(TestTime::ms(10000));
         UserInfo *user = UserInfo::getInstance();
         user->setUserName(kUser);
         user->setPassword(QStringLiteral("pw"));
@@ -93,7 +94,8 @@ class TestStaticSessionsEngine : public QObject
         c->setIsLogin(true);
         QSignalSpy ready(c.get(), &Controller::sendServerStatus);
         QVERIFY(c->startProxyV2());
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(),
+                                 TestTime::ms(10000));
         m_api = QUrl(c->getEngineApiBase()).port();
         QVERIFY(m_api > 0);
     }
@@ -125,7 +127,7 @@ class TestStaticSessionsEngine : public QObject
     {
         QSignalSpy status(c.get(), &Controller::setPortSessionStatus);
         c->setStaticPortSession(ip, port);
-        if (!status.wait(10000))
+        if (!status.wait(TestTime::ms(10000)))
             return false;
         return status.at(0).at(0).toBool();
     }
@@ -159,7 +161,7 @@ private slots:
         line->setBindTime(firstBindTime - 100); // so the re-bind's time is seen to be new
         QVERIFY(bindStatic(line->getIp(), start + 1));
         const PortTable &table = c->getPortTable();
-        QTRY_VERIFY_WITH_TIMEOUT(!table.entry(start)->getUsed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.entry(start)->getUsed(), TestTime::ms(10000));
         QVERIFY(!enginePorts().contains(start));
         QVERIFY(enginePorts().contains(start + 1));
         QCOMPARE(table.entry(start)->getLineInfo(), nullptr);
@@ -180,7 +182,7 @@ private slots:
                                 {QStringLiteral("msg"), QStringLiteral("static port refused")}});
         QSignalSpy status(c.get(), &Controller::setPortSessionStatus);
         c->setStaticPortSession(line->getIp(), start + 2);
-        QVERIFY(status.wait(10000));
+        QVERIFY(status.wait(TestTime::ms(10000)));
         QCOMPARE(status.at(0).at(0).toBool(), false);
         QCOMPARE(status.at(0).at(1).toString(), QStringLiteral("static port refused"));
         QVERIFY(!table.entry(start + 2)->getUsed());
@@ -193,7 +195,7 @@ private slots:
         QCOMPARE(programSignal.size(), 1);
         QCOMPARE(programSignal.at(0).at(1).toString(), QStringLiteral("7.7.7.1"));
         QCOMPARE(programSignal.at(0).at(2).toString(), QStringLiteral("JP"));
-        QTRY_VERIFY_WITH_TIMEOUT(!table.entry(start + 1)->getUsed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!table.entry(start + 1)->getUsed(), TestTime::ms(10000));
         QCOMPARE(enginePorts(), QList<int>{program});
 
         // Stopping the engine empties the static list; its file is not written with that.

@@ -18,10 +18,11 @@
 #include "storage/savefile.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = 30000;
 const QString kUser = QStringLiteral("dana@kiv.test");
 
 } // namespace
@@ -102,7 +103,7 @@ private slots:
         c->initCountryNameMapEn();
         c->initCountryNameMapCn();
         c->initTimer();
-        c->transport()->setTimeoutPeriod(kWaitMs);
+        c->transport()->setTimeoutPeriod(TestTime::ms(kWaitMs));
         EngineStandin::useOwnPorts(*c, 2);
         c->createPortInfoList();
         UserInfo *user = UserInfo::getInstance();
@@ -118,19 +119,21 @@ private slots:
         QSignalSpy today(c.get(), &Controller::getTodayListStatus);
         QSignalSpy extraction(c.get(), &Controller::getApiTodayListStatus);
         QVERIFY(c->startProxyV2());
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(),
+                                 TestTime::ms(kWaitMs));
 
         // The today list as a good reply stores it.
         backend.setTodayAnswer(QStringLiteral("0"), rows(*c, backend, QStringLiteral("10.0.0.")));
         c->getTodayList(QStringLiteral("0"));
-        QTRY_COMPARE_WITH_TIMEOUT(today.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(today.size(), 1, TestTime::ms(kWaitMs));
         QVERIFY(today.at(0).at(0).toBool());
         const QString path =
             c->getConfigDir() + QLatin1Char('/') + kUser + QStringLiteral("_todayList.json");
         // Written once the replies are over.
         QTRY_COMPARE_WITH_TIMEOUT(
             storedIps(*c, SaveFile::read(path, 1 << 20)),
-            (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}), kWaitMs);
+            (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}),
+            TestTime::ms(kWaitMs));
         const QByteArray stored = SaveFile::read(path, 1 << 20);
 
         c->stopProxyV2();
@@ -146,9 +149,10 @@ private slots:
         today.clear();
         ready.clear();
         QVERIFY(c->startProxyV2());
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(today.size(), 2, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(extraction.size(), 2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(),
+                                 TestTime::ms(kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(today.size(), 2, TestTime::ms(kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(extraction.size(), 2, TestTime::ms(kWaitMs));
         QVERIFY(!today.at(0).at(0).toBool() && !today.at(1).at(0).toBool());
         QCOMPARE(c->getProxyServerInfoListForApi().size(), 2);
         QVERIFY(c->isTodayListHeldByStop());
@@ -156,19 +160,20 @@ private slots:
         // A free of every port, answered by the engine, saves the lists as well.
         QSignalSpy freed(c.get(), &Controller::freePortStatus);
         c->freeProxyPort();
-        QTRY_COMPARE_WITH_TIMEOUT(freed.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(freed.size(), 1, TestTime::ms(kWaitMs));
         QVERIFY(freed.at(0).at(0).toBool());
         QCOMPARE(SaveFile::read(path, 1 << 20), stored);
 
         // The first good "0" reply fills the list again and the file follows it.
         backend.setTodayAnswer(QStringLiteral("0"), rows(*c, backend, QStringLiteral("10.2.0.")));
         c->getTodayList(QStringLiteral("0"));
-        QTRY_COMPARE_WITH_TIMEOUT(today.size(), 3, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(today.size(), 3, TestTime::ms(kWaitMs));
         QVERIFY(today.at(2).at(0).toBool());
         QVERIFY(!c->isTodayListHeldByStop());
         QTRY_COMPARE_WITH_TIMEOUT(
             storedIps(*c, SaveFile::read(path, 1 << 20)),
-            (QStringList{QStringLiteral("10.2.0.1"), QStringLiteral("10.2.0.2")}), kWaitMs);
+            (QStringList{QStringLiteral("10.2.0.1"), QStringLiteral("10.2.0.2")}),
+            TestTime::ms(kWaitMs));
 
         c->stopProxyV2();
         c.reset();

@@ -16,6 +16,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 class TestTodayListsWire : public QObject
 {
@@ -70,7 +71,7 @@ private slots:
             AppEnvironment{m_env->programDir(), m_env->documentsDir(), d}, parts);
         c->initCountryNameMapEn();
         c->initCountryNameMapCn();
-        c->transport()->setTimeoutPeriod(60000);
+        c->transport()->setTimeoutPeriod(TestTime::ms(60000));
         UserInfo::getInstance()->setUserName(QStringLiteral("carol@kiv.test"));
     }
     void cleanup()
@@ -93,7 +94,7 @@ private slots:
         c->periodicRefresh();
         QCOMPARE(m_parts->log.count(QStringLiteral("getNoticeInfo")), 1);
         // The four today types, the favourites and the static lines.
-        QVERIFY(m_backend->waitForRequests(6, 60000));
+        QVERIFY(m_backend->waitForRequests(6, TestTime::ms(30000)));
         QCOMPARE(m_backend->requestsTo(QStringLiteral("/api/get_static_line")).size(), 1);
         QVERIFY(m_backend->requestsTo(QStringLiteral("/api/get_static_line"))
                     .at(0)
@@ -121,7 +122,7 @@ private slots:
                                     QStringLiteral("/api/get_today_info:4"),
                                     QStringLiteral("/v2/get_today_info:0"),
                                     QStringLiteral("/v2/get_today_info:1")}));
-        QTRY_COMPARE_WITH_TIMEOUT(today.size() + extraction.size(), 4, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(today.size() + extraction.size(), 4, TestTime::ms(30000));
         for (const QSignalSpy *spy : {&today, &extraction}) {
             QCOMPARE(spy->size(), 2);
             QVERIFY(spy->at(0).at(0).toBool() && spy->at(1).at(0).toBool());
@@ -144,7 +145,7 @@ private slots:
         line.setSessionId(QStringLiteral("sid"));
         line.setBindType(3);
         c->addTodayList(&line);
-        QVERIFY(m_backend->waitForRequests(1, 60000));
+        QVERIFY(m_backend->waitForRequests(1, TestTime::ms(30000)));
         const QList<RecordedRequest> sent =
             m_backend->requestsTo(QStringLiteral("/api/add_today_list"));
         QCOMPARE(sent.size(), 1);

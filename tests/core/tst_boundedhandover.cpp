@@ -6,6 +6,7 @@
 #include "core/base/logging.h"
 #include "core/base/ratelimitedlog.h"
 #include "logcapture.h"
+#include "testtime.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ private slots:
         QCOMPARE(received, QStringList{QStringLiteral("0")});
         QCOMPARE(dropReports(log),
                  offered > delivered ? QList<qint64>{offered - delivered} : QList<qint64>{});
-        QTRY_COMPARE(received.size(), delivered);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), delivered, TestTime::ms(5000));
         QCOMPARE(received.last(), QString::number(delivered - 1));
         QCOMPARE(handover.waiting(), 0);
         QTest::qWait(1200);
@@ -78,7 +79,7 @@ private slots:
         LogCapture log;
         for (int i = 0; i < 5; ++i)
             handover.offer(QString::number(i));
-        QTRY_COMPARE(handover.waiting(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(handover.waiting(), 0, TestTime::ms(5000));
         QCOMPARE(dropReports(log), QList<qint64>{3});
 
         QElapsedTimer t;
@@ -86,9 +87,9 @@ private slots:
         for (int i = 0; i < 3; ++i)
             handover.offer(QString::number(i));
         handover.countDropped();
-        QTRY_COMPARE(handover.waiting(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(handover.waiting(), 0, TestTime::ms(5000));
         QCOMPARE(dropReports(log), QList<qint64>{3});
-        QTRY_COMPARE_WITH_TIMEOUT(dropReports(log), (QList<qint64>{3, 2}), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(dropReports(log), (QList<qint64>{3, 2}), TestTime::ms(3000));
         QVERIFY(t.elapsed() >= 700);
         QCOMPARE(handover.droppedTotal(), qint64(5));
     }
@@ -105,7 +106,7 @@ private slots:
         });
         handover.offer(QStringLiteral("a"));
         handover.offer(QStringLiteral("b"));
-        QTRY_COMPARE(handover.waiting(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(handover.waiting(), 0, TestTime::ms(5000));
         QCoreApplication::processEvents();
         QCOMPARE(allowed, 3);
         QCOMPARE(channelLog.leftOut(), qint64(1));

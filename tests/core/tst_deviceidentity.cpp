@@ -9,23 +9,24 @@
 #include "core/deviceidentity.h"
 #include "core/networkadapterhelper.h"
 #include "fakenetworkcardsource.h"
+#include "testtime.h"
 
 namespace {
 
 // How long a reference tool (md5sum, python3) may take: its start alone can take seconds
 // on a machine busy with builds and other tests.
-constexpr int kToolMs = 60000;
+constexpr int kToolMs = 30000;
 
 // md5sum of the bytes, as coreutils prints it.
 QString md5sum(const QByteArray &bytes)
 {
     QProcess p;
     p.start(QStringLiteral("md5sum"), {QStringLiteral("-")});
-    if (!p.waitForStarted(kToolMs))
+    if (!p.waitForStarted(TestTime::ms(kToolMs)))
         return QStringLiteral("md5sum did not start");
     p.write(bytes);
     p.closeWriteChannel();
-    if (!p.waitForFinished(kToolMs))
+    if (!p.waitForFinished(TestTime::ms(kToolMs)))
         return QStringLiteral("md5sum did not finish");
     return QString::fromLatin1(p.readAllStandardOutput().left(32));
 }
@@ -41,11 +42,11 @@ QList<QPair<QString, qulonglong>> scriptDeviceCodes(const QString &script,
     QProcess p;
     p.start(python, {script});
     QList<QPair<QString, qulonglong>> out;
-    if (python.isEmpty() || !p.waitForStarted(kToolMs))
+    if (python.isEmpty() || !p.waitForStarted(TestTime::ms(kToolMs)))
         return out;
     p.write(QJsonDocument(pairs).toJson(QJsonDocument::Compact));
     p.closeWriteChannel();
-    if (!p.waitForFinished(kToolMs))
+    if (!p.waitForFinished(TestTime::ms(kToolMs)))
         return out;
     const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
     for (const QByteArray &line : lines) {

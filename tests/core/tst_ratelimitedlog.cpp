@@ -7,6 +7,7 @@
 #include "core/base/logging.h"
 #include "core/base/ratelimitedlog.h"
 #include "logcapture.h"
+#include "testtime.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ private slots:
             std::unique_ptr<QThread> thread(
                 QThread::create([&otherThread] { otherThread = RateLimitedLog::allowHere(); }));
             thread->start();
-            QVERIFY(thread->wait(5000));
+            QVERIFY(thread->wait(TestTime::ms(5000)));
             QVERIFY(otherThread);
             {
                 RateLimitedLog::Scope none(nullptr);

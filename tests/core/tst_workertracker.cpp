@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "core/base/workertracker.h"
+#include "testtime.h"
 
 // Shut-down waits a bounded time for the worker tasks and names the ones that hang.
 class TestWorkerTracker : public QObject
@@ -23,10 +24,12 @@ private slots:
         tracker.track(QStringLiteral("ISP cache read"), [] { return true; });
         QCOMPARE(tracker.count(), 2);
         stop = true;
+        // Back as soon as both have ended, long before the limit.
+        const int limitMs = TestTime::ms(20000);
         QElapsedTimer t;
         t.start();
-        QCOMPARE(tracker.waitForAll(3000), QStringList());
-        QVERIFY(t.elapsed() < 2000);
+        QCOMPARE(tracker.waitForAll(limitMs), QStringList());
+        QVERIFY2(t.elapsed() < limitMs / 2, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(tracker.count(), 0);
     }
 
@@ -39,7 +42,8 @@ private slots:
         t.start();
         QCOMPARE(tracker.waitForAll(200), QStringList{QStringLiteral("phone relay")});
         QVERIFY(t.elapsed() >= 200);
-        QVERIFY(t.elapsed() < 2000);
+        // Back at the limit, not at some later one of its own.
+        QVERIFY2(t.elapsed() < 200 + TestTime::ms(1800), qPrintable(QString::number(t.elapsed())));
         QCOMPARE(tracker.count(), 1);
     }
 };

@@ -21,6 +21,7 @@
 #include "storage/textcipher.h"
 #include "testcerts.h"
 #include "testports.h"
+#include "testtime.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ public:
     ~DemoProgram()
     {
         process.kill();
-        process.waitForFinished(10000);
+        process.waitForFinished(TestTime::ms(10000));
     }
     // Waits (on its output) until it says where it listens.
     bool ready()
@@ -83,9 +84,9 @@ public:
         QByteArray out;
         QElapsedTimer clock;
         clock.start();
-        while (!out.contains("check page") && clock.elapsed() < 30000 &&
+        while (!out.contains("check page") && clock.elapsed() < TestTime::ms(20000) &&
                process.state() != QProcess::NotRunning) {
-            if (process.waitForReadyRead(1000))
+            if (process.waitForReadyRead(TestTime::ms(1000)))
                 out += process.readAllStandardOutput();
         }
         return out.contains("check page");
@@ -111,7 +112,7 @@ class TestDemoBackend : public QObject
     {
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(15000);
+            done.wait(TestTime::ms(15000));
         Reply r;
         r.error = reply->error();
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -434,7 +435,7 @@ private slots:
     void unknownSwitchStopsTheStart()
     {
         DemoProgram demo(QStringLiteral("update,adverts"));
-        QVERIFY(demo.process.waitForFinished(30000));
+        QVERIFY(demo.process.waitForFinished(TestTime::ms(30000)));
         QCOMPARE(demo.process.exitCode(), 2);
     }
 };

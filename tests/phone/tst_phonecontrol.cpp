@@ -17,10 +17,11 @@
 #include "testenv.h"
 #include "testports.h"
 #include "teststate.h"
+#include "testtime.h"
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 10000;
 const QByteArray kMarker("marker");
 const QString kDevice = QStringLiteral("123456789");
 
@@ -117,7 +118,8 @@ class TstPhoneControl : public QObject
         }
         QByteArray next(int timeoutMs = kWaitMs)
         {
-            if (!QTest::qWaitFor([this] { return nsq.hasPendingDatagrams(); }, timeoutMs))
+            if (!QTest::qWaitFor([this] { return nsq.hasPendingDatagrams(); },
+                                 TestTime::ms(timeoutMs)))
                 return QByteArray();
             return nsq.receiveDatagram().data();
         }
@@ -585,8 +587,9 @@ void TstPhoneControl::relayChannel()
     f.toRelay("nsqd status:1");
     QByteArray probe = f.nextMessage();
     QVERIFY2(probe.contains("\"info_type\":13") && probe.contains("\"result\":0"), probe);
-    QTRY_COMPARE(f.signalsSeen.filter(QStringLiteral("nsqd")),
-                 QStringList{QStringLiteral("nsqdServerStatus:true")});
+    QTRY_COMPARE_WITH_TIMEOUT(f.signalsSeen.filter(QStringLiteral("nsqd")),
+                              QStringList{QStringLiteral("nsqdServerStatus:true")},
+                              TestTime::ms(5000));
 
     // A sender at another loopback address changes nothing.
     QUdpSocket stranger;
@@ -602,9 +605,10 @@ void TstPhoneControl::relayChannel()
     QByteArray full = "nsqd status:2";
     full.append(QByteArray(1024 - full.size(), ' '));
     f.toRelay(full);
-    QTRY_COMPARE(f.signalsSeen.filter(QStringLiteral("nsqd")),
-                 (QStringList{QStringLiteral("nsqdServerStatus:true"),
-                              QStringLiteral("nsqdServerStatus:false")}));
+    QTRY_COMPARE_WITH_TIMEOUT(f.signalsSeen.filter(QStringLiteral("nsqd")),
+                              (QStringList{QStringLiteral("nsqdServerStatus:true"),
+                                           QStringLiteral("nsqdServerStatus:false")}),
+                              TestTime::ms(5000));
     f.toRelay(ask);
     QCOMPARE(f.nextMessage(), expected);
     QCOMPARE(f.signalsSeen.filter(QStringLiteral("nsqd")).size(), 2);
@@ -615,13 +619,13 @@ void TstPhoneControl::relayChannel()
     QUdpSocket moved;
     QVERIFY(moved.bind(QHostAddress::LocalHost, 0));
     moved.writeDatagram(ask, QHostAddress::LocalHost, quint16(f.phone.relayLocalPort()));
-    QVERIFY(QTest::qWaitFor([&] { return moved.hasPendingDatagrams(); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return moved.hasPendingDatagrams(); }, TestTime::ms(kWaitMs)));
     QCOMPARE(moved.receiveDatagram().data(), expected);
     QCOMPARE(f.phone.nsqPeerPort(), int(moved.localPort()));
 
     // The stop flag ends the task; nothing is sent afterwards.
     f.phone.closePhoneRelay();
-    QTRY_VERIFY(!f.phone.isRelayRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.phone.isRelayRunning(), TestTime::ms(5000));
     QCOMPARE(f.phone.relayLocalPort(), 0);
     f.phone.sendUdpToNsq(QStringLiteral("after"));
     QVERIFY(!moved.hasPendingDatagrams());
@@ -634,7 +638,7 @@ void TstPhoneControl::relayResendsStartUntilItHears()
     // The NSQ client missed the first "start": another comes.
     QCOMPARE(f.next(), QByteArray("start"));
     f.toRelay("nsqd status:2");
-    QTRY_VERIFY(!f.signalsSeen.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.signalsSeen.isEmpty(), TestTime::ms(5000));
     // Once it has heard, only what the PC sends.
     QCOMPARE(f.sentUntilMarker(), QList<QByteArray>());
     QVERIFY(!f.nsq.hasPendingDatagrams());

@@ -14,6 +14,7 @@
 #include "proctree.h"
 #include "signinfixture.h"
 #include "testports.h"
+#include "testtime.h"
 
 namespace {
 
@@ -181,8 +182,8 @@ private slots:
         const QJsonObject offline = QJsonDocument::fromJson(f.nsq.nextFromPc()).object();
         QCOMPARE(offline.value(QStringLiteral("info_type")).toInt(), 11);
         QCOMPARE(offline.value(QStringLiteral("is_online")).toBool(true), false);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.c->isPhoneRelayRunning(), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(f.runningStandins(), QList<qint64>(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.c->isPhoneRelayRunning(), TestTime::ms(kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(f.runningStandins(), QList<qint64>(), TestTime::ms(kWaitMs));
 
         QVERIFY(f.signOut());
         QVERIFY(f.signIn());
@@ -205,7 +206,7 @@ private slots:
         QVERIFY(f.c->isPhoneRelayRunning());
         QVERIFY(f.signIn());
         QVERIFY(f.nsq.waitForStarts(2));
-        QTRY_COMPARE_WITH_TIMEOUT(f.runningStandins().size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.runningStandins().size(), 1, TestTime::ms(kWaitMs));
         QCOMPARE(f.runningStandins().first(), f.nsq.records(QStringLiteral("started"))
                                                   .last()
                                                   .value(QStringLiteral("pid"))

@@ -7,6 +7,7 @@
 
 #include "platform/crashreport.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ private slots:
         QProcess child;
         setUpChild(child, {QStringLiteral("--crash-child"), folder, QString::fromLatin1(how)});
         child.start();
-        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForStarted(TestTime::ms(30000)));
         const qint64 pid = child.processId();
-        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.waitForFinished(TestTime::ms(20000)));
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
@@ -102,7 +103,7 @@ private slots:
         child.setProcessEnvironment(e);
         const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(9 * 3600 - 1);
         child.start();
-        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.waitForFinished(TestTime::ms(20000)));
         const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(9 * 3600 + 1);
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
         QCOMPARE(files.size(), 1);

@@ -16,6 +16,7 @@
 #include "platform/freeports.h"
 #include "platform/procsockettable.h"
 #include "testports.h"
+#include "testtime.h"
 
 Q_DECLARE_METATYPE(SocketRow)
 
@@ -75,7 +76,8 @@ std::vector<std::unique_ptr<Socket>> holdConsecutive(int count, quint16 *first, 
 QTcpSocket *connectTo(QTcpServer &server, QTcpSocket &client)
 {
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    if (!client.waitForConnected(3000) || !server.waitForNewConnection(3000))
+    if (!client.waitForConnected(TestTime::ms(3000)) ||
+        !server.waitForNewConnection(TestTime::ms(3000)))
         return nullptr;
     return server.nextPendingConnection();
 }
@@ -91,7 +93,8 @@ quint16 leaveInTimeWait(QTcpServer &server)
     const quint16 port = client.localPort();
     client.disconnectFromHost();
     if (!QTest::qWaitFor(
-            [accepted] { return accepted->state() == QAbstractSocket::UnconnectedState; }, 3000))
+            [accepted] { return accepted->state() == QAbstractSocket::UnconnectedState; },
+            TestTime::ms(3000)))
         return 0;
     accepted->close();
     client.abort();

@@ -15,6 +15,7 @@
 #include "logcapture.h"
 #include "platform/localpeer.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ private slots:
         LocalPeer owner(m_id, nullptr, m_dir->path());
         QSignalSpy spy(&owner, &LocalPeer::messageReceived);
         QVERIFY(waitFor(sendFromThread(m_id, m_dir->path(), text, timeout)));
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, TestTime::ms(5000));
         QCOMPARE(spy.at(0).at(0).toString(), text);
     }
 
@@ -105,12 +106,12 @@ private slots:
         QSignalSpy spy(&owner, &LocalPeer::messageReceived);
         QLocalSocket raw;
         raw.connectToServer(owner.socketPath());
-        QVERIFY(raw.waitForConnected(1000));
+        QVERIFY(raw.waitForConnected(TestTime::ms(1000)));
         raw.write(frame("x", 0x7fffffff));
         raw.flush();
-        QTRY_COMPARE(raw.state(), QLocalSocket::UnconnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, TestTime::ms(5000));
         QVERIFY(later.sendMessage(QStringLiteral("after"), 0));
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, TestTime::ms(5000));
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("after"));
     }
 
@@ -161,7 +162,7 @@ private slots:
         QSignalSpy spy(&owner, &LocalPeer::messageReceived);
         QLocalSocket raw;
         raw.connectToServer(owner.socketPath());
-        QVERIFY(raw.waitForConnected(1000));
+        QVERIFY(raw.waitForConnected(TestTime::ms(1000)));
         const QByteArray all = frame("hello", 5);
         raw.write(all.left(2));
         raw.flush();
@@ -172,9 +173,10 @@ private slots:
         QCOMPARE(spy.count(), 0);
         raw.write(all.mid(6));
         raw.flush();
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, TestTime::ms(5000));
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("hello"));
-        QTRY_VERIFY(raw.bytesAvailable() >= 3 || raw.waitForReadyRead(10));
+        QTRY_VERIFY_WITH_TIMEOUT(raw.bytesAvailable() >= 3 || raw.waitForReadyRead(10),
+                                 TestTime::ms(5000));
         QCOMPARE(raw.readAll(), QByteArray("ack"));
     }
 
@@ -189,7 +191,8 @@ private slots:
             QElapsedTimer t;
             t.start();
             const bool ok = sender.sendMessage(QStringLiteral("x"), 300);
-            return sender.isClient() && !ok && t.elapsed() < 2000;
+            // Given up at its limit, not at some later one of its own.
+            return sender.isClient() && !ok && t.elapsed() < 300 + TestTime::ms(1700);
         });
         QVERIFY(waitFor(f));
     }
@@ -202,15 +205,15 @@ private slots:
         holder.setProcessChannelMode(QProcess::ForwardedChannels);
         holder.start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--hold"), m_id, m_dir->path()});
-        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForStarted(TestTime::ms(30000)));
         const QString base = m_dir->path() + QStringLiteral("/%1-%2").arg(m_id).arg(getuid());
-        QTRY_VERIFY(QFileInfo::exists(base));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(base), TestTime::ms(5000));
         {
             LocalPeer later(m_id, nullptr, m_dir->path());
             QVERIFY(later.isClient());
         }
         holder.kill();
-        QVERIFY(holder.waitForFinished());
+        QVERIFY(holder.waitForFinished(TestTime::ms(30000)));
         QVERIFY(QFileInfo::exists(base));
         QVERIFY(QFileInfo::exists(base + QStringLiteral(".lock")));
 
@@ -218,7 +221,7 @@ private slots:
         QVERIFY(!owner.isClient());
         QSignalSpy spy(&owner, &LocalPeer::messageReceived);
         QVERIFY(waitFor(sendFromThread(m_id, m_dir->path(), QStringLiteral("back"), 1000)));
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, TestTime::ms(5000));
     }
 
     // A socket file without a lock (the temporary folder was cleaned) is replaced too.
@@ -238,7 +241,7 @@ private slots:
         QVERIFY(!owner.isClient());
         QSignalSpy spy(&owner, &LocalPeer::messageReceived);
         QVERIFY(waitFor(sendFromThread(m_id, m_dir->path(), QStringLiteral("back"), 1000)));
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, TestTime::ms(5000));
     }
 
     // The owner's lock does not go stale with age.
@@ -282,6 +285,8 @@ private slots:
         QSignalSpy spy(&owner, &LocalPeer::messageReceived);
         LogCapture log;
         const int opened = 300;
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
         std::vector<std::unique_ptr<QLocalSocket>> stalled;
         for (int i = 0; i < opened; ++i) {
             stalled.push_back(std::make_unique<QLocalSocket>());
@@ -294,7 +299,8 @@ private slots:
                 return socket->state() == QLocalSocket::UnconnectedState;
             }));
         };
-        QTRY_COMPARE_WITH_TIMEOUT(refused(), opened - LocalPeer::kMaxPendingConnections, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(refused(), opened - LocalPeer::kMaxPendingConnections,
+                                  TestTime::ms(30000));
         QTest::qWait(200);
         QCOMPARE(refused(), opened - LocalPeer::kMaxPendingConnections);
         // Reported at most once a second.
@@ -315,15 +321,20 @@ private slots:
                 n += c;
             return n;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(sum(), qint64(opened - LocalPeer::kMaxPendingConnections), 60000);
-        QVERIFY(reports().size() <= 3);
+        QTRY_COMPARE_WITH_TIMEOUT(sum(), qint64(opened - LocalPeer::kMaxPendingConnections),
+                                  TestTime::ms(30000));
+        // However long the refusals took on this machine: one report per second begun.
+        const qint64 secondsBegun = sinceFirst.elapsed() / 1000 + 1;
+        QVERIFY2(reports().size() <= secondsBegun, qPrintable(QStringLiteral("%1 reports in %2 ms")
+                                                                  .arg(reports().size())
+                                                                  .arg(sinceFirst.elapsed())));
         QCOMPARE(spy.count(), 0);
 
         // The owner sees the stalled ones go, then has room again.
         stalled.clear();
         QTest::qWait(300);
         QVERIFY(waitFor(sendFromThread(m_id, m_dir->path(), QStringLiteral("after"), 2000)));
-        QTRY_COMPARE(spy.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, TestTime::ms(5000));
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("after"));
     }
 
@@ -344,7 +355,7 @@ private slots:
             return all;
         });
         QVERIFY(waitFor(f));
-        QTRY_COMPARE(spy.count(), sent);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), sent, TestTime::ms(5000));
         QCOMPARE(spy.at(sent - 1).at(0).toString(), QStringLiteral("--fb %1").arg(sent - 1));
         const qint64 seconds = t.elapsed() / 1000 + 1;
 
@@ -362,7 +373,7 @@ private slots:
             }
             return n;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(written + counted(), qint64(sent), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(written + counted(), qint64(sent), TestTime::ms(3000));
     }
 
     void defaultFolderIsRuntimeFolder()

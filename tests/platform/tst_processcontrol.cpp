@@ -6,6 +6,7 @@
 #include "platform/processcontrol.h"
 #include "proctree.h"
 #include "testenv.h"
+#include "testtime.h"
 
 using ProcTree::alive;
 using ProcTree::childrenOf;
@@ -34,8 +35,8 @@ private slots:
             QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcess tree;
         tree.start(image, {QStringLiteral("-c"), QStringLiteral("sleep 60 & sleep 60 & wait")});
-        QVERIFY(tree.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(childrenOf(tree.processId()).size(), 2, kWaitMs);
+        QVERIFY(tree.waitForStarted(TestTime::ms(30000)));
+        QTRY_COMPARE_WITH_TIMEOUT(childrenOf(tree.processId()).size(), 2, TestTime::ms(kWaitMs));
         const QList<qint64> kids = childrenOf(tree.processId());
 
         // Other tests may run their own stand-ins under this name at the same time.
@@ -43,10 +44,10 @@ private slots:
                     .contains(tree.processId()));
         // Image names compare without regard to case, as on Windows.
         QCOMPARE(ProcessControl::killByImageName(QStringLiteral("NSQClient.EXE")), 3);
-        QVERIFY(tree.waitForFinished(5000));
+        QVERIFY(tree.waitForFinished(TestTime::ms(5000)));
         QCOMPARE(tree.exitStatus(), QProcess::CrashExit);
         for (qint64 k : kids)
-            QTRY_VERIFY_WITH_TIMEOUT(!alive(k), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!alive(k), TestTime::ms(kWaitMs));
         QCOMPARE(ProcessControl::killByImageName(QStringLiteral("nsqclient.exe")), 0);
     }
 
@@ -57,13 +58,13 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral("/bin/sleep"), link));
         QProcess p;
         p.start(link, {QStringLiteral("60")});
-        QVERIFY(p.waitForStarted());
+        QVERIFY(p.waitForStarted(TestTime::ms(30000)));
         QTRY_VERIFY_WITH_TIMEOUT(
             ProcessControl::imageNamesOf(p.processId()).contains(QStringLiteral("KIVdrivert.exe")),
-            kWaitMs);
+            TestTime::ms(kWaitMs));
         QVERIFY(ProcessControl::imageNamesOf(p.processId()).contains(QStringLiteral("sleep")));
         QCOMPARE(ProcessControl::killByImageName(QStringLiteral("KIVdrivert.exe")), 1);
-        QVERIFY(p.waitForFinished(5000));
+        QVERIFY(p.waitForFinished(TestTime::ms(5000)));
     }
 
     // A name longer than the kernel's 15-byte command name still matches. The name is
@@ -80,12 +81,12 @@ private slots:
             QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QProcess p;
         p.start(image, {QStringLiteral("60")});
-        QVERIFY(p.waitForStarted());
+        QVERIFY(p.waitForStarted(TestTime::ms(30000)));
         QTRY_COMPARE_WITH_TIMEOUT(ProcessControl::pidsByImageName(name),
-                                  QList<qint64>{p.processId()}, kWaitMs);
+                                  QList<qint64>{p.processId()}, TestTime::ms(kWaitMs));
         QCOMPARE(ProcessControl::pidsByImageName(stem).size(), 0);
         QCOMPARE(ProcessControl::killByImageName(name), 1);
-        QVERIFY(p.waitForFinished(5000));
+        QVERIFY(p.waitForFinished(TestTime::ms(5000)));
     }
 
     // Without a scope a kill by this image name would end this test's twins in other
@@ -115,11 +116,11 @@ private slots:
         qint64 detached = 0;
         QVERIFY(QProcess::startDetached(image, {QStringLiteral("60")}, QString(), &detached));
         QTRY_COMPARE_WITH_TIMEOUT(ProcessControl::pidsByImageName(name), QList<qint64>{detached},
-                                  kWaitMs);
+                                  TestTime::ms(kWaitMs));
         QCOMPARE(ProcessControl::killByImageName(name), 0);
         QVERIFY(alive(detached));
         ::kill(pid_t(detached), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(!alive(detached), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(detached), TestTime::ms(kWaitMs));
     }
 
     // A process the client started is ended by its record, with its descendants, though
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(QProcess::startDetached(
             image, {QStringLiteral("-c"), QStringLiteral("sleep 60 & sleep 60 & wait")}, QString(),
             &root));
-        QTRY_COMPARE(childrenOf(root).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(childrenOf(root).size(), 2, TestTime::ms(5000));
         const QList<qint64> kids = childrenOf(root);
         ProcessControl::Signalled record = ProcessControl::identify(root);
         QCOMPARE(record.pid, root);
@@ -153,14 +154,14 @@ private slots:
 
         const QList<ProcessControl::Signalled> ended = ProcessControl::endTree(record);
         QCOMPARE(ended.size(), sameStart ? 3 : 0);
-        QTRY_COMPARE(alive(root), !sameStart);
+        QTRY_COMPARE_WITH_TIMEOUT(alive(root), !sameStart, TestTime::ms(5000));
         for (qint64 k : kids)
-            QTRY_COMPARE(alive(k), !sameStart);
+            QTRY_COMPARE_WITH_TIMEOUT(alive(k), !sameStart, TestTime::ms(5000));
         if (!sameStart) {
             for (qint64 pid : QList<qint64>{root} + kids)
                 ::kill(pid_t(pid), SIGKILL);
         }
-        QTRY_COMPARE(ProcessControl::identify(root).pid, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessControl::identify(root).pid, 0, TestTime::ms(5000));
     }
 
 private:

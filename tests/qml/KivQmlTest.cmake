@@ -26,7 +26,8 @@ add_executable(kiv_quicktest_standin
 target_link_libraries(kiv_quicktest_standin PRIVATE kivqmltestsupport kivstandins kivresources)
 set_target_properties(kiv_quicktest_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
-# kiv_add_qml_test(NAME DIR [GUI] [STANDIN] [TIMEOUT s] [ENV k=v ...])
+# kiv_add_qml_test(NAME DIR [GUI] [STANDIN] [TIMEOUT s] [ENV k=v ...]); TIMEOUT as for
+# kiv_add_test (kiv_test_limit).
 # Runs the Qt Quick tests (tst_*.qml) of DIR, a folder relative to the calling
 # CMakeLists.txt, with the harness; headless on the software scene graph by default,
 # GUI runs them on an Xvfb display of their own (OpenGL through Mesa). STANDIN runs them
@@ -43,7 +44,8 @@ function(kiv_add_qml_test NAME DIR)
     else()
         add_test(NAME ${NAME} COMMAND ${_runner} -input ${_dir})
     endif()
-    set(_env ${KIV_TEST_ENV} ${T_ENV})
+    kiv_test_home_env(${NAME} _home)
+    set(_env ${KIV_TEST_ENV} ${_home} ${T_ENV})
     if(T_STANDIN)
         list(APPEND _env "KIV_TEST_CERT_DIR=${KIV_TEST_CERT_DIR}")
         set_tests_properties(${NAME} PROPERTIES FIXTURES_REQUIRED standin_certs)
@@ -53,8 +55,9 @@ function(kiv_add_qml_test NAME DIR)
         list(APPEND _env "QT_QPA_PLATFORM=xcb")
     endif()
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 180)
+        set(T_TIMEOUT 60)
     endif()
-    set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+    kiv_test_limit(_limit ${T_TIMEOUT} "${T_GUI}")
+    set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${_limit})
 endfunction()
 

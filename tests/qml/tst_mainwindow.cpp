@@ -13,6 +13,7 @@
 #include "service/httptransport.h"
 #include "storage/windowsflags.h"
 #include "testenv.h"
+#include "testtime.h"
 #include "tscatalogue.h"
 #include "windowtest.h"
 
@@ -35,9 +36,9 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 10000;
 // The engine's start or stop (on a loaded machine under the sanitizers).
-constexpr int kEngineMs = 60000;
+constexpr int kEngineMs = 30000;
 
 // Warnings of Connections handlers whose name matches no signal of their target: such a
 // handler never runs, so a misspelt name goes unnoticed otherwise.
@@ -161,9 +162,10 @@ private:
                                  QStringLiteral("--width"), QStringLiteral("120"),
                                  QStringLiteral("--height"), QStringLiteral("24")});
         m_trayHost.start();
-        if (!m_trayHost.waitForStarted(kWaitMs))
+        if (!m_trayHost.waitForStarted(TestTime::ms(kWaitMs)))
             return false;
-        return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kWaitMs);
+        return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                               TestTime::ms(kWaitMs));
     }
 
     void stopTrayHost()
@@ -171,9 +173,9 @@ private:
         if (m_trayHost.state() == QProcess::NotRunning)
             return;
         m_trayHost.terminate();
-        if (!m_trayHost.waitForFinished(kWaitMs)) {
+        if (!m_trayHost.waitForFinished(TestTime::ms(kWaitMs))) {
             m_trayHost.kill();
-            m_trayHost.waitForFinished(kWaitMs);
+            m_trayHost.waitForFinished(TestTime::ms(kWaitMs));
         }
     }
 
@@ -244,10 +246,11 @@ private slots:
         // A failed check hands over all the same.
         emit Controller::getInstance()->checkIpStatus(false, QStringLiteral("127.0.0.1"),
                                                       QString());
-        QTRY_VERIFY_WITH_TIMEOUT(m_splash->property("mainWindowIsCreate").toBool(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_splash->property("mainWindowIsCreate").toBool(),
+                                 TestTime::ms(kWaitMs));
         m_main = qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem"));
         QVERIFY(m_main);
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->isExposed(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isExposed(), TestTime::ms(kWaitMs));
         QVERIFY(!m_splash->isVisible());
         QCOMPARE(m_main->title(), QStringLiteral("KIV Proxy"));
         QVERIFY(m_main->flags() & Qt::FramelessWindowHint);
@@ -324,7 +327,7 @@ private slots:
         const QPointF at = skip->mapToScene(QPointF(skip->width() / 2, skip->height() / 2));
         QVERIFY(box->mapRectToScene(QRectF(0, 0, box->width(), box->height())).contains(at));
         QTest::mouseClick(m_main, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(!guide->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!guide->isVisible(), TestTime::ms(kWaitMs));
         QVERIFY(!Controller::getInstance()->getIsNeedGuide());
         QCOMPARE(dialogs->property("source").toUrl(), QUrl(QStringLiteral("qrc:/Login.qml")));
     }
@@ -339,7 +342,7 @@ private slots:
         call(m_main, "openPartner");
         QVERIFY(panel->isVisible());
         call(panel, "close");
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), TestTime::ms(kWaitMs));
     }
 
     // The system language of the run is English (TestEnv): the main window's completion
@@ -372,7 +375,7 @@ private slots:
         QVERIFY(loader2);
         loader2->setProperty("source", QUrl(QStringLiteral("qrc:/Login.qml")));
         QTRY_VERIFY_WITH_TIMEOUT(m_main->findChild<QQuickItem *>(QStringLiteral("signInButton")),
-                                 kWaitMs);
+                                 TestTime::ms(kWaitMs));
         QVERIFY(englishTexts().contains(QStringLiteral("Sign In")));
 
         QVERIFY(chooseLanguage(1));
@@ -445,7 +448,7 @@ private slots:
         QCOMPARE(icon->toolTip(), QStringLiteral("KIV Proxy"));
         QTRY_VERIFY_WITH_TIMEOUT(icon->trayIcon()->geometry().isValid() &&
                                      !icon->trayIcon()->geometry().isEmpty(),
-                                 kWaitMs);
+                                 TestTime::ms(kWaitMs));
         // Exactly the three entries, in their order.
         const QList<QAction *> entries = icon->trayIcon()->contextMenu()->actions();
         QStringList texts;
@@ -461,18 +464,18 @@ private slots:
         QObject *icon = tray();
         icon->setProperty("showOrHide", true);
         action("Hide")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), TestTime::ms(kWaitMs));
         // "Hide" leaves the tray's toggle alone: the next click only resets it.
         QVERIFY(icon->property("showOrHide").toBool());
         emit qobject_cast<SystemTrayIcon *>(icon)->triggered();
         QVERIFY(!m_main->isVisible());
         emit qobject_cast<SystemTrayIcon *>(icon)->triggered();
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible(), TestTime::ms(kWaitMs));
 
         action("Hide")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), TestTime::ms(kWaitMs));
         action("Show")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible() && m_main->isExposed(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible() && m_main->isExposed(), TestTime::ms(kWaitMs));
     }
 
     void titleBarCloseHidesToTheTray()
@@ -480,26 +483,26 @@ private slots:
         QVERIFY(m_main);
         tray()->setProperty("showOrHide", true);
         QVERIFY(emitOn("closeButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), TestTime::ms(kWaitMs));
         QVERIFY(!tray()->property("showOrHide").toBool());
         QVERIFY(!m_splash->property("activeSelf").toBool());
         // The program keeps running: the window comes back from the tray.
         action("Show")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible(), TestTime::ms(kWaitMs));
     }
 
     void secondLaunchRaisesTheHiddenMainWindow()
     {
         QVERIFY(m_main);
         action("Hide")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_main->isVisible(), TestTime::ms(kWaitMs));
         // What the process does with the splash on a message from a second launch.
         m_splash->setWindowStates(m_splash->windowStates() & ~Qt::WindowMinimized);
         m_splash->raise();
         m_splash->requestActivate();
         m_splash->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_splash->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isVisible(), TestTime::ms(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_splash->isVisible(), TestTime::ms(kWaitMs));
         QVERIFY(tray()->property("showOrHide").toBool());
         QVERIFY(!m_splash->property("activeSelf").toBool());
     }
@@ -523,11 +526,12 @@ private slots:
     {
         QVERIFY(m_main);
         stopTrayHost();
-        QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), TestTime::ms(kWaitMs));
         QVERIFY(emitOn("closeButton"));
         // Still there to be found again.
         QVERIFY(m_main->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->windowStates() & Qt::WindowMinimized, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->windowStates() & Qt::WindowMinimized,
+                                 TestTime::ms(kWaitMs));
         m_main->showNormal();
     }
 
@@ -588,7 +592,7 @@ private slots:
         QSignalSpy messages(controller, &Controller::proxyClientMessage);
 
         QVERIFY(controller->onlyClearBrowserCache());
-        QTRY_COMPARE_WITH_TIMEOUT(cleared.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(cleared.size(), 1, TestTime::ms(kWaitMs));
         QCOMPARE(cleared.at(0).at(0).toBool(), !blocked);
         QCOMPARE(messages.size(), blocked ? 0 : 1);
         auto *toast = m_main->findChild<QQuickItem *>(QStringLiteral("toast"));
@@ -646,7 +650,8 @@ private slots:
         QVERIFY(toggle);
         toggle->setProperty("checked", true);
         QVERIFY(controller->getIsStart());
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.constLast().at(0).toBool(), kEngineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.constLast().at(0).toBool(),
+                                 TestTime::ms(kEngineMs));
         auto *status = m_main->findChild<QQuickItem *>(QStringLiteral("statusText"));
         QVERIFY(status);
         QCOMPARE(status->property("text").toString(), QStringLiteral("Status: Run"));
@@ -799,7 +804,7 @@ private slots:
             toggle->setProperty("checked", true);
             QVERIFY(controller->getIsStart());
             QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.constLast().at(0).toBool(),
-                                     kEngineMs);
+                                     TestTime::ms(kEngineMs));
         }
         const int apiPort = QUrl(controller->getEngineApiBase()).port();
         QVERIFY(EngineStandin::canConnect(apiPort, kEngineMs));
@@ -817,7 +822,7 @@ private slots:
         QVERIFY(!controller->getIsStart());
         // The switch follows the engine's stop.
         QVERIFY(!toggle->property("checked").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(!EngineStandin::canConnect(apiPort), kEngineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!EngineStandin::canConnect(apiPort), TestTime::ms(kEngineMs));
     }
 };
 

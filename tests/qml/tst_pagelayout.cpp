@@ -10,6 +10,7 @@
 #include "model/userinfo.h"
 #include "qml/qmltypes.h"
 #include "testenv.h"
+#include "testtime.h"
 #include "windowtest.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = 10000;
 
 // What names an item in a failure message: its object name, its text, its type.
 QString describe(const QQuickItem *item)
@@ -131,7 +132,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(splash, "handOver"));
         m_main = qvariant_cast<QQuickWindow *>(splash->property("mainWindowItem"));
         QVERIFY(m_main);
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->isExposed(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isExposed(), TestTime::ms(kWaitMs));
 
         // Signed in, no dialog and no first-run guide: the pages as a user sees them, with
         // every control shown (the Proxy List's automatic refresh, the second filter rows).
@@ -150,7 +151,7 @@ private slots:
         }
         m_main->setPosition(0, 0);
         m_main->resize(1200, 720);
-        QTRY_COMPARE_WITH_TIMEOUT(m_main->size(), QSize(1200, 720), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_main->size(), QSize(1200, 720), TestTime::ms(kWaitMs));
     }
 
     void cleanupTestCase()
@@ -243,12 +244,13 @@ private slots:
         QVERIFY(showPage(mainWindowPages().first()));
         QObject *dialogs = object(QStringLiteral("loader2"));
         dialogs->setProperty("source", QStringLiteral("qrc:/Tips.qml"));
-        QTRY_VERIFY_WITH_TIMEOUT(dialogs->property("item").value<QObject *>(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs->property("item").value<QObject *>(),
+                                 TestTime::ms(kWaitMs));
         QVERIFY(QMetaObject::invokeMethod(m_main, "showToast", Q_ARG(QVariant, type),
                                           Q_ARG(QVariant, QStringLiteral("Copy Success!"))));
         QQuickItem *toast = item(QStringLiteral("toast"));
         QVERIFY(toast);
-        QTRY_COMPARE_WITH_TIMEOUT(toast->opacity(), 1.0, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(toast->opacity(), 1.0, TestTime::ms(kWaitMs));
         const QRectF rect = sceneRect(toast);
         const QRectF right = sceneRect(item(QStringLiteral("rightRect")));
         QCOMPARE(rect.center().x(), right.center().x());

@@ -18,6 +18,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 #include "windowtest.h"
 
 #include <QApplication>
@@ -110,7 +111,7 @@ private:
             QSignalSpy lines(c, &Controller::getLineListStatus);
             c->getLineList(QString(), QString(), QString(), QString(), QString(), QString(),
                            QString(), 3);
-            if (!lines.wait(kWaitMs) || !lines.first().at(0).toBool())
+            if (!lines.wait(TestTime::ms(kWaitMs)) || !lines.first().at(0).toBool())
                 return nullptr;
         }
         return c->getProxyServerInfo().isEmpty()
@@ -233,7 +234,7 @@ private:
 
     bool waitUntilQuiet()
     {
-        return QTest::qWaitFor([this] { return inFlight() == 0; }, kWaitMs);
+        return QTest::qWaitFor([this] { return inFlight() == 0; }, TestTime::ms(kWaitMs));
     }
 
 private slots:
@@ -307,10 +308,11 @@ private slots:
         QCOMPARE(m_engine->rootObjects().size(), 1);
         auto *splash = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(splash);
-        QTRY_VERIFY_WITH_TIMEOUT(splash->property("mainWindowIsCreate").toBool(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(splash->property("mainWindowIsCreate").toBool(),
+                                 TestTime::ms(kWaitMs));
         m_main = qvariant_cast<QQuickWindow *>(splash->property("mainWindowItem"));
         QVERIFY(m_main);
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->isExposed(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isExposed(), TestTime::ms(kWaitMs));
         // The start-up's requests have all been answered.
         QVERIFY2(waitUntilQuiet(), qPrintable(m_onTheirWay.join(QLatin1Char(' '))));
         QVERIFY(!c->getIsLogin());
@@ -360,7 +362,7 @@ private slots:
                                              [&r](const QList<QVariant> &a) {
                                                  return pathOfKey(a.at(0).toString()) == r.path;
                                              }),
-                                 kWaitMs);
+                                 TestTime::ms(kWaitMs));
         QVERIFY2(waitUntilQuiet(), qPrintable(m_onTheirWay.join(QLatin1Char(' '))));
         if (request != QLatin1String("sign-in"))
             closeDialogs();
@@ -391,15 +393,15 @@ private slots:
 
         r.send();
         for (int i = 0; i < timeouts.size(); ++i) {
-            QTRY_COMPARE_WITH_TIMEOUT(sent.size(), i + 1, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(sent.size(), i + 1, TestTime::ms(kWaitMs));
             QTRY_VERIFY_WITH_TIMEOUT(m_backend.requestsTo(r.path).size() >= deliveredBefore + i + 1,
-                                     kWaitMs);
+                                     TestTime::ms(kWaitMs));
             if (!timeouts.at(i))
                 QTRY_COMPARE_WITH_TIMEOUT(failed, i + 1 - timeouts.mid(0, i + 1).count(true),
-                                          kWaitMs);
+                                          TestTime::ms(kWaitMs));
             QCOMPARE(ended, i);
             transport->expireDeadlines(sent.constLast());
-            QTRY_COMPARE_WITH_TIMEOUT(ended, i + 1, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(ended, i + 1, TestTime::ms(kWaitMs));
         }
         disconnect(onPosted);
         disconnect(onFailed);

@@ -5,6 +5,7 @@
 #include "qml/servicenetwork.h"
 #include "standinbackend.h"
 #include "testcerts.h"
+#include "testtime.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -60,7 +61,7 @@ private slots:
         QNetworkReply *reply =
             manager->get(QNetworkRequest(QUrl(backend.baseUrl() + QStringLiteral("/img/a.png"))));
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(TestTime::ms(20000)));
         QCOMPARE(reply->error() == QNetworkReply::NoError, loads);
         if (loads)
             QCOMPARE(reply->readAll(), QByteArray("png-bytes"));

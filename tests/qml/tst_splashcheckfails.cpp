@@ -12,6 +12,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 #include "windowtest.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ namespace {
 constexpr int kNoDeadlineMs = 10 * 60 * 1000;
 // An answer held past every deadline.
 constexpr int kHeldMs = 10 * 60 * 1000;
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = 30000;
 
 } // namespace
 
@@ -62,7 +63,8 @@ private:
     int expireWhenAllHeld()
     {
         const bool settled = QTest::qWaitFor(
-            [this] { return inFlight() - m_failedWaiting == m_backend.heldAnswers(); }, kWaitMs);
+            [this] { return inFlight() - m_failedWaiting == m_backend.heldAnswers(); },
+            TestTime::ms(kWaitMs));
         if (!settled)
             return -1;
         const int waiting = inFlight();
@@ -136,30 +138,32 @@ private slots:
 
         // Both checks wait for their deadline; when it passes the splash hands over.
         QCOMPARE(expireWhenAllHeld(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(splash->property("mainWindowIsCreate").toBool(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(splash->property("mainWindowIsCreate").toBool(),
+                                 TestTime::ms(kWaitMs));
         QVERIFY(!status.isEmpty());
         QCOMPARE(status.first().at(0).toBool(), false);
         QVERIFY(controller->getIsStartCreateOver());
         auto *main = qvariant_cast<QQuickWindow *>(splash->property("mainWindowItem"));
         QVERIFY(main);
-        QTRY_VERIFY_WITH_TIMEOUT(main->isExposed(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isExposed(), TestTime::ms(kWaitMs));
         QVERIFY(!splash->isVisible());
 
         // The program's check, the splash's and the main window's, and at most three
         // re-sends in a row; then nothing more: once nothing is on its way, no deadline
         // is left to pass and no re-send can follow.
-        QTRY_VERIFY_WITH_TIMEOUT(m_checks >= 3, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_checks >= 3, TestTime::ms(kWaitMs));
         for (int pass = 0; pass < 20 && inFlight() > 0; ++pass) {
             const int endedBefore = m_ended;
             QVERIFY(expireWhenAllHeld() >= 0);
             // The passed deadlines end their requests (and may send new ones) first.
-            QTRY_VERIFY_WITH_TIMEOUT(m_ended > endedBefore || inFlight() == 0, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(m_ended > endedBefore || inFlight() == 0,
+                                     TestTime::ms(kWaitMs));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(inFlight(), 0, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(inFlight(), 0, TestTime::ms(kWaitMs));
         const int sent = m_checks;
         QVERIFY2(sent >= 3 && sent <= 6, qPrintable(QString::number(sent)));
         controller->transport()->expireDeadlines();
-        QTRY_COMPARE_WITH_TIMEOUT(m_backend.heldAnswers(), 0, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_backend.heldAnswers(), 0, TestTime::ms(kWaitMs));
         QCOMPARE(m_checks, sent);
         QCOMPARE(inFlight(), 0);
     }

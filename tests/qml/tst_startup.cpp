@@ -15,6 +15,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 #include "windowtest.h"
 
 #include <QApplication>
@@ -154,10 +155,11 @@ private slots:
     // Online or not, the IP check answers and the splash hands over to the main window.
     void mainWindowAppears()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(m_splash->property("mainWindowIsCreate").toBool(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_splash->property("mainWindowIsCreate").toBool(),
+                                 TestTime::ms(kWaitMs));
         auto *main = qvariant_cast<QQuickWindow *>(m_splash->property("mainWindowItem"));
         QVERIFY(main);
-        QTRY_VERIFY_WITH_TIMEOUT(main->isExposed(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isExposed(), TestTime::ms(kWaitMs));
         QVERIFY(!m_splash->isVisible());
         QCOMPARE(main->title(), QStringLiteral("KIV Proxy"));
     }
@@ -176,7 +178,7 @@ private slots:
         const QString captcha = QStringLiteral("/api/getCaptcha");
         QTRY_VERIFY_WITH_TIMEOUT(recordedPaths(m_backend).contains(captcha) &&
                                      recordedPaths(m_backend).contains(autoLogin),
-                                 kWaitMs);
+                                 TestTime::ms(kWaitMs));
         const QStringList sent = postedPaths(*m_posted);
         const QString said = sent.join(QLatin1Char(' '));
         QVERIFY2(sent.size() >= 5, qPrintable(said));
@@ -202,7 +204,7 @@ private slots:
                                   qPrintable(QStringLiteral("sent: ") + said +
                                              QStringLiteral(" recorded: ") +
                                              recordedPaths(m_backend).join(QLatin1Char(' '))),
-                                  kWaitMs);
+                                  TestTime::ms(kWaitMs));
     }
 
     // The stored account signs in by itself and the engine it starts reports ready
@@ -216,14 +218,14 @@ private slots:
             QVERIFY(!controller->getIsStart());
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(controller->getIsLogin(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->getIsLogin(), TestTime::ms(kWaitMs));
         QVERIFY(!m_login->isEmpty());
         QVERIFY(m_login->constLast().at(0).toBool());
         QCOMPARE(UserInfo::getInstance()->getUserName(),
                  QString::fromLatin1(StandinBackend::kDemoUser));
-        QTRY_VERIFY_WITH_TIMEOUT(controller->getIsStart(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->getIsStart(), TestTime::ms(kWaitMs));
         QTRY_VERIFY_WITH_TIMEOUT(!m_ready->isEmpty() && m_ready->constLast().at(0).toBool(),
-                                 kWaitMs);
+                                 TestTime::ms(kWaitMs));
         EngineStandin engine(m_env.programDir());
         QVERIFY(engine.waitFor(QStringLiteral("start")));
         // The sign-in fetched the lists itself; this first start has nothing to fetch.
@@ -246,17 +248,17 @@ private slots:
         EngineStandin engine(m_env.programDir());
 
         QVERIFY(startStop->setProperty("checked", false));
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->getIsStart(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->getIsStart(), TestTime::ms(kWaitMs));
         QVERIFY(controller->getIsLogin());
         QVERIFY(!timerNamed(*controller, "refreshListTimer")->isActive());
         QVERIFY(timerNamed(*controller, "hourTimer")->isActive());
 
         m_ready->clear();
         QVERIFY(startStop->setProperty("checked", true));
-        QTRY_VERIFY_WITH_TIMEOUT(controller->getIsStart(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->getIsStart(), TestTime::ms(kWaitMs));
         QVERIFY(engine.waitFor(QStringLiteral("start"), 2));
         QTRY_VERIFY_WITH_TIMEOUT(!m_ready->isEmpty() && m_ready->constLast().at(0).toBool(),
-                                 kWaitMs);
+                                 TestTime::ms(kWaitMs));
         QCOMPARE(refetches(), 1);
         QVERIFY(timerNamed(*controller, "refreshListTimer")->isActive());
         QVERIFY(timerNamed(*controller, "hourTimer")->isActive());
@@ -280,7 +282,7 @@ private slots:
                               AccountStandin::refused(0, QStringLiteral("no")));
         QSignalSpy out(controller, &Controller::loginOutStatus);
         controller->loginOut();
-        QTRY_VERIFY_WITH_TIMEOUT(!out.isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!out.isEmpty(), TestTime::ms(kWaitMs));
         QVERIFY(!out.first().at(0).toBool());
         QVERIFY(!controller->getIsLogin());
         QVERIFY(!account->property("signedIn").toBool());

@@ -9,6 +9,7 @@
 #include <QTranslator>
 
 #include "testenv.h"
+#include "testtime.h"
 #include "tscatalogue.h"
 
 namespace {
@@ -41,10 +42,10 @@ private slots:
                        QStringLiteral("en"), QStringLiteral("-target-language"),
                        QStringLiteral("zh_HK"), TestEnv::sourceDir() + QStringLiteral("/src/qml"),
                        QStringLiteral("-ts"), copy});
-        QVERIFY(lupdate.waitForStarted(10000));
-        if (!lupdate.waitForFinished(60000)) {
+        QVERIFY(lupdate.waitForStarted(TestTime::ms(10000)));
+        if (!lupdate.waitForFinished(TestTime::ms(30000))) {
             lupdate.kill();
-            lupdate.waitForFinished(5000);
+            lupdate.waitForFinished(TestTime::ms(5000));
             QFAIL("lupdate did not finish within a minute");
         }
         QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
@@ -151,10 +152,10 @@ private slots:
         if (identity)
             args << QStringLiteral("--identity");
         script.start(QStringLiteral("python3"), args << path);
-        QVERIFY(script.waitForStarted(10000));
-        if (!script.waitForFinished(30000)) {
+        QVERIFY(script.waitForStarted(TestTime::ms(10000)));
+        if (!script.waitForFinished(TestTime::ms(30000))) {
             script.kill();
-            script.waitForFinished(5000);
+            script.waitForFinished(TestTime::ms(5000));
             QFAIL("the script did not finish within 30 s");
         }
         QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0,

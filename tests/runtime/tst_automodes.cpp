@@ -17,6 +17,7 @@
 #include "runtime/programproxycontrol.h"
 #include "service/httptransport.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ struct RotationFixture
     // Waits for the n-th line request and answers it.
     bool answer(int n)
     {
-        if (!QTest::qWaitFor([&] { return lineRequests().size() >= n; }, kWaitMs))
+        if (!QTest::qWaitFor([&] { return lineRequests().size() >= n; }, TestTime::ms(kWaitMs)))
             return false;
         if (lineRequests().size() != n)
             return false;
@@ -192,7 +193,8 @@ private slots:
             QCOMPARE(f.parts.log.count(QStringLiteral("autoRunAppWhenProxyChangeFunc")), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(
-                f.parts.log.count(QStringLiteral("autoRunAppWhenProxyChangeFunc")), 1, kWaitMs);
+                f.parts.log.count(QStringLiteral("autoRunAppWhenProxyChangeFunc")), 1,
+                TestTime::ms(kWaitMs));
         }
     }
 
@@ -275,7 +277,8 @@ private slots:
         QVERIFY(f.answer(1));
         ProxyServerInfo *bound = f.c->getAutoProxyLine();
         QVERIFY(bound);
-        QVERIFY(QTest::qWaitFor([&] { return f.lineRequests().size() == 2; }, kWaitMs));
+        QVERIFY(
+            QTest::qWaitFor([&] { return f.lineRequests().size() == 2; }, TestTime::ms(kWaitMs)));
         QSignalSpy status(f.c.get(), &Controller::getLineListForAutoStatus);
         QSignalSpy program(f.c.get(), &Controller::bindPortForProgramProxyStatus);
         f.c->dealProxyServerInfoV2(QJsonObject{{QStringLiteral("code"), 0},
@@ -412,7 +415,8 @@ private slots:
         UserInfo::getInstance()->setIpNums(100); // each call is paid for
         QSignalSpy ready(c.get(), &Controller::sendServerStatus);
         QVERIFY(c->startProxyV2());
-        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() && ready.last().at(0).toBool(),
+                                 TestTime::ms(kWaitMs));
 
         ProgramProxyControl::setTimerScale({3600000.0, 400.0, 1000.0});
         c->setAutoSwitchTimerForApi(1);
@@ -425,7 +429,7 @@ private slots:
         QCOMPARE(c->startApiAutoProxy(), true);
         QCOMPARE(c->startApiAutoProxy(), true);
         QVERIFY(standin.waitForRequests(QStringLiteral("/api/batch_get_ip"), 1, kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(!noIp.isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!noIp.isEmpty(), TestTime::ms(kWaitMs));
         // The extraction page builds another link: the running auto proxy keeps its own.
         c->createApiLink(QStringLiteral("DE"), QString(), QString(), QString(), QString(),
                          QString(), QString(), QStringLiteral("3"), QStringLiteral("40000"),

@@ -18,6 +18,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ struct StandinFixture
         if (!c->startProxyV2())
             return false;
         return QTest::qWaitFor([&] { return !ready.isEmpty() && ready.last().at(0).toBool(); },
-                               kWaitMs);
+                               TestTime::ms(kWaitMs));
     }
 
     // The rotation's requests: line lists of one line.
@@ -132,7 +133,7 @@ void letPass(int ms)
     t.setSingleShot(true);
     QSignalSpy fired(&t, &QTimer::timeout);
     t.start(ms);
-    QVERIFY(fired.wait(ms + kWaitMs));
+    QVERIFY(fired.wait(TestTime::ms(ms + kWaitMs)));
 }
 
 } // namespace
@@ -160,10 +161,10 @@ private slots:
         QVERIFY(timer && timer->isActive());
         QCOMPARE(timer->interval(), 1501);
         QSignalSpy ticks(timer, &QTimer::timeout);
-        QTRY_COMPARE_WITH_TIMEOUT(f.programPortBinds().size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.programPortBinds().size(), 1, TestTime::ms(kWaitMs));
         QVERIFY(f.c->startAutoProxy(QStringLiteral("[DE] Germany"), QString(), QString(), QString(),
                                     QString(), QString(), QString()));
-        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, TestTime::ms(kWaitMs));
 
         int ticksAtRemoval = -1;
         bool activeAtRemoval = false;
@@ -184,8 +185,8 @@ private slots:
 
         // Every tick's request went out; only those answered before the stop were bound;
         // then nothing more for three intervals.
-        QTRY_COMPARE_WITH_TIMEOUT(f.autoRequests(), 1 + ticked, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(f.programPortBinds().size(), boundAtStop, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.autoRequests(), 1 + ticked, TestTime::ms(kWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(f.programPortBinds().size(), boundAtStop, TestTime::ms(kWaitMs));
         letPass(3 * 1501);
         QCOMPARE(ticks.size(), ticked);
         QCOMPARE(f.autoRequests(), 1 + ticked);
@@ -214,7 +215,7 @@ private slots:
         QSignalSpy noIp(f.c.get(), &Controller::autoProxyPortNoIP);
         QVERIFY(f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(),
                                     QString(), QString(), QString()));
-        QVERIFY(lineStatus.wait(kWaitMs));
+        QVERIFY(lineStatus.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(lineStatus.first().at(0).toBool(), false);
         QCOMPARE(lineStatus.first().at(1).toString(), kNoIp);
         QCOMPARE(noIp.size(), 0);
@@ -248,7 +249,7 @@ private slots:
         EngineStandin::control(f.apiPort(), QStringLiteral("/control/delay"),
                                {{QStringLiteral("path"), QStringLiteral("/api/batch_get_ip")},
                                 {QStringLiteral("ms"), QStringLiteral("0")}});
-        QVERIFY(noIp.wait(kWaitMs));
+        QVERIFY(noIp.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(ticks.size(), 1); // the answer came from the tick, not the first call
         QCOMPARE(noIp.size(), 1);
         QVERIFY(f.c->stopApiAutoProxy());
@@ -261,6 +262,16 @@ private slots:
         QVERIFY(f.ok);
         QVERIFY(f.startEngine());
         ProgramProxyControl::setTimerScale({1500.0, 1500.0, 1.0});
+        // What the client sends, as it leaves: on a slow machine a tick before the stop
+        // sends a rotation request that reaches the stand-in only after the stop.
+        QSignalSpy posted(f.c->transport(), &HttpTransport::requestPosted);
+        const auto rotationPosts = [&posted] {
+            int n = 0;
+            for (const QList<QVariant> &args : posted)
+                n +=
+                    args.value(0).toString().endsWith(QLatin1String("/get_line_list|auto")) ? 1 : 0;
+            return n;
+        };
         f.c->setAutoSwitchTimerForApi(1);
         f.c->createApiLink(QStringLiteral("US"), QString(), QString(), QString(), QString(),
                            QString(), QString(), QStringLiteral("0"), QStringLiteral("40000"),
@@ -269,7 +280,7 @@ private slots:
         QVERIFY(f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(),
                                     QString(), QString(), QString()));
         QVERIFY(f.standin->waitForRequests(QStringLiteral("/api/batch_get_ip"), 1, kWaitMs));
-        QTRY_COMPARE_WITH_TIMEOUT(f.programPortBinds().size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.programPortBinds().size(), 1, TestTime::ms(kWaitMs));
         QSignalSpy stopped(f.c.get(), &Controller::stopAutoProxyStatus);
         f.c->stopProxyV2();
         QVERIFY(!f.timer("apiAutoProxyTimer")->isActive());
@@ -277,9 +288,16 @@ private slots:
         QVERIFY(!f.c->getIsStartProgramAutoProxy());
         QCOMPARE(stopped.size(), 1);
         QCOMPARE(f.parts.log.count(QStringLiteral("delAllProxyProgramToDriver")), 1);
-        const int requests = f.autoRequests();
+        const int sentAtStop = rotationPosts();
+        QVERIFY(sentAtStop >= 1);
         letPass(3 * 1501);
-        QCOMPARE(f.autoRequests(), requests);
+        QVERIFY2(rotationPosts() == sentAtStop,
+                 qPrintable(QStringLiteral("%1 rotation requests sent after the engine's stop")
+                                .arg(rotationPosts() - sentAtStop)));
+        QVERIFY2(f.autoRequests() <= sentAtStop,
+                 qPrintable(QStringLiteral("%1 rotation requests at the stand-in, %2 sent")
+                                .arg(f.autoRequests())
+                                .arg(sentAtStop)));
     }
 };
 

@@ -32,6 +32,7 @@
 #include "service/countrynames.h"
 #include "testenv.h"
 #include "teststate.h"
+#include "testtime.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ void TestBrowserTools::cleanup()
             StandinPrograms::reap();
             return ProcTree::childrenOf(QCoreApplication::applicationPid()).isEmpty();
         }(),
-        kWaitMs);
+        TestTime::ms(kWaitMs));
 }
 
 // ---- time zone ---------------------------------------------------------------------------
@@ -661,7 +662,7 @@ void TestBrowserTools::clearSettingsAndListing()
 
     QCOMPARE(only ? f.tools->onlyClearBrowserCache() : f.tools->clearBrowserCache(), result);
     if (ended > 0)
-        QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), ended, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), ended, TestTime::ms(kWaitMs));
     QCOMPARE(cleared.count(), ended);
     if (ended > 0)
         QCOMPARE(cleared.first().value(0).toBool(), true);
@@ -703,7 +704,7 @@ void TestBrowserTools::restartWaitsForTheEndingAndTheDeletion()
     f.programs.finishEnding();
     QVERIFY(f.tools->isDeletionRunning());
     QVERIFY(f.programs.starts.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, TestTime::ms(kWaitMs));
     QCOMPARE(cleared.first().value(0).toBool(), true);
     QVERIFY(!QFileInfo::exists(cache));
     QCOMPARE(f.programs.starts,
@@ -737,7 +738,7 @@ void TestBrowserTools::startsWaitForARunningDeletion()
     QVERIFY(f.programs.starts.isEmpty());
     QVERIFY(order.isEmpty());
 
-    QTRY_COMPARE_WITH_TIMEOUT(f.programs.starts.size(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.programs.starts.size(), 2, TestTime::ms(kWaitMs));
     QCOMPARE(order, (QStringList{QStringLiteral("cleared"), QStringLiteral("after")}));
     QVERIFY(!QFileInfo::exists(cache));
     QCOMPARE(f.programs.starts.first(),
@@ -758,7 +759,7 @@ void TestBrowserTools::failedDeletionIsReported()
     QSignalSpy messages(f.tools.get(), &BrowserToolsControl::proxyClientMessage);
 
     QVERIFY(f.tools->clearBrowserCache());
-    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, TestTime::ms(kWaitMs));
     QCOMPARE(cleared.first().value(0).toBool(), false);
     QCOMPARE(messages.count(), 0);
     QVERIFY(log.contains(QStringLiteral("clear chrome.exe failed")));
@@ -833,7 +834,7 @@ void TestBrowserTools::cacheFolderBehindALinkIsRefused()
     QSignalSpy cleared(f.tools.get(), &BrowserToolsControl::browserCacheCleared);
 
     QVERIFY(f.tools->onlyClearBrowserCache());
-    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, TestTime::ms(kWaitMs));
     QCOMPARE(cleared.first().value(0).toBool(), false);
     QCOMPARE(readFile(elsewhere + QStringLiteral("/Cache/Cache_Data/precious")), QByteArray("p"));
 }
@@ -884,28 +885,36 @@ void TestBrowserTools::doCmdFailures_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("says");
+    // The tool's time limit: short where the limit is the failure; elsewhere far above a
+    // start on a loaded machine, so that the failure is the tool's own.
+    QTest::addColumn<int>("limitMs");
 
-    QTest::newRow("killed at the limit") << QStringLiteral("sleep 30") << QStringLiteral("killed");
-    QTest::newRow("did not start")
-        << QStringLiteral("/nonexistent/tool /g") << QStringLiteral("/nonexistent/tool");
-    QTest::newRow("failed with a code") << QStringLiteral("false") << QStringLiteral("code 1");
-    QTest::newRow("no command") << QStringLiteral("   ") << QStringLiteral("no command");
+    // Far longer than the bound below at any time scale a test run uses.
+    QTest::newRow("killed at the limit")
+        << QStringLiteral("sleep 300") << QStringLiteral("killed") << 300;
+    QTest::newRow("did not start") << QStringLiteral("/nonexistent/tool /g")
+                                   << QStringLiteral("/nonexistent/tool") << TestTime::ms(10000);
+    QTest::newRow("failed with a code")
+        << QStringLiteral("false") << QStringLiteral("code 1") << TestTime::ms(10000);
+    QTest::newRow("no command") << QStringLiteral("   ") << QStringLiteral("no command")
+                                << TestTime::ms(10000);
 }
 
 void TestBrowserTools::doCmdFailures()
 {
     QFETCH(QString, command);
     QFETCH(QString, says);
+    QFETCH(int, limitMs);
 
     Fixture f;
-    f.tools->setToolTimeLimit(300);
+    f.tools->setToolTimeLimit(limitMs);
     QElapsedTimer timer;
     timer.start();
     bool ok = true;
     const QString text = f.tools->doCmd(command, &ok);
     QVERIFY(!ok);
     QVERIFY2(text.contains(says), qPrintable(text));
-    QVERIFY2(timer.elapsed() < 10000, "the limit ends a sleeping tool");
+    QVERIFY2(timer.elapsed() < TestTime::ms(10000), "the limit ends a sleeping tool");
 }
 
 void TestBrowserTools::autostartEntry()
@@ -981,9 +990,9 @@ void TestBrowserTools::autostartEntryStartsOddPaths()
     environment.insert(QStringLiteral("HOME"), f.env.home());
     launch.setProcessEnvironment(environment);
     launch.start(gio, {QStringLiteral("launch"), entry});
-    QVERIFY(launch.waitForFinished(kWaitMs));
+    QVERIFY(launch.waitForFinished(TestTime::ms(kWaitMs)));
     QCOMPARE(launch.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(record)), program, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(record)), program, TestTime::ms(kWaitMs));
 }
 
 // The folder cannot be made (a file stands in its way): false, isAutoStart false; an entry
@@ -1083,7 +1092,7 @@ void TestBrowserTools::standinGetsTheUserAgentAsOneArgument()
     QVERIFY(tools.startChromeProgram());
     QVERIFY(tools.runProgrameByUpdateExe());
     QVERIFY(tools.startFixefoxProgram(firefox, QStringLiteral("-P \"my profile\"")));
-    QTRY_COMPARE_WITH_TIMEOUT(startRecords(record).size(), 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(startRecords(record).size(), 3, TestTime::ms(kWaitMs));
     QList<QJsonObject> records = startRecords(record);
     std::sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
         return a.value(QStringLiteral("name")).toString() <
@@ -1125,7 +1134,7 @@ void TestBrowserTools::standinRestartAfterDeletion()
 
     QVERIFY(programs.startProgramByName(chrome, QString()));
     QTRY_COMPARE_WITH_TIMEOUT(StandinPrograms::ours(QStringLiteral("chrome.exe")).size(), 1,
-                              kWaitMs);
+                              TestTime::ms(kWaitMs));
     const qint64 first = StandinPrograms::ours(QStringLiteral("chrome.exe")).first();
     QSignalSpy cleared(&tools, &BrowserToolsControl::browserCacheCleared);
     bool cacheGoneAtRestart = false;
@@ -1137,13 +1146,13 @@ void TestBrowserTools::standinRestartAfterDeletion()
 
     QVERIFY(tools.clearBrowserCache());
     QVERIFY2(QFileInfo::exists(cache), "the cache waits for the browser to end");
-    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, TestTime::ms(kWaitMs));
     QVERIFY(!ProcTree::alive(first));
     QVERIFY(cacheGoneAtRestart);
     QCOMPARE(startsAtClear, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(startRecords(record).size(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(startRecords(record).size(), 2, TestTime::ms(kWaitMs));
     QTRY_COMPARE_WITH_TIMEOUT(StandinPrograms::ours(QStringLiteral("chrome.exe")).size(), 1,
-                              kWaitMs);
+                              TestTime::ms(kWaitMs));
     QVERIFY(StandinPrograms::ours(QStringLiteral("chrome.exe")).first() != first);
     qunsetenv("KIV_PROGRAM_IGNORE_TERM");
 }
@@ -1168,15 +1177,15 @@ void TestBrowserTools::standinUnderALinuxName()
     QVERIFY(writeFile(cache + QStringLiteral("/entries/1"), "x"));
     QVERIFY(programs.startProgramByName(firefox, QString()));
     QTRY_COMPARE_WITH_TIMEOUT(StandinPrograms::ours(QStringLiteral("firefox-esr")).size(), 1,
-                              kWaitMs);
+                              TestTime::ms(kWaitMs));
     QVERIFY(programs.judgeProcessExist(QStringLiteral("FIREFOX-ESR")));
     QSignalSpy cleared(&tools, &BrowserToolsControl::browserCacheCleared);
 
     QVERIFY(tools.clearBrowserCache());
-    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, TestTime::ms(kWaitMs));
     QCOMPARE(cleared.first().value(0).toBool(), true);
     QVERIFY(!QFileInfo::exists(cache));
-    QTRY_COMPARE_WITH_TIMEOUT(startRecords(record).size(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(startRecords(record).size(), 2, TestTime::ms(kWaitMs));
     QCOMPARE(argsOf(startRecords(record).last()),
              (QStringList{QStringLiteral("-P"), QStringLiteral("default")}));
 }

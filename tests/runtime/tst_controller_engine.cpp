@@ -299,7 +299,7 @@ void TstControllerEngine::readyByThePoll()
         }
         return QList<QVariant>();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!readyAnswer().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!readyAnswer().isEmpty(), TestTime::ms(30000));
     const QList<QVariant> ready = readyAnswer();
     QCOMPARE(ready.at(1).toString(), QStringLiteral("gate.standin.test:7000"));
     QCOMPARE(f.c.getProxyServerAddress(), QStringLiteral("gate.standin.test:7000"));
@@ -308,7 +308,7 @@ void TstControllerEngine::readyByThePoll()
     const int polls = f.standin.requests(QStringLiteral("/api/get_server_status")).size();
     QVERIFY2(polls >= 4, qPrintable(QString::number(polls)));
     // The answers still under way arrive; the poll has stopped, so no new one is sent.
-    QTRY_COMPARE_WITH_TIMEOUT(pollsDone, pollsSent, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(pollsDone, pollsSent, TestTime::ms(30000));
     QCOMPARE(callsNamed(f.parts.log,
                         {QStringLiteral("resendBindings"), QStringLiteral("createUserAgent")}),
              QStringList({QStringLiteral("resendBindings"),
@@ -626,7 +626,7 @@ void TstControllerEngine::userAgentsAfterReady()
     QVERIFY(f.c.loadS5Dll());
     QSignalSpy agents(&f.c, &Controller::useragentStatus);
     QVERIFY(f.c.startProxyV2());
-    QTRY_VERIFY_WITH_TIMEOUT(agents.size() == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(agents.size() == 1, TestTime::ms(30000));
     QCOMPARE(agents.first(), QVariantList{true});
     const QList<QJsonObject> sent = f.standin.requests(QStringLiteral("/api/create_useragent"));
     QCOMPARE(sent.size(), 1);

@@ -15,6 +15,7 @@
 #include "model/userinfo.h"
 #include "recordingparts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ struct MessageFixture
         if (reply.value(QStringLiteral("code")).toInt(-1) != 0)
             return false;
         // The datagram may have been handled while the control request was waited for.
-        if (handled.isEmpty() && !handled.wait(5000))
+        if (handled.isEmpty() && !handled.wait(TestTime::ms(5000)))
             return false;
         return handled.at(0).at(0).toString() == text;
     }

@@ -31,6 +31,7 @@
 #include "recordingparts.h"
 #include "runtime/programproxycontrol.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ struct Fixture
         const qint64 before = toolPid.load();
         c->startProgramProxyThread();
         return QTest::qWaitFor(
-            [this, before] { return commands().size() >= 2 && toolPid.load() != before; }, kWaitMs);
+            [this, before] { return commands().size() >= 2 && toolPid.load() != before; },
+            TestTime::ms(kWaitMs));
     }
 
     // From a port of this test's own: another local process.
@@ -170,12 +172,13 @@ private slots:
             // 17 arguments: it records its start and waits until it is ended.
             earlier.start(f.c->getDirverPath() + QStringLiteral("/KIVdrivert.exe"),
                           QVector<QString>(17).toList() << QStringLiteral("x"));
-            QVERIFY(earlier.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(!f.records(QStringLiteral("start")).isEmpty(), kWaitMs);
+            QVERIFY(earlier.waitForStarted(TestTime::ms(30000)));
+            QTRY_VERIFY_WITH_TIMEOUT(!f.records(QStringLiteral("start")).isEmpty(),
+                                     TestTime::ms(kWaitMs));
         }
         QSignalSpy status(f.c.get(), &Controller::programProxyStatus);
         f.c->startProgramProxyThread();
-        QVERIFY(status.wait(kWaitMs));
+        QVERIFY(status.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(status.first().at(0).toString(), QStringLiteral("Start program success!"));
         const QList<QJsonObject> starts = f.records(QStringLiteral("start"));
         const QJsonObject last = starts.last();
@@ -195,7 +198,7 @@ private slots:
         if (earlierTool) {
             QVERIFY2(ids.contains(QString::number(earlier.processId())), qPrintable(a.at(9)));
             earlier.kill();
-            earlier.waitForFinished();
+            earlier.waitForFinished(TestTime::ms(30000));
         } else {
             // Tools of tests running beside this one may be listed; none of this test's.
             for (const QString &id : ids)
@@ -216,7 +219,7 @@ private slots:
         QCOMPARE(f.commands(), (QStringList{QStringLiteral("InitProcessProxyflag0"),
                                             QStringLiteral("AppStart false")}));
         f.c->changeProxyModel(2);
-        QTRY_COMPARE_WITH_TIMEOUT(f.commands().size(), 6, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.commands().size(), 6, TestTime::ms(kWaitMs));
         QCOMPARE(f.commands().mid(2), (QStringList{QStringLiteral("InitProcessProxyflag0"),
                                                    QStringLiteral("AppAD chrome.exe"),
                                                    QStringLiteral("ChangeProWB false"),
@@ -224,7 +227,7 @@ private slots:
         f.c->changeProxyModel(7); // no such rule: neither stored nor sent
         QCOMPARE(f.c->getProxyModel(), 2);
         f.c->changeProxyModel(0);
-        QTRY_COMPARE_WITH_TIMEOUT(f.commands().size(), 7, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.commands().size(), 7, TestTime::ms(kWaitMs));
         QCOMPARE(f.commands().last(), QStringLiteral("InitProcessProxyflag1"));
 
         // The state table, with what a broken sender may send in between.
@@ -246,7 +249,7 @@ private slots:
             if (row.status)
                 expected << QLatin1String(row.status);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), expected.size(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), expected.size(), TestTime::ms(kWaitMs));
         QStringList texts;
         for (const QList<QVariant> &s : qAsConst(status))
             texts << s.at(0).toString();
@@ -255,8 +258,8 @@ private slots:
         // "exitOK" as the answer to "Exit" ends the loop and nothing else.
         const qint64 pid = f.toolPid.load();
         QVERIFY(f.c->sendMessageToDriver(QStringLiteral("Exit")));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.c->getIsDriverRun(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.c->getIsDriverRun(), TestTime::ms(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), TestTime::ms(kWaitMs));
         f.c->changeProxyModel(1);
         QCOMPARE(f.c->getProxyModel(), 1);
         QCOMPARE(f.commands().size(), 8);
@@ -287,18 +290,18 @@ private slots:
             f.sendToChannel(exitOk);
         // Said after it: when it arrives, the exitOK was handled.
         QVERIFY(f.sayFromTool("{\"state\":\"addProcessOK\"}"));
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, TestTime::ms(kWaitMs));
         QCOMPARE(status.first().at(0).toString(), QStringLiteral("Add program success!"));
         QVERIFY(f.c->getIsDriverRun());
         f.c->changeProxyModel(0);
         QTRY_COMPARE_WITH_TIMEOUT(f.commands().value(2), QStringLiteral("InitProcessProxyflag1"),
-                                  kWaitMs);
+                                  TestTime::ms(kWaitMs));
         // The stop still reaches it: "Exit" goes to the tool, which then ends (the kill
         // that follows may come before the tool has read it).
         const qint64 pid = f.toolPid.load();
         LogCapture log;
         f.c->stopProgramProxy(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), TestTime::ms(kWaitMs));
         QVERIFY2(log.messages().contains(QStringLiteral("sendMessageToDriver : Exit")),
                  qPrintable(log.messages().join(QLatin1Char('\n'))));
     }
@@ -312,15 +315,15 @@ private slots:
         QUdpSocket decoy;
         QVERIFY(decoy.bind(QHostAddress::LocalHost, 0));
         f.c->startProgramProxyThread();
-        QTRY_VERIFY_WITH_TIMEOUT(f.channelPort() > 0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.channelPort() > 0, TestTime::ms(kWaitMs));
         f.sendToChannel("{\"state\":\"listenPort\",\"Port\":\"" +
                         QByteArray::number(decoy.localPort()) + "\"}");
         QTRY_COMPARE_WITH_TIMEOUT(f.commands(),
                                   (QStringList{QStringLiteral("InitProcessProxyflag0"),
                                                QStringLiteral("AppStart false")}),
-                                  kWaitMs);
+                                  TestTime::ms(kWaitMs));
         f.c->changeProxyModel(0);
-        QTRY_COMPARE_WITH_TIMEOUT(f.commands().size(), 3, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.commands().size(), 3, TestTime::ms(kWaitMs));
         QVERIFY(!decoy.hasPendingDatagrams());
     }
 
@@ -349,7 +352,7 @@ private slots:
         QVERIFY(f.ok);
         QVERIFY(f.startAndListen());
         f.c->changeProxyModel(0);
-        QTRY_COMPARE_WITH_TIMEOUT(f.commands().size(), 3, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.commands().size(), 3, TestTime::ms(kWaitMs));
         QCOMPARE(f.commands().last(), QStringLiteral("InitProcessProxyflag1"));
         QCOMPARE(f.commands(QStringLiteral("decoy")), QStringList());
     }
@@ -361,11 +364,11 @@ private slots:
         QVERIFY(f.ok);
         QSignalSpy status(f.c.get(), &Controller::programProxyStatus);
         f.c->startProgramProxyThread();
-        QVERIFY(status.wait(kWaitMs));
+        QVERIFY(status.wait(TestTime::ms(kWaitMs)));
         f.c->changeProxyModel(2);
         f.c->stopProgramProxy(false);
         const qint64 pid = f.toolPid.load();
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), TestTime::ms(kWaitMs));
         QCOMPARE(f.commands(), QStringList());
     }
 
@@ -411,7 +414,7 @@ private slots:
         QVERIFY(!f.c->getIsDriverRun());
         // "Exit" went to the tool before the kill; the tool ignores it, so only the kill
         // ended it. (The kill follows at once: the tool may not even have read it.)
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), TestTime::ms(kWaitMs));
         const QStringList said = log.messages();
         const auto at = [&said](const QString &text) {
             for (int i = 0; i < said.size(); ++i)
@@ -439,7 +442,7 @@ private slots:
         QVERIFY(f.ok);
         ProgramProxyControl::setChannelBindAddress(0xC0000201); // 192.0.2.1, not ours
         f.c->startProgramProxyThread();
-        QTRY_VERIFY_WITH_TIMEOUT(!f.c->getIsDriverRun(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.c->getIsDriverRun(), TestTime::ms(kWaitMs));
         QCOMPARE(f.elevatedStarts.load(), 0);
         // Nothing is left that refuses the next start.
         ProgramProxyControl::setChannelBindAddress(INADDR_LOOPBACK);
@@ -463,8 +466,8 @@ private slots:
         QVERIFY(entered.tryAcquire(1, kWaitMs));
         f.c->stopProgramProxy(false);
         stopped.release();
-        QTRY_VERIFY_WITH_TIMEOUT(f.toolPid.load() > 0, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(f.toolPid.load()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.toolPid.load() > 0, TestTime::ms(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(f.toolPid.load()), TestTime::ms(kWaitMs));
         QVERIFY(!f.c->getIsDriverRun());
     }
 
@@ -538,16 +541,16 @@ private slots:
             QVERIFY(f.startAndListen());
             first = f.toolPid.load();
             f.c->stopProgramProxy(true);
-            QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(first), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(first), TestTime::ms(kWaitMs));
         }
         const int listenedBefore = f.listenings();
         QVERIFY(!f.c->startProxyV2()); // no engine here: the driver part of the start
-        QTRY_COMPARE_WITH_TIMEOUT(f.listenings(), listenedBefore + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.listenings(), listenedBefore + 1, TestTime::ms(kWaitMs));
         QCOMPARE(f.elevatedStarts.load(), filesMissing ? 1 : 2);
         QVERIFY(f.c->getIsDriverRun());
         // The launcher notes the new pid once the start returned, which can be after the
         // tool already spoke.
-        QTRY_VERIFY_WITH_TIMEOUT(f.toolPid.load() != first, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.toolPid.load() != first, TestTime::ms(kWaitMs));
         QVERIFY(ProcTree::alive(f.toolPid.load()));
         // Running, it is not started a second time.
         QVERIFY(!f.c->startProxyV2());

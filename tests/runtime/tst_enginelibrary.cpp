@@ -14,6 +14,7 @@
 #include "runtime/enginelibrary.h"
 #include "storage/textcipher.h"
 #include "testenv.h"
+#include "testtime.h"
 
 // The library form of the engine as the client loads it, against the stand-in library.
 class TstEngineLibrary : public QObject
@@ -113,7 +114,7 @@ void TstEngineLibrary::initRecordsValuesAndServes()
     QSignalSpy datagrams(&listener, &QUdpSocket::readyRead);
     EngineStandin::control(v.apiPort, QStringLiteral("/control/datagram"),
                            {{QStringLiteral("text"), QStringLiteral("{\"code\":100}")}});
-    QVERIFY(listener.hasPendingDatagrams() || datagrams.wait(3000));
+    QVERIFY(listener.hasPendingDatagrams() || datagrams.wait(TestTime::ms(3000)));
     QByteArray datagram(int(listener.pendingDatagramSize()), '\0');
     listener.readDatagram(datagram.data(), datagram.size());
     QCOMPARE(datagram, QByteArray("{\"code\":100}"));
@@ -140,18 +141,18 @@ void TstEngineLibrary::initRecordsValuesAndServes()
     bool connected = false;
     for (int i = 0; i < 50 && !connected; ++i) {
         client.connectToHost(QStringLiteral("127.0.0.1"), target.serverPort());
-        connected = client.waitForConnected(1000);
+        connected = client.waitForConnected(TestTime::ms(1000));
         if (!connected) {
             client.abort();
             QTest::qWait(50);
         }
     }
     QVERIFY2(connected, qPrintable(client.errorString()));
-    QVERIFY(target.hasPendingConnections() || target.waitForNewConnection(3000));
+    QVERIFY(target.hasPendingConnections() || target.waitForNewConnection(TestTime::ms(3000)));
     QTcpSocket *inbound = target.nextPendingConnection();
     client.write("through the engine");
-    QVERIFY(client.waitForBytesWritten(3000));
-    QVERIFY(inbound->bytesAvailable() > 0 || inbound->waitForReadyRead(3000));
+    QVERIFY(client.waitForBytesWritten(TestTime::ms(3000)));
+    QVERIFY(inbound->bytesAvailable() > 0 || inbound->waitForReadyRead(TestTime::ms(3000)));
     QCOMPARE(inbound->readAll(), QByteArray("through the engine"));
     client.abort();
 

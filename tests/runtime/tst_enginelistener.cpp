@@ -19,11 +19,12 @@
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
 // How long a test waits for what must come (on a loaded machine under the sanitizers).
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 10000;
 
 // The texts the listener handed over, from its thread.
 struct Received
@@ -45,7 +46,7 @@ struct Received
     }
     bool waitFor(int count, int timeoutMs = kWaitMs) const
     {
-        return QTest::qWaitFor([&] { return all().size() >= count; }, timeoutMs);
+        return QTest::qWaitFor([&] { return all().size() >= count; }, TestTime::ms(timeoutMs));
     }
 };
 
@@ -317,13 +318,13 @@ void TstEngineListener::stopsWhileBlockedInReceive()
     EngineListener listener;
     QVERIFY(listener.start(&stop, received.handler()));
     // The loop sits in a receive with nothing to read.
-    QVERIFY(QTest::qWaitFor(listenersWaitInReceive, kWaitMs));
+    QVERIFY(QTest::qWaitFor(listenersWaitInReceive, TestTime::ms(kWaitMs)));
     QElapsedTimer t;
     t.start();
     stop = true;
-    QVERIFY(listener.wait(1000));
+    QVERIFY(listener.wait(TestTime::ms(1000)));
     // The receive time-out is the bound: 200 ms, with room for a slow sanitizer build.
-    QVERIFY2(t.elapsed() < 600, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 200 + TestTime::ms(400), qPrintable(QString::number(t.elapsed())));
     QVERIFY(!listener.isRunning());
     QVERIFY(listener.finishedProbe()());
 }
@@ -347,19 +348,19 @@ void TstEngineListener::controllerListenerAndShutDown()
         &c, &Controller::getProxyServerInfoFromLocal, this,
         [&signalThread] { signalThread = QThread::currentThread(); }, Qt::DirectConnection);
     sendFrom(QStringLiteral("127.0.0.1"), c.getLocalUDPPort(), "{\"code\":100}");
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestTime::ms(5000)));
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("{\"code\":100}"));
     QCOMPARE(signalThread, QThread::currentThread());
 
     // Shut-down, while the loop waits for the next datagram: the flag, then the bounded
     // wait for the workers.
-    QVERIFY(QTest::qWaitFor(listenersWaitInReceive, kWaitMs));
+    QVERIFY(QTest::qWaitFor(listenersWaitInReceive, TestTime::ms(kWaitMs)));
     QElapsedTimer t;
     t.start();
     c.setStopUdpServer(true);
     const QStringList stuck = WorkerTracker::instance().waitForAll(3000);
     QVERIFY2(stuck.isEmpty(), qPrintable(stuck.join(QLatin1Char(','))));
-    QVERIFY2(t.elapsed() < 600, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 200 + TestTime::ms(400), qPrintable(QString::number(t.elapsed())));
     QVERIFY(!c.isEngineListenerRunning());
 }
 
@@ -393,7 +394,7 @@ void TstEngineListener::floodWhileGuiThreadIsBlocked()
     QVERIFY2(reached > 256, qPrintable(QString::number(reached)));
 
     // Now the GUI thread runs its loop: the 256 that waited arrive, one per turn.
-    QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 256, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 256, TestTime::ms(kWaitMs));
     // The first ones, in order.
     QCOMPARE(delivered.at(0).at(0).toString(), QStringLiteral("{\"code\":7,\"msg\":\"0\"}"));
     QCOMPARE(delivered.at(255).at(0).toString(), QStringLiteral("{\"code\":7,\"msg\":\"255\"}"));
@@ -404,7 +405,7 @@ void TstEngineListener::floodWhileGuiThreadIsBlocked()
     // Once the GUI thread has caught up, datagrams arrive again; nothing else waited, so
     // this one is the next delivery.
     s.writeDatagram("{\"code\":100}", QHostAddress(QStringLiteral("127.0.0.1")), quint16(port));
-    QVERIFY(delivered.wait(kWaitMs));
+    QVERIFY(delivered.wait(TestTime::ms(kWaitMs)));
     QCOMPARE(delivered.count(), 257);
     QCOMPARE(delivered.last().at(0).toString(), QStringLiteral("{\"code\":100}"));
 }
@@ -425,7 +426,7 @@ void TstEngineListener::floodOfLogLinesIsLimited()
     text += "]}";
     QVERIFY(text.size() < 3100);
     sendFrom(QStringLiteral("127.0.0.1"), port, text);
-    QVERIFY(delivered.wait(5000));
+    QVERIFY(delivered.wait(TestTime::ms(5000)));
     QCOMPARE(status.count(), 1);
 
     const int written = log.count(QStringLiteral("without a usable port"));
@@ -434,7 +435,7 @@ void TstEngineListener::floodOfLogLinesIsLimited()
     QList<qint64> leftOut;
     QTRY_VERIFY_WITH_TIMEOUT(
         !(leftOut = countsIn(log.messages(), QStringLiteral("log lines left out"))).isEmpty(),
-        kWaitMs);
+        TestTime::ms(kWaitMs));
     QCOMPARE(leftOut.size(), 1);
     QVERIFY(leftOut.at(0) >= 1000 - written);
     QVERIFY(log.messages().size() < 30);
@@ -474,7 +475,7 @@ void TstEngineListener::largeDatagramsAreCutInTheLog()
             s.writeDatagram(datagram, QHostAddress(QStringLiteral("127.0.0.1")), quint16(port)),
             qint64(datagram.size()));
         // One at a time, so that none is lost in the socket's buffer.
-        QVERIFY(delivered.count() > i || delivered.wait(5000));
+        QVERIFY(delivered.count() > i || delivered.wait(TestTime::ms(5000)));
     }
     QCOMPARE(delivered.count(), sent);
     QCOMPARE(delivered.last().at(0).toString().size(), datagram.size());

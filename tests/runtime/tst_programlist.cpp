@@ -27,6 +27,7 @@
 #include "recordingparts.h"
 #include "runtime/programlistcontrol.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ struct Fixture
     bool startDriver()
     {
         c->startProgramProxyThread();
-        return QTest::qWaitFor([this] { return driverCommands().size() >= 2; }, kWaitMs);
+        return QTest::qWaitFor([this] { return driverCommands().size() >= 2; },
+                               TestTime::ms(kWaitMs));
     }
     // Adds a program that is surely accepted and waits for its command: every command
     // asked for before it has arrived by then.
@@ -142,7 +144,8 @@ struct Fixture
         const QString name = QStringLiteral("sentinel%1.exe").arg(sentinels);
         c->addPrograme(fileUrl(placeProgram(bin, name, false, false)));
         return QTest::qWaitFor(
-            [&] { return listCommands().contains(QStringLiteral("ADD ") + name); }, kWaitMs);
+            [&] { return listCommands().contains(QStringLiteral("ADD ") + name); },
+            TestTime::ms(kWaitMs));
     }
     QStringList names()
     {
@@ -306,7 +309,7 @@ private slots:
         QCOMPARE(f.parts.log.calls.filter(QStringLiteral("saveProgramList:")),
                  QStringList{QStringLiteral("saveProgramList:alice_progameList.json")});
         QTRY_COMPARE_WITH_TIMEOUT(f.listCommands(), QStringList{QStringLiteral("ADD ") + added},
-                                  kWaitMs);
+                                  TestTime::ms(kWaitMs));
         // The tile stays last and qId counts the entries before the insertion.
         f.c->addPrograme(fileUrl(placeProgram(f.bin, QStringLiteral("second.exe"), false, false)));
         QCOMPARE(f.names(), (QStringList{added, QStringLiteral("second.exe"), QString()}));
@@ -370,30 +373,33 @@ private slots:
         QVERIFY(!f.c->getProgramNameList().contains(QStringLiteral("app.exe")));
         QCOMPARE(f.saves(), s + 3);
         QTRY_COMPARE_WITH_TIMEOUT(f.listCommands().mid(before.size()),
-                                  QStringList{QStringLiteral("DELETE app.exe")}, kWaitMs);
+                                  QStringList{QStringLiteral("DELETE app.exe")},
+                                  TestTime::ms(kWaitMs));
 
         // The whole list: the flush first, then one "ADD " per program, none for the tile.
         f.c->delPrograme(QStringLiteral("app.helper.exe"));
         f.c->delPrograme(QStringLiteral("sentinel1.exe"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.listCommands().size(), before.size() + 3, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.listCommands().size(), before.size() + 3,
+                                  TestTime::ms(kWaitMs));
         const int flushes = f.parts.log.count(QStringLiteral("dnsFlush"));
         const int commands = f.listCommands().size();
         f.c->addAllProxyProgramToDriver();
         QCOMPARE(f.parts.log.count(QStringLiteral("dnsFlush")), flushes + 1);
         QTRY_COMPARE_WITH_TIMEOUT(f.listCommands().mid(commands),
-                                  QStringList{QStringLiteral("ADD tool.exe")}, kWaitMs);
+                                  QStringList{QStringLiteral("ADD tool.exe")},
+                                  TestTime::ms(kWaitMs));
         f.c->addPrograme(fileUrl(placeProgram(f.bin, QStringLiteral("tool3.exe"), false, false)));
-        QTRY_COMPARE_WITH_TIMEOUT(f.listCommands().size(), commands + 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.listCommands().size(), commands + 2, TestTime::ms(kWaitMs));
         f.c->addAllProxyProgramToDriver();
         QTRY_COMPARE_WITH_TIMEOUT(
             f.listCommands().mid(commands + 2),
             (QStringList{QStringLiteral("ADD tool.exe"), QStringLiteral("ADD tool3.exe")}),
-            kWaitMs);
+            TestTime::ms(kWaitMs));
         f.c->delAllProxyProgramToDriver();
         QTRY_COMPARE_WITH_TIMEOUT(
             f.listCommands().mid(commands + 4),
             (QStringList{QStringLiteral("DELETE tool.exe"), QStringLiteral("DELETE tool3.exe")}),
-            kWaitMs);
+            TestTime::ms(kWaitMs));
     }
 
     // The options split once by the rules of QProcess::splitCommand, no shell between.
@@ -425,7 +431,7 @@ private slots:
         Fixture f;
         const QString path = placeProgram(f.bin, file);
         QVERIFY(f.c->startProgramByName(path, parm));
-        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 1, TestTime::ms(kWaitMs));
         QCOMPARE(f.starts().first().value(QStringLiteral("args")).toVariant().toStringList(), args);
         QCOMPARE(f.starts().first().value(QStringLiteral("name")).toString(), file);
         QVERIFY(f.c->judgeProcessExist(file));
@@ -470,7 +476,7 @@ private slots:
         QCOMPARE(f.parts.log.calls, (QStringList{QStringLiteral("startFixefoxProgram:") + fox +
                                                      QStringLiteral("|-P x"),
                                                  QStringLiteral("startChromeProgram")}));
-        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 1, TestTime::ms(kWaitMs));
         QCOMPARE(f.starts().first().value(QStringLiteral("args")).toVariant().toStringList(),
                  (QStringList{QStringLiteral("-n"), QStringLiteral("one two")}));
     }
@@ -489,7 +495,7 @@ private slots:
         qputenv("KIV_PROGRAM_IGNORE_TERM", "1");
         QVERIFY(f.c->startProgramByName(hard, QString()));
         QVERIFY(f.c->startProgramByName(engine, QString()));
-        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 3, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 3, TestTime::ms(kWaitMs));
         auto pidOf = [&f](int i) {
             return f.starts().at(i).value(QStringLiteral("pid")).toVariant().toLongLong();
         };
@@ -500,20 +506,20 @@ private slots:
         const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(f.c->autoCloseFilterProgram());
         // SIGTERM ends a program that listens to it.
-        QTRY_VERIFY_WITH_TIMEOUT(f.terminated().contains(softPid), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(softPid), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.terminated().contains(softPid), TestTime::ms(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(softPid), TestTime::ms(kWaitMs));
         QVERIFY(ProcTree::alive(hardPid));
         // Started again within the 3 s: not one of the processes asked to end.
         QVERIFY(f.c->startProgramByName(hard, QString()));
-        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 4, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 4, TestTime::ms(kWaitMs));
         const qint64 againPid = pidOf(3);
         // The listed programs' start waits for the end under way.
         qputenv("KIV_PROGRAM_IGNORE_TERM", QByteArray());
         f.c->autoRunAppWhenProxyChangeFunc();
         QCOMPARE(f.starts().size(), 4);
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(hardPid), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(hardPid), TestTime::ms(kWaitMs));
         QVERIFY2(clock.elapsed() >= 2900, "SIGKILL only after 3 s");
-        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 6, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 6, TestTime::ms(kWaitMs));
         for (int i = 4; i < 6; ++i)
             QVERIFY(f.starts().at(i).value(QStringLiteral("ms")).toVariant().toLongLong() >=
                     closedAt + 2900);
@@ -537,7 +543,7 @@ private slots:
             ProgramLauncher::open(placeProgram(bin, n), {}, false);
         const QString plain = placeProgram(bin, QStringLiteral("plain"));
         ProgramLauncher::open(plain, {}, false);
-        QTRY_COMPARE_WITH_TIMEOUT(JsonLines::read(record).size(), 5, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(JsonLines::read(record).size(), 5, TestTime::ms(kWaitMs));
         QList<qint64> pids;
         for (const QJsonObject &o : JsonLines::read(record))
             pids << o.value(QStringLiteral("pid")).toVariant().toLongLong();
@@ -550,7 +556,7 @@ private slots:
         owner.endProgramsThen(names + QStringList{QStringLiteral("*"), QStringLiteral("plain")},
                               [&] { done = !ProcTree::alive(plainPid); });
         QVERIFY(!done);
-        QTRY_VERIFY_WITH_TIMEOUT(done, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(done, TestTime::ms(kWaitMs));
         for (qint64 pid : pids) {
             if (pid == plainPid)
                 continue;
@@ -561,7 +567,7 @@ private slots:
         bool empty = false;
         owner.endProgramsThen({QStringLiteral("nothing-runs-under-this")}, [&] { empty = true; });
         QVERIFY(!empty);
-        QTRY_VERIFY_WITH_TIMEOUT(empty, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(empty, TestTime::ms(kWaitMs));
     }
 
     // A start of the listed programs asked for while ended ones are still exiting follows
@@ -585,7 +591,7 @@ private slots:
         owner.addPrograme(fileUrl(hard));
         qputenv("KIV_PROGRAM_IGNORE_TERM", "1");
         QVERIFY(owner.startProgramByName(hard, QString()));
-        QTRY_COMPARE_WITH_TIMEOUT(JsonLines::read(record).size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(JsonLines::read(record).size(), 1, TestTime::ms(kWaitMs));
         const qint64 pid =
             JsonLines::read(record).first().value(QStringLiteral("pid")).toVariant().toLongLong();
         qputenv("KIV_PROGRAM_IGNORE_TERM", QByteArray());
@@ -597,7 +603,7 @@ private slots:
         QCOMPARE(logs.count(QStringLiteral("startProgramByName success")), 0);
         if (cancelled)
             owner.cancelDeferredRun();
-        QVERIFY(ended.wait(kWaitMs));
+        QVERIFY(ended.wait(TestTime::ms(kWaitMs)));
         QVERIFY(!ProcTree::alive(pid));
         // The start runs before the end is announced.
         QCOMPARE(logs.count(QStringLiteral("startProgramByName success")), cancelled ? 0 : 1);
@@ -607,7 +613,7 @@ private slots:
                 n += o.contains(QStringLiteral("event")) ? 0 : 1;
             return n;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(starts(), cancelled ? 1 : 2, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(starts(), cancelled ? 1 : 2, TestTime::ms(kWaitMs));
         for (const QJsonObject &o : JsonLines::read(record)) {
             const qint64 started = o.value(QStringLiteral("pid")).toVariant().toLongLong();
             if (ProcTree::alive(started))
@@ -623,13 +629,15 @@ private slots:
         f.c->addPrograme(fileUrl(hard));
         qputenv("KIV_PROGRAM_IGNORE_TERM", "1");
         QVERIFY(f.c->startProgramByName(hard, QString()));
-        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.starts().size(), 1, TestTime::ms(kWaitMs));
         const qint64 pid = f.starts().first().value(QStringLiteral("pid")).toVariant().toLongLong();
         QElapsedTimer clock;
         clock.start();
         f.c->autoCloseFilterProgramThread();
-        QVERIFY2(clock.elapsed() < 2500, "the GUI thread does not wait for the end");
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), kWaitMs);
+        // The program ignores SIGTERM, so it ends only at the kill after the delay: alive
+        // here means the call came back without waiting for that end.
+        QVERIFY2(ProcTree::alive(pid), "the GUI thread waited for the program's end");
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcTree::alive(pid), TestTime::ms(kWaitMs));
         QVERIFY(clock.elapsed() >= 2900);
     }
 
@@ -646,14 +654,15 @@ private slots:
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcess p;
         p.start(script, {});
-        QVERIFY(p.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(f.c->judgeProcessExist(QStringLiteral("tool.sh")), kWaitMs);
+        QVERIFY(p.waitForStarted(TestTime::ms(30000)));
+        QTRY_VERIFY_WITH_TIMEOUT(f.c->judgeProcessExist(QStringLiteral("tool.sh")),
+                                 TestTime::ms(kWaitMs));
         QVERIFY(f.c->judgeProcessExist(QStringLiteral("TOOL.SH")));
         LogCapture log;
         f.c->killProcess(QStringLiteral("tool.sh"));
         QVERIFY(log.contains(QStringLiteral("cmd: kill tool.sh")));
         QVERIFY(log.contains(QStringLiteral("kill process success")));
-        QVERIFY(p.waitForFinished(5000));
+        QVERIFY(p.waitForFinished(TestTime::ms(5000)));
         f.c->killProcess(QStringLiteral("tool.sh"));
         QVERIFY(log.contains(QStringLiteral("kill process failed")));
         QVERIFY(!f.c->judgeProcessExist(QStringLiteral("tool.sh")));

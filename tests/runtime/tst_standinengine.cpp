@@ -17,6 +17,7 @@
 #include "runtime/enginearguments.h"
 #include "storage/textcipher.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -65,7 +66,9 @@ void TstStandinEngine::endpoints()
     QVERIFY(standin.waitFor(QStringLiteral("start")));
     const int api = v.apiPort;
     // The engine needs a moment to listen after it recorded its start.
-    QTRY_VERIFY(!EngineStandin::control(api, QStringLiteral("/control/ports"), {}).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !EngineStandin::control(api, QStringLiteral("/control/ports"), {}).isEmpty(),
+        TestTime::ms(5000));
 
     TextCipher cipher;
     cipher.setKey(Deployment::defaults().cipherKey.toLatin1());
@@ -175,7 +178,7 @@ void TstStandinEngine::endpoints()
                  .value(QStringLiteral("code"))
                  .toInt(-1),
              0);
-    QVERIFY(messages.hasPendingDatagrams() || arrived.wait(3000));
+    QVERIFY(messages.hasPendingDatagrams() || arrived.wait(TestTime::ms(3000)));
     QByteArray datagram(int(messages.pendingDatagramSize()), '\0');
     messages.readDatagram(datagram.data(), datagram.size());
     const QJsonObject reported = QJsonDocument::fromJson(datagram).object();

@@ -27,6 +27,7 @@
 #include "recordingparts.h"
 #include "testenv.h"
 #include "testports.h"
+#include "testtime.h"
 
 namespace {
 
@@ -126,7 +127,8 @@ struct Fixture
                                            .toObject();
             const int api = values.value(QStringLiteral("api_port")).toInt();
             // One SOCKS5 server of its own, as a bind makes it: its child.
-            if (!QTest::qWaitFor([api] { return EngineStandin::canConnect(api); }, kWaitMs) ||
+            if (!QTest::qWaitFor([api] { return EngineStandin::canConnect(api); },
+                                 TestTime::ms(kWaitMs)) ||
                 EngineStandin::control(
                     api, QStringLiteral("/api/set_static_port_session"),
                     {{QStringLiteral("port"), QString::number(c->getStartPort())}})
@@ -149,7 +151,7 @@ struct Fixture
             NsqStandin nsq(env.programDir());
             return c->startNSQClient() && nsq.waitForStarts(n, kWaitMs) &&
                    QTest::qWaitFor([&] { return nsq.records(QStringLiteral("child")).size() >= n; },
-                                   kWaitMs);
+                                   TestTime::ms(kWaitMs));
         }
         case Kind::Driver:
             if (!QDir().mkpath(c->getDirverPath()) ||
@@ -164,7 +166,7 @@ struct Fixture
                     return !JsonLines::read(driverRecord, QStringLiteral("listening")).isEmpty() &&
                            !JsonLines::read(driverRecord, QStringLiteral("child")).isEmpty();
                 },
-                kWaitMs);
+                TestTime::ms(kWaitMs));
         }
         return false;
     }
@@ -223,7 +225,8 @@ struct Fixture
                QFile::setPermissions(image,
                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
                QProcess::startDetached(image, {QStringLiteral("600")}, QString(), &bystander) &&
-               QTest::qWaitFor([this] { return ProcTree::alive(bystander); }, kWaitMs);
+               QTest::qWaitFor([this] { return ProcTree::alive(bystander); },
+                               TestTime::ms(kWaitMs));
     }
 
     Kind kind;
@@ -312,7 +315,8 @@ private slots:
             break;
         }
         for (qint64 pid : first)
-            QTRY_VERIFY2_WITH_TIMEOUT(!ProcTree::alive(pid), qPrintable(describe(first)), kWaitMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(!ProcTree::alive(pid), qPrintable(describe(first)),
+                                      TestTime::ms(kWaitMs));
         if (stop == Stop::StartAgain) {
             const QList<qint64> second = f.starts().value(1);
             QCOMPARE(second.size(), 2);

@@ -17,6 +17,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 // Deadlines: the transport's own never passes during a test. The fixture lets every
 // pending deadline pass (HttpTransport::expireDeadlines) at the moment nothing else can
@@ -29,7 +30,7 @@ constexpr int kNoDeadlineMs = 10 * 60 * 1000;
 constexpr int kLateMs = 60000;
 constexpr int kGooglePollMs = 15;
 // How long a test waits for a signal (on a loaded machine under the sanitizers).
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = 10000;
 // Once no request is on its way, how long nothing else may happen before a test takes
 // the run as over (timers of zero delay, queued signals).
 constexpr int kQuietMs = 100;
@@ -242,7 +243,7 @@ inline bool waitFor(QSignalSpy &spy, int count = 1, int ms = kWaitMs)
 {
     QElapsedTimer t;
     t.start();
-    while (spy.size() < count && t.elapsed() < ms)
+    while (spy.size() < count && t.elapsed() < TestTime::ms(ms))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return spy.size() >= count;
 }

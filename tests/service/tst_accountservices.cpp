@@ -4,6 +4,7 @@
 #include "logcapture.h"
 #include "service/sessiontexts.h"
 #include "signinfixture.h"
+#include "testtime.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void TestAccountServices::checkIpFirstReplyRule()
 
     // The first reply of the run raises nothing, even a refusal.
     f.c->checkIp();
-    QTRY_VERIFY(f.c->getCheckIpReplied());
+    QTRY_VERIFY_WITH_TIMEOUT(f.c->getCheckIpReplied(), TestTime::ms(5000));
     f.settleQuiet();
     QCOMPARE(spy.size(), 0);
     QVERIFY(!f.c->getIsDisableIp());
@@ -129,7 +130,7 @@ void TestAccountServices::checkIpNetworkErrors()
                            [](const RecordedRequest &) { return StandinAnswer::raw("down", 502); });
     QSignalSpy spy(f.c.get(), &Controller::checkIpStatus);
     f.c->checkIp();
-    QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo("/api/check_ip"), 4, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo("/api/check_ip"), 4, TestTime::ms(kWaitMs));
     if (emitted > 0)
         QVERIFY(waitFor(spy, emitted));
     f.settleQuiet();
@@ -152,7 +153,7 @@ void TestAccountServices::checkIpResentAfterTimeout()
     QSignalSpy spy(f.c.get(), &Controller::checkIpStatus);
     // The first request is meant to time out; the re-send must be answered.
     f.c->checkIp();
-    QTRY_VERIFY_WITH_TIMEOUT(f.c->getCheckIpReplied(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(f.c->getCheckIpReplied(), TestTime::ms(kWaitMs));
     // The time-out was the run's first outcome, so the re-send's answer is the one heard.
     QVERIFY(waitFor(spy));
     QCOMPARE(spy.first().value(0).toBool(), true);
@@ -208,7 +209,7 @@ void TestAccountServices::splashHearsEveryFailedCheck()
 
     f.c->checkIp();
     f.c->checkIp();
-    QTRY_VERIFY_WITH_TIMEOUT(handedOverAfterExpiries >= 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(handedOverAfterExpiries >= 0, TestTime::ms(kWaitMs));
     QCOMPARE(handedOverWith,
              (QList<QVariant>{false, QString(),
                               SessionTexts::text(SessionTexts::Text::CheckIpNoConnection, 0)}));
@@ -260,7 +261,8 @@ void TestAccountServices::ipBalance()
     QSignalSpy json(f.c.get(), &Controller::jsonError);
     QSignalSpy timeout(f.c.get(), &Controller::getUserIpNumsTimeout);
     f.c->getUesrIpNumber();
-    QTRY_VERIFY_WITH_TIMEOUT(status.size() + json.size() + timeout.size() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(status.size() + json.size() + timeout.size() > 0,
+                             TestTime::ms(kWaitMs));
     f.settleQuiet();
     QCOMPARE(status.size(), outcome == StatusTrue || outcome == StatusFalse ? 1 : 0);
     QCOMPARE(json.size(), outcome == JsonError ? 1 : 0);
@@ -316,7 +318,7 @@ void TestAccountServices::flowBalance()
     QSignalSpy status(f.c.get(), &Controller::getUserFlowStatus);
     QSignalSpy json(f.c.get(), &Controller::jsonError);
     f.c->getUesrFlow();
-    QTRY_VERIFY_WITH_TIMEOUT(status.size() + json.size() > 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(status.size() + json.size() > 0, TestTime::ms(kWaitMs));
     f.settleQuiet();
     QCOMPARE(status.size(), outcome == JsonError ? 0 : 1);
     QCOMPARE(json.size(), outcome == JsonError ? 1 : 0);

@@ -16,6 +16,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ struct Fixture
     {
         QSignalSpy spy(c.get(), &Controller::getAreaListStatus);
         c->getAreaList();
-        return spy.wait(kWaitMs) && spy.at(0).at(0).toBool();
+        return spy.wait(TestTime::ms(kWaitMs)) && spy.at(0).at(0).toBool();
     }
 
     TestEnv env;
@@ -204,7 +205,7 @@ private slots:
         QSignalSpy spy(f.c.get(), &Controller::getLineListStatus);
         f.c->getLineList(filter.at(0), filter.at(1), filter.at(2), filter.at(3), filter.at(4),
                          filter.at(5), filter.at(6), num, false, batch);
-        QVERIFY(spy.wait(kWaitMs));
+        QVERIFY(spy.wait(TestTime::ms(kWaitMs)));
         const RecordedRequest r = f.backend.requests().at(0);
         QCOMPARE(r.path, socks ? QStringLiteral("/s5/v2/get_line_list")
                                : QStringLiteral("/http/i/get_line_list"));
@@ -230,16 +231,16 @@ private slots:
         QVERIFY(f.ok);
         QSignalSpy all(f.c.get(), &Controller::getLineListStatus);
         f.c->getLineList({}, {}, {}, {}, {}, {}, {});
-        QVERIFY(all.wait(kWaitMs));
+        QVERIFY(all.wait(TestTime::ms(kWaitMs)));
         f.c->getLineList({}, {}, {}, {}, {}, {}, {});
-        QVERIFY(all.wait(kWaitMs));
+        QVERIFY(all.wait(TestTime::ms(kWaitMs)));
         UserInfo::getInstance()->setUserName(QString());
         f.c->getLineList({}, {}, {}, {}, {}, {}, {});
-        QVERIFY(all.wait(kWaitMs));
+        QVERIFY(all.wait(TestTime::ms(kWaitMs)));
         QSignalSpy rot(f.c.get(), &Controller::getLineListForAutoStatus);
         f.c->setIsStartProgramAutoProxy(true); // the rotation's request, while it runs
         f.c->getLineListForAuto({}, {}, {}, {}, {}, {}, {});
-        QVERIFY(rot.wait(kWaitMs));
+        QVERIFY(rot.wait(TestTime::ms(kWaitMs)));
         const QList<RecordedRequest> r = f.backend.requests();
         QCOMPARE(r.size(), 4);
         QVERIFY(r.at(0).field(QStringLiteral("user")) != r.at(1).field(QStringLiteral("user")));
@@ -260,7 +261,7 @@ private slots:
         QSignalSpy spy(f.c.get(), &Controller::getLineListStatus);
         f.c->getLineList(QStringLiteral("[US] United States of America"), {}, {}, {}, {}, {}, {},
                          5);
-        QVERIFY(spy.wait(kWaitMs));
+        QVERIFY(spy.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(spy.at(0).at(0).toBool(), true);
         QCOMPARE(ipsOf(f.c->getProxyServerInfo()),
                  (QStringList{QStringLiteral("10.7.0.1"), QStringLiteral("10.7.0.3"),
@@ -283,7 +284,7 @@ private slots:
             QCOMPARE(f.c->getProxyAllServerInfoListForBatch().size(), 13);
         };
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 5, false, true);
-        QVERIFY(spy.wait(kWaitMs));
+        QVERIFY(spy.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(binds, 1);
         QCOMPARE(f.c->getProxyServerInfo().size(), 3);
     }
@@ -294,13 +295,13 @@ private slots:
         QVERIFY(f.ok);
         QSignalSpy spy(f.c.get(), &Controller::getLineListStatus);
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2);
-        QVERIFY(spy.wait(kWaitMs));
+        QVERIFY(spy.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(f.c->getProxyServerInfo().size(), 2);
         f.backend.queueAnswer(
             QStringLiteral("/s5/v2/get_line_list"),
             StandinAnswer::envelope(2, QStringLiteral("No lines for you"), QStringLiteral("data")));
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, true);
-        QVERIFY(spy.wait(kWaitMs));
+        QVERIFY(spy.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(spy.at(1).at(0).toBool(), false);
         QCOMPARE(spy.at(1).at(1).toBool(), true);
         QCOMPARE(spy.at(1).at(2).toString(), QStringLiteral("No lines for you"));
@@ -332,7 +333,7 @@ private slots:
         if (rotation) {
             // An earlier batch has been answered; then a rotation request times out.
             f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, append, batch);
-            QVERIFY(status.wait(kWaitMs));
+            QVERIFY(status.wait(TestTime::ms(kWaitMs)));
             f.backend.queueAnswer(QStringLiteral("/s5/v2/get_line_list"), late);
             f.c->transport()->setTimeoutPeriod(kDeadlineMs);
             f.c->setIsStartProgramAutoProxy(true);
@@ -342,7 +343,7 @@ private slots:
             f.c->transport()->setTimeoutPeriod(kDeadlineMs);
             f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, append, batch);
         }
-        QVERIFY(timeout.wait(kWaitMs));
+        QVERIFY(timeout.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(timeout.at(0).at(0).toBool(), append);
         QCOMPARE(f.c->getIsBatchSet(), rotation ? false : batch);
     }
@@ -384,7 +385,7 @@ private slots:
                 f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, append, f.c->getIsBatchSet());
             });
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2, true, true);
-        QVERIFY(status.wait(kWaitMs));
+        QVERIFY(status.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(status.size(), 1);
         QCOMPARE(status.at(0).at(0).toBool(), false);
         QCOMPARE(status.at(0).at(1).toBool(), true);
@@ -399,7 +400,7 @@ private slots:
         window.reset();
         f.c->getLineList({}, {}, {}, {}, {}, {}, {}, 2);
         QCOMPARE(sent, 5);
-        QTRY_VERIFY_WITH_TIMEOUT(status.size() == 2 || timeout.size() == 4, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(status.size() == 2 || timeout.size() == 4, TestTime::ms(kWaitMs));
     }
 };
 

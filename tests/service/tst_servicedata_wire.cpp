@@ -20,10 +20,11 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 10000;
 
 // A Controller whose account host is the TLS stand-in with the service-data endpoints.
 struct WireFixture
@@ -223,7 +224,7 @@ void TestServiceDataWire::updateDownload()
     QSignalSpy failed(f.c.get(), &Controller::downloadUpdateFileStatus);
     f.c->downloadUpdateFile(f.service->url(path.constData()));
     QVERIFY(f.c->isDownloadRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!f.c->isDownloadRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.c->isDownloadRunning(), TestTime::ms(kWaitMs));
     QCOMPARE(success.size(), complete ? 1 : 0);
     // Either end is told, once.
     QCOMPARE(failed.size(), complete ? 0 : 1);
@@ -273,16 +274,24 @@ void TestServiceDataWire::secondDownloadLeavesTheFirstRunning()
     QVERIFY(f.ok);
     f.backend.setAnswer(QStringLiteral("/download/slow.bin"),
                         StandinAnswer::raw("late", 200).delayed(10 * 60 * 1000));
-    f.c->updateDownload()->setStallTimeout(300);
+    // The stall limit must outlast the request's way to the stand-in (a TLS handshake of
+    // a sanitized build on a loaded machine), or the download ends before anything is sent.
+    const int stallMs = TestTime::ms(2000);
+    f.c->updateDownload()->setStallTimeout(stallMs);
     QSignalSpy failed(f.c.get(), &Controller::downloadUpdateFileStatus);
     const QString url = f.backend.baseUrl() + QStringLiteral("/download/slow.bin");
     f.c->downloadUpdateFile(url);
     f.c->downloadUpdateFile(url);
     QVERIFY(f.c->isDownloadRunning());
     QCOMPARE(failed.size(), 0);
-    QVERIFY(failed.wait(kWaitMs));
-    QCOMPARE(failed.first(), QVariantList({false, QStringLiteral("Update failed: no data arrived "
-                                                                 "for 1 seconds.")}));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !f.backend.requestsTo(QStringLiteral("/download/slow.bin")).isEmpty() || !failed.isEmpty(),
+        "the download request at the stand-in", TestTime::ms(kWaitMs));
+    QVERIFY2(failed.isEmpty(), "the stall limit ran out before the request reached the stand-in");
+    QVERIFY2(failed.wait(TestTime::ms(kWaitMs)), "the stalled download's status");
+    QCOMPARE(failed.first(),
+             QVariantList({false, QStringLiteral("Update failed: no data arrived for %1 seconds.")
+                                      .arg((stallMs + 999) / 1000)}));
     QVERIFY(!f.c->isDownloadRunning());
     QCOMPARE(f.backend.requestsTo(QStringLiteral("/download/slow.bin")).size(), 1);
 }
@@ -310,7 +319,7 @@ void TestServiceDataWire::advertImageIsCached()
     QCOMPARE(status.at(0), QVariantList({true, img, place, QStringLiteral("1"),
                                          QStringLiteral("https://www.kiv.test/offer")}));
     const QString file = f.cacheFile(ServiceStandin::kPng);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).isFile(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).isFile(), TestTime::ms(kWaitMs));
     QCOMPARE(QImage(file).pixelColor(5, 1), ServiceStandin::colourOf(ServiceStandin::kPng));
     QCOMPARE(QFileInfo(file).suffix(), QStringLiteral("png"));
 
@@ -379,12 +388,12 @@ void TestServiceDataWire::brokenImageLeavesNoFile()
     QSignalSpy status(f.c.get(), &Controller::checkActivitiesStatus);
     f.c->checkActivities(QStringLiteral("1"));
     QVERIFY(waitFor(status));
-    QTRY_COMPARE_WITH_TIMEOUT(f.imageGets(ServiceStandin::kBroken), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.imageGets(ServiceStandin::kBroken), 1, TestTime::ms(kWaitMs));
     // The next reply finds no copy, shows the address again and tries once more.
     f.c->checkActivities(QStringLiteral("1"));
     QVERIFY(waitFor(status, 2));
     QCOMPARE(status.at(1).at(1).toString(), img);
-    QTRY_COMPARE_WITH_TIMEOUT(f.imageGets(ServiceStandin::kBroken), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.imageGets(ServiceStandin::kBroken), 2, TestTime::ms(kWaitMs));
     QVERIFY(f.cachedFiles().isEmpty());
 }
 
@@ -406,7 +415,8 @@ void TestServiceDataWire::partners()
     const QString fileA = f.cacheFile(ServiceStandin::kSameA);
     const QString fileB = f.cacheFile(ServiceStandin::kSameB);
     QVERIFY(fileA != fileB);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(fileA).isFile() && QFileInfo(fileB).isFile(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(fileA).isFile() && QFileInfo(fileB).isFile(),
+                             TestTime::ms(kWaitMs));
     QCOMPARE(QImage(fileA).pixelColor(5, 1), ServiceStandin::colourOf(ServiceStandin::kSameA));
     QCOMPARE(QImage(fileB).pixelColor(5, 1), ServiceStandin::colourOf(ServiceStandin::kSameB));
 
@@ -420,8 +430,9 @@ void TestServiceDataWire::partners()
     const QList<QObject *> list = f.c->getPartnerInfoList();
     QCOMPARE(static_cast<PartnerInfo *>(list.at(0))->getJumpUrl(),
              QStringLiteral("https://b2.kiv.test"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.imageGets(ServiceStandin::kPng), 1, kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.cacheFile(ServiceStandin::kPng)).isFile(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.imageGets(ServiceStandin::kPng), 1, TestTime::ms(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(f.cacheFile(ServiceStandin::kPng)).isFile(),
+                             TestTime::ms(kWaitMs));
     QCOMPARE(f.imageGets(ServiceStandin::kSameB), 1);
 
     // A failed reply leaves the list as it was.
@@ -459,12 +470,12 @@ void TestServiceDataWire::oneDownloadPerFile()
     QVERIFY(QDir().mkpath(QFileInfo(file).path()));
     f.c->saveImageFromUrl(img, file);
     f.c->saveImageFromUrl(img, file);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).isFile(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).isFile(), TestTime::ms(kWaitMs));
     QCOMPARE(f.imageGets(ServiceStandin::kPng), 1);
     // Once it has ended, another may start.
     QVERIFY(QFile::remove(file));
     f.c->saveImageFromUrl(img, file);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).isFile(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).isFile(), TestTime::ms(kWaitMs));
     QCOMPARE(f.imageGets(ServiceStandin::kPng), 2);
 }
 

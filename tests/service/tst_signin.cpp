@@ -13,6 +13,7 @@
 #include "service/sessiontexts.h"
 #include "signinfixture.h"
 #include "storage/textcipher.h"
+#include "testtime.h"
 
 namespace {
 
@@ -684,7 +685,7 @@ void TestSignIn::googlePollCountsOnlyStatusReplies()
     QSignalSpy failed(f.c->transport(), &HttpTransport::requestTimedOut);
     for (int i = 1; i <= 3; ++i) {
         f.c->checkGoogleStatus();
-        QVERIFY(f.backend.waitForRequests(i, kWaitMs));
+        QVERIFY(f.backend.waitForRequests(i, TestTime::ms(kWaitMs)));
     }
     QVERIFY(waitFor(failed, 3));
     QCOMPARE(f.c->getGoogleLoginCount(), 0);
@@ -693,7 +694,7 @@ void TestSignIn::googlePollCountsOnlyStatusReplies()
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     for (int counted = 1; counted <= 2; ++counted) {
         f.c->checkGoogleStatus();
-        QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), counted, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), counted, TestTime::ms(kWaitMs));
     }
     f.c->checkGoogleStatus();
     QVERIFY(waitFor(spy));
@@ -719,11 +720,11 @@ void TestSignIn::googlePollStopsAfter100Replies()
         f.c->dealCheckGoogleLogin(notYet);
     for (int counted = 98; counted <= 99; ++counted) {
         f.c->checkGoogleStatus();
-        QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), counted, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), counted, TestTime::ms(kWaitMs));
         QVERIFY(f.timer("googleLoginTimer")->isActive());
     }
     f.c->checkGoogleStatus();
-    QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), 100, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.c->getGoogleLoginCount(), 100, TestTime::ms(kWaitMs));
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
     f.settleQuiet();
     QCOMPARE(f.requestsTo("/api/google_login_status"), 3);
@@ -745,7 +746,7 @@ void TestSignIn::googlePollStopsAfterAnotherSignIn()
     f.account->googleWaitReplies = -1;
     QSignalSpy spy(f.c.get(), &Controller::loginStatus);
     f.c->googleLogin();
-    QTRY_VERIFY_WITH_TIMEOUT(f.requestsTo("/api/google_login_status") >= 3, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(f.requestsTo("/api/google_login_status") >= 3, TestTime::ms(kWaitMs));
     f.c->login(f.account->userName, f.account->password);
     QVERIFY(waitFor(spy));
     QVERIFY(!f.timer("googleLoginTimer")->isActive());
@@ -765,7 +766,7 @@ void TestSignIn::googlePollStopsWhenTheDialogCloses()
     QVERIFY(f.ok);
     f.account->googleWaitReplies = -1;
     f.c->googleLogin();
-    QTRY_VERIFY_WITH_TIMEOUT(f.requestsTo("/api/google_login_status") >= 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(f.requestsTo("/api/google_login_status") >= 2, TestTime::ms(kWaitMs));
     QVERIFY(f.timer("googleLoginTimer")->isActive());
     f.c->stopTimer4GoogleLogin();
     f.settleQuiet();

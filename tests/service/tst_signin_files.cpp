@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <ctime>
 
 #include "logcapture.h"
@@ -11,6 +12,7 @@
 #include "storage/listfilestore.h"
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
+#include "testtime.h"
 
 class TestSignInFiles : public QObject
 {
@@ -153,11 +155,46 @@ QByteArray lineRecord(int i, qint64 bindTime, const char *extra)
            "\"state\":\"Texas\"}";
 }
 
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec t = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+// The floor of the GUI thread's work on this machine as it is now: the thread's CPU time
+// to parse 256 KiB of line records with Qt's JSON reader into variants. A loaded machine
+// stretches CPU time too (shared caches, a shared core), and it stretches this the same
+// way as the sign-in's work, so a bound in floors holds where one in milliseconds does
+// not. A floor is 10-12 ms of a sanitized build on a quiet machine.
+double parseFloorMs(qint64 now)
+{
+    QByteArray list = "[";
+    for (int i = 0; list.size() < 256 * 1024; ++i) {
+        if (i > 0)
+            list += ',';
+        list += lineRecord(i, now, "");
+    }
+    list += ']';
+    const double start = threadCpuMs();
+    const QVariant parsed = QJsonDocument::fromJson(list).toVariant();
+    const double spent = threadCpuMs() - start;
+    return parsed.toList().isEmpty() ? -1 : spent;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
 } // namespace
 
 // Every list of the sign-in at the most its file may hold: the files are read and parsed
-// off the GUI thread, and the GUI thread never works 100 ms for the sign-in without going
-// back to its event loop meanwhile.
+// off the GUI thread, and the GUI thread never works for the sign-in longer than ten
+// floors (about the parse of the largest list it may still parse itself, 2 MiB, and about
+// 100 ms on a quiet machine) without going back to its event loop meanwhile.
 void TestSignInFiles::listsAtTheirLimitsKeepTheWindowAnswering()
 {
     SignInFixture f(true);
@@ -204,12 +241,12 @@ void TestSignInFiles::listsAtTheirLimitsKeepTheWindowAnswering()
 
     // The work of the GUI thread between two ticks of a 10 ms timer, from the sign-in to
     // its answer: the thread's own CPU time, which the other programs of a loaded machine
-    // do not stretch as they stretch the time on the clock.
-    const auto threadMs = [] {
-        timespec t = {};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-    };
+    // stretch less than the time on the clock, and which is compared with floors measured
+    // around the sign-in in this process.
+    const auto threadMs = [] { return qint64(threadCpuMs()); };
+    QVector<double> floors;
+    for (int i = 0; i < 5; ++i)
+        floors << parseFloorMs(now);
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
@@ -229,20 +266,28 @@ void TestSignInFiles::listsAtTheirLimitsKeepTheWindowAnswering()
     last = threadMs();
     tick.start(10);
     f.c->login(f.account->userName, f.account->password);
-    QVERIFY(spy.wait(kWaitMs));
+    QVERIFY2(spy.wait(TestTime::ms(60000)), "the sign-in with every list at its limit");
     longest = qMax(longest, threadMs() - last);
     tick.stop();
     QCOMPARE(spy.first().value(0).toBool(), true);
+    for (int i = 0; i < 5; ++i)
+        floors << parseFloorMs(now);
+    const double floorMs = median(floors);
+    QVERIFY2(floorMs > 0, "the floor's parse gave no list");
     qInfo("sign-in with every list at its limit: %lld ms; the longest work between two "
-          "turns of the event loop %lld ms (%lld ms on the clock)",
-          clock.elapsed(), longest, longestOnTheClock);
+          "turns of the event loop %lld ms (%lld ms on the clock), %.2f floors of %.1f ms",
+          clock.elapsed(), longest, longestOnTheClock, double(longest) / floorMs, floorMs);
 
     QCOMPARE(f.c->getProxyServerInfoListAutoHistory().size(), history);
     QCOMPARE(f.c->getProxyIpCoolingList().size(), cooling);
     QCOMPARE(f.c->getPhoneInfoList().size(), phones);
     QCOMPARE(f.c->getReadNoticeId(), QString::fromLatin1(readIds));
     QVERIFY(f.c->getProxyTodayServerInfoList().size() >= today);
-    QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
+    QVERIFY2(double(longest) < 10 * floorMs,
+             qPrintable(QStringLiteral("the GUI thread worked %1 ms at once, %2 floors of %3 ms")
+                            .arg(longest)
+                            .arg(double(longest) / floorMs, 0, 'f', 2)
+                            .arg(floorMs, 0, 'f', 1)));
     QCOMPARE(f.c->getProgramNameList().size(), programs);
     // The static list of the file is replaced by the stand-in's static reply.
     Q_UNUSED(statics)

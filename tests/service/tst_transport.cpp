@@ -27,7 +27,7 @@ namespace {
 constexpr int kDeadlineMs = 800;
 constexpr int kReplyDeadlineMs = 10 * 60 * 1000;
 // How long a test waits for what must come (on a loaded machine under the sanitizers).
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = 20000;
 
 // Where the stand-in's CA is trusted from: the deployment's extra CA file (the transport
 // then reads the whole system store as well, most of a case's time under the sanitizers
@@ -149,7 +149,7 @@ void TestTransport::replyTimeoutFiresOnceWhileRunning()
     QElapsedTimer clock;
     clock.start();
     QSignalSpy fired(new QReplyTimeout(&running, 400), &QReplyTimeout::timeout);
-    QVERIFY(fired.wait(kWaitMs));
+    QVERIFY(fired.wait(TestTime::ms(kWaitMs)));
     QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
     settle(200);
     QCOMPARE(fired.count(), 1);
@@ -184,7 +184,7 @@ void TestTransport::commonHeadersAndFieldsInOrder()
             {QStringLiteral("password"), QStringLiteral("p\"w; d")},
             {QStringLiteral("country"), QStringLiteral("Zürich 北京")},
             {QStringLiteral("country"), QString()}});
-    QVERIFY(f.backend.waitForRequests(1));
+    QVERIFY(f.backend.waitForRequests(1, TestTime::ms(15000)));
     const RecordedRequest r = f.backend.requests().at(0);
     QCOMPARE(r.method, QByteArray("POST"));
     QCOMPARE(r.path, QStringLiteral("/api/login"));
@@ -230,7 +230,7 @@ void TestTransport::emptyFormIsAnEmptyMultipartBody()
     QVERIFY(f.ok);
     f.backend.setAnswer(QStringLiteral("/api/config"), StandinAnswer::envelope(0));
     f.post(QStringLiteral("/api/config"));
-    QVERIFY(f.backend.waitForRequests(1));
+    QVERIFY(f.backend.waitForRequests(1, TestTime::ms(15000)));
     const RecordedRequest r = f.backend.requests().at(0);
     QVERIFY(r.multipart);
     QVERIFY(r.fields.isEmpty());
@@ -252,12 +252,13 @@ void TestTransport::repliesReachTheRouter()
     // Two identical requests are routed one by one.
     f.post(QStringLiteral("/api/anchor_log"));
     f.post(QStringLiteral("/api/anchor_log"));
-    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("dealPushAnchorLog:")), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("dealPushAnchorLog:")), 2,
+                              TestTime::ms(kWaitMs));
 
     f.backend.setAnswer(QStringLiteral("/api/feedback"),
                         StandinAnswer::raw("<html>oops</html>", 200, "text/html"));
     f.post(QStringLiteral("/api/feedback"));
-    QTRY_COMPARE_WITH_TIMEOUT(jsonError.count(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(jsonError.count(), 1, TestTime::ms(kWaitMs));
 
     // Routed once they arrived (the router handles a reply in the same emission).
     QSignalSpy arrived(f.controller->transport(), &HttpTransport::replyArrived);
@@ -265,7 +266,7 @@ void TestTransport::repliesReachTheRouter()
     f.backend.setAnswer(QStringLiteral("/api/advert"), StandinAnswer::raw("[]"));
     f.post(QStringLiteral("/api/bulletin"));
     f.post(QStringLiteral("/api/advert"), {}, QStringLiteral("2"));
-    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 2, TestTime::ms(kWaitMs));
     QCOMPARE(jsonError.count(), 1);
     QVERIFY(!log.contains(QStringLiteral("api is invailed")));
 
@@ -273,7 +274,7 @@ void TestTransport::repliesReachTheRouter()
     f.backend.setAnswer(QStringLiteral("/api/set_port_session"),
                         f.backend.ciphered(QJsonObject{{QStringLiteral("code"), 0}}));
     f.post(QStringLiteral("/api/set_port_session"), {}, QStringLiteral("40001:0:1.2.3.4"));
-    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 3, TestTime::ms(kWaitMs));
     QCOMPARE(jsonError.count(), 1);
 }
 
@@ -292,12 +293,12 @@ void TestTransport::httpErrorIsLoggedThenTimesOut()
         QSignalSpy timedOut(f.controller->transport(), &HttpTransport::requestTimedOut);
         f.backend.setAnswer(QStringLiteral("/api/config"), error);
         f.post(QStringLiteral("/api/config"));
-        QVERIFY(failed.wait(kWaitMs));
+        QVERIFY(failed.wait(TestTime::ms(kWaitMs)));
         QVERIFY(log.contains(QStringLiteral("NetError:")));
         QVERIFY(log.contains(QStringLiteral(":reply err:")));
         QCOMPARE(timeout.count(), 0);
         f.controller->transport()->expireDeadlines();
-        QVERIFY(timeout.wait(kWaitMs));
+        QVERIFY(timeout.wait(TestTime::ms(kWaitMs)));
         QCOMPARE(timedOut.count(), 1);
         QCOMPARE(timedOut.at(0).at(1).toBool(), true); // after the network error
         // Another pass of every deadline finds nothing left.
@@ -315,7 +316,7 @@ void TestTransport::httpErrorIsLoggedThenTimesOut()
         QElapsedTimer clock;
         clock.start();
         f.post(QStringLiteral("/api/config"));
-        QVERIFY(timeout.wait(kWaitMs));
+        QVERIFY(timeout.wait(TestTime::ms(kWaitMs)));
         QVERIFY2(clock.elapsed() >= kDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     }
 }
@@ -332,12 +333,12 @@ void TestTransport::answerAfterTheDeadlineIsIgnored()
     QElapsedTimer clock;
     clock.start();
     f.post(QStringLiteral("/api/config"));
-    QVERIFY(timeout.wait(kWaitMs));
+    QVERIFY(timeout.wait(TestTime::ms(kWaitMs)));
     // Never before the deadline.
     QVERIFY2(clock.elapsed() >= kDeadlineMs, qPrintable(QString::number(clock.elapsed())));
     // The transfer is cancelled and the reply released at once.
     QTRY_COMPARE_WITH_TIMEOUT(f.controller->transport()->findChildren<QNetworkReply *>().size(), 0,
-                              kWaitMs);
+                              TestTime::ms(kWaitMs));
     // No deadline is left to fire a second time.
     f.controller->transport()->expireDeadlines();
     QCoreApplication::processEvents();
@@ -357,14 +358,15 @@ void TestTransport::untrustedCertificateFails()
     QSignalSpy jsonError(f.controller.get(), &Controller::jsonError);
 
     f.post(QStringLiteral("/api/anchor_log"), {}, QString(), rogue.baseUrl());
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("NetError:")), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("NetError:")), TestTime::ms(kWaitMs));
     QVERIFY(rogue.requests().isEmpty());
     QVERIFY(!log.contains(QStringLiteral("dealPushAnchorLog:")));
     QCOMPARE(jsonError.count(), 0);
     // The trusted stand-in on the same transport still works.
     f.backend.setAnswer(QStringLiteral("/api/anchor_log"), StandinAnswer::envelope(0));
     f.post(QStringLiteral("/api/anchor_log"));
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("dealPushAnchorLog:")), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("dealPushAnchorLog:")),
+                             TestTime::ms(kWaitMs));
 }
 
 void TestTransport::certificateFailuresAreLoggedByName_data()
@@ -393,7 +395,7 @@ void TestTransport::certificateFailuresAreLoggedByName()
     LogCapture log;
 
     f.post(QStringLiteral("/api/anchor_log"), {}, QString(), peer.baseUrl());
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("NetError:")), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("NetError:")), TestTime::ms(kWaitMs));
     QVERIFY(peer.requests().isEmpty());
     QString line;
     for (const QString &message : log.messages()) {
@@ -435,7 +437,7 @@ void TestTransport::extractionLinkIsCheckedNotRouted()
                        StandinAnswer::raw("No usable IP was obtained"));
     const QString link = engine.baseUrl() + QStringLiteral("/api/batch_get_ip");
     f.controller->httpRequestByGet(link, QStringLiteral("num=1&country=US&t=txt"));
-    QVERIFY(noIp.wait(kWaitMs));
+    QVERIFY(noIp.wait(TestTime::ms(kWaitMs)));
     QVERIFY(log.contains(QStringLiteral("httpRequestByGet:")));
     const RecordedRequest r = engine.requests().at(0);
     QCOMPARE(r.method, QByteArray("GET"));
@@ -455,9 +457,9 @@ void TestTransport::extractionLinkIsCheckedNotRouted()
         f.controller->httpRequestByGet(link, QStringLiteral("num=1"));
     QVERIFY(engine.waitForRequests(4, kWaitMs));
     // The two prompt answers are in; the late one's deadline passes and it is dropped.
-    QTRY_COMPARE_WITH_TIMEOUT(running(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(running(), 1, TestTime::ms(kWaitMs));
     f.controller->transport()->expireDeadlines();
-    QTRY_COMPARE_WITH_TIMEOUT(running(), 0, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(running(), 0, TestTime::ms(kWaitMs));
     QCOMPARE(noIp.count(), 1);
     QCOMPARE(jsonError.count(), 0);
     QVERIFY(!log.contains(QStringLiteral("api is invailed")));
@@ -483,10 +485,10 @@ void TestTransport::oversizedAndCutRepliesAreNetworkErrors()
                         StandinAnswer::cut(10, R"({"code":0,"data":{"US":[]}})"));
     f.post(QStringLiteral("/v2/get_area_list"));
     f.post(QStringLiteral("/v2/get_asn_list"));
-    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, TestTime::ms(kWaitMs));
     QCOMPARE(area.count() + asn.count(), 0);
     f.controller->transport()->expireDeadlines();
-    QTRY_COMPARE_WITH_TIMEOUT(area.count() + asn.count(), 2, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(area.count() + asn.count(), 2, TestTime::ms(kWaitMs));
     QCOMPARE(area.count(), 1);
     QCOMPARE(asn.count(), 1);
     QCOMPARE(log.count(QStringLiteral("NetError:")), 2);
@@ -511,9 +513,9 @@ void TestTransport::runawayReplyIsStoppedAsTooLarge()
     f.backend.setAnswer(QStringLiteral("/api/get_partner_info"),
                         StandinAnswer::cut(256 * 1024, QByteArray(4 * 1024 * 1024, 'x')));
     f.post(QStringLiteral("/api/get_partner_info"));
-    QVERIFY(failed.wait(kWaitMs));
+    QVERIFY(failed.wait(TestTime::ms(kWaitMs)));
     f.controller->transport()->expireDeadlines();
-    QVERIFY(partner.wait(kWaitMs));
+    QVERIFY(partner.wait(TestTime::ms(kWaitMs)));
     QCOMPARE(log.count(QStringLiteral("NetError:")), 1);
     QCOMPARE(log.count(QStringLiteral("reply too large")), 1);
     QVERIFY(!log.contains(QStringLiteral("Operation canceled")));
@@ -535,9 +537,9 @@ void TestTransport::lineListRepliesOfEitherVariantAreRouted()
     f.controller->changeResDomain(true);
     f.controller->setIsStartProgramAutoProxy(true); // a rotation's request, while it runs
     f.post(QStringLiteral("/i/get_line_list"), {}, QStringLiteral("auto"));
-    QVERIFY(autoLine.wait(kWaitMs));
+    QVERIFY(autoLine.wait(TestTime::ms(kWaitMs)));
     f.post(QStringLiteral("/v2/get_line_list"), {}, QStringLiteral("all"));
-    QVERIFY(all.wait(kWaitMs));
+    QVERIFY(all.wait(TestTime::ms(kWaitMs)));
     QCOMPARE(all.at(0).at(0).toBool(), true);
     QCOMPARE(autoLine.count(), 1);
 }
@@ -552,9 +554,9 @@ void TestTransport::latestManagerNeverDangles()
     QVERIFY(first);
     f.post(QStringLiteral("/api/config"));
     QVERIFY(f.controller->transport()->networkManager() != first);
-    QVERIFY(f.backend.waitForRequests(2));
-    QTRY_VERIFY_WITH_TIMEOUT(!f.controller->transport()->networkManager(), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!first, kWaitMs);
+    QVERIFY(f.backend.waitForRequests(2, TestTime::ms(15000)));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.controller->transport()->networkManager(), TestTime::ms(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!first, TestTime::ms(kWaitMs));
 }
 
 // What is asked while the transport is held waits, deadline and all, and goes in the order
@@ -589,7 +591,7 @@ void TestTransport::heldRequestsLeaveInOrderOnRelease()
     QCOMPARE(posted.at(1).at(0).toString(),
              f.backend.baseUrl() + QStringLiteral("/api/config|second"));
     // Each on a connection of its own: they may arrive in any order.
-    QVERIFY(f.backend.waitForRequests(3));
+    QVERIFY(f.backend.waitForRequests(3, TestTime::ms(15000)));
     const QList<RecordedRequest> held = f.backend.requestsTo(QStringLiteral("/api/check_ip"));
     QCOMPARE(held.size(), 1);
     QCOMPARE(held.at(0).fields.value(0).second, QByteArray("1"));

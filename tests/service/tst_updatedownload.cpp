@@ -10,11 +10,12 @@
 #include "storage/savefile.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
 // How long a test waits for a download to end (on a loaded machine under the sanitizers).
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = 20000;
 
 struct Fixture
 {
@@ -79,7 +80,7 @@ void TestUpdateDownload::completeFileIsKeptAndReported()
     LogCapture log;
 
     f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/files/update.exe"));
-    QVERIFY(success.wait(kWaitMs));
+    QVERIFY(success.wait(TestTime::ms(kWaitMs)));
     QCOMPARE(success.count(), 1);
     QVERIFY(!f.controller->isDownloadRunning());
     bool read = false;
@@ -143,7 +144,7 @@ void TestUpdateDownload::failedDownloadsKeepNothing()
     auto *download = f.controller->findChild<UpdateDownload *>();
     QVERIFY(download);
     QSignalSpy failed(download, &UpdateDownload::failed);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.controller->isDownloadRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.controller->isDownloadRunning(), TestTime::ms(kWaitMs));
     QCOMPARE(success.count(), 0);
     QCOMPARE(failed.count(), 1);
     if (kind == 4)
@@ -184,7 +185,7 @@ void TestUpdateDownload::onlyHttpsIsFetched()
     f.backend.setAnswer(QStringLiteral("/u.exe"),
                         StandinAnswer::raw(data, 200, "application/octet-stream"));
     f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/u.exe"));
-    QVERIFY(success.wait(kWaitMs));
+    QVERIFY(success.wait(TestTime::ms(kWaitMs)));
     QCOMPARE(success.count(), 1);
     QCOMPARE(SaveFile::read(f.target(), 1 << 20), data);
     QVERIFY(plain.requests().isEmpty());
@@ -206,7 +207,7 @@ void TestUpdateDownload::secondDownloadIsRefused()
     // The second is refused at once: the first download's transfer is the only one.
     QVERIFY(log.contains(QStringLiteral("an update download is already running")));
     QCOMPARE(f.controller->findChildren<QNetworkReply *>().size(), 1);
-    QVERIFY(success.wait(kWaitMs));
+    QVERIFY(success.wait(TestTime::ms(kWaitMs)));
     QCOMPARE(success.count(), 1);
     QCOMPARE(SaveFile::read(f.target(), 1 << 20), data);
 
@@ -216,7 +217,7 @@ void TestUpdateDownload::secondDownloadIsRefused()
     f.backend.setAnswer(QStringLiteral("/c.exe"),
                         StandinAnswer::raw(next, 200, "application/octet-stream"));
     f.controller->httpRequestFile(f.backend.baseUrl() + QStringLiteral("/c.exe"));
-    QVERIFY(success.wait(kWaitMs));
+    QVERIFY(success.wait(TestTime::ms(kWaitMs)));
     QCOMPARE(SaveFile::read(f.target(), 1 << 20), next);
     QStringList paths;
     for (const RecordedRequest &r : f.backend.requests())

@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "testtime.h"
+
 // A FIFO under a file's name, for the tests that a reader never waits on one.
 namespace FifoGuard {
 
@@ -30,7 +32,7 @@ template <class Work> bool returnsWithin(int ms, const QString &fifoPath, Work w
         done.set_value();
     });
     const bool inTime =
-        finished.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+        finished.wait_for(std::chrono::milliseconds(TestTime::ms(ms))) == std::future_status::ready;
     const QByteArray name = QFile::encodeName(fifoPath);
     while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

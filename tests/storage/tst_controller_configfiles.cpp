@@ -16,6 +16,7 @@
 #include "storage/savefile.h"
 #include "storage/windowsflags.h"
 #include "testenv.h"
+#include "testtime.h"
 
 namespace {
 
@@ -466,15 +467,15 @@ private slots:
         int rounds = 0;
         QSet<int> seen; // portNum of each file found: the saves did go on
         // At least three rounds however slow a start is; more while time allows.
-        while (rounds < 15 && (rounds < 3 || clock.elapsed() < 10000)) {
+        while (rounds < 15 && (rounds < 3 || clock.elapsed() < TestTime::ms(10000))) {
             QProcess saver;
             saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             saver.start(QStringLiteral(KIV_CONFIG_SAVER), {path});
-            QVERIFY(saver.waitForStarted(5000));
-            QVERIFY2(saver.waitForReadyRead(10000), "the saver did not start saving");
+            QVERIFY(saver.waitForStarted(TestTime::ms(5000)));
+            QVERIFY2(saver.waitForReadyRead(TestTime::ms(10000)), "the saver did not start saving");
             QThread::usleep(random.bounded(20000u));
             saver.kill(); // SIGKILL
-            QVERIFY(saver.waitForFinished(5000));
+            QVERIFY(saver.waitForFinished(TestTime::ms(5000)));
             ++rounds;
 
             const QJsonDocument doc = QJsonDocument::fromJson(readFile(path));

@@ -27,6 +27,7 @@
 #include "storage/textcipher.h"
 #include "testenv.h"
 #include "teststate.h"
+#include "testtime.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr int kStartPort = 41000;
 constexpr int kPortNum = 10;
 constexpr int kProgramPort = 19500;
 // How long the kill test waits for its saver to start, save or end.
-constexpr int kSaverMs = 60000;
+constexpr int kSaverMs = 30000;
 
 struct Fixture
 {
@@ -1078,7 +1079,7 @@ private slots:
         if (ahead) {
             bool prepared = false;
             f.store.prepareRead(name, [&prepared] { prepared = true; });
-            QTRY_VERIFY(prepared);
+            QTRY_VERIFY_WITH_TIMEOUT(prepared, TestTime::ms(5000));
         }
         bool read = true;
         if (suffix == QLatin1String("_todayList.json"))
@@ -1192,7 +1193,7 @@ private slots:
         QVERIFY(QFileInfo(f.path(name)).size() > ListFileStore::kReadOnThreadSize);
         bool prepared = false;
         f.store.prepareRead(name, [&prepared] { prepared = true; });
-        QTRY_VERIFY(prepared);
+        QTRY_VERIFY_WITH_TIMEOUT(prepared, TestTime::ms(5000));
         f.writeArray(name, QJsonArray{todayRecord(QStringLiteral("10.9.9.9"), 0, kNow - 30)});
         QVERIFY(f.store.readTodayListFile(name));
         QCOMPARE(f.host.today.size(), 1);
@@ -1202,7 +1203,7 @@ private slots:
         f.writeArray(name, many);
         prepared = false;
         f.store.prepareRead(name, [&prepared] { prepared = true; });
-        QTRY_VERIFY(prepared);
+        QTRY_VERIFY_WITH_TIMEOUT(prepared, TestTime::ms(5000));
         QVERIFY(f.store.readTodayListFile(name));
         QCOMPARE(f.host.today.size(), 20000);
         QCOMPARE(f.today(0)->thread(), f.store.thread());
@@ -1296,7 +1297,7 @@ private slots:
         QVERIFY(!QFile::exists(today));
         QVERIFY(!QFile::exists(cooling));
         QVERIFY(f.store.hasPendingSaves());
-        QTRY_VERIFY(!f.store.hasPendingSaves());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store.hasPendingSaves(), TestTime::ms(5000));
         QCOMPARE(f.host.todayReads - todayBefore, 1);
         QCOMPARE(f.host.coolingReads - coolingBefore, 1);
         QCOMPARE(f.readToken(QFileInfo(today).fileName()).array().size(), 3);
@@ -1304,7 +1305,7 @@ private slots:
 
         f.host.today.append(f.newTodayLine(QStringLiteral("10.0.0.9"), kStartPort + 9));
         f.store.saveTodayListSoon();
-        QTRY_VERIFY(!f.store.hasPendingSaves());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store.hasPendingSaves(), TestTime::ms(5000));
         QCOMPARE(f.host.todayReads - todayBefore, 2);
         QCOMPARE(f.readToken(QFileInfo(today).fileName()).array().size(), 4);
     }
@@ -1326,15 +1327,16 @@ private slots:
         QElapsedTimer burst;
         burst.start();
         ticks.start(5);
-        QTRY_VERIFY_WITH_TIMEOUT(f.host.todayReads - before >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.host.todayReads - before >= 2, TestTime::ms(10000));
         ticks.stop();
         // Written while the saves kept coming, not once per save.
-        QVERIFY2(burst.elapsed() < 5000, qPrintable(QString::number(burst.elapsed())));
+        QVERIFY2(burst.elapsed() < TestTime::ms(5000),
+                 qPrintable(QString::number(burst.elapsed())));
         QVERIFY2(f.host.todayReads - before < saves,
                  qPrintable(QStringLiteral("%1 writes for %2 saves")
                                 .arg(f.host.todayReads - before)
                                 .arg(saves)));
-        QTRY_VERIFY(!f.store.hasPendingSaves());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store.hasPendingSaves(), TestTime::ms(5000));
     }
 
     // What waits for its burst is written at once by a flush and by a save of the same
@@ -1431,16 +1433,16 @@ private slots:
         clock.start();
         int rounds = 0;
         QStringList versions; // the save each kill left in place
-        while (rounds < 15 && clock.elapsed() < 45000) {
+        while (rounds < 15 && clock.elapsed() < TestTime::ms(45000)) {
             QProcess saver;
             saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             saver.start(QStringLiteral(KIV_LIST_SAVER), {env.documentsDir()});
-            QVERIFY(saver.waitForStarted(kSaverMs));
-            QVERIFY2(saver.waitForReadyRead(kSaverMs), "the saver did not save");
+            QVERIFY(saver.waitForStarted(TestTime::ms(kSaverMs)));
+            QVERIFY2(saver.waitForReadyRead(TestTime::ms(kSaverMs)), "the saver did not save");
             // Killed at a random moment of the saves that follow the first one.
             QThread::usleep(random.bounded(20000u));
             saver.kill(); // SIGKILL
-            QVERIFY(saver.waitForFinished(kSaverMs));
+            QVERIFY(saver.waitForFinished(TestTime::ms(kSaverMs)));
             ++rounds;
             const QByteArray output = saver.readAllStandardOutput();
             const QList<QByteArray> lines = output.left(output.lastIndexOf('\n')).split('\n');
@@ -1488,7 +1490,7 @@ private slots:
         p.start(QStringLiteral("python3"), {script, QStringLiteral("decrypt"),
                                             QString::fromLatin1(f.state.environment.cipherKey()),
                                             f.userFile(QStringLiteral("_todayList.json"))});
-        QVERIFY(p.waitForFinished(30000));
+        QVERIFY(p.waitForFinished(TestTime::ms(30000)));
         QCOMPARE(p.exitCode(), 0);
         const QJsonArray array = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
         QCOMPARE(array.size(), 1);
@@ -1499,12 +1501,12 @@ private slots:
         q.start(QStringLiteral("python3"), {script, QStringLiteral("encrypt"),
                                             QString::fromLatin1(f.state.environment.cipherKey()),
                                             f.userFile(QStringLiteral("_todayList.json"))});
-        QVERIFY(q.waitForStarted(30000));
+        QVERIFY(q.waitForStarted(TestTime::ms(30000)));
         q.write(QJsonDocument(QJsonArray{todayRecord(QStringLiteral("10.2.2.2"), 0, kNow - 5),
                                          todayRecord(QStringLiteral("10.2.2.3"), 0, kNow - 6)})
                     .toJson(QJsonDocument::Compact));
         q.closeWriteChannel();
-        QVERIFY(q.waitForFinished(30000));
+        QVERIFY(q.waitForFinished(TestTime::ms(30000)));
         QCOMPARE(q.exitCode(), 0);
         QVERIFY(f.store.readTodayListFile(QStringLiteral("alice@example.org_todayList.json")));
         QCOMPARE(f.host.today.size(), 2);
@@ -1532,7 +1534,7 @@ private slots:
         QVERIFY(f.store.saveASNInfo(reply));
         const QDateTime written = QFileInfo(f.path(QStringLiteral("kiv_isp.json"))).lastModified();
         f.store.readASNInfoByThread();
-        QTRY_COMPARE_WITH_TIMEOUT(f.host.asns.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.host.asns.size(), 1, TestTime::ms(10000));
         QCOMPARE(f.host.asns.first(), reply);
         QCOMPARE(QFileInfo(f.path(QStringLiteral("kiv_isp.json"))).lastModified(), written);
         QVERIFY(WorkerTracker::instance().waitForAll(5000).isEmpty());
@@ -1545,8 +1547,9 @@ private slots:
         f.store.readASNInfoByThread();
         QVERIFY(WorkerTracker::instance().count() >= 1 || !f.store.isAsnCacheReadRunning());
         QVERIFY(WorkerTracker::instance().waitForAll(10000).isEmpty());
-        QVERIFY(!f.store.isAsnCacheReadRunning() ||
-                QTest::qWaitFor([&] { return !f.store.isAsnCacheReadRunning(); }, 5000));
+        QVERIFY(
+            !f.store.isAsnCacheReadRunning() ||
+            QTest::qWaitFor([&] { return !f.store.isAsnCacheReadRunning(); }, TestTime::ms(5000)));
     }
 
     void ispCacheMissingOrBroken()

@@ -2,6 +2,7 @@
 
 #include "core/controller.h"
 #include "testports.h"
+#include "testtime.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ void EngineStandin::useOwnPorts(Controller &controller, int portNum)
 // its start before it listens.
 bool EngineStandin::canConnect(int port, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(TestTime::ms(timeoutMs));
     for (;;) {
         QTcpSocket socket;
         socket.setProxy(QNetworkProxy::NoProxy);
@@ -130,7 +131,7 @@ bool EngineStandin::waitFor(const QString &event, int count, int timeoutMs) cons
     QElapsedTimer t;
     t.start();
     while (records(event).size() < count) {
-        if (t.elapsed() > timeoutMs)
+        if (t.elapsed() > TestTime::ms(timeoutMs))
             return false;
         QTest::qWait(20);
     }
@@ -142,7 +143,7 @@ bool EngineStandin::waitForRequests(const QString &path, int count, int timeoutM
     QElapsedTimer t;
     t.start();
     while (requests(path).size() < count) {
-        if (t.elapsed() > timeoutMs)
+        if (t.elapsed() > TestTime::ms(timeoutMs))
             return false;
         QTest::qWait(20);
     }
@@ -155,7 +156,7 @@ QByteArray finish(QNetworkReply *reply, int timeoutMs)
 {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(TestTime::ms(timeoutMs), &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     const QByteArray body = reply->isFinished() ? reply->readAll() : QByteArray();

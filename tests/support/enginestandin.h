@@ -27,6 +27,8 @@ public:
     // process layer's kill scope (this test's descendants) reaches them.
     static void adoptOrphans();
 
+    // Every limit (timeoutMs) is what the step needs on a quiet machine; the waits stretch it
+    // by the suite's time scale (testtime.h), so callers pass plain numbers.
     // A TCP port on 127.0.0.1 of this test's own (TestPorts), and whether one accepts.
     static int freeTcpPort();
     static bool canConnect(int port, int timeoutMs = 0);

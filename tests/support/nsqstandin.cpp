@@ -1,4 +1,5 @@
 #include "nsqstandin.h"
+#include "testtime.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,7 +48,7 @@ QList<QJsonObject> NsqStandin::records(const QString &event) const
 bool NsqStandin::waitForStarts(int count, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return records(QStringLiteral("started")).size() >= count; },
-                           timeoutMs);
+                           TestTime::ms(timeoutMs));
 }
 
 bool NsqStandin::connectControl(int timeoutMs)
@@ -62,7 +63,7 @@ bool NsqStandin::connectControl(int timeoutMs)
     m_control.setProxy(QNetworkProxy::NoProxy);
     m_control.connectToHost(QHostAddress::LocalHost, quint16(port));
     return QTest::qWaitFor([&] { return m_control.state() == QAbstractSocket::ConnectedState; },
-                           timeoutMs);
+                           TestTime::ms(timeoutMs));
 }
 
 void NsqStandin::send(const QByteArray &datagram)
@@ -96,7 +97,7 @@ bool NsqStandin::readLines(int timeoutMs, const std::function<bool()> &done)
             }
             return done();
         },
-        timeoutMs);
+        TestTime::ms(timeoutMs));
 }
 
 int NsqStandin::waitForPcPort(int timeoutMs)

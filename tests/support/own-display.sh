@@ -27,8 +27,9 @@ start_server() {
     setpriv --pdeathsig TERM Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 \
         3>"$dir/display" 2>"$dir/xvfb.log" &
     xpid=$!
-    # The number is written once the server accepts clients.
-    for _ in $(seq 1 300); do
+    # The number is written once the server accepts clients: 10 s on a quiet machine,
+    # stretched by the suite's time scale.
+    for _ in $(seq 1 $((100 * ${KIV_TEST_TIME_SCALE:-1}))); do
         if grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null; then
             return 0
         fi

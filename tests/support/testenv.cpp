@@ -85,3 +85,8 @@ QString TestEnv::builtProgramDir()
 {
     return QString::fromLocal8Bit(qgetenv("KIV_PROGRAM_DIR_BUILT"));
 }
+
+bool TestEnv::ownNetwork()
+{
+    return qEnvironmentVariableIntValue("KIV_TEST_OWN_NETWORK") == 1;
+}

@@ -36,6 +36,11 @@ public:
     static QString sourceDir();
     static QString builtProgramDir();
 
+    // Whether this test runs in a network namespace of its own (OWN_NETWORK in CMake,
+    // tests/support/own-network.sh): then the ports of the program's fixed ranges are its
+    // alone, and the programs it starts need not take turns with those of other tests.
+    static bool ownNetwork();
+
     FakeTimeZone &timeZone() { return m_timeZone; }
 
 private:

@@ -15,8 +15,19 @@
 namespace {
 
 constexpr int kBlockSize = 32;
-// Below the usual ephemeral range (32768-60999) and above the well-known services.
+// Below the usual ephemeral range (32768-60999) and above the well-known services, and
+// above the program's own fixed ranges there: the engine's API ports (from 1024 to 2000 for
+// the executable, from 4000 to 5000 for the library) and the NSQ client's (3000-3999).
 constexpr int kLowest = 12000;
+// The program port, which every client of this machine takes from this range: a test's
+// block never lies in it, so no client's choice meets a port a test listens on.
+constexpr int kProgramPortFirst = 19000;
+constexpr int kProgramPortEnd = 20000;
+
+bool meetsFixedRange(int first)
+{
+    return first < kProgramPortEnd && first + kBlockSize > kProgramPortFirst;
+}
 
 QMutex g_mutex;
 int g_next = 0; // the next port of the claimed block
@@ -62,7 +73,7 @@ bool claimNewBlock()
     const int offset = int(QRandomGenerator::global()->bounded(quint32(blocks)));
     for (int i = 0; i < blocks; ++i) {
         const int first = low + ((offset + i) % blocks) * kBlockSize;
-        if (claimBlock(first)) {
+        if (!meetsFixedRange(first) && claimBlock(first)) {
             g_next = first;
             g_end = first + kBlockSize;
             return true;

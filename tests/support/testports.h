@@ -7,6 +7,10 @@
 // ports here come from below that range, in blocks that one process claims for its whole
 // life through a lock file (released by the kernel when the process ends, however it
 // ends), and each port is checked free when it is handed out; a taken one is skipped.
+// The claims are shared by every run on the machine (the temporary folder): blocks of
+// two suites side by side never overlap, and no claim waits. The program's own fixed
+// ranges (engine API, NSQ client, program port) lie outside every block; a test that
+// starts the real program runs in a network namespace of its own (OWN_NETWORK).
 namespace TestPorts {
 
 // The first of `count` consecutive ports (at most 32), free now and handed out to no

@@ -4,6 +4,10 @@
 
 #include <climits>
 
+#ifndef KIV_TEST_TIME_SCALE_BUILT
+#define KIV_TEST_TIME_SCALE_BUILT 1
+#endif
+
 namespace TestTime {
 
 int factor()
@@ -11,7 +15,7 @@ int factor()
     static const int value = [] {
         bool ok = false;
         const int f = qEnvironmentVariableIntValue("KIV_TEST_TIME_SCALE", &ok);
-        return ok && f >= 1 ? f : 1;
+        return ok && f >= 1 ? f : KIV_TEST_TIME_SCALE_BUILT;
     }();
     return value;
 }

@@ -4,6 +4,7 @@ import Qt.Controller 1.0
 import Qt.UserInfo 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The header's billing box of the real main window, with the real Controller against the
 // stand-in backend.
@@ -78,9 +79,9 @@ Item {
                 return;
             loginSpy.clear();
             Standin.signIn();
-            tryVerify(function () { return loginSpy.count > 0; }, waitMs);
+            tryVerify(function () { return loginSpy.count > 0; }, Tools.ms(waitMs), "loginSpy.count > 0");
             verify(Controller.getIsLogin());
-            tryVerify(host.signedInAndSettled, waitMs);
+            tryVerify(host.signedInAndSettled, Tools.ms(waitMs), "host.signedInAndSettled");
         }
 
         function signOut() {
@@ -88,7 +89,7 @@ Item {
                 return;
             logoutSpy.clear();
             Controller.loginOut();
-            tryVerify(function () { return logoutSpy.count > 0; }, waitMs);
+            tryVerify(function () { return logoutSpy.count > 0; }, Tools.ms(waitMs), "logoutSpy.count > 0");
             verify(!Controller.getIsLogin());
         }
 
@@ -101,12 +102,12 @@ Item {
         readonly property int deadlineMs: 10000
 
         function initTestCase() {
-            Standin.setTimeoutPeriod(deadlineMs);
+            Standin.setTimeoutPeriod(Tools.ms(deadlineMs));
             signIn();
         }
 
         function cleanup() {
-            Standin.setTimeoutPeriod(deadlineMs);
+            Standin.setTimeoutPeriod(Tools.ms(deadlineMs));
         }
 
         function init() {
@@ -134,7 +135,7 @@ Item {
             // Start from the other mode, with the popup open.
             setMode(1 - row.mode);
             box.popup.open();
-            tryVerify(function () { return box.popup.opened; });
+            tryVerify(function () { return box.popup.opened; }, Tools.ms(5000), "box.popup.opened");
             var before = Standin.requestCount(row.linePath);
             var apiPage = host.rotatingPages.apiProxyPage;
             apiPage.linkInput.text = "";
@@ -147,8 +148,8 @@ Item {
             compare(text("balanceUnit"), row.unit);
             compare(Controller.getIsAuthByIp(), row.byIp);
             compare(win.rechargeMode, row.rechargeMode);
-            tryVerify(function () { return !box.popup.visible; });
-            tryVerify(function () { return Standin.requestCount(row.linePath) > before; }, waitMs);
+            tryVerify(function () { return !box.popup.visible; }, Tools.ms(5000), "!box.popup.visible");
+            tryVerify(function () { return Standin.requestCount(row.linePath) > before; }, Tools.ms(waitMs), "Standin.requestCount(row.linePath) > before");
             // The main window builds the extraction link again and gives the Today page the
             // lines of the new mode.
             verify(apiPage.linkInput.text !== "", "the extraction link is built again");
@@ -181,7 +182,7 @@ Item {
             setMode(row.from);
             modeSpy.clear();
             mouseClick(named(box, "balanceField"));
-            tryVerify(function () { return box.popup.opened; });
+            tryVerify(function () { return box.popup.opened; }, Tools.ms(5000), "box.popup.opened");
             var current = named(box.popup.contentItem, row.from === 0 ? "billingModeIp"
                                                                       : "billingModeTraffic");
             verify(named(current, "billingModeCheck").visible);
@@ -190,7 +191,7 @@ Item {
             mouseClick(target);
             compare(modeSpy.count, 1);
             compare(modeSpy.signalArguments[0][0], row.mode);
-            tryVerify(function () { return !box.popup.visible; });
+            tryVerify(function () { return !box.popup.visible; }, Tools.ms(5000), "!box.popup.visible");
             compare(box.isUseIp, row.mode === 0);
         }
 
@@ -235,9 +236,9 @@ Item {
 
             var spy = row.spy === "ipStatus" ? ipStatusSpy
                     : (row.spy === "ipTimeout" ? ipTimeoutSpy : flowStatusSpy);
-            tryVerify(function () { return spy.count > 0; }, waitMs);
+            tryVerify(function () { return spy.count > 0; }, Tools.ms(waitMs), "spy.count > 0");
             verify(!box.refreshing);
-            tryCompare(icon, "rotation", 0);
+            tryCompare(icon, "rotation", 0, Tools.ms(5000));
             compare(Standin.postedTo(path), before + 1);
             compare(text("balanceValue"), row.shows === undefined ? shownBefore : row.shows);
             if (row.spy === "flow")
@@ -295,11 +296,11 @@ Item {
             setMode(0);
             box.updatePriceImage();
             compare(String(image.source), row.showsIp);
-            tryCompare(image, "status", Image.Ready, waitMs);
+            tryCompare(image, "status", Image.Ready, Tools.ms(waitMs));
             verify(image.sourceSize.width > 0);
             setMode(1);
             compare(String(image.source), row.showsFlow);
-            tryCompare(image, "status", Image.Ready, waitMs);
+            tryCompare(image, "status", Image.Ready, Tools.ms(waitMs));
         }
 
         function cleanupTestCase() {

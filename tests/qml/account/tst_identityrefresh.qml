@@ -4,6 +4,7 @@ import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
 import "qrc:/"
+import KivTools 1.0
 
 // The main window's answer to the identity dialog's refresh, with the real Controller.
 MainWindowHarness {
@@ -51,7 +52,7 @@ MainWindowHarness {
             Controller.refreshRealNameAuthStatus();
             compare(Standin.postedTo("/api/get_static_line"), before + 1);
             compare(overSpy.count, 0, "ended by the answer, not at once");
-            overSpy.wait(20000);
+            overSpy.wait(Tools.ms(10000));
             compare(overSpy.count, 1);
             compare(Controller.getIsRealNameAuth(), row.verified);
             compare(String(root.loaderAuthId.source), row.closes ? "" : dialog);

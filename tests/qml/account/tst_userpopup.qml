@@ -4,6 +4,7 @@ import Qt.Controller 1.0
 import Qt.UserInfo 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The header's account area and the user popup of the real main window, with the real
 // Controller against the stand-in backend.
@@ -67,24 +68,24 @@ Item {
             if (!Controller.getIsLogin()) {
                 loginSpy.clear();
                 Standin.signIn();
-                tryVerify(function () { return loginSpy.count > 0; }, waitMs);
+                tryVerify(function () { return loginSpy.count > 0; }, Tools.ms(waitMs), "loginSpy.count > 0");
             }
             verify(Controller.getIsLogin());
-            tryVerify(host.signedInAndSettled, waitMs);
+            tryVerify(host.signedInAndSettled, Tools.ms(waitMs), "host.signedInAndSettled");
         }
 
         function signOut() {
             if (Controller.getIsLogin()) {
                 logoutSpy.clear();
                 Controller.loginOut();
-                tryVerify(function () { return logoutSpy.count > 0; }, waitMs);
+                tryVerify(function () { return logoutSpy.count > 0; }, Tools.ms(waitMs), "logoutSpy.count > 0");
             }
             verify(!Controller.getIsLogin());
         }
 
         function openPopup() {
             mouseClick(named(area, "accountHeaderArea"));
-            tryVerify(function () { return area.popup.opened; });
+            tryVerify(function () { return area.popup.opened; }, Tools.ms(5000), "area.popup.opened");
         }
 
         function init() {
@@ -155,13 +156,13 @@ Item {
             openPopup();
             logoutSpy.clear();
             mouseClick(named(area.popup.contentItem, row.entry));
-            tryVerify(function () { return !area.popup.visible; });
+            tryVerify(function () { return !area.popup.visible; }, Tools.ms(5000), "!area.popup.visible");
             compare(String(host.loader2Id.source), row.loader === undefined ? "" : row.loader);
             compare(host.mainFrameId.enabled, row.frameEnabled === undefined);
             compare(Standin.openedUrls(), row.opened === undefined ? [] : row.opened);
             compare(host.part("partners").visible, row.partners === true);
             if (row.signsOut) {
-                tryVerify(function () { return logoutSpy.count > 0; }, waitMs);
+                tryVerify(function () { return logoutSpy.count > 0; }, Tools.ms(waitMs), "logoutSpy.count > 0");
                 verify(!Controller.getIsLogin());
             } else {
                 verify(Controller.getIsLogin());
@@ -190,21 +191,21 @@ Item {
             verify(popup !== null);
             verify(!popup.visible);
             mouseMove(entry, 20, entry.height / 2);
-            tryVerify(function () { return popup.opened; });
+            tryVerify(function () { return popup.opened; }, Tools.ms(5000), "popup.opened");
             var corner = entry.mapToItem(null, entry.width, entry.height);
             var place = popup.contentItem.mapToItem(null, 0, 0);
             verify(place.x > entry.mapToItem(null, 0, 0).x + entry.width / 2);
             verify(place.y >= corner.y - 8);
             mouseMove(named(area.popup.contentItem, "cdkEntry"), 20, 10);
-            tryVerify(function () { return !popup.visible; });
+            tryVerify(function () { return !popup.visible; }, Tools.ms(5000), "!popup.visible");
             verify(area.popup.opened);
             mouseClick(entry);
-            tryVerify(function () { return popup.opened; });
+            tryVerify(function () { return popup.opened; }, Tools.ms(5000), "popup.opened");
             verify(area.popup.opened);
             compare(String(host.loader2Id.source), "");
             // Closing the user popup takes the language popup with it.
             area.popup.close();
-            tryVerify(function () { return !popup.visible; });
+            tryVerify(function () { return !popup.visible; }, Tools.ms(5000), "!popup.visible");
         }
 
         // The row of the window's current language is highlighted and at full opacity,
@@ -223,7 +224,7 @@ Item {
             win.currentLanguage = row.language;
             openPopup();
             mouseClick(named(area.popup.contentItem, "languageEntry"));
-            tryVerify(function () { return findLanguagePopup().opened; });
+            tryVerify(function () { return findLanguagePopup().opened; }, Tools.ms(5000), "findLanguagePopup().opened");
             compare(rowText("englishRow").text, "English");
             compare(rowText("chineseRow").text, "中文簡體");
             verify(Qt.colorEqual(languageRow(row.current).color, win.languageSelectBgColor));
@@ -249,9 +250,9 @@ Item {
                 openPopup();
                 mouseClick(named(area.popup.contentItem, "languageEntry"));
                 var popup = findLanguagePopup();
-                tryVerify(function () { return popup.opened; });
+                tryVerify(function () { return popup.opened; }, Tools.ms(5000), "popup.opened");
                 mouseClick(languageRow(row.rows[i]));
-                tryVerify(function () { return !popup.visible && !area.popup.visible; });
+                tryVerify(function () { return !popup.visible && !area.popup.visible; }, Tools.ms(5000), "!popup.visible && !area.popup.visible");
             }
             // The main window's switch: its language and the extraction example follow.
             compare(win.currentLanguage, row.language);

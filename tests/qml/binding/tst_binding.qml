@@ -4,6 +4,7 @@ import Qt.Controller 1.0
 import Qt.UserInfo 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The row menu, its port chooser, Connect and the binding handlers of the real main
 // window, over the real Controller on the stand-in backend and the stand-in engine.
@@ -84,7 +85,7 @@ Item {
         function initTestCase() {
             host.loader2Id.source = "";
             Standin.signIn();
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
             verify(Standin.startEngine(5), "the stand-in engine is ready");
             Controller.setIsAuthByIp(true);
             fetchLine();
@@ -106,7 +107,7 @@ Item {
         function fetchLine() {
             lineSpy.clear();
             Controller.getLineList("", "", "", "", "", "", "", 5, false, false);
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
             compare(lineSpy.signalArguments[0][0], true);
             line = Controller.getProxyServerInfo()[0];
         }
@@ -177,7 +178,7 @@ Item {
         }
 
         function waitForBind(port, from) {
-            tryVerify(function() { return bindsOn(port, from).length > 0; }, 10000,
+            tryVerify(function() { return bindsOn(port, from).length > 0; }, Tools.ms(10000),
                       "the engine got the bind on " + port);
             compare(bindsOn(port, from).length, 1);
             return bindsOn(port, from)[0];
@@ -187,9 +188,9 @@ Item {
             menu.x = 20;
             menu.y = 20;
             menu.open();
-            tryVerify(function() { return menu.opened; });
+            tryVerify(function() { return menu.opened; }, Tools.ms(5000), "menu.opened");
             menu.openChooser();
-            tryVerify(function() { return menu.portChooser.opened; });
+            tryVerify(function() { return menu.portChooser.opened; }, Tools.ms(5000), "menu.portChooser.opened");
         }
 
         function chooserRow(port) {
@@ -197,7 +198,7 @@ Item {
             tryVerify(function() {
                 row = findChild(menu.portList, "port_" + port);
                 return row !== null;
-            });
+            }, Tools.ms(5000), "the port chooser lists port " + port);
             return row;
         }
 
@@ -220,9 +221,9 @@ Item {
             menu.x = data.menuX;
             menu.y = 300;
             menu.open();
-            tryVerify(function() { return menu.opened; });
+            tryVerify(function() { return menu.opened; }, Tools.ms(5000), "menu.opened");
             menu.openChooser();
-            tryVerify(function() { return menu.portChooser.opened; });
+            tryVerify(function() { return menu.portChooser.opened; }, Tools.ms(5000), "menu.portChooser.opened");
             var chooser = menu.portChooser;
             if (data.side === "right")
                 compare(chooser.x, menu.x + menu.width);
@@ -287,7 +288,7 @@ Item {
             var ipNums = UserInfo.getIpNums();
             mouseClick(row, 20, 18);
             compare(ipNums - UserInfo.getIpNums(), data.lowered, "IP balance lowered");
-            tryVerify(function() { return !menu.opened && !menu.portChooser.opened; }, 3000,
+            tryVerify(function() { return !menu.opened && !menu.portChooser.opened; }, Tools.ms(3000),
                       "menu and chooser hidden");
             if (data.engine) {
                 compare(waitForBind(port, before).client_ip, line.qIp);
@@ -295,7 +296,7 @@ Item {
             } else {
                 compare(Standin.postedTo(staticPath), staticPosted + 1);
                 tryVerify(function() { return staticBindsAfter(staticBefore).length > 0; },
-                          10000, "the engine got the static bind");
+                          Tools.ms(10000), "the engine got the static bind");
                 compare(staticBindsAfter(staticBefore), [[line.qIp, port]]);
                 compare(Standin.postedTo(bindPath), posted, "no rotating bind");
             }
@@ -307,7 +308,7 @@ Item {
             win.isAllList = true;
             win.isRecharge = false;
             if (data.engine)
-                tryVerify(function() { return bindSpy.count > 0; }, 10000);
+                tryVerify(function() { return bindSpy.count > 0; }, Tools.ms(10000), "bindSpy.count > 0");
             bindSpy.clear();
         }
 
@@ -327,7 +328,7 @@ Item {
             var staticBefore = Standin.engineRequests(staticPath).length;
             Standin.delayEngine(staticPath, 0);
             mouseClick(last, 20, 18);
-            tryVerify(function() { return staticBindsAfter(staticBefore).length > 0; }, 10000,
+            tryVerify(function() { return staticBindsAfter(staticBefore).length > 0; }, Tools.ms(10000),
                       "the engine got the static bind");
             compare(staticBindsAfter(staticBefore), [[line.qIp, 51000]]);
         }
@@ -368,7 +369,7 @@ Item {
             Standin.setIsOpenProgramFun(data.fun);
             select(data.page, data.online, data.port);
             menu.open();
-            tryVerify(function() { return menu.opened; });
+            tryVerify(function() { return menu.opened; }, Tools.ms(5000), "menu.opened");
             var names = ["connectEntry", "forwardEntry", "rangeEntry", "favoriteEntry", "copyEntry"];
             var shown = [];
             for (var i = 0; i < names.length; ++i) {
@@ -387,10 +388,10 @@ Item {
         function test_rangeEntryOpensBatchTips() {
             select("all", true, 0);
             menu.open();
-            tryVerify(function() { return menu.opened; });
+            tryVerify(function() { return menu.opened; }, Tools.ms(5000), "menu.opened");
             mouseClick(entry("rangeEntry"), 20, 18);
             compare(String(host.loader2Id.source), "qrc:/TipsBatch.qml");
-            tryVerify(function() { return !menu.opened; });
+            tryVerify(function() { return !menu.opened; }, Tools.ms(5000), "!menu.opened");
         }
 
         function test_favoriteEntries_data() {
@@ -410,7 +411,7 @@ Item {
             verify(Standin.endRequestsInFlight());
             favoriteSpy.clear();
             Controller.getFavoriteList();
-            tryVerify(function() { return favoriteSpy.count > 0; }, 10000);
+            tryVerify(function() { return favoriteSpy.count > 0; }, Tools.ms(10000), "favoriteSpy.count > 0");
             if (data.result === false) {
                 // The star is on the first today line of the favourite's IP, which can be an
                 // earlier bind of it under another sn: that is the row a user would pick.
@@ -429,10 +430,10 @@ Item {
             compare(host.loadingId.visible, data.loading);
             compare(Standin.postedTo(path) - before, data.result === false ? 0 : 1);
             if (data.result !== false) {
-                tryVerify(function() { return Standin.lastField(path, "sn") === line.qSn; }, 10000);
+                tryVerify(function() { return Standin.lastField(path, "sn") === line.qSn; }, Tools.ms(10000), "Standin.lastField(path, \"sn\") === line.qSn");
                 compare(Standin.lastField(path, "ip"), line.qIp);
                 // The answer, with its own toast, before the next case.
-                tryVerify(function() { return favoriteChangeSpy.count > 0; }, 10000);
+                tryVerify(function() { return favoriteChangeSpy.count > 0; }, Tools.ms(10000), "favoriteChangeSpy.count > 0");
             } else {
                 compare(host.toasts.filter(function(t) { return t.text === data.toast; }),
                         [{ type: 0, text: data.toast }]);
@@ -448,10 +449,10 @@ Item {
             var before = Standin.postedTo(bindPath);
             Standin.clearLog();
             menu.open();
-            tryVerify(function() { return menu.opened; });
+            tryVerify(function() { return menu.opened; }, Tools.ms(5000), "menu.opened");
             win.setPortSessionForProgram();
             // The menu goes, so that it does not stand above the tips dialog.
-            tryVerify(function() { return !menu.visible; });
+            tryVerify(function() { return !menu.visible; }, Tools.ms(5000), "!menu.visible");
             compare(win.tipsType, 1);
             compare(win.tips, "Failed to connect: Before connecting, please add the application.");
             compare(String(host.loader2Id.source), "qrc:/Tips.qml");
@@ -497,7 +498,7 @@ Item {
             verify(programPage.programTab.checked);
             verify(findChild(programPage, "programPane").visible);
             waitForBind(Controller.getPortForProgrameProxy(), received);
-            tryVerify(function() { return bindSpy.count > 0; }, 10000);
+            tryVerify(function() { return bindSpy.count > 0; }, Tools.ms(10000), "bindSpy.count > 0");
             bindSpy.clear();
         }
 
@@ -516,12 +517,12 @@ Item {
             var before = Standin.postedTo(bindPath);
             Standin.clearLog();
             menu.open();
-            tryVerify(function() { return menu.opened; });
+            tryVerify(function() { return menu.opened; }, Tools.ms(5000), "menu.opened");
             mouseClick(entry("connectEntry"), 20, 18);
             compare(String(host.loader2Id.source), "qrc:/TipsBuy.qml");
             compare(Standin.postedTo(bindPath), before, "nothing bound");
             verify(!Standin.logContains("processInfoList size:"), "no list to the driver");
-            tryVerify(function() { return !menu.opened; });
+            tryVerify(function() { return !menu.opened; }, Tools.ms(5000), "!menu.opened");
             Controller.setIsAuthByIp(true);
             Standin.setIsOpenProgramFun(false);
         }
@@ -574,7 +575,7 @@ Item {
             Controller.timeZoneChanged.connect(onZone);
             Controller.browserCacheCleared.connect(onCleared);
             menu.open();
-            tryVerify(function() { return menu.opened; });
+            tryVerify(function() { return menu.opened; }, Tools.ms(5000), "menu.opened");
             win.setPortSessionForProgram();
             Controller.timeZoneChanged.disconnect(onZone);
 
@@ -597,7 +598,7 @@ Item {
             compare(after.autoCloseFilterProgram, data.close);
             // A start after a close waits for the closed programs to have ended.
             if (data.run)
-                tryVerify(function() { return logged().autoRunAppWhenProxyChangeFunc; });
+                tryVerify(function() { return logged().autoRunAppWhenProxyChangeFunc; }, Tools.ms(5000), "logged().autoRunAppWhenProxyChangeFunc");
             else
                 compare(after.autoRunAppWhenProxyChangeFunc, false);
             compare(Standin.postedTo(bindPath), before + 1);
@@ -608,7 +609,7 @@ Item {
             waitForBind(Controller.getPortForProgrameProxy(), received);
             // The cache deletion (nothing listed: nothing to delete) ends with success.
             if (data.cache)
-                tryCompare(cleared, "length", 1);
+                tryCompare(cleared, "length", 1, Tools.ms(5000));
             compare(cleared, data.cache ? [true] : []);
             Controller.browserCacheCleared.disconnect(onCleared);
         }
@@ -712,7 +713,7 @@ Item {
                 var count = engineBinds().length;
                 menu.bindPort(port);
                 waitForBind(port, count);
-                tryVerify(function() { return bindSpy.count > 0; }, 10000);
+                tryVerify(function() { return bindSpy.count > 0; }, Tools.ms(10000), "bindSpy.count > 0");
                 bindSpy.clear();
             } else {
                 port = 40001;
@@ -778,7 +779,7 @@ Item {
             Controller.sureBatchGetIp();
             compare(String(host.loader4Id.source), "qrc:/BatchBindTips.qml");
             compare(Standin.postedTo("/v2/get_line_list"), before + 1);
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
         }
 
         function test_batchOver_data() {
@@ -815,7 +816,7 @@ Item {
             compare(batchToasts(), [data.toast]);
             compare(Standin.postedTo("/v2/get_line_list"), before + 1, "a fresh list");
             compare(win.tips, "");
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
         }
 
         // Every way a batch's list fails ends the overlay with the reason, never a
@@ -839,10 +840,10 @@ Item {
                 Standin.refuseNext("/v2/get_line_list", 1, data.message);
                 lineSpy.clear();
                 Controller.getLineList("", "", "", "", "", "", "", Controller.getPortNum(), false, true);
-                lineSpy.wait(20000);
+                lineSpy.wait(Tools.ms(10000));
                 // The end of the batch asks for a fresh list; its answer comes before the
                 // next case.
-                lineSpy.wait(20000);
+                lineSpy.wait(Tools.ms(10000));
             } else if (data.how === "json") {
                 Controller.jsonError();
             } else {

@@ -4,6 +4,7 @@ import Qt.Controller 1.0
 import Qt.UserInfo 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The port dialogs and the header buttons of the real main window, over the real
 // Controller on the stand-in backend and the stand-in engine.
@@ -53,7 +54,7 @@ Item {
             if (Controller.getIsLogin())
                 return;
             Standin.signIn();
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
         }
 
         function initTestCase() {
@@ -72,7 +73,7 @@ Item {
             Standin.setLocalBalances(50, 50);
             lineSpy.clear();
             Controller.getLineList("", "", "", "", "", "", "", 5, false, false);
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
             compare(lineSpy.signalArguments[0][0], true);
             // One line bound on the fourth port of the range.
             line = Controller.getProxyServerInfo()[1];
@@ -82,7 +83,7 @@ Item {
                                         line.qIp, port, line.qProxyIp, line.qSn, 0,
                                         line.qCountry + "-random-random", line.qRegion, true,
                                         false, true);
-            tryVerify(function() { return bindSpy.count > 0; }, 10000);
+            tryVerify(function() { return bindSpy.count > 0; }, Tools.ms(10000), "bindSpy.count > 0");
             compare(bindSpy.signalArguments[0][0], true);
             compare(line.qBindPort, port);
         }
@@ -104,7 +105,7 @@ Item {
 
         function open(source) {
             host.loader2Id.source = source;
-            tryVerify(function() { return host.loader2Id.status === Loader.Ready; });
+            tryVerify(function() { return host.loader2Id.status === Loader.Ready; }, Tools.ms(5000), "host.loader2Id.status === Loader.Ready");
             return host.loader2Id.item;
         }
 
@@ -164,11 +165,11 @@ Item {
             compare(sureSpy.count, data.calls);
             // A confirmed batch runs to its end before the next case.
             if (data.calls > 0) {
-                batchOverSpy.wait(20000);
+                batchOverSpy.wait(Tools.ms(10000));
                 compare(batchOverSpy.signalArguments[0][0], false);
                 compare(batchOverSpy.signalArguments[0][1], "no lines for this test");
                 // The refused list, then the fresh one the end of the batch asks for.
-                tryCompare(lineSpy, "count", 2, 20000);
+                tryCompare(lineSpy, "count", 2, Tools.ms(10000));
             }
             compare(String(host.loader4Id.source), "");
         }
@@ -191,9 +192,9 @@ Item {
         // Our own spinner decodes and turns.
         function test_batchOverlay() {
             host.loader4Id.source = "qrc:/BatchBindTips.qml";
-            tryVerify(function() { return host.loader4Id.status === Loader.Ready; });
+            tryVerify(function() { return host.loader4Id.status === Loader.Ready; }, Tools.ms(5000), "host.loader4Id.status === Loader.Ready");
             var spinner = findChild(host.loader4Id.item, "spinner");
-            tryCompare(spinner, "status", AnimatedImage.Ready);
+            tryCompare(spinner, "status", AnimatedImage.Ready, Tools.ms(5000));
             verify(spinner.frameCount > 1);
             verify(spinner.playing);
             compare(Qt.colorEqual(host.loader4Id.item.color, Qt.rgba(0, 0, 0, 77 / 255)), true);
@@ -239,12 +240,12 @@ Item {
                     data.request === "returnIp" ? 1 : 0);
             if (data.request === "returnIp") {
                 tryVerify(function() { return Standin.lastField("/api/return_ip", "sn") === "sn-9"; },
-                          10000);
+                          Tools.ms(10000), "Standin.lastField(\"/api/return_ip\", \"sn\") === \"sn-9\"");
                 compare(Standin.lastField("/api/return_ip", "ip"), "10.7.0.9");
             }
             if (data.request === "checkPortStatus") {
                 // (A review opened again when the clock moved sent a check of its own.)
-                tryVerify(function() { return checksSent().length > checksBefore; }, 10000);
+                tryVerify(function() { return checksSent().length > checksBefore; }, Tools.ms(10000), "checksSent().length > checksBefore");
                 compare(checksSent()[checksSent().length - 1].port, "7");
             } else {
                 compare(checksSent().length, checksBefore);
@@ -361,14 +362,14 @@ Item {
             findChild(host.rotatingPages, "todayListTab").checked = true;
             mouseClick(findChild(row, "operateButton"));
             if (data.op === "return") {
-                tryVerify(function() { return String(host.loader2Id.source) === "qrc:/ReturnIP.qml"; });
+                tryVerify(function() { return String(host.loader2Id.source) === "qrc:/ReturnIP.qml"; }, Tools.ms(5000), "String(host.loader2Id.source) === \"qrc:/ReturnIP.qml\"");
                 compare(win.selectIpForReturn, line.qIp);
                 compare(win.selectReplyBindPort, port);
                 compare(win.selecltBindTimeForReturn, line.qBindTime);
                 tryVerify(function() {
                     var sent = checksSent();
                     return sent.length > 0 && Number(sent[sent.length - 1].port) === port;
-                }, 10000);
+                }, Tools.ms(10000), "the engine got a check of port " + port);
             } else if (data.op === "rebind") {
                 compare(String(host.loader2Id.source), "");
                 // The main window's Proxy List page.
@@ -397,7 +398,7 @@ Item {
             tryVerify(function() {
                 var sent = Standin.engineRequests("/api/del_port_session");
                 return sent.length > 0 && sent[sent.length - 1].port === String(port);
-            }, 10000, "the free reaches the engine");
+            }, Tools.ms(10000), "the free reaches the engine");
             mouseClick(child("freeAllButton"));
             compare(Standin.postedTo("/api/free_port"), some + 1);
             compare(host.toasts.length, 0, "no success before the answer");
@@ -431,7 +432,7 @@ Item {
             line.qBindType = data.type;
             var dialog = open("qrc:/PortForwordListV2.qml");
             var row = null;
-            tryVerify(function() { row = findChild(dialog, "forward_" + port); return row !== null; });
+            tryVerify(function() { row = findChild(dialog, "forward_" + port); return row !== null; }, Tools.ms(5000), "the forward list shows port " + port);
             compare(findChild(row, "apiTag").visible, data.api);
             compare(findChild(row, "status").text, "Used");
             compare(findChild(row, "bindIp").text, line.qIp);
@@ -524,7 +525,7 @@ Item {
         function test_zz_headerButtonsSignedOut(data) {
             if (Controller.getIsLogin()) {
                 Controller.loginOut();
-                tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+                tryVerify(function() { return !Controller.getIsLogin(); }, Tools.ms(10000), "!Controller.getIsLogin()");
             }
             mouseClick(findChild(buttons, data.button));
             compare(String(host.loader2Id.source), "qrc:/Login.qml");

@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The Login dialog against the stand-in's account: the empty form, the server's answers,
 // time-outs and network errors, the Google poll that gives up, the stored-account mask
@@ -15,7 +16,7 @@ MainWindowHarness {
     // that is left is held back or failed (Standin.passDeadlinesWhenHeld).
     readonly property int deadline: 600000
     // How long a case waits for an answer or a time-out.
-    readonly property int waitMs: 60000
+    readonly property int waitMs: 30000
 
     // The main window sends a timed-out sign-in again (with the stored account).
     property bool resendOnTimeout: false
@@ -93,7 +94,7 @@ MainWindowHarness {
         // sign-in ends the count of earlier cases.
         function answerOnce() {
             Controller.login(Standin.accountUser(), "not-the-password");
-            tryCompare(loginSpyId, "count", 1, 10000);
+            tryCompare(loginSpyId, "count", 1, Tools.ms(10000));
             loginSpyId.clear();
         }
 
@@ -156,9 +157,9 @@ MainWindowHarness {
             verify(!part(dialog, "signInButton").enabled);
             verify(part(dialog, "signInBusy").running);
             if (data.timeout)
-                tryCompare(timeoutSpyId, "count", 1, mainWindow.waitMs);
+                tryCompare(timeoutSpyId, "count", 1, Tools.ms(mainWindow.waitMs));
             else
-                tryCompare(loginSpyId, "count", 1, 10000);
+                tryCompare(loginSpyId, "count", 1, Tools.ms(10000));
             compare(buttonText(dialog), "Sign In");
             verify(part(dialog, "signInButton").enabled);
             verify(!part(dialog, "signInBusy").running);
@@ -181,7 +182,7 @@ MainWindowHarness {
             mainWindow.resendOnTimeout = true;
             var dialog = open();
             mouseClick(part(dialog, "signInButton"));
-            tryCompare(loginSpyId, "count", 1, mainWindow.waitMs);
+            tryCompare(loginSpyId, "count", 1, Tools.ms(mainWindow.waitMs));
             compare(loginSpyId.signalArguments[0][0], false);
             compare(part(dialog, "errorText").text,
                     "Sign-in failed: the server cannot be reached. Please check your network and try again.");
@@ -231,10 +232,10 @@ MainWindowHarness {
             var opened = Standin.openedUrls();
             verify(String(opened[opened.length - 1]).indexOf("/web/googlelogin") > 0);
             tryVerify(function () { return Standin.requestCount("/api/google_login_status") >= 1; },
-                      10000);
+                      Tools.ms(10000), "Standin.requestCount(\"/api/google_login_status\") >= 1");
             // Most of the hundred unsuccessful replies at once, the last from the stand-in.
             Standin.googleNotYet(98 - Standin.googleLoginCount());
-            tryCompare(loginSpyId, "count", 1, 10000);
+            tryCompare(loginSpyId, "count", 1, Tools.ms(10000));
             compare(loginSpyId.signalArguments[0][0], false);
             compare(part(dialog, "errorText").text,
                     "Google sign-in was not completed. Please try again.");
@@ -279,7 +280,7 @@ MainWindowHarness {
             mouseClick(part(dialog, "eyeIcon"));
             compare(password.echoMode, TextInput.Password);
             mouseClick(part(dialog, "signInButton"));
-            tryCompare(loginSpyId, "count", 1, 10000);
+            tryCompare(loginSpyId, "count", 1, Tools.ms(10000));
             compare(loginSpyId.signalArguments[0][0], true);
             compare(Standin.lastField("/api/login", "password"), Standin.accountPassword());
             compare(Standin.lastField("/api/login", "username"), Standin.accountUser());

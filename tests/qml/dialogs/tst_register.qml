@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The Register dialog against the stand-in: the captcha from the stand-in's https
 // address (trusted through the deployment's CA file) on opening and on refresh, the
@@ -75,22 +76,22 @@ MainWindowHarness {
             var image = part(dialog, "captchaImage");
             var refresh = part(dialog, "captchaRefresh");
             verify(refresh.running);
-            tryCompare(imageSpyId, "count", 1, 10000);
+            tryCompare(imageSpyId, "count", 1, Tools.ms(10000));
             compare(String(image.source), Standin.captchaUrl());
             verify(!refresh.running);
-            tryCompare(image, "status", Image.Ready, 10000);
+            tryCompare(image, "status", Image.Ready, Tools.ms(10000));
             verify(!image.cache);
             compare(image.sourceSize.width, 120);
 
             mouseClick(refresh);
             verify(refresh.running);
-            tryCompare(imageSpyId, "count", 2, 10000);
-            tryCompare(image, "status", Image.Ready, 10000);
+            tryCompare(imageSpyId, "count", 2, Tools.ms(10000));
+            tryCompare(image, "status", Image.Ready, Tools.ms(10000));
             verify(!refresh.running);
             compare(Standin.requestCount("/api/getCaptcha"), 2);
             tryVerify(function () {
                 return Standin.requestCount("/captcha/cap-3b8e.png") === 2;
-            }, 10000, "the same address is fetched again");
+            }, Tools.ms(10000), "the same address is fetched again");
         }
 
         // Only https and data images are loaded; the icon stops either way.
@@ -107,12 +108,12 @@ MainWindowHarness {
         function test_captchaAddresses(data) {
             Standin.captchaImageNext(data.url);
             var dialog = open();
-            tryCompare(imageSpyId, "count", 1, 10000);
+            tryCompare(imageSpyId, "count", 1, Tools.ms(10000));
             var image = part(dialog, "captchaImage");
             verify(!part(dialog, "captchaRefresh").running);
             if (data.loaded) {
                 compare(String(image.source), data.url);
-                tryCompare(image, "status", Image.Ready, 5000);
+                tryCompare(image, "status", Image.Ready, Tools.ms(5000));
             } else {
                 compare(String(image.source), "");
                 compare(image.status, Image.Null);
@@ -139,14 +140,14 @@ MainWindowHarness {
             dialog.captchaDeadlineMs = 300;
             mouseClick(refresh);
             verify(refresh.running);
-            tryVerify(function () { return !refresh.running; }, 5000);
+            tryVerify(function () { return !refresh.running; }, Tools.ms(5000), "!refresh.running");
             compare(imageSpyId.count, 0);
             compare(refresh.rotation, 0);
         }
 
         function test_emptyFormRefuses() {
             var dialog = open();
-            tryCompare(imageSpyId, "count", 1, 10000);
+            tryCompare(imageSpyId, "count", 1, Tools.ms(10000));
             typeInto(part(dialog, "emailField"), "new.user@kiv.test");
             keyClick(Qt.Key_Return);
             compare(part(dialog, "errorText").text, "Email or password cannot be empty");
@@ -165,17 +166,17 @@ MainWindowHarness {
 
         function test_refusedRegistration(data) {
             var dialog = open();
-            tryCompare(imageSpyId, "count", 1, 10000);
+            tryCompare(imageSpyId, "count", 1, Tools.ms(10000));
             typeInto(part(dialog, "emailField"), data.email || Standin.accountUser());
             typeInto(part(dialog, "passwordField"), "New-Pass-42");
             typeInto(part(dialog, "codeField"), data.code || Standin.captchaText());
             // The new captcha is held back, so the icon runs until it would come.
             Standin.silenceNext("/api/getCaptcha");
             mouseClick(part(dialog, "signUpButton"));
-            tryCompare(loginSpyId, "count", 1, 10000);
+            tryCompare(loginSpyId, "count", 1, Tools.ms(10000));
             compare(part(dialog, "errorText").text, data.shown);
             compare(Standin.lastField("/api/ver_register", "password"), "New-Pass-42");
-            tryVerify(function() { return Standin.requestCount("/api/getCaptcha") === 2; }, 10000,
+            tryVerify(function() { return Standin.requestCount("/api/getCaptcha") === 2; }, Tools.ms(10000),
                       "a new captcha is asked for");
             verify(part(dialog, "captchaRefresh").running);
             compare(imageSpyId.count, 1);
@@ -184,12 +185,12 @@ MainWindowHarness {
 
         function test_registrationSignsInAndCloses() {
             var dialog = open();
-            tryCompare(imageSpyId, "count", 1, 10000);
+            tryCompare(imageSpyId, "count", 1, Tools.ms(10000));
             typeInto(part(dialog, "emailField"), "fresh.user@kiv.test");
             typeInto(part(dialog, "passwordField"), "Fresh-Pass-9");
             typeInto(part(dialog, "codeField"), Standin.captchaText());
             keyClick(Qt.Key_Return);
-            tryCompare(loginSpyId, "count", 1, 10000);
+            tryCompare(loginSpyId, "count", 1, Tools.ms(10000));
             compare(loginSpyId.signalArguments[0][0], true);
             compare(String(mainWindow.loader2Id.source), "");
         }

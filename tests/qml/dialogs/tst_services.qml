@@ -4,6 +4,7 @@ import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
 import "qrc:/"
+import KivTools 1.0
 
 // Feedback, the voucher and identity verification against the stand-in: the toasts, the
 // main frame given back on every voucher outcome, the code sent as typed and never logged.
@@ -15,7 +16,7 @@ MainWindowHarness {
     // that is left is held back or failed (Standin.passDeadlinesWhenHeld).
     readonly property int deadline: 600000
     // How long a case waits for an answer or a time-out.
-    readonly property int waitMs: 60000
+    readonly property int waitMs: 30000
 
     SignalSpy {
         id: feedbackSpyId
@@ -104,7 +105,7 @@ MainWindowHarness {
             typeText("Lines drop at night");
             mouseClick(part(dialog, "sendButton"));
             compare(String(mainWindow.loader2Id.source), "");
-            tryCompare(feedbackSpyId, "count", 1, 10000);
+            tryCompare(feedbackSpyId, "count", 1, Tools.ms(10000));
             compare(Standin.lastField("/api/feedback", "name"), Standin.accountUser());
             compare(Standin.lastField("/api/feedback", "email"), "amy.work@kiv.test");
             compare(Standin.lastField("/api/feedback", "content"), "Lines drop at night");
@@ -143,7 +144,7 @@ MainWindowHarness {
             compare(String(mainWindow.loader2Id.source), "");
             verify(!mainWindow.mainFrameId.enabled);
             compare(enableSpyId.count, 0);
-            tryCompare(cdkSpyId, "count", 1, mainWindow.waitMs);
+            tryCompare(cdkSpyId, "count", 1, Tools.ms(mainWindow.waitMs));
             verify(mainWindow.mainFrameId.enabled);
             compare(cdkSpyId.signalArguments[0][0], data.ok);
             compare(mainWindow.tipsRectId.text,
@@ -155,7 +156,7 @@ MainWindowHarness {
                 tryVerify(function () {
                     return Standin.requestCount("/api/get_ip_balance") === 1
                             && Standin.requestCount("/api/get_flow_balance") === 1;
-                }, 10000, "both balances are asked for");
+                }, Tools.ms(10000), "both balances are asked for");
             }
         }
 
@@ -206,7 +207,7 @@ MainWindowHarness {
             mouseClick(part(dialog, "refreshIcon"));
             compare(refreshSpyId.count, 1);
             // The stand-in's answer to the static line request (not verified) ends it.
-            tryVerify(function() { return !dialog.refreshing; }, 20000);
+            tryVerify(function() { return !dialog.refreshing; }, Tools.ms(10000), "!dialog.refreshing");
             compare(String(mainWindow.loaderAuthId.source), "qrc:/RealNameAuth.qml");
             dialog.refreshing = true;
             Standin.setRealNameAuth(data.verified);

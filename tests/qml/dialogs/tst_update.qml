@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The Update dialog over (forced, needed, asked by the user) and the ways it ends: the
 // buttons and text it shows, the start-up requests that follow it (the stand-in's
@@ -40,11 +41,11 @@ MainWindowHarness {
         function cleanup() {
             mainWindow.loader3Id.source = "";
             // One download per file: the next row's Update must be able to start its own.
-            tryVerify(function () { return !Standin.downloadRunning(); }, 30000,
+            tryVerify(function () { return !Standin.downloadRunning(); }, Tools.ms(30000),
                       "the update download ended");
             // The download address of the other cases answers 404.
             Standin.serveUpdate("not found");
-            Standin.setUpdateStallTimeout(30000);
+            Standin.setUpdateStallTimeout(Tools.ms(30000));
             Standin.signOut();
         }
 
@@ -118,7 +119,7 @@ MainWindowHarness {
                 verify(part(dialog, "manualLine").text.indexOf("https://www.kiv.test") >= 0);
                 tryVerify(function () {
                     return Standin.requestCount("/download/KIV_S5_Proxy.exe") >= 1;
-                }, 10000, "the download of the offered address reaches the stand-in");
+                }, Tools.ms(10000), "the download of the offered address reaches the stand-in");
                 Standin.setElevatedStartsSucceed(row.action === "updater starts");
                 var starts = Standin.elevatedStarts().length;
                 Controller.sendDownloadFileSuccess();
@@ -135,14 +136,14 @@ MainWindowHarness {
             if (startup) {
                 tryVerify(function () {
                     return Standin.requestCount("/api/advert") === 1;
-                }, 10000, "the advert request reaches the stand-in");
+                }, Tools.ms(10000), "the advert request reaches the stand-in");
                 compare(Standin.lastField("/api/advert", "pos"), "1");
             }
             if (startup) {
                 tryVerify(function () {
                     return Standin.requestCount("/v2/get_area_list") === 1
                             && Standin.requestCount("/api/login") === 1;
-                }, 10000, "the area list and the stored sign-in reach the stand-in");
+                }, Tools.ms(10000), "the area list and the stored sign-in reach the stand-in");
                 compare(Standin.lastField("/api/login", "password"), Standin.accountPassword());
             }
             // The user's question ends with its dialog.
@@ -190,7 +191,7 @@ MainWindowHarness {
             var dialog = open({ forced: row.forced, needed: true, byUser: true });
             Standin.serveUpdate(row.how);
             // A short stall time, so that the held answer ends the download soon.
-            Standin.setUpdateStallTimeout(row.how === "stalled" ? 2000 : 30000);
+            Standin.setUpdateStallTimeout(row.how === "stalled" ? 2000 : Tools.ms(30000));
             Standin.setElevatedStartsSucceed(true);
             var starts = Standin.elevatedStarts().length;
             var failure = part(dialog, "failureText");
@@ -198,12 +199,12 @@ MainWindowHarness {
                 mouseClick(part(dialog, "updateButton"));
                 if (row.how === "whole") {
                     tryVerify(function () { return Standin.elevatedStarts().length === starts + 1; },
-                              10000, "the saved file starts the updater");
+                              Tools.ms(10000), "the saved file starts the updater");
                     compare(String(mainWindow.loader3Id.source), "qrc:/Update.qml");
                     verify(!failure.visible);
                     return;
                 }
-                tryVerify(function () { return part(dialog, "buttonRow").visible; }, 10000,
+                tryVerify(function () { return part(dialog, "buttonRow").visible; }, Tools.ms(10000),
                           "the download's end reaches the dialog");
                 compare(failure.text, row.text);
                 verify(failure.visible);

@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The real main window's program-proxy connect on a double click on a Proxy List line:
 // it runs once, only with the program proxy on, the engine started and a user signed in
@@ -40,19 +41,19 @@ Item {
         function test_doubleClick(data) {
             if (!Controller.getIsLogin()) {
                 Standin.signIn();
-                tryVerify(host.signedInAndSettled, 20000);
+                tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
             }
             host.loadingId.visible = false;
             if (pages.proxyTable.lines.length === 0) {
                 lineSpy.clear();
                 pages.sendLineList(3);
-                lineSpy.wait(20000);
+                lineSpy.wait(Tools.ms(10000));
             }
             var row = null;
             tryVerify(function() {
                 row = findChild(pages.proxyTable.view, "row_1");
                 return row !== null;
-            });
+            }, Tools.ms(5000), "the Proxy List shows its first row");
             var listed = Controller.getProcessInfoList();
             for (var i = 0; i < listed.length; ++i) {
                 if (listed[i].qId >= 0)

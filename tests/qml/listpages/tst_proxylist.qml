@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The rotating list pages of the real main window, over the real Controller on the
 // stand-in backend (demo account and catalogue).
@@ -62,7 +63,7 @@ Item {
                 return;
             loginSpy.clear();
             Standin.signIn();
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
             // The window's switch asked for the Proxy List when the engine started.
             host.loadingId.visible = false;
         }
@@ -72,7 +73,7 @@ Item {
                 return;
             logoutSpy.clear();
             Controller.loginOut();
-            tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+            tryVerify(function() { return !Controller.getIsLogin(); }, Tools.ms(10000), "!Controller.getIsLogin()");
         }
 
         function loadAreaTree() {
@@ -80,7 +81,7 @@ Item {
                 return;
             areaSpy.clear();
             Controller.getAreaList();
-            areaSpy.wait(20000);
+            areaSpy.wait(Tools.ms(10000));
         }
 
         // The ISP and ZIP lists of the stand-in, once per run.
@@ -92,9 +93,9 @@ Item {
             zipSpy.clear();
             Controller.getAsnList();
             Controller.getZipList();
-            asnSpy.wait(20000);
+            asnSpy.wait(Tools.ms(10000));
             if (zipSpy.count === 0)
-                zipSpy.wait(20000);
+                zipSpy.wait(Tools.ms(10000));
             compare(asnSpy.signalArguments[0][0], true);
             compare(zipSpy.signalArguments[0][0], true);
         }
@@ -103,7 +104,7 @@ Item {
         function fetchLines(num) {
             lineSpy.clear();
             pages.sendLineList(num);
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
             compare(lineSpy.signalArguments[0][0], true);
         }
 
@@ -128,7 +129,7 @@ Item {
                 var row = rowItem(fullIndex);
                 found = row === null ? null : findChild(row, name);
                 return found !== null;
-            });
+            }, Tools.ms(5000), "row " + fullIndex + " shows " + name);
             return found;
         }
 
@@ -375,7 +376,7 @@ Item {
             lineSpy.clear();
             host.key(Qt.Key_Return);
             verify(host.loadingId.visible);
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
             compare(Standin.requestCount(linePath), before + 1);
         }
 
@@ -437,7 +438,7 @@ Item {
             mouseClick(child(bar, "searchButton"));
             verify(host.loadingId.visible);
             verify(pages.refreshBusy);
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
             verify(!host.loadingId.visible);
             verify(!pages.refreshBusy);
             var sent = Standin.lastFields(linePath);
@@ -564,7 +565,7 @@ Item {
                 Controller.getZipList();
             else
                 Controller.getAsnList();
-            spy.wait(20000);
+            spy.wait(Tools.ms(10000));
             compare(spy.signalArguments[0][0], false);
             compare(box.model, ["kept"]);
             spy.clear();
@@ -572,7 +573,7 @@ Item {
                 Controller.getZipList();
             else
                 Controller.getAsnList();
-            spy.wait(20000);
+            spy.wait(Tools.ms(10000));
             compare(spy.signalArguments[0][0], true);
             compare(box.model, data.names);
         }
@@ -585,7 +586,7 @@ Item {
             bar.setQuietly(bar.countryCombox, "");
             zipSpy.clear();
             Controller.getZipList();
-            zipSpy.wait(20000);
+            zipSpy.wait(Tools.ms(10000));
             // 1000 US codes, then one more from each later country with codes (JP, GB,
             // DE), of which Germany's 10115 repeats a US code and goes.
             compare(bar.zipCombox.model.length, 1002);
@@ -650,7 +651,7 @@ Item {
             verify(!host.loadingId.visible);
             compare(pages.refreshBusy, data.busy || data.sends);
             if (data.sends)
-                lineSpy.wait(20000);
+                lineSpy.wait(Tools.ms(10000));
             host.loader4Id.source = "";
             // One request of the test's own.
             signIn();
@@ -671,7 +672,7 @@ Item {
             var before = Standin.requestCount(linePath);
             lineSpy.clear();
             pages.refreshTimer.triggered();
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
             compare(Standin.requestCount(linePath), before + 1);
         }
 
@@ -685,12 +686,12 @@ Item {
             compare(win.getLineNum, 500);
             compare(Controller.getShowNumber(), 500);
             compare(pages.todayPage.assignCount, todayAssigned + 1);
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
             compare(Standin.lastFields(linePath).num, "500");
             compare(table.lines.length, 500);
             lineSpy.clear();
             child(pages, "showNumber").choose(0, "100");
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
         }
 
         // The "Show" box is below the Proxy List, Today List and Favorite List, and its
@@ -724,11 +725,11 @@ Item {
             compare(win.getLineNum, 200);
             compare(Controller.getShowNumber(), 200);
             compare(pages.todayPage.assignCount, todayAssigned + 1);
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
             compare(Standin.lastFields(linePath).num, "200");
             lineSpy.clear();
             box.choose(0, "100");
-            lineSpy.wait(20000);
+            lineSpy.wait(Tools.ms(10000));
             child(pages, "proxyListTab").checked = true;
         }
 
@@ -738,7 +739,7 @@ Item {
             signIn();
             fetchLines(8);
             compare(table.view.count, 8);
-            tryVerify(function() { return rowItem(1) !== null; });
+            tryVerify(function() { return rowItem(1) !== null; }, Tools.ms(5000), "rowItem(1) !== null");
             // The demo's second line has no city and "-" for its state, the third "-" for
             // its city and ISP and no ZIP: empty cells.
             compare(child(rowItem(1), "number").text, "2");
@@ -773,7 +774,7 @@ Item {
         function test_rowClickToasts(data) {
             signIn();
             fetchLines(4);
-            tryVerify(function() { return rowItem(3) !== null; });
+            tryVerify(function() { return rowItem(3) !== null; }, Tools.ms(5000), "rowItem(3) !== null");
             if (!data.signedIn)
                 signOut();
             Standin.setIsStart(data.started);
@@ -791,7 +792,7 @@ Item {
         function test_rightClickOpensMenuInside() {
             signIn();
             fetchLines(4);
-            tryVerify(function() { return rowItem(0) !== null; });
+            tryVerify(function() { return rowItem(0) !== null; }, Tools.ms(5000), "rowItem(0) !== null");
             Standin.setIsStart(true);
             var row = rowItem(0);
             mouseClick(row, row.width - 5, 10, Qt.LeftButton);
@@ -806,7 +807,7 @@ Item {
         function test_doubleClickWithoutProgramFunction() {
             signIn();
             fetchLines(3);
-            tryVerify(function() { return rowItem(2) !== null; });
+            tryVerify(function() { return rowItem(2) !== null; }, Tools.ms(5000), "rowItem(2) !== null");
             Standin.setIsStart(true);
             // The program proxy is off: nothing at all.
             win.selectIndex = 0;
@@ -829,7 +830,7 @@ Item {
                              qPoolType: "p", qOperatorType: "o" });
             table.setLines(lines);
             compare(table.view.count, 200);
-            tryVerify(function() { return rowItem(1) !== null; });
+            tryVerify(function() { return rowItem(1) !== null; }, Tools.ms(5000), "rowItem(1) !== null");
             compare(child(rowItem(1), "number").text, "2");
             compare(child(rowItem(2), "number").text, "3");
             verify(rowItem(0) === null);
@@ -857,15 +858,15 @@ Item {
                              qIso: "US" });
             table.setLines(lines);
             table.view.currentIndex = -1;
-            tryVerify(function() { return rowItem(3) !== null; });
+            tryVerify(function() { return rowItem(3) !== null; }, Tools.ms(5000), "rowItem(3) !== null");
             var first = rowItem(1);
             var second = rowItem(2);
             verify(!first.highlighted && !second.highlighted);
             mouseMove(first, 20, 10);
-            tryVerify(function() { return first.highlighted; });
+            tryVerify(function() { return first.highlighted; }, Tools.ms(5000), "first.highlighted");
             verify(!second.highlighted);
             mouseMove(second, 20, 10);
-            tryVerify(function() { return second.highlighted; });
+            tryVerify(function() { return second.highlighted; }, Tools.ms(5000), "second.highlighted");
             verify(!first.highlighted);
             table.setLines([]);
         }

@@ -44,7 +44,7 @@ Item {
                 return;
             logoutSpy.clear();
             Controller.loginOut();
-            tryVerify(function() { return logoutSpy.count > 0; }, 20000);
+            tryVerify(function() { return logoutSpy.count > 0; }, Tools.ms(10000), "logoutSpy.count > 0");
         }
 
         function initTestCase() {
@@ -127,7 +127,7 @@ Item {
             billing.updatePriceImage();
             // The sign-in's answer, before the next case.
             if (data.autoLogin > 0)
-                tryVerify(function() { return loginSpy.count > 0; }, 20000, "the sign-in ends");
+                tryVerify(function() { return loginSpy.count > 0; }, Tools.ms(10000), "the sign-in ends");
             signOut();
             Standin.signOut();
         }
@@ -196,8 +196,8 @@ Item {
             var todayAssigned = host.rotatingPages.todayPage.assignCount;
             loginSpy.clear();
             Standin.signIn();
-            tryVerify(function() { return loginSpy.count > 0; }, 20000);
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(function() { return loginSpy.count > 0; }, Tools.ms(10000), "loginSpy.count > 0");
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
             compare(area.signedIn, true);
             compare(area.userName, UserInfo.getUserName());
             compare(area.email, UserInfo.getEmail());

@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The real main window in its two languages: the texts that were left in English in the
 // Chinese interface, and the two refusals that the Proxy List shows in English in both.
@@ -41,11 +42,11 @@ Item {
             if (yes && !Controller.getIsLogin()) {
                 loginSpy.clear();
                 Standin.signIn();
-                tryVerify(function() { return loginSpy.count > 0; }, 20000);
-                tryVerify(host.signedInAndSettled, 20000);
+                tryVerify(function() { return loginSpy.count > 0; }, Tools.ms(10000), "loginSpy.count > 0");
+                tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
             } else if (!yes && Controller.getIsLogin()) {
                 Controller.loginOut();
-                tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+                tryVerify(function() { return !Controller.getIsLogin(); }, Tools.ms(10000), "!Controller.getIsLogin()");
             }
             host.loader2Id.source = "";
         }
@@ -91,7 +92,7 @@ Item {
             host.staticTabId.checked = true;
             var table = host.staticPage.table;
             host.staticPage.assignAll();
-            tryVerify(function() { return table.rowItem(0) !== null; });
+            tryVerify(function() { return table.rowItem(0) !== null; }, Tools.ms(5000), "table.rowItem(0) !== null");
             var cell = findChild(table.rowItem(0), "cell_daysRemaining").item;
             win.switchLanguage(1);
             compare(cell.text, "5 天");

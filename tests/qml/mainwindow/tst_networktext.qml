@@ -43,7 +43,7 @@ Item {
             Standin.setAccountNames("", "");
             if (Controller.getIsLogin()) {
                 Controller.loginOut();
-                tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+                tryVerify(function() { return !Controller.getIsLogin(); }, Tools.ms(10000), "!Controller.getIsLogin()");
             }
         }
 
@@ -70,20 +70,20 @@ Item {
             var control = Qt.createQmlObject("import QtQuick 2.12; Text { textFormat: Text.RichText }",
                                              root);
             control.text = markup(name);
-            tryVerify(function() { return fetched(name); }, 10000, "the control's image");
+            tryVerify(function() { return fetched(name); }, Tools.ms(10000), "the control's image");
             control.destroy();
         }
 
         function signInAs(name, email) {
             if (Controller.getIsLogin()) {
                 Controller.loginOut();
-                tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+                tryVerify(function() { return !Controller.getIsLogin(); }, Tools.ms(10000), "!Controller.getIsLogin()");
             }
             Standin.setAccountNames(name, email);
             loginSpy.clear();
             Standin.signIn();
-            tryVerify(function() { return loginSpy.count > 0; }, 20000);
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(function() { return loginSpy.count > 0; }, Tools.ms(10000), "loginSpy.count > 0");
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
         }
 
         function test_shownAsPlainText_data() {
@@ -123,7 +123,7 @@ Item {
                 var area = host.part("accountArea");
                 shown.push(findChild(area, "userNameText"));
                 area.popup.open();
-                tryVerify(function() { return area.popup.opened; });
+                tryVerify(function() { return area.popup.opened; }, Tools.ms(5000), "area.popup.opened");
                 shown.push(findChild(area.popup.contentItem, "popupUserName"));
                 shown.push(findChild(area.popup.contentItem, "popupEmail"));
             } else if (data.name === "notes") {
@@ -145,7 +145,7 @@ Item {
                 findChild(host.rotatingPages, "todayListTab").checked = true;
                 Controller.todayListChanged();
                 var table = host.rotatingPages.todayPage.table;
-                tryVerify(function() { return table.rowItem(0) !== null; });
+                tryVerify(function() { return table.rowItem(0) !== null; }, Tools.ms(5000), "table.rowItem(0) !== null");
                 shown.push(findChild(table.rowItem(0), "cell_isp").item);
                 shown.push(findChild(table.rowItem(0), "cell_city").item);
             } else if (data.name === "combo") {
@@ -154,12 +154,12 @@ Item {
                 var box = host.rotatingPages.proxyListBar.ispCombox;
                 box.model = [text];
                 box.popup.open();
-                tryVerify(function() { return box.popup.opened; });
+                tryVerify(function() { return box.popup.opened; }, Tools.ms(5000), "box.popup.opened");
                 var rows = Tools.findChildren(box.popup.contentItem, "comboRowText");
                 tryVerify(function() {
                     rows = Tools.findChildren(box.popup.contentItem, "comboRowText");
                     return rows.length > 0;
-                });
+                }, Tools.ms(5000), "the combo box lists its rows");
                 shown.push(rows[0]);
             }
             // What is shown now; the fetch, if any, arrives meanwhile.

@@ -4,6 +4,7 @@ import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
 import "qrc:/"
+import KivTools 1.0
 
 // The advert answers over the real Controller and the stand-in backend: the centre advert
 // in loader4Id, the lower-right banner, and what the window ignores.
@@ -31,7 +32,7 @@ MainWindowHarness {
                                      { img: img, jump_url: link, jump_type: "1", place: place });
             advertSpy.clear();
             Controller.checkActivities("1");
-            tryCompare(advertSpy, "count", 1, 10000);
+            tryCompare(advertSpy, "count", 1, Tools.ms(10000));
         }
 
         function init() {
@@ -77,7 +78,7 @@ MainWindowHarness {
         function centreImage() {
             serve(0, Standin.imageUrl, "index", "https://www.kiv.test/offer");
             var image = findChild(harness.loader4Id.item, "advertImage");
-            tryCompare(image, "status", Image.Ready, 10000);
+            tryCompare(image, "status", Image.Ready, Tools.ms(10000));
             return image;
         }
 
@@ -116,7 +117,7 @@ MainWindowHarness {
             mouseClick(item);
             compare(Standin.openedUrls(), row.opened);
             verify(adverts.banner.hideAnimation.running);
-            tryCompare(adverts.banner, "visible", false, 5000);
+            tryCompare(adverts.banner, "visible", false, Tools.ms(5000));
         }
 
         // The batch overlay keeps loader4Id until its batch ends.

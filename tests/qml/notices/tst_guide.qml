@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import "qrc:/"
+import KivTools 1.0
 
 // The first-run guide: its steps and buttons, its captions in both languages and its
 // place above the dialogs.
@@ -89,7 +90,7 @@ MainWindowHarness {
         function test_stepPlaces(row) {
             showAt(row.at);
             compare(String(guide.source), "qrc:/image/" + (row.at + 1) + ".png");
-            tryCompare(guide, "status", Image.Ready);
+            tryCompare(guide, "status", Image.Ready, Tools.ms(5000));
             var names = { title: "guideTitle", text: "guideText", next: "guideNext",
                           skip: "guideSkip" };
             for (var key in names) {
@@ -129,7 +130,7 @@ MainWindowHarness {
         // "Jump Over" of the first step lies over the dialog's box.
         function test_aboveLogin() {
             harness.loader2Id.source = "qrc:/Login.qml";
-            tryVerify(function() { return harness.loader2Id.item !== null; });
+            tryVerify(function() { return harness.loader2Id.item !== null; }, Tools.ms(5000), "harness.loader2Id.item !== null");
             showAt(0);
             verify(guide.z > harness.loader2Id.z);
             var skip = button("guideSkip");

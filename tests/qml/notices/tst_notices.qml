@@ -4,6 +4,7 @@ import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
 import "qrc:/"
+import KivTools 1.0
 
 // The notice bell, the notice centre and the top-notice popup over the real Controller,
 // with the notices served by the stand-in backend.
@@ -58,7 +59,7 @@ MainWindowHarness {
             Standin.setServiceAnswer("/api/bulletin", 0, list);
             statusSpy.clear();
             Controller.getNoticeInfo();
-            tryCompare(statusSpy, "count", 1, 10000);
+            tryCompare(statusSpy, "count", 1, Tools.ms(10000));
         }
 
         function init() {
@@ -71,7 +72,7 @@ MainWindowHarness {
 
         function clickNamed(name) {
             var item = child(name);
-            tryVerify(function() { return item.visible; });
+            tryVerify(function() { return item.visible; }, Tools.ms(5000), "item.visible");
             mouseClick(item);
         }
 
@@ -107,7 +108,7 @@ MainWindowHarness {
                 Controller.setNoticeIdIsRead(2);
                 statusSpy.clear();
                 Controller.getNoticeInfo();
-                tryCompare(statusSpy, "count", 1, 10000);
+                tryCompare(statusSpy, "count", 1, Tools.ms(10000));
             } else if (row.path === "bell") {
                 mouseClick(bell);
             } else if (row.path === "row") {
@@ -312,7 +313,7 @@ MainWindowHarness {
             // asked for after it has come, only that one has reached the stand-in.
             var sentinel = sentinelComponent.createObject(harness,
                                                           { source: Standin.imageUrl + "?" + row.tag });
-            tryCompare(sentinel, "status", Image.Ready, 10000);
+            tryCompare(sentinel, "status", Image.Ready, Tools.ms(10000));
             sentinel.destroy();
             compare(Standin.requestCount("/img/plan.png"), before + 1);
         }

@@ -4,6 +4,7 @@ import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
 import "qrc:/"
+import KivTools 1.0
 
 // The partner panel over the real Controller, with the banners served by the stand-in.
 MainWindowHarness {
@@ -29,13 +30,13 @@ MainWindowHarness {
             Standin.setServiceAnswer("/api/get_partner_info", code, list);
             partnerSpy.clear();
             Controller.getPartnerInfo();
-            tryCompare(partnerSpy, "count", 1, 10000);
+            tryCompare(partnerSpy, "count", 1, Tools.ms(10000));
         }
 
         function openPanel() {
             partners.open();
             verify(partners.visible);
-            tryCompare(partners.panel, "x", partners.width - 600 - 5, 5000);
+            tryCompare(partners.panel, "x", partners.width - 600 - 5, Tools.ms(5000));
         }
 
         function init() {
@@ -80,7 +81,7 @@ MainWindowHarness {
                 mouseClick(harness, 100, harness.height / 2);
             verify(partners.slideOut.running);
             verify(partners.visible);
-            tryCompare(partners, "visible", false, 5000);
+            tryCompare(partners, "visible", false, Tools.ms(5000));
             compare(partners.panel.x, partners.width);
         }
 
@@ -99,7 +100,7 @@ MainWindowHarness {
             tryVerify(function() {
                 second = findChild(partners, "partner1");
                 return second !== null;
-            });
+            }, Tools.ms(5000), "the second partner banner is shown");
             compare(second.width, 560);
             compare(second.height, 111);
             mouseClick(second);

@@ -44,7 +44,7 @@ Item {
         function initTestCase() {
             Standin.setIsOpenProgramFun(true);
             Standin.signIn();
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
             Standin.setIsStart(true);
         }
 
@@ -122,12 +122,12 @@ Item {
                 // Moved left so that it stays inside the page.
                 verify(page.programMenu.x + page.programMenu.width <= page.width);
                 page.programMenu.close();
-                tryVerify(function() { return !page.programMenu.visible; });
+                tryVerify(function() { return !page.programMenu.visible; }, Tools.ms(5000), "!page.programMenu.visible");
             }
             Standin.setIsStart(true);
             if (!data.login) {
                 Standin.signIn();
-                tryVerify(function() { return Controller.getIsLogin(); }, 20000);
+                tryVerify(function() { return Controller.getIsLogin(); }, Tools.ms(10000), "Controller.getIsLogin()");
             }
         }
 
@@ -149,9 +149,9 @@ Item {
             verify(menu.x >= 0 && menu.x + menu.width <= page.width);
             verify(menu.y >= 0 && menu.y + menu.height <= page.height);
             var last = find("launchOptionsEntry");
-            tryVerify(function() { return last.y + last.height === menu.height; });
+            tryVerify(function() { return last.y + last.height === menu.height; }, Tools.ms(5000), "last.y + last.height === menu.height");
             menu.close();
-            tryVerify(function() { return !menu.visible; });
+            tryVerify(function() { return !menu.visible; }, Tools.ms(5000), "!menu.visible");
         }
 
         // The add tile's file dialog starts on the desktop, or in the home folder while
@@ -169,10 +169,10 @@ Item {
                                      : Platform.StandardPaths.HomeLocation);
             var dialog = page.fileDialog;
             page.tileClicked(page.programs[page.programs.length - 1], false, 0, 0);
-            tryVerify(function() { return dialog.visible; });
+            tryVerify(function() { return dialog.visible; }, Tools.ms(5000), "dialog.visible");
             compare(String(dialog.folder).replace(/\/$/, ""), String(expected));
             dialog.close();
-            tryVerify(function() { return !dialog.visible; });
+            tryVerify(function() { return !dialog.visible; }, Tools.ms(5000), "!dialog.visible");
             verify(Standin.setDesktopFolder(false));
         }
 
@@ -251,7 +251,7 @@ Item {
             mouseClick(find("clearBrowserInfoButton"));
             // Nothing listed: the deletion has nothing to do and ends well.
             if (data.driver && data.result)
-                clearedSpy.wait(10000);
+                clearedSpy.wait(Tools.ms(10000));
             compare(clearedSpy.count, data.driver && data.result ? 1 : 0);
             compare(win.tips, data.tips);
             compare(String(host.loader2Id.source), data.tips === "" ? "" : "qrc:/Tips.qml");
@@ -288,7 +288,7 @@ Item {
             compare(stopSpy.count, 1);
             verify(Standin.logContains("processInfoList size: 3"));
             if (data.cache)
-                tryCompare(clearedSpy, "count", 1);
+                tryCompare(clearedSpy, "count", 1, Tools.ms(5000));
             compare(clearedSpy.count, data.cache ? 1 : 0);
             compare(Standin.logContains("autoCloseFilterProgramThread: true,false"), data.close);
             compare(find("ipText").text, "***.***.***.***");
@@ -357,10 +357,10 @@ Item {
                     return c.text === text;
                 });
             };
-            tryVerify(function() { return shown("01-01 00:00"); });
+            tryVerify(function() { return shown("01-01 00:00"); }, Tools.ms(5000), "shown(\"01-01 00:00\")");
             Tools.setLocalTimeZone("Asia/Tokyo");
             Controller.timeZoneChanged();
-            tryVerify(function() { return shown("01-01 09:00"); });
+            tryVerify(function() { return shown("01-01 09:00"); }, Tools.ms(5000), "shown(\"01-01 09:00\")");
             Tools.setLocalTimeZone("");
             Controller.timeZoneChanged();
             page.historyLines = [];
@@ -464,7 +464,7 @@ Item {
                                { qId: 2, qTag: "firefox", qUseragent: "Mozilla/5.0 (Test) Two" }];
             Tools.setClipboardText("before");
             var list = find("userAgentList");
-            tryVerify(function() { return Tools.findChildren(list, "copyUserAgent").length === 2; });
+            tryVerify(function() { return Tools.findChildren(list, "copyUserAgent").length === 2; }, Tools.ms(5000), "Tools.findChildren(list, \"copyUserAgent\").length === 2");
             var copies = Tools.findChildren(list, "copyUserAgent");
             mouseClick(copies[1]);
             compare(Tools.clipboardText(), "Mozilla/5.0 (Test) Two");

@@ -13,6 +13,7 @@
 #include "model/userinfo.h"
 #include "qml/qmltypes.h"
 #include "testenv.h"
+#include "testtime.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -47,7 +48,7 @@ bool rowsHaveTheirCells(QQuickWindow *window)
 bool grab(QQuickWindow *window, const QString &path)
 {
     QTest::qWait(400);
-    (void)QTest::qWaitFor([window] { return rowsHaveTheirCells(window); }, 10000);
+    (void)QTest::qWaitFor([window] { return rowsHaveTheirCells(window); }, TestTime::ms(10000));
     const QImage image = window->grabWindow();
     if (image.isNull() || !image.save(path)) {
         qWarning().noquote() << "could not write" << path;

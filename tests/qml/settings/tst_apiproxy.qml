@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The extraction-link page ("API Proxy") of the real main window, over the real
 // Controller on the stand-in backend: what each control builds, when the link is built
@@ -32,14 +33,14 @@ Item {
             if (Controller.getIsLogin())
                 return;
             Standin.signIn();
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
         }
 
         function signOut() {
             if (!Controller.getIsLogin())
                 return;
             Controller.loginOut();
-            tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+            tryVerify(function() { return !Controller.getIsLogin(); }, Tools.ms(10000), "!Controller.getIsLogin()");
         }
 
         // The query of a link as key to value.

@@ -3,6 +3,7 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
+import KivTools 1.0
 
 // The port automatic-proxy page ("Auto Proxy") beside the extraction-link page of the real
 // main window, over the real Controller on the stand-in backend and the stand-in engine,
@@ -40,14 +41,14 @@ Item {
             if (Controller.getIsLogin())
                 return;
             Standin.signIn();
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
         }
 
         function signOut() {
             if (!Controller.getIsLogin())
                 return;
             Controller.loginOut();
-            tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+            tryVerify(function() { return !Controller.getIsLogin(); }, Tools.ms(10000), "!Controller.getIsLogin()");
         }
 
         function loadAreaTree() {
@@ -55,7 +56,7 @@ Item {
                 return;
             areaSpy.clear();
             Controller.getAreaList();
-            areaSpy.wait(20000);
+            areaSpy.wait(Tools.ms(10000));
         }
 
         function startButton() {
@@ -214,7 +215,7 @@ Item {
             compare(startButton().btText, "Stop Auto Proxy");
             compare(page.switchTimeInput.text, String(Controller.getAutoSwitchTimerForApi()));
             tryVerify(function() { return Standin.engineRequests(extractPath).length > sent; },
-                      10000);
+                      Tools.ms(10000), "Standin.engineRequests(extractPath).length > sent");
             var first = Standin.engineRequests(extractPath)[sent];
             compare(first.num, "2");
             compare(first.port, String(begin));
@@ -228,7 +229,7 @@ Item {
             verify(apiPage.linkInput.text.indexOf("t=txt") > 0);
 
             tryVerify(function() { return Standin.engineRequests(extractPath).length > sent + 1; },
-                      10000);
+                      Tools.ms(10000), "Standin.engineRequests(extractPath).length > sent + 1");
             var next = Standin.engineRequests(extractPath)[sent + 1];
             compare(next.num, "2");
             compare(next.port, String(begin));

@@ -51,7 +51,7 @@ Item {
             billing = [Controller.getIsUseIp(), Controller.getBindByIp(),
                        Controller.getIsIpResDomain(), Controller.getRechargeMode()];
             Standin.signIn();
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
         }
 
         function cleanupTestCase() {

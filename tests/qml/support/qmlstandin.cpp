@@ -18,6 +18,7 @@
 #include "testcerts.h"
 #include "testenv.h"
 #include "testports.h"
+#include "testtime.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -277,7 +278,7 @@ bool QmlStandin::endRequestsInFlight()
     QElapsedTimer t;
     t.start();
     while (m_posted > m_ended) {
-        if (t.elapsed() > 60000)
+        if (t.elapsed() > TestTime::ms(30000))
             return false;
         passIfHeld();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -656,10 +657,10 @@ bool QmlStandin::startEngine(int portNum)
         return false;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 15000) {
+    while (t.elapsed() < TestTime::ms(15000)) {
         if (!ready.isEmpty() && ready.last().at(0).toBool())
             return true;
-        ready.wait(200);
+        ready.wait(TestTime::ms(200));
     }
     return false;
 }
@@ -715,7 +716,8 @@ QString QmlStandin::fetchThroughSocks(int port, const QString &body, int timeout
     QElapsedTimer t;
     t.start();
     // The engine starts the port's SOCKS5 server as it binds; it may need a moment to listen.
-    while (t.elapsed() < timeoutMs) {
+    const int limitMs = TestTime::ms(timeoutMs);
+    while (t.elapsed() < limitMs) {
         QNetworkReply *reply = nam.get(
             QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(far.serverPort()))));
         QEventLoop loop;
@@ -723,7 +725,7 @@ QString QmlStandin::fetchThroughSocks(int port, const QString &body, int timeout
         guard.setSingleShot(true);
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        guard.start(qMax(100, int(timeoutMs - t.elapsed())));
+        guard.start(qMax(100, int(limitMs - t.elapsed())));
         loop.exec();
         const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
         const QByteArray got = ok ? reply->readAll() : QByteArray();

@@ -82,7 +82,8 @@ bool QmlTestTools::keyClick(QObject *target, const QVariant &key, int modifiers)
     // has the focus counts as active without having it).
     if (QGuiApplication::focusWindow() != window) {
         window->requestActivate();
-        if (!QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }))
+        if (!QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; },
+                             TestTime::ms(5000)))
             return false;
     }
     const Qt::KeyboardModifiers mods(modifiers);

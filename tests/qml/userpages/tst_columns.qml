@@ -5,6 +5,7 @@ import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
 import "UserLines.js" as UserLines
+import KivTools 1.0
 
 // The Today table's columns of the real main window that follow the window: "State" by
 // its width, "ZIP" by its maximised state (also run on an Xvfb display, where a real window
@@ -32,7 +33,7 @@ Item {
             Standin.setTodayLines([UserLines.line({})]);
             findChild(pages, "todayListTab").checked = true;
             Controller.todayListChanged();
-            tryVerify(function() { return table.rowItem(0) !== null; });
+            tryVerify(function() { return table.rowItem(0) !== null; }, Tools.ms(5000), "table.rowItem(0) !== null");
         }
 
         function cellOf(name) {
@@ -49,7 +50,7 @@ Item {
         }
         function test_stateColumn(data) {
             win.width = data.width;
-            tryCompare(win, "zoomWidth", data.width / 1200);
+            tryCompare(win, "zoomWidth", data.width / 1200, Tools.ms(5000));
             compare(findChild(table.view.headerItem, "header_state").visible, data.shown);
             compare(cellOf("state").visible, data.shown);
             if (data.shown)
@@ -63,11 +64,11 @@ Item {
             compare(header.visible, false);
             compare(cellOf("zip").visible, false);
             window.showMaximized();
-            tryVerify(function() { return win.isMaximised; });
+            tryVerify(function() { return win.isMaximised; }, Tools.ms(5000), "win.isMaximised");
             verify(header.visible);
             compare(cellOf("zip").item.text, "75001");
             window.showNormal();
-            tryVerify(function() { return !win.isMaximised; });
+            tryVerify(function() { return !win.isMaximised; }, Tools.ms(5000), "!win.isMaximised");
             verify(!header.visible);
         }
     }

@@ -84,18 +84,18 @@ Item {
                 return;
             todaySpy.clear();
             Standin.signIn();
-            tryVerify(host.signedInAndSettled, 20000);
+            tryVerify(host.signedInAndSettled, Tools.ms(10000), "host.signedInAndSettled");
             host.loadingId.visible = false;
             // The sign-in's two today lists ("0" and "3") answer before a test fills the
             // list.
-            tryVerify(function() { return todaySpy.count >= 2; }, 20000);
+            tryVerify(function() { return todaySpy.count >= 2; }, Tools.ms(10000), "todaySpy.count >= 2");
         }
 
         function signOut() {
             if (!Controller.getIsLogin())
                 return;
             Controller.loginOut();
-            tryVerify(function() { return !Controller.getIsLogin(); }, 20000);
+            tryVerify(function() { return !Controller.getIsLogin(); }, Tools.ms(10000), "!Controller.getIsLogin()");
         }
 
         function signedIn(yes) {
@@ -134,7 +134,7 @@ Item {
             tryVerify(function() {
                 found = table.rowItem(i);
                 return found !== null;
-            });
+            }, Tools.ms(5000), "the table shows row " + i);
             return found;
         }
 
@@ -152,6 +152,8 @@ Item {
         }
 
         function init() {
+            // No answer of an earlier case (the sign-in's lists, a reload) lands in this one.
+            verify(Standin.endRequestsInFlight(), "the requests of earlier cases ended");
             pages.rowMenu.portChooser.close();
             pages.rowMenu.close();
             host.loader2Id.source = "";
@@ -268,7 +270,7 @@ Item {
             clickRow(today.table, 0, Qt.LeftButton);
             verify(!pages.rowMenu.opened);
             clickRow(today.table, 0, Qt.RightButton);
-            tryVerify(function() { return pages.rowMenu.opened; });
+            tryVerify(function() { return pages.rowMenu.opened; }, Tools.ms(5000), "pages.rowMenu.opened");
             pages.rowMenu.close();
             compare(host.tipsRectId.text, "");
         }
@@ -523,11 +525,11 @@ Item {
             verify(icon.visible);
             verify(!tip.visible);
             mouseMove(icon, 5, 5);
-            tryVerify(function() { return tip.visible; });
+            tryVerify(function() { return tip.visible; }, Tools.ms(5000), "tip.visible");
             compare(findChild(tip, "tipText").text,
                     "The extracted IP can't be used? Click to apply for refund of IPs balance.");
             mouseMove(today.table, 5, 200);
-            tryVerify(function() { return !tip.visible; });
+            tryVerify(function() { return !tip.visible; }, Tools.ms(5000), "!tip.visible");
         }
 
         // ---- cell actions -------------------------------------------------------------
@@ -645,7 +647,7 @@ Item {
                 tryVerify(function() {
                     return Standin.requestCount("/api/update_collect_ip") > 0
                             && Standin.lastField("/api/update_collect_ip", "remark") === data.text;
-                }, 10000, "the remark reaches the service");
+                }, Tools.ms(10000), "the remark reaches the service");
             } else {
                 compare(Standin.postedTo("/api/update_collect_ip") - sent, 0);
             }
@@ -752,7 +754,10 @@ Item {
             compare(today.bar.countryCombox.currentText, "");
             // Signed in, "Clear filters" reloads the today lists; they answer empty here.
             verify(host.loadingId.visible);
-            tryVerify(function() { return todaySpy.count >= 2; }, 20000);
+            tryVerify(function() { return todaySpy.count >= 2; }, Tools.ms(10000), "todaySpy.count >= 2");
+            // Two answers may include one of the sign-in's; the reload's own must be in
+            // before the lines are set, or it empties them afterwards.
+            verify(Standin.endRequestsInFlight(), "the reload's requests ended");
             Standin.setTodayLines(lines);
             mouseClick(findChild(today.table.view.headerItem, "sort_ip"));
             compare(today.table.lines.length, 3);
@@ -794,7 +799,7 @@ Item {
             if (Controller.getCountryNameList().length === 0) {
                 areaSpy.clear();
                 Controller.getAreaList();
-                areaSpy.wait(20000);
+                areaSpy.wait(Tools.ms(10000));
             }
             var labels = Controller.getCountryNameList();
             var germany = labels.filter(function(label) { return label.indexOf("[DE]") === 0; });
@@ -808,7 +813,7 @@ Item {
                     Controller.getZipList();
                 else
                     Controller.getAsnList();
-                spy.wait(20000);
+                spy.wait(Tools.ms(10000));
             };
             for (var i = 0; i < bars.length; ++i)
                 (data.zip ? bars[i].zipCombox : bars[i].ispCombox).model = ["kept"];

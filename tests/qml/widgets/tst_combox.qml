@@ -4,6 +4,7 @@ import KivHarness 1.0
 import KivTools 1.0
 import Qt.Controller 1.0
 import "qrc:/"
+import KivTools 1.0
 
 // The combos: signal order when a row is chosen, list height, arrow, placeholder, focus.
 MainWindowHarness {
@@ -93,7 +94,7 @@ MainWindowHarness {
                 }
                 openList(combo);
                 var list = combo.popup.contentItem;
-                tryVerify(function () { return list.itemAtIndex(0) !== null; });
+                tryVerify(function () { return list.itemAtIndex(0) !== null; }, Tools.ms(5000), "list.itemAtIndex(0) !== null");
                 mouseClick(list.itemAtIndex(0));
             }
             compare(combo.currentText, label);
@@ -109,7 +110,7 @@ MainWindowHarness {
         function openList(combo) {
             var arrowArea = combo.contentItem.children[2];
             mouseClick(arrowArea);
-            tryCompare(combo.popup, "opened", true);
+            tryCompare(combo.popup, "opened", true, Tools.ms(5000));
         }
 
         function test_chooseOrder() {
@@ -118,12 +119,12 @@ MainWindowHarness {
             compare(list.count, 3);
             tryVerify(function () {
                 return list.itemAtIndex(1) !== null;
-            });
+            }, Tools.ms(5000), "list.itemAtIndex(1) !== null");
             var row = list.itemAtIndex(1);
             mouseClick(row);
             compare(mainWindow.log, ["selected:GB:", "index:1:", "text:GB"]);
             compare(comboId.currentText, "GB");
-            tryCompare(comboId.popup, "visible", false);
+            tryCompare(comboId.popup, "visible", false, Tools.ms(5000));
         }
 
         function test_typedTextIsReported() {
@@ -164,7 +165,7 @@ MainWindowHarness {
             var list = countryId.popup.contentItem;
             tryVerify(function () {
                 return list.itemAtIndex(0) !== null;
-            });
+            }, Tools.ms(5000), "list.itemAtIndex(0) !== null");
             var row = list.itemAtIndex(0);
             compare(row.height, 32);
             var flag = row.children[0].children[0];
@@ -183,7 +184,8 @@ MainWindowHarness {
             openList(combo);
             verify(combo.popup.width > combo.width, "the list is wider than its box");
             var list = combo.popup.contentItem;
-            tryVerify(function () { return list.itemAtIndex(1) !== null; });
+            tryVerify(function () { return list.itemAtIndex(1) !== null; }, Tools.ms(5000),
+                      "the list shows its second row");
             var texts = [0, 1].map(function (i) {
                 return findChild(list.itemAtIndex(i), "comboRowText");
             });
@@ -212,7 +214,7 @@ MainWindowHarness {
             compare(arrowOf(comboId).rotation, 180);
             compare(comboId.popup.y, comboId.height);
             comboId.popup.close();
-            tryCompare(arrowOf(comboId), "rotation", 0);
+            tryCompare(arrowOf(comboId), "rotation", 0, Tools.ms(5000));
 
             compare(arrowOf(upwardsId).rotation, 180);
             openList(upwardsId);

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtTest 1.2
 import KivHarness 1.0
 import "qrc:/"
+import KivTools 1.0
 
 // Line edits, the check box, radio buttons and the switch.
 MainWindowHarness {
@@ -84,11 +85,11 @@ MainWindowHarness {
             compare(String(picture.source), normalId.enterImage);
             // Fades out over 200 ms rather than vanishing at once.
             verify(placeholder.opacity > 0);
-            tryCompare(placeholder, "opacity", 0, 1000);
+            tryCompare(placeholder, "opacity", 0, Tools.ms(1000));
             mainWindow.forceActiveFocus();
-            tryCompare(placeholder, "opacity", 0.4, 1000);
+            tryCompare(placeholder, "opacity", 0.4, Tools.ms(1000));
             normalId.text = "10.0.0.1";
-            tryCompare(placeholder, "opacity", 0, 1000);
+            tryCompare(placeholder, "opacity", 0, Tools.ms(1000));
         }
 
         function test_lineEditSpecialFocusBorder() {
@@ -150,9 +151,9 @@ MainWindowHarness {
             compare(switchId.indicator.color, "#4164f6");
             // The knob slides rather than jumps.
             verify(knob.x < switchId.indicator.width - knob.width - 2);
-            tryCompare(knob, "x", switchId.indicator.width - knob.width - 2, 1000);
+            tryCompare(knob, "x", switchId.indicator.width - knob.width - 2, Tools.ms(1000));
             mouseClick(switchId);
-            tryCompare(knob, "x", 2, 1000);
+            tryCompare(knob, "x", 2, Tools.ms(1000));
         }
     }
 }
