@@ -34,7 +34,8 @@ class ProgramProxySeams
 public:
     virtual ~ProgramProxySeams() = default;
 
-    // One line for the rotation (request tag "auto"), answered by getLineListForAutoStatus.
+    // One line for the rotation (request tag "auto:" and the request's number), answered by
+    // getLineListForAutoStatus.
     virtual void getLineListForAuto(const QString &countryName, const QString &stateName,
                                     const QString &cityName, const QString &zipNum,
                                     const QString &isp, const QString &startIp,

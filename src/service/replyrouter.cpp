@@ -66,6 +66,11 @@ QString ReplyRouter::runKey(const QString &replyKey, const TimeoutRoute *route)
     if (route && route->action == TimeoutAction::SetPortSessionTimeout)
         return replyKey.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') +
                portOfTag(replyKeyTag(replyKey));
+    // Each rotation request carries its own number ("auto:N"): the rotation's requests
+    // are one run, as the Proxy List's ("all") are.
+    if (route && route->action == TimeoutAction::LineListTimeout)
+        return replyKey.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') +
+               replyKeyTag(replyKey).section(QLatin1Char(':'), 0, 0);
     return replyKey;
 }
 
