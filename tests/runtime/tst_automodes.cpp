@@ -452,6 +452,35 @@ private slots:
         UserInfo::getInstance()->setFlowBalance(0);
     }
 
+    // Without a balance the API auto proxy tells the user once per start (the buy dialog):
+    // its switches call nothing and ask for the balance again, but raise no second
+    // dialog over what the user opened meanwhile.
+    void apiAutoProxyTellsOfNoBalanceOncePerStart()
+    {
+        RotationFixture f;
+        ProgramProxyControl::setTimerScale({3600000.0, 20.0, 1.0});
+        f.c->setIsAuthByIp(true);
+        UserInfo::getInstance()->setIpNums(0);
+        f.c->setIsStart(true);
+        f.c->setAutoSwitchTimerForApi(1);
+        f.c->createApiLink(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                           QString(), QString(), QStringLiteral("1"), QStringLiteral("40000"),
+                           QStringLiteral("json"));
+        QSignalSpy refused(f.c.get(), &Controller::userNoIpNums);
+        const QString balance = QStringLiteral("/api/get_ip_balance");
+        for (int start = 1; start <= 2; ++start) {
+            const int asked = f.transport.to(balance).size();
+            QVERIFY(f.c->startApiAutoProxy());
+            QCOMPARE(refused.size(), start);
+            QVERIFY2(QTest::qWaitFor([&] { return f.transport.to(balance).size() >= asked + 3; },
+                                     TestTime::ms(kWaitMs)),
+                     "two switches ask for the balance");
+            QCOMPARE(refused.size(), start);
+            QCOMPARE(f.transport.to(QStringLiteral("/api/batch_get_ip")).size(), 0);
+            f.c->stopApiAutoProxy();
+        }
+    }
+
     // The engine stop ends both modes, with the rotation's stop steps. The API auto proxy
     // starts only on a started engine, whose API its link calls, and says whether it runs.
     void engineStopEndsBoth()
