@@ -165,9 +165,11 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
     // last of them to fail goes on, so that one chain of re-sends is left.
     const int failures = ++m_failureRuns[run];
     const bool another = m_outstanding.contains(run);
-    if (isCheckIp(route) && (another || failures <= kMaxResends))
-        m_targets.dealCheckIpNetworkError();
+    // Each failed check-IP request is told to the splash while it waits.
+    const bool splashHearsIt = isCheckIp(route);
     if (another) {
+        if (splashHearsIt)
+            m_targets.dealCheckIpNetworkError();
         qCInfo(lcService).noquote() << "another request is on its way:" << run;
         return;
     }
@@ -175,9 +177,15 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
         qCWarning(lcService).noquote()
             << "giving up after" << failures << "failures in a row, the last"
             << (afterNetworkError ? "a network error:" : "a time-out:") << replyKey;
+        // The page's status first: a splash that hands over on the second would otherwise
+        // show the main window the same failure twice.
         m_targets.dealRequestGaveUp(route->action, replyKeyTag(replyKey));
+        if (splashHearsIt)
+            m_targets.dealCheckIpNetworkError();
         return;
     }
+    if (splashHearsIt)
+        m_targets.dealCheckIpNetworkError();
     applyTimeoutAction(*route, replyKey);
 }
 
