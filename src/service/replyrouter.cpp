@@ -81,6 +81,15 @@ void ReplyRouter::noteRequestSent(const QString &replyKey)
         ++m_outstanding[runKey(replyKey, route)];
 }
 
+void ReplyRouter::noteRequestFailed(const QString &replyKey)
+{
+    // A failed request has its final outcome now, though it takes the time-out's way (and
+    // its re-send) only once its deadline has passed: the splash, which waits for the
+    // check's outcome, need not wait for the deadline of a refused connection.
+    if (isCheckIp(findTimeoutRoute(replyKey)))
+        m_targets.dealCheckIpNetworkError();
+}
+
 void ReplyRouter::noteRequestEnded(const QString &run)
 {
     const auto it = m_outstanding.find(run);
@@ -165,8 +174,9 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
     // last of them to fail goes on, so that one chain of re-sends is left.
     const int failures = ++m_failureRuns[run];
     const bool another = m_outstanding.contains(run);
-    // Each failed check-IP request is told to the splash while it waits.
-    const bool splashHearsIt = isCheckIp(route);
+    // A check-IP request that failed was heard by the splash as it failed
+    // (noteRequestFailed); one that timed out is heard now.
+    const bool splashHearsIt = isCheckIp(route) && !afterNetworkError;
     if (another) {
         if (splashHearsIt)
             m_targets.dealCheckIpNetworkError();
