@@ -486,12 +486,13 @@ void PortSessions::setPortSessionToday(const QString &port)
                      line->getRegion(), false, false, byIp);
 }
 
-bool PortSessions::admitAutomaticCharge()
+bool PortSessions::admitAutomaticCharge(bool tellUser)
 {
     if (PortSessionForm::canPay(true, isAuthByIp, m_user.getIpNums(), m_user.getFlowBalance()))
         return true;
     qCInfo(lcBinding) << "no balance for an automatic charged bind; asking for the balance";
-    emit userNoIpNums();
+    if (tellUser)
+        emit userNoIpNums();
     if (isAuthByIp)
         m_account.getUesrIpNumber();
     else

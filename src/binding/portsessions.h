@@ -122,9 +122,9 @@ public:
     // one the balance cannot pay for is refused before any of them.
     void setPortSessionForAutoProxy();
     // Whether the balance of the billing mode pays for one more charged bind of the
-    // automatic modes; if not: userNoIpNums, and the balance is asked for again, so that
-    // a later tick sees a balance topped up meanwhile.
-    bool admitAutomaticCharge();
+    // automatic modes; if not: userNoIpNums (when tellUser), and the balance is asked for
+    // again, so that a later tick sees a balance topped up meanwhile.
+    bool admitAutomaticCharge(bool tellUser = true);
     // The engine's answer to the request tagged requestTag. A bind on the program port
     // (Connect) is reported by bindPortForProgramProxyStatus here, on its answer.
     void dealSetPortSesssion(const QJsonObject &obj, const QString &requestTag);

@@ -553,7 +553,7 @@ void Controller::Owners::dropRotationAnswers()
     catalogue->dropRotationAnswersInFlight();
 }
 
-bool Controller::Owners::admitAutomaticCharge()
+bool Controller::Owners::admitAutomaticCharge(bool tellUser)
 {
-    return portSessions->admitAutomaticCharge();
+    return portSessions->admitAutomaticCharge(tellUser);
 }

@@ -609,7 +609,8 @@ public:
                                  const QString &cityName, const QString &zipNum, const QString &isp,
                                  const QString &startIp, const QString &endIp, int num = 20,
                                  bool append = false, bool batch = false);
-    // One line for the automatic rotation (tag "auto"); answered by getLineListForAutoStatus.
+    // One line for the automatic rotation (tag "auto:" and the request's number); answered
+    // by getLineListForAutoStatus.
     Q_INVOKABLE void getLineListForAuto(const QString &countryName, const QString &stateName,
                                         const QString &cityName, const QString &zipNum,
                                         const QString &isp, const QString &startIp,

@@ -18,6 +18,7 @@ void Controller::connectTransport()
     if (HttpTransport *http = d->http) {
         connect(http, &HttpTransport::autoProxyPortNoIP, this, &Controller::autoProxyPortNoIP);
         connect(http, &HttpTransport::requestPosted, &r, &ReplyRouter::noteRequestSent);
+        connect(http, &HttpTransport::requestFailed, &r, &ReplyRouter::noteRequestFailed);
     }
     connect(&r, &ReplyRouter::jsonError, this, &Controller::jsonError);
     connect(&r, &ReplyRouter::updateTimeout, this, &Controller::updateTimeout);

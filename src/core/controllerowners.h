@@ -121,7 +121,7 @@ struct Controller::Owners : public TimeoutTargets,
     void freeOneProxyPort(int port) override;
     void sendProgramAutoProxyStatus() override;
     void dropRotationAnswers() override;
-    bool admitAutomaticCharge() override;
+    bool admitAutomaticCharge(bool tellUser) override;
     // ProgramListHost
     bool sendMessageToDriver(const QString &command) override;
     bool refreshDNS() override;

@@ -46,7 +46,7 @@ Item {
             onClicked: {
                 if (!mainWindow.requireLogin())
                     return;
-                mainWindow.isCheckByUser = true;
+                mainWindow.isIpCheckByUser = true;
                 Controller.checkIp();
             }
         }

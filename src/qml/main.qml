@@ -19,7 +19,12 @@ Window {
 
     // ---- main-window state (read and written by name by the pages and dialogs) ----------
     property int currentLanguage: 0
+    // The user asked the update question (the version text, the footer's "Update"): its
+    // answer opens the dialog also when there is nothing to offer.
     property bool isCheckByUser: false
+    // The user asked for the IP check ("Check"): its answer also shows a success. Apart
+    // from the update's flag, so that neither answer spends the other's.
+    property bool isIpCheckByUser: false
     property string tips: ""
     property int tipsType: 0
     property int rechargeMode: Controller.getRechargeMode()
@@ -1225,10 +1230,11 @@ Window {
             billingBoxId.updatePriceImage();
         }
         function onCheckIpStatus(status, ip, message) {
-            mainWindow.checkIpAddress = ip;
-            var askedByUser = mainWindow.isCheckByUser;
+            // A check without an answer knows no address: the row shows it as unknown.
+            mainWindow.checkIpAddress = ip !== "" ? ip : "***.***.***.***";
+            var askedByUser = mainWindow.isIpCheckByUser;
             // The flag belongs to the answer it was set for.
-            mainWindow.isCheckByUser = false;
+            mainWindow.isIpCheckByUser = false;
             if (status) {
                 chineEnvTipsRectId.visible = false;
                 ipCheckRowId.addressColor = themeBtnColor;

@@ -574,6 +574,7 @@ bool ProgramProxyControl::startApiAutoProxy()
         return false;
     }
     m_apiAutoRunning = true;
+    m_apiAutoToldNoBalance = false;
     m_apiAutoLink = m_keptLink;
     if (timer) {
         timer->start(AutoIntervals::apiMs(m_shared.settings.autoSwitchTimerForApi,
@@ -590,8 +591,10 @@ bool ProgramProxyControl::startApiAutoProxy()
 void ProgramProxyControl::onApiAutoProxyTimer()
 {
     // Each call has the engine bind and charge lines: one the balance cannot pay for is
-    // not made.
-    if (!m_seams.admitAutomaticCharge()) {
+    // not made. The user hears it (the buy dialog) once per start: a tick every few
+    // minutes must not put it over a dialog the user has open, such as the voucher's.
+    if (!m_seams.admitAutomaticCharge(!m_apiAutoToldNoBalance)) {
+        m_apiAutoToldNoBalance = true;
         qCInfo(lcRuntime) << "API auto proxy: no balance; the link is not called";
         return;
     }

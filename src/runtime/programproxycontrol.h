@@ -34,7 +34,8 @@ class ProgramProxySeams
 public:
     virtual ~ProgramProxySeams() = default;
 
-    // One line for the rotation (request tag "auto"), answered by getLineListForAutoStatus.
+    // One line for the rotation (request tag "auto:" and the request's number), answered by
+    // getLineListForAutoStatus.
     virtual void getLineListForAuto(const QString &countryName, const QString &stateName,
                                     const QString &cityName, const QString &zipNum,
                                     const QString &isp, const QString &startIp,
@@ -49,9 +50,9 @@ public:
     // nothing when they come.
     virtual void dropRotationAnswers() = 0;
     // Whether the balance pays for one more charged automatic bind; when it does not, the
-    // bind is refused as every charged bind is (userNoIpNums) and the balance is asked for
-    // again.
-    virtual bool admitAutomaticCharge() = 0;
+    // bind is refused as every charged bind is (userNoIpNums, when tellUser) and the
+    // balance is asked for again.
+    virtual bool admitAutomaticCharge(bool tellUser) = 0;
 };
 
 // The owner of per-program proxying: the driver files, the driver tool with its channel
@@ -190,5 +191,7 @@ private:
     ApiLink m_keptLink;
     ApiLink m_apiAutoLink;
     bool m_apiAutoRunning = false;
+    // This start of the API auto proxy has told the user that the balance is used up.
+    bool m_apiAutoToldNoBalance = false;
     QTimer m_delayedRun{this}; // a child, so that the Controller's tree shows it
 };

@@ -447,8 +447,8 @@ void AccountSession::dealCheckIp(const QJsonObject &obj)
 void AccountSession::dealCheckIpNetworkError()
 {
     // An unreachable server or an unreadable answer says nothing about this client's
-    // address: isDisableIp stays. Only the splash waits for an answer, so once it has
-    // handed over nothing is raised.
+    // address: isDisableIp stays. Only the splash waits for each outcome, so once it has
+    // handed over nothing is raised (a check that gives up says so, dealRequestGaveUp).
     if (m_shared.session.isStartCreateOver)
         return;
     if (!checkIpReplied) {
@@ -560,8 +560,13 @@ void AccountSession::dealRequestGaveUp(TimeoutAction action)
                                                        m_shared.environment.currentLanguage));
         break;
     case TimeoutAction::CheckIpAgain:
-        // The splash must still hear that the check failed.
-        dealCheckIpNetworkError();
+        // The check asked for after the start-up (the IP-check row's, the main window's)
+        // ends with a status the page shows; before the hand-over the splash hears the
+        // failure as it hears every failed check.
+        if (m_shared.session.isStartCreateOver)
+            emit checkIpStatus(false, QString(),
+                               SessionTexts::text(SessionTexts::Text::CheckIpNoConnection,
+                                                  m_shared.environment.currentLanguage));
         break;
     default:
         // Other requests just stop until a user action or a timer asks again.

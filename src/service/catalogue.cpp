@@ -26,19 +26,6 @@
 #include "storage/listfiles.h"
 #include "storage/textcipher.h"
 
-namespace {
-
-// The longest an end of a request can take after the rotation that sent it stopped: the
-// reply's time-out (10 s; a network error is handled no earlier), with a margin.
-constexpr qint64 kRotationEndWindowMs = 15000;
-
-bool isRotationTag(const QString &tag)
-{
-    return tag == QLatin1String("auto");
-}
-
-} // namespace
-
 Catalogue::Catalogue(const Shared &shared, UserInfo &user, Transport &transport,
                      ListFiles &listFiles, IspZipLists &ispZipLists, StaticLines &staticLines,
                      PortBindings &portBindings, AccountRequests &accountRequests, QObject *parent)
@@ -225,31 +212,24 @@ void Catalogue::getLineListForAuto(const QString &countryName, const QString &st
     const QString userToken =
         QString::fromLatin1(m_shared.cipher.encrypt(m_user.getUserName().toUtf8()));
     postLineList({countryName, stateName, cityName, zipNum, isp, startIp, endIp}, 1, userToken,
-                 QStringLiteral("auto"));
-    ++m_rotationRequestsOpen;
+                 LineListReply::rotationTag(m_nextRotationSerial++));
 }
 
 void Catalogue::dropRotationAnswersInFlight()
 {
-    m_rotationEndsToDrop = m_rotationRequestsOpen;
-    m_sinceRotationStop.start();
+    m_firstLiveRotationSerial = m_nextRotationSerial;
 }
 
-bool Catalogue::isLateRotationEnd(const char *what)
+bool Catalogue::isLateRotationEnd(const QString &requestTag, const char *what) const
 {
-    if (m_rotationRequestsOpen > 0)
-        --m_rotationRequestsOpen;
-    // Past the window no end of a stopped rotation's request can come any more: a count
-    // left (an answer nobody could read ends no request here) must not eat later ones.
-    if (m_rotationEndsToDrop > 0 && m_sinceRotationStop.elapsed() >= kRotationEndWindowMs)
-        m_rotationEndsToDrop = 0;
-    bool late = !m_shared.engineFlags.isStartProgramAutoProxy;
-    if (m_rotationEndsToDrop > 0) {
-        --m_rotationEndsToDrop;
-        late = true;
-    }
+    // Every request numbered before the last stop belongs to a stopped rotation, whether
+    // its end comes before or after those of a rotation started since.
+    const std::optional<quint64> serial = LineListReply::rotationSerial(requestTag);
+    const bool ofStoppedRotation = serial && *serial < m_firstLiveRotationSerial;
+    const bool late = ofStoppedRotation || !m_shared.engineFlags.isStartProgramAutoProxy;
     if (late)
-        qCInfo(lcService) << "rotation line-list" << what << "after its rotation stopped; dropped";
+        qCInfo(lcService).noquote() << "rotation line-list" << what << "of" << requestTag
+                                    << "after its rotation stopped; dropped";
     return late;
 }
 
@@ -307,7 +287,7 @@ void Catalogue::dealLineListReply(LineListReply &&reply, const QString &requestT
     qCDebug(lcService) << "dealProxyServerInfoV2!";
     qCDebug(lcService) << "type:" << requestTag;
     const bool isAll = requestTag == QLatin1String("all");
-    if (isRotationTag(requestTag) && isLateRotationEnd("answer"))
+    if (LineListReply::isRotationTag(requestTag) && isLateRotationEnd(requestTag, "answer"))
         return;
 
     if (!reply.isSuccess()) {
@@ -362,7 +342,7 @@ void Catalogue::dealLineListReply(LineListReply &&reply, const QString &requestT
 
 void Catalogue::dealLineListTimeout(const QString &requestTag)
 {
-    if (isRotationTag(requestTag) && isLateRotationEnd("time-out"))
+    if (LineListReply::isRotationTag(requestTag) && isLateRotationEnd(requestTag, "time-out"))
         return;
     // The main window sends the Proxy List request again with getIsBatchSet: that is a
     // batch only if the request that failed was one (a rotation request never is).
@@ -372,7 +352,7 @@ void Catalogue::dealLineListTimeout(const QString &requestTag)
 
 void Catalogue::dealLineListGaveUp(const QString &requestTag)
 {
-    if (isRotationTag(requestTag) && isLateRotationEnd("give-up"))
+    if (LineListReply::isRotationTag(requestTag) && isLateRotationEnd(requestTag, "give-up"))
         return;
     const QString text = SessionTexts::text(SessionTexts::Text::LineListNoConnection,
                                             m_shared.environment.currentLanguage);

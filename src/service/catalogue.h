@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -110,9 +109,10 @@ public:
     void getLineList(const QString &countryName, const QString &stateName, const QString &cityName,
                      const QString &zipNum, const QString &isp, const QString &startIp,
                      const QString &endIp, int num, bool append, bool batch);
-    // One line for the automatic rotation (tag "auto"); answered by getLineListForAutoStatus.
-    // An answer without a line is a failed tick; one that comes while the rotation is
-    // stopped, or that belongs to a rotation stopped since, is logged and dropped.
+    // One line for the automatic rotation (tag "auto:" and the request's number); answered
+    // by getLineListForAutoStatus. An answer without a line is a failed tick; one that comes
+    // while the rotation is stopped, or that answers a request of a rotation stopped since,
+    // is logged and dropped.
     void getLineListForAuto(const QString &countryName, const QString &stateName,
                             const QString &cityName, const QString &zipNum, const QString &isp,
                             const QString &startIp, const QString &endIp);
@@ -170,7 +170,7 @@ private:
     void releaseUnheldLines();
     // The end (answer, time-out or give-up) of a rotation request: true when it belongs to
     // a stopped rotation and must change nothing.
-    bool isLateRotationEnd(const char *what);
+    bool isLateRotationEnd(const QString &requestTag, const char *what) const;
 
     const Shared m_shared;
     UserInfo &m_user;
@@ -192,12 +192,10 @@ private:
     QString lineListApi = QLatin1String(Api::lineListSocks);
     // Whether the last getLineList was a batch (isBatchSet may change after it was sent).
     bool m_lastLineListWasBatch = false;
-    // Rotation requests sent and not ended yet, and how many of them belonged to the
-    // rotation when it stopped (their ends are dropped, within the longest time an end can
-    // take after its send).
-    int m_rotationRequestsOpen = 0;
-    int m_rotationEndsToDrop = 0;
-    QElapsedTimer m_sinceRotationStop;
+    // The number of the next rotation request, and the first number of the rotation that
+    // runs now (those below belong to a rotation stopped since).
+    quint64 m_nextRotationSerial = 0;
+    quint64 m_firstLiveRotationSerial = 0;
     // The repeated texts of the line-list replies, shared by their lines.
     LineListReply::TextPool m_lineTexts;
     // Owns the lines this catalogue made; each successful line-list reply ends one of its

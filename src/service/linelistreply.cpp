@@ -202,9 +202,30 @@ LineListReply::Target LineListReply::target(const QString &tag, bool isBatchSet)
 {
     if (tag == QLatin1String("all"))
         return isBatchSet ? Target::BatchList : Target::LineList;
-    if (tag == QLatin1String("auto"))
+    if (isRotationTag(tag))
         return Target::AutoLine;
     return Target::Nowhere;
+}
+
+QString LineListReply::rotationTag(quint64 serial)
+{
+    return QStringLiteral("auto:") + QString::number(serial);
+}
+
+bool LineListReply::isRotationTag(const QString &tag)
+{
+    return tag == QLatin1String("auto") || tag.startsWith(QLatin1String("auto:"));
+}
+
+std::optional<quint64> LineListReply::rotationSerial(const QString &tag)
+{
+    if (!tag.startsWith(QLatin1String("auto:")))
+        return std::nullopt;
+    bool ok = false;
+    const quint64 serial = tag.mid(5).toULongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return serial;
 }
 
 bool LineListReply::clearsLineList(const QString &tag, bool isAppend, bool isBatchSet)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "service/linerow.h"
@@ -149,6 +150,13 @@ public:
         Nowhere,
     };
     static Target target(const QString &tag, bool isBatchSet);
+    // The tag of the rotation's line request number `serial`: "auto:" and the number, so
+    // that its answer tells which request it answers.
+    static QString rotationTag(quint64 serial);
+    // Whether the tag is a rotation request's ("auto", or "auto:" and a number).
+    static bool isRotationTag(const QString &tag);
+    // The number of a rotation tag; nullopt for a tag without one.
+    static std::optional<quint64> rotationSerial(const QString &tag);
     // Whether a successful reply empties the line list before its lines are placed.
     static bool clearsLineList(const QString &tag, bool isAppend, bool isBatchSet);
     // Lines for the line list or the batch list are left out when a today line or a

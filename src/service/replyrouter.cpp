@@ -66,6 +66,11 @@ QString ReplyRouter::runKey(const QString &replyKey, const TimeoutRoute *route)
     if (route && route->action == TimeoutAction::SetPortSessionTimeout)
         return replyKey.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') +
                portOfTag(replyKeyTag(replyKey));
+    // Each rotation request carries its own number ("auto:N"): the rotation's requests
+    // are one run, as the Proxy List's ("all") are.
+    if (route && route->action == TimeoutAction::LineListTimeout)
+        return replyKey.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') +
+               replyKeyTag(replyKey).section(QLatin1Char(':'), 0, 0);
     return replyKey;
 }
 
@@ -74,6 +79,15 @@ void ReplyRouter::noteRequestSent(const QString &replyKey)
     if (const TimeoutRoute *route = findTimeoutRoute(replyKey);
         route && isResentOnTimeout(route->action))
         ++m_outstanding[runKey(replyKey, route)];
+}
+
+void ReplyRouter::noteRequestFailed(const QString &replyKey)
+{
+    // A failed request has its final outcome now, though it takes the time-out's way (and
+    // its re-send) only once its deadline has passed: the splash, which waits for the
+    // check's outcome, need not wait for the deadline of a refused connection.
+    if (isCheckIp(findTimeoutRoute(replyKey)))
+        m_targets.dealCheckIpNetworkError();
 }
 
 void ReplyRouter::noteRequestEnded(const QString &run)
@@ -163,9 +177,12 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
     // last of them to fail goes on, so that one chain of re-sends is left.
     const int failures = ++m_failureRuns[run];
     const bool another = m_outstanding.contains(run);
-    if (isCheckIp(route) && (another || failures <= kMaxResends))
-        m_targets.dealCheckIpNetworkError();
+    // A check-IP request that failed was heard by the splash as it failed
+    // (noteRequestFailed); one that timed out is heard now.
+    const bool splashHearsIt = isCheckIp(route) && !afterNetworkError;
     if (another) {
+        if (splashHearsIt)
+            m_targets.dealCheckIpNetworkError();
         qCInfo(lcService).noquote() << "another request is on its way:" << run;
         return;
     }
@@ -173,9 +190,15 @@ void ReplyRouter::dealReplyTimeOut(const QString &replyKey, bool afterNetworkErr
         qCWarning(lcService).noquote()
             << "giving up after" << failures << "failures in a row, the last"
             << (afterNetworkError ? "a network error:" : "a time-out:") << replyKey;
+        // The page's status first: a splash that hands over on the second would otherwise
+        // show the main window the same failure twice.
         m_targets.dealRequestGaveUp(route->action, replyKeyTag(replyKey), outcomeUnknown);
+        if (splashHearsIt)
+            m_targets.dealCheckIpNetworkError();
         return;
     }
+    if (splashHearsIt)
+        m_targets.dealCheckIpNetworkError();
     applyTimeoutAction(*route, replyKey, outcomeUnknown);
 }
 

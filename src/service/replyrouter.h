@@ -86,6 +86,9 @@ public:
     // A request went out under this key (the transport's requestPosted): of the requests
     // of one run on their way side by side, only the last to fail is sent again.
     void noteRequestSent(const QString &replyKey);
+    // A request failed (the transport's requestFailed); its time-out's way follows once
+    // its deadline has passed.
+    void noteRequestFailed(const QString &replyKey);
 
 signals:
     // A reply body that is not JSON (also a port-session reply that is no valid token).

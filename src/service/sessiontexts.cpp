@@ -57,6 +57,10 @@ QString text(Text which, int currentLanguage)
     case Text::UpdateStalled:
         return en ? QStringLiteral("Update failed: no data arrived for %1 seconds.")
                   : QStringLiteral("更新失敗：%1 秒內沒有收到數據。");
+    case Text::UpdateTooSlow:
+        return en ? QStringLiteral("Update failed: the download is too slow (less than %1 KB "
+                                   "in %2 seconds).")
+                  : QStringLiteral("更新失敗：下載太慢（%2 秒內不到 %1 KB）。");
     case Text::RotationNoLine:
         return en ? QStringLiteral("No proxy line matches the rotation's filters.")
                   : QStringLiteral("沒有符合自動切換條件的代理線路。");

@@ -27,6 +27,7 @@ enum class Text
     UpdateIncomplete,   // fewer bytes arrived than announced
     UpdateNetworkError, // the connection failed before the file arrived
     UpdateStalled,      // no bytes arrived for the download's stall time: "%1" seconds
+    UpdateTooSlow,      // fewer than "%1" KiB arrived in a rate window of "%2" seconds
     RotationNoLine,     // a rotation's line-list answer held no line
 };
 

@@ -32,6 +32,9 @@ UpdateDownload::UpdateDownload(QObject *parent) : QObject(parent)
         m_failed = true;
         m_reply->abort();
     });
+    m_rate = new QTimer(this);
+    m_rate->setTimerType(Qt::PreciseTimer);
+    connect(m_rate, &QTimer::timeout, this, &UpdateDownload::checkRate);
 }
 
 UpdateDownload::~UpdateDownload()
@@ -73,6 +76,8 @@ UpdateDownload::Start UpdateDownload::start(const QUrl &url, const QString &targ
     m_failed = false;
     m_writeFailed = false;
     m_stalled = false;
+    m_tooSlow = false;
+    m_receivedAtWindow = 0;
     m_loggedStep = -1;
 
     auto *manager = new QNetworkAccessManager(this);
@@ -87,7 +92,28 @@ UpdateDownload::Start UpdateDownload::start(const QUrl &url, const QString &targ
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::onFinished);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &UpdateDownload::onDownloadError);
     m_stall->start(m_stallMs);
+    m_rate->start(m_rateWindowMs);
     return Start::Started;
+}
+
+void UpdateDownload::checkRate()
+{
+    if (!m_reply || m_failed)
+        return;
+    // The end of a file may come slower than the minimum: only what is left is asked for.
+    qint64 needed = kMinWindowBytes;
+    if (m_downloadFileSize > 0)
+        needed = qMin(needed, qint64(m_downloadFileSize) - m_receivedAtWindow);
+    const qint64 brought = m_received - m_receivedAtWindow;
+    if (brought < needed) {
+        qCWarning(lcService) << "update download too slow:" << brought << "bytes in"
+                             << m_rateWindowMs << "ms";
+        m_tooSlow = true;
+        m_failed = true;
+        m_reply->abort();
+        return;
+    }
+    m_receivedAtWindow = m_received;
 }
 
 void UpdateDownload::appendAvailable()
@@ -153,6 +179,10 @@ QString UpdateDownload::failureText(Failure why, int currentLanguage) const
         return SessionTexts::text(T::UpdateNetworkError, currentLanguage);
     case Failure::Stalled:
         return SessionTexts::text(T::UpdateStalled, currentLanguage).arg((m_stallMs + 999) / 1000);
+    case Failure::TooSlow:
+        return SessionTexts::text(T::UpdateTooSlow, currentLanguage)
+            .arg(kMinWindowBytes / 1024)
+            .arg((m_rateWindowMs + 999) / 1000);
     }
     return QString();
 }
@@ -171,6 +201,8 @@ UpdateDownload::Failure UpdateDownload::failureOf(int status, bool announcedOk,
         return Failure::CannotSave;
     if (m_stalled)
         return Failure::Stalled;
+    if (m_tooSlow)
+        return Failure::TooSlow;
     if (status == 0)
         return Failure::NetworkError;
     if (status != 200)
@@ -183,6 +215,7 @@ UpdateDownload::Failure UpdateDownload::failureOf(int status, bool announcedOk,
 void UpdateDownload::onFinished()
 {
     m_stall->stop();
+    m_rate->stop();
     appendAvailable();
     if (m_reply && m_reply->error() != QNetworkReply::NoError)
         m_failed = true;

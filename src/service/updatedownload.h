@@ -17,7 +17,9 @@ class QTimer;
 // size, exactly that many bytes arrived without a network error and every write
 // succeeded; otherwise (a redirect and a partial answer included) the temporary file is
 // removed, the target is left as it was and failed() says why. A download that receives
-// nothing for its stall time (30 s) is cut off and fails too. GUI thread only.
+// nothing for its stall time (30 s) is cut off and fails too, and so does one that trickles:
+// each rate window (60 s) must bring kMinWindowBytes, or the rest of the file when that is
+// less. GUI thread only.
 class UpdateDownload : public QObject
 {
     Q_OBJECT
@@ -38,10 +40,15 @@ public:
         Incomplete,   // fewer (or more) bytes than announced
         NetworkError, // no answer at all
         Stalled,      // nothing arrived for the stall time
+        TooSlow,      // a rate window brought less than its minimum
     };
     Q_ENUM(Failure)
 
     static constexpr int kDefaultStallMs = 30000;
+    static constexpr int kDefaultRateWindowMs = 60000;
+    // About 1 KiB a second: any working link brings more; a download below it would keep
+    // the dialog at the same percentage for hours.
+    static constexpr qint64 kMinWindowBytes = 64 * 1024;
 
     explicit UpdateDownload(QObject *parent = nullptr);
     ~UpdateDownload() override;
@@ -60,6 +67,9 @@ public:
     // How long a download may go without receiving a byte.
     void setStallTimeout(int ms) { m_stallMs = ms; }
     int stallTimeout() const { return m_stallMs; }
+    // The length of the windows of the minimum rate (from the next start on).
+    void setRateWindow(int ms) { m_rateWindowMs = ms; }
+    int rateWindow() const { return m_rateWindowMs; }
 
 signals:
     void progress(int currentValue, int maxValue);
@@ -73,6 +83,7 @@ private slots:
 
 private:
     void appendAvailable();
+    void checkRate();
     void logProgress(qint64 currentValue, qint64 maxValue);
     Failure failureOf(int status, bool announcedOk, qint64 announced) const;
 
@@ -81,6 +92,10 @@ private:
     std::unique_ptr<QSaveFile> m_downloadFile;
     QTimer *m_stall = nullptr;
     int m_stallMs = kDefaultStallMs;
+    QTimer *m_rate = nullptr;
+    int m_rateWindowMs = kDefaultRateWindowMs;
+    // The bytes received when the current rate window began.
+    qint64 m_receivedAtWindow = 0;
     int m_downloadFileSize = 0;
     int m_httpStatus = 0;
     qint64 m_written = 0;
@@ -88,6 +103,7 @@ private:
     bool m_failed = false;
     bool m_writeFailed = false;
     bool m_stalled = false;
+    bool m_tooSlow = false;
     // The progress log: the tenth of the total (or the MiB when it is unknown) of the
     // last line written, -1 before the first.
     qint64 m_loggedStep = -1;

@@ -152,8 +152,13 @@ private:
               signInFailed,
               {}}},
             {QStringLiteral("check-IP"),
-             // After the splash has handed over nothing waits for it: no status.
-             {QStringLiteral("/api/check_ip"), [c] { c->checkIp(); }, QMetaMethod(), {}, {}}},
+             // After the splash has handed over, the check that gives up is the status the
+             // page shows.
+             {QStringLiteral("/api/check_ip"),
+              [c] { c->checkIp(); },
+              status(&Controller::checkIpStatus),
+              {false, none, text(SessionTexts::Text::CheckIpNoConnection)},
+              {}}},
             {QStringLiteral("configuration"),
              {QStringLiteral("/api/config"),
               [c] { c->getConfig(); },
@@ -448,6 +453,9 @@ private slots:
         } else if (request == QLatin1String("line list")) {
             QCOMPARE(delivered.first().field(QStringLiteral("num")), QByteArray("100"));
             QVERIFY(!item("loading")->property("visible").toBool());
+        } else if (request == QLatin1String("check-IP")) {
+            QCOMPARE(loaded("loader2"), QStringLiteral("qrc:/Tips2.qml"));
+            QCOMPARE(m_main->property("tips").toString(), r.gaveUp.at(2).toString());
         }
         QVERIFY2(waitUntilQuiet(), qPrintable(m_onTheirWay.join(QLatin1Char(' '))));
     }

@@ -1,5 +1,7 @@
 // The splash against a backend that never answers the IP check: the splash hands over to
 // the main window within one time-out of its request, and the check is not sent for ever.
+// Against a host that refuses every connection, it hands over as soon as the checks are
+// refused, without waiting for their deadlines, which keep the re-sends' pace.
 #include <QtTest>
 
 #include "accountstandin.h"
@@ -12,6 +14,7 @@
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
+#include "testports.h"
 #include "testtime.h"
 #include "windowtest.h"
 
@@ -73,22 +76,15 @@ private:
         return waiting;
     }
 
-private slots:
-    void initTestCase()
+    // A Controller whose hosts are `host`, counting what its transport does, with a
+    // deadline that never passes by itself.
+    void makeController(const QString &host)
     {
-        KIV_START_WINDOW_TEST(m_env);
-
+        m_checks = m_posted = m_ended = m_failedWaiting = 0;
         AppEnvironment app = m_env.appEnvironment();
-        m_backend.setCipherKey(app.deployment.cipherKey.toLatin1());
-        QVERIFY(m_backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()));
-        m_backend.installDemoAccount();
-        // Accepted and never answered within any deadline.
-        m_backend.setAnswer(QStringLiteral("/api/check_ip"),
-                            StandinAnswer::envelope(0).delayed(kHeldMs));
-        QVERIFY(m_backend.listenOnThread(m_backendThread));
-        app.deployment.accountHost = m_backend.baseUrl();
-        app.deployment.catalogueHostSocks = m_backend.baseUrl();
-        app.deployment.catalogueHostHttp = m_backend.baseUrl();
+        app.deployment.accountHost = host;
+        app.deployment.catalogueHostSocks = host;
+        app.deployment.catalogueHostHttp = host;
         app.deployment.extraCaFile = TestCerts::caFile();
         app.deployment.localIp = QStringLiteral("127.0.0.1");
         ControllerParts parts;
@@ -112,28 +108,50 @@ private slots:
                     if (afterNetworkError)
                         --m_failedWaiting;
                 });
+    }
+
+    // The program's own first check, then the splash, which sends its own.
+    QQuickWindow *loadSplash()
+    {
+        Controller::getInstance()->checkIp();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->load(QUrl(QStringLiteral("qrc:/mainStart.qml")));
+        if (m_engine->rootObjects().size() != 1)
+            return nullptr;
+        return qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KIV_START_WINDOW_TEST(m_env);
+
+        m_backend.setCipherKey(m_env.appEnvironment().deployment.cipherKey.toLatin1());
+        QVERIFY(m_backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()));
+        m_backend.installDemoAccount();
+        // Accepted and never answered within any deadline.
+        m_backend.setAnswer(QStringLiteral("/api/check_ip"),
+                            StandinAnswer::envelope(0).delayed(kHeldMs));
+        QVERIFY(m_backend.listenOnThread(m_backendThread));
         registerQmlTypes();
     }
 
-    void cleanupTestCase()
+    void cleanup()
     {
         m_engine.reset();
         delete Controller::getInstance();
         delete UserInfo::getInstance();
         delete UpdateInfo::getInstance();
-        m_backend.leaveThread(m_backendThread);
     }
+
+    void cleanupTestCase() { m_backend.leaveThread(m_backendThread); }
 
     void silentServerStillOpensTheMainWindow()
     {
+        makeController(m_backend.baseUrl());
         Controller *controller = Controller::getInstance();
         QSignalSpy status(controller, &Controller::checkIpStatus);
-        // The program's own first check, sent before the splash exists.
-        controller->checkIp();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->load(QUrl(QStringLiteral("qrc:/mainStart.qml")));
-        QCOMPARE(m_engine->rootObjects().size(), 1);
-        auto *splash = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QQuickWindow *splash = loadSplash();
         QVERIFY(splash);
 
         // Both checks wait for their deadline; when it passes the splash hands over.
@@ -166,6 +184,43 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_backend.heldAnswers(), 0, TestTime::ms(kWaitMs));
         QCOMPARE(m_checks, sent);
         QCOMPARE(inFlight(), 0);
+    }
+
+    // Nothing listens at the hosts: every check is refused at once. No deadline passes in
+    // this case, so the splash hands over on the refusals themselves; the re-sends wait for
+    // the deadlines.
+    void refusedConnectionsHandOverAtOnce()
+    {
+        const int closedPort = TestPorts::take();
+        QVERIFY(closedPort > 0);
+        makeController(QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
+        Controller *controller = Controller::getInstance();
+        QSignalSpy status(controller, &Controller::checkIpStatus);
+        QQuickWindow *splash = loadSplash();
+        QVERIFY(splash);
+
+        // Without a deadline, a splash that waited for one would wait here for ever: the
+        // wait ends once, within the test's own time limit.
+        QVERIFY2(
+            QTest::qWaitFor([splash] { return splash->property("mainWindowIsCreate").toBool(); },
+                            TestTime::ms(kWaitMs)),
+            "the splash hands over on the refused checks");
+        QVERIFY(!status.isEmpty());
+        QCOMPARE(status.first().at(0).toBool(), false);
+        auto *main = qvariant_cast<QQuickWindow *>(splash->property("mainWindowItem"));
+        QVERIFY(main);
+        QTRY_VERIFY2_WITH_TIMEOUT(main->isExposed(), "the main window shows",
+                                  TestTime::ms(kWaitMs));
+
+        // The program's check, the splash's and the main window's, each refused and waiting
+        // for its deadline: none is sent again before it.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_checks >= 3, "the main window's own check is sent",
+                                  TestTime::ms(kWaitMs));
+        QTRY_VERIFY2_WITH_TIMEOUT(inFlight() == m_failedWaiting,
+                                  "every request is refused and waits for its deadline",
+                                  TestTime::ms(kWaitMs));
+        QCOMPARE(m_checks, 3);
+        QCOMPARE(m_ended, 0);
     }
 };
 

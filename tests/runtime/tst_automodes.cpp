@@ -12,11 +12,16 @@
 #include "core/controller.h"
 #include "enginestandin.h"
 #include "faketransport.h"
+#include "model/phoneinfo.h"
+#include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
+#include "nsqstandin.h"
 #include "recordingparts.h"
 #include "runtime/programproxycontrol.h"
 #include "service/httptransport.h"
+#include "service/linelistreply.h"
 #include "testenv.h"
+#include "testports.h"
 #include "testtime.h"
 
 namespace {
@@ -43,14 +48,17 @@ QJsonObject autoReply(const Controller &c, const QString &ip)
 }
 
 // A Controller whose requests are recorded; the rotation's hour is 300 ms, its second 1 ms.
+// With realPhone, the program's own phone owner takes the phones' messages.
 struct RotationFixture
 {
-    RotationFixture()
+    explicit RotationFixture(bool realPhone = false)
     {
         ProgramProxyControl::setTimerScale({300.0, 60000.0, 1.0});
         ControllerParts p = parts.parts();
         p.programProxy = nullptr;
         p.transport = &transport;
+        if (realPhone)
+            p.phoneRelay = nullptr;
         AppEnvironment app = env.appEnvironment();
         app.deployment.localIp = QStringLiteral("127.0.0.1");
         c = std::make_unique<Controller>(app, p);
@@ -80,7 +88,7 @@ struct RotationFixture
     {
         QList<FakeTransport::Request> out;
         for (const FakeTransport::Request &r : transport.requests)
-            if (r.requestTag == QLatin1String("auto"))
+            if (LineListReply::isRotationTag(r.requestTag))
                 out << r;
         return out;
     }
@@ -101,8 +109,41 @@ struct RotationFixture
         if (lineRequests().size() != n)
             return false;
         c->dealProxyServerInfoV2(autoReply(*c, QStringLiteral("9.9.9.%1").arg(n)),
-                                 QStringLiteral("auto"));
+                                 lineRequests().last().requestTag);
         return programPortBinds().size() == n;
+    }
+    // The phones' relay with the stand-in NSQ client, and one listed phone, which then
+    // starts and stops the rotation with its messages.
+    bool linkPhone()
+    {
+        const int first = TestPorts::take(4);
+        if (first <= 0 || !NsqStandin::install(env.programDir()))
+            return false;
+        c->setNsqPortRange(quint16(first), quint16(first + 4));
+        c->computeDeviceCode(QStringLiteral("rota@kiv.test"));
+        if (!c->startNSQClient() || !nsq.waitForStarts(1))
+            return false;
+        c->createUDPClientThread();
+        auto *phone = new PhoneInfo(c.get());
+        phone->setName(QStringLiteral("Alice"));
+        phone->setUuid(QStringLiteral("kiv_phone_P1"));
+        phone->setPort(41100);
+        c->setPhoneInfoList({phone});
+        return nsq.connectControl() && nsq.waitForPcPort() > 0;
+    }
+    // The phone's start (5) or stop (6) of the rotation; true once the rotation follows.
+    bool phoneSays(int kind)
+    {
+        nsq.send(
+            QJsonDocument(
+                QJsonObject{{QStringLiteral("info_type"), kind},
+                            {QStringLiteral("device_info"),
+                             QJsonObject{{QStringLiteral("phone_name"), QStringLiteral("Alice")},
+                                         {QStringLiteral("phone_uuid"), QStringLiteral("P1")}}}})
+                .toJson(QJsonDocument::Compact));
+        const bool running = kind == 5;
+        return QTest::qWaitFor([&] { return c->getIsStartProgramAutoProxy() == running; },
+                               TestTime::ms(kWaitMs));
     }
     QTimer *timer(const char *name) const { return c->findChild<QTimer *>(QLatin1String(name)); }
 
@@ -110,6 +151,7 @@ struct RotationFixture
     RecordingParts parts;
     FakeTransport transport;
     std::unique_ptr<Controller> c;
+    NsqStandin nsq{env.programDir()};
 };
 
 } // namespace
@@ -198,18 +240,30 @@ private slots:
         }
     }
 
-    // After a stop nothing of that rotation acts: the answer of its request still on its
-    // way (a line, a refusal, a time-out) ends no programs, changes no time zone, binds
-    // nothing and tells the page nothing; a rotation started again meanwhile binds its own
-    // answer only. The phone's stop is the page's stopAutoProxy (tst_phonecontrol).
+    // After a stop nothing of that rotation acts: the end of its request still on its way
+    // (a line, a refusal, a time-out) ends no programs, changes no time zone, binds nothing
+    // and tells the page nothing; a rotation started again meanwhile binds its own answer
+    // only, whether that comes before or after the old request's end, and whether the page
+    // or a phone stopped and started it.
     void lateAnswersAfterAStop_data()
     {
         QTest::addColumn<QString>("stop");
         QTest::addColumn<QString>("late");
-        for (const char *stop : {"Stop", "engine stop", "Stop, then a new start"}) {
-            for (const char *late : {"line", "refusal", "time-out"})
+        QTest::addColumn<bool>("newFirst");
+        QTest::addColumn<bool>("byPhone");
+        for (const char *late : {"line", "refusal", "time-out"}) {
+            for (const char *stop : {"Stop", "engine stop"})
                 QTest::addRow("%s, late %s", stop, late)
-                    << QString::fromLatin1(stop) << QString::fromLatin1(late);
+                    << QString::fromLatin1(stop) << QString::fromLatin1(late) << false << false;
+            for (const bool byPhone : {false, true}) {
+                const char *who = byPhone ? "the phone's" : "the page's";
+                QTest::addRow("%s Stop and new start, late %s, then the new answer", who, late)
+                    << QStringLiteral("Stop, then a new start") << QString::fromLatin1(late)
+                    << false << byPhone;
+                QTest::addRow("%s Stop and new start, the new answer, then late %s", who, late)
+                    << QStringLiteral("Stop, then a new start") << QString::fromLatin1(late) << true
+                    << byPhone;
+            }
         }
     }
 
@@ -217,22 +271,62 @@ private slots:
     {
         QFETCH(QString, stop);
         QFETCH(QString, late);
-        RotationFixture f;
+        QFETCH(bool, newFirst);
+        QFETCH(bool, byPhone);
+        RotationFixture f(byPhone);
+        // No tick while the ends arrive: only the two requests of the two starts.
+        ProgramProxyControl::setTimerScale({3600000.0, 60000.0, 1.0});
+        if (byPhone)
+            QVERIFY(f.linkPhone());
         f.c->setAutoCloseApp(true);
         f.c->setAutoChangeTimeZone(true);
         f.c->setAutoRunAppWhenProxyChange(true);
-        f.c->startAutoProxy(QStringLiteral("US"), QString(), QString(), QString(), QString(),
-                            QString(), QString());
+        const auto start = [&] {
+            if (byPhone)
+                return f.phoneSays(5);
+            return f.c->startAutoProxy(QStringLiteral("DE"), QString(), QString(), QString(),
+                                       QString(), QString(), QString());
+        };
+        QVERIFY(start());
         QCOMPARE(f.lineRequests().size(), 1);
         const FakeTransport::Request first = f.lineRequests().first();
         if (stop == QLatin1String("engine stop"))
             f.c->stopProxyV2();
+        else if (byPhone)
+            QVERIFY(f.phoneSays(6));
         else
             f.c->stopAutoProxy();
         QCOMPARE(f.parts.log.count(QStringLiteral("cancelDeferredRun")), 1);
-        if (stop.endsWith(QLatin1String("new start")))
-            f.c->startAutoProxy(QStringLiteral("DE"), QString(), QString(), QString(), QString(),
-                                QString(), QString());
+        const bool restarted = stop.endsWith(QLatin1String("new start"));
+        if (restarted) {
+            QVERIFY(start());
+            QCOMPARE(f.lineRequests().size(), 2);
+            // Each request is told apart by its own tag.
+            QVERIFY(f.lineRequests().at(1).requestTag != first.requestTag);
+        }
+
+        // The new rotation's answer: its line, bound on the program port, with the programs
+        // ended once.
+        const auto answerNew = [&] {
+            f.c->dealProxyServerInfoV2(autoReply(*f.c, QStringLiteral("9.9.9.2")),
+                                       f.lineRequests().at(1).requestTag);
+        };
+        const auto newApplied = [&] {
+            QCOMPARE(f.programPortBinds().size(), 1);
+            QCOMPARE(f.programPortBinds().first().field(QStringLiteral("client_ip")),
+                     QStringLiteral("9.9.9.2"));
+            QVERIFY(f.c->getAutoProxyLine());
+            QCOMPARE(f.c->getAutoProxyLine()->getIp(), QStringLiteral("9.9.9.2"));
+            QCOMPARE(f.c->getProxyServerInfoListAutoHistory().size(), 1);
+        };
+        const auto closesOf = [&] {
+            return f.parts.log.count(QStringLiteral("programList.autoCloseFilterProgram"));
+        };
+        if (restarted && newFirst) {
+            answerNew();
+            newApplied();
+            QCOMPARE(closesOf(), 1);
+        }
 
         f.parts.log.calls.clear();
         QSignalSpy status(f.c.get(), &Controller::getLineListForAutoStatus);
@@ -240,30 +334,35 @@ private slots:
         QSignalSpy timeout(f.c.get(), &Controller::getLineListTimeout);
         if (late == QLatin1String("line"))
             f.c->dealProxyServerInfoV2(autoReply(*f.c, QStringLiteral("9.9.9.1")),
-                                       QStringLiteral("auto"));
+                                       first.requestTag);
         else if (late == QLatin1String("refusal"))
             f.c->dealProxyServerInfoV2(QJsonObject{{QStringLiteral("code"), 1},
                                                    {QStringLiteral("msg"), QStringLiteral("no")}},
-                                       QStringLiteral("auto"));
+                                       first.requestTag);
         else
             f.c->dealReplyTimeOut(first.replyKey());
         QCOMPARE(status.size(), 0);
         QCOMPARE(program.size(), 0);
         QCOMPARE(timeout.size(), 0);
-        QVERIFY(!f.c->getAutoProxyLine());
+        QCOMPARE(f.parts.log.calls, QStringList());
+        for (const FakeTransport::Request &bind : f.programPortBinds())
+            QVERIFY(bind.field(QStringLiteral("client_ip")) != QLatin1String("9.9.9.1"));
+
+        if (!restarted) {
+            QVERIFY(!f.c->getAutoProxyLine());
+            QVERIFY(f.programPortBinds().isEmpty());
+            QVERIFY(f.c->getProxyServerInfoListAutoHistory().isEmpty());
+            return;
+        }
+        if (newFirst) {
+            newApplied();
+            return;
+        }
         QVERIFY(f.programPortBinds().isEmpty());
         QVERIFY(f.c->getProxyServerInfoListAutoHistory().isEmpty());
-        QCOMPARE(f.parts.log.calls, QStringList());
-
-        if (stop.endsWith(QLatin1String("new start"))) {
-            QCOMPARE(f.lineRequests().size(), 2);
-            f.c->dealProxyServerInfoV2(autoReply(*f.c, QStringLiteral("9.9.9.2")),
-                                       QStringLiteral("auto"));
-            QCOMPARE(f.programPortBinds().size(), 1);
-            QCOMPARE(f.programPortBinds().first().field(QStringLiteral("client_ip")),
-                     QStringLiteral("9.9.9.2"));
-            QCOMPARE(f.parts.log.count(QStringLiteral("programList.autoCloseFilterProgram")), 1);
-        }
+        answerNew();
+        newApplied();
+        QCOMPARE(closesOf(), 1);
     }
 
     // An answer without a line is a failed tick: the line bound last is not bound again,
@@ -284,7 +383,7 @@ private slots:
         f.c->dealProxyServerInfoV2(QJsonObject{{QStringLiteral("code"), 0},
                                                {QStringLiteral("msg"), QStringLiteral("success")},
                                                {QStringLiteral("data"), QJsonArray()}},
-                                   QStringLiteral("auto"));
+                                   f.lineRequests().last().requestTag);
         QCOMPARE(status.size(), 1);
         QCOMPARE(status.first().at(0).toBool(), false);
         QVERIFY(!status.first().at(1).toString().isEmpty());
@@ -324,7 +423,7 @@ private slots:
                             QString(), QString());
         f.parts.log.calls.clear();
         f.c->dealProxyServerInfoV2(autoReply(*f.c, QStringLiteral("9.9.9.1")),
-                                   QStringLiteral("auto"));
+                                   f.lineRequests().last().requestTag);
         QCOMPARE(refused.size(), 1);
         QCOMPARE(program.size(), 0);
         QVERIFY(f.programPortBinds().isEmpty());
@@ -353,6 +452,35 @@ private slots:
         QCOMPARE(refused.size(), 2);
         f.c->stopApiAutoProxy();
         UserInfo::getInstance()->setFlowBalance(0);
+    }
+
+    // Without a balance the API auto proxy tells the user once per start (the buy dialog):
+    // its switches call nothing and ask for the balance again, but raise no second
+    // dialog over what the user opened meanwhile.
+    void apiAutoProxyTellsOfNoBalanceOncePerStart()
+    {
+        RotationFixture f;
+        ProgramProxyControl::setTimerScale({3600000.0, 20.0, 1.0});
+        f.c->setIsAuthByIp(true);
+        UserInfo::getInstance()->setIpNums(0);
+        f.c->setIsStart(true);
+        f.c->setAutoSwitchTimerForApi(1);
+        f.c->createApiLink(QStringLiteral("US"), QString(), QString(), QString(), QString(),
+                           QString(), QString(), QStringLiteral("1"), QStringLiteral("40000"),
+                           QStringLiteral("json"));
+        QSignalSpy refused(f.c.get(), &Controller::userNoIpNums);
+        const QString balance = QStringLiteral("/api/get_ip_balance");
+        for (int start = 1; start <= 2; ++start) {
+            const int asked = f.transport.to(balance).size();
+            QVERIFY(f.c->startApiAutoProxy());
+            QCOMPARE(refused.size(), start);
+            QVERIFY2(QTest::qWaitFor([&] { return f.transport.to(balance).size() >= asked + 3; },
+                                     TestTime::ms(kWaitMs)),
+                     "two switches ask for the balance");
+            QCOMPARE(refused.size(), start);
+            QCOMPARE(f.transport.to(QStringLiteral("/api/batch_get_ip")).size(), 0);
+            f.c->stopApiAutoProxy();
+        }
     }
 
     // The engine stop ends both modes, with the rotation's stop steps. The API auto proxy

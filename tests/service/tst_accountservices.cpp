@@ -111,28 +111,35 @@ void TestAccountServices::checkIpFirstReplyRule()
 void TestAccountServices::checkIpNetworkErrors_data()
 {
     QTest::addColumn<bool>("handedOver"); // the splash has handed over to the main window
+    QTest::addColumn<bool>("answered");   // the server answers with an error status
     QTest::addColumn<int>("emitted");
-    // Four errors (the request and three re-sends): the first only marks the check as
-    // answered, the other three each tell the waiting splash.
-    QTest::newRow("splash waiting") << false << 3;
-    QTest::newRow("main window") << true << 0;
+    // Four failures (the request and three re-sends). While the splash waits, the first
+    // only marks the check as answered and the other three each tell the splash; after
+    // the hand-over the check that gives up tells the page once.
+    for (const bool answered : {true, false}) {
+        const char *how = answered ? "network errors" : "no answer";
+        QTest::addRow("splash waiting, %s", how) << false << answered << 3;
+        QTest::addRow("main window, %s", how) << true << answered << 1;
+    }
 }
 
 void TestAccountServices::checkIpNetworkErrors()
 {
     QFETCH(bool, handedOver);
+    QFETCH(bool, answered);
     QFETCH(int, emitted);
     SignInFixture f;
     QVERIFY(f.ok);
     f.c->setIsStartCreateOver(handedOver);
     f.c->setIsDisableIp(true);
-    f.backend.setResponder(QStringLiteral("/api/check_ip"),
-                           [](const RecordedRequest &) { return StandinAnswer::raw("down", 502); });
+    f.backend.setResponder(QStringLiteral("/api/check_ip"), [answered](const RecordedRequest &) {
+        return answered ? StandinAnswer::raw("down", 502)
+                        : StandinAnswer::envelope(0).delayed(kLateMs * 10);
+    });
     QSignalSpy spy(f.c.get(), &Controller::checkIpStatus);
     f.c->checkIp();
     QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo("/api/check_ip"), 4, TestTime::ms(kWaitMs));
-    if (emitted > 0)
-        QVERIFY(waitFor(spy, emitted));
+    QVERIFY(waitFor(spy, emitted));
     f.settleQuiet();
     QCOMPARE(f.requestsTo("/api/check_ip"), 4);
     QCOMPARE(spy.size(), emitted);

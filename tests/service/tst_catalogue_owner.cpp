@@ -137,10 +137,10 @@ private slots:
                                << kSocksHost + QStringLiteral("/v2/get_line_list") << "all"
                                << "17";
         QTest::newRow("rotation") << "auto" << true
-                                  << kSocksHost + QStringLiteral("/v2/get_line_list") << "auto"
+                                  << kSocksHost + QStringLiteral("/v2/get_line_list") << "auto:0"
                                   << "1";
         QTest::newRow("rotation http")
-            << "auto" << false << kHttpHost + QStringLiteral("/i/get_line_list") << "auto"
+            << "auto" << false << kHttpHost + QStringLiteral("/i/get_line_list") << "auto:0"
             << "1";
     }
     void requestsCarryHostAndTag()

@@ -469,7 +469,11 @@ private slots:
         QTest::newRow("all append batch") << "all" << true << true << int(T::BatchList) << false;
         QTest::newRow("auto") << "auto" << false << false << int(T::AutoLine) << false;
         QTest::newRow("auto batch") << "auto" << false << true << int(T::AutoLine) << false;
+        // Each rotation request carries its number.
+        QTest::newRow("auto numbered") << "auto:12" << false << false << int(T::AutoLine) << false;
         QTest::newRow("other tag") << "x" << false << false << int(T::Nowhere) << false;
+        QTest::newRow("other tag beginning alike")
+            << "autox" << false << false << int(T::Nowhere) << false;
     }
     void placement()
     {

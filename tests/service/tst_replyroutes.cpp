@@ -3,6 +3,7 @@
 #include "core/controller.h"
 #include "logcapture.h"
 #include "service/httptransport.h"
+#include "service/linelistreply.h"
 #include "service/replybody.h"
 #include "service/replyroutes.h"
 #include "storage/textcipher.h"
@@ -519,6 +520,18 @@ void TestReplyRoutes::resendRuns()
     QCOMPARE(areaStatus.count(), 1);
     QCOMPARE(areaStatus.at(0).at(0).toBool(), false);
     QVERIFY(!areaStatus.at(0).at(1).toString().isEmpty());
+
+    // The rotation's requests, each with its own number, are one run: the fourth failure
+    // in a row gives up, whichever request it was.
+    c.setIsStartProgramAutoProxy(true);
+    QSignalSpy lines(&c, &Controller::getLineListTimeout);
+    QSignalSpy rotation(&c, &Controller::getLineListForAutoStatus);
+    const QString lineList = c.getWebDomain4Line() + c.getLineListApi() + QLatin1Char('|');
+    for (int i = 0; i < 4; ++i)
+        c.dealReplyTimeOut(lineList + LineListReply::rotationTag(quint64(i)));
+    QCOMPARE(lines.count(), 3);
+    QCOMPARE(rotation.count(), 1);
+    QCOMPARE(rotation.at(0).at(0).toBool(), false);
 }
 
 void TestReplyRoutes::bodies_data()

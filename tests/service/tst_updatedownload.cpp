@@ -60,6 +60,7 @@ class TestUpdateDownload : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void completeFileIsKeptAndReported();
     void failedDownloadsKeepNothing_data();
     void failedDownloadsKeepNothing();
@@ -67,6 +68,12 @@ private slots:
     void onlyHttpsIsFetched();
     void secondDownloadIsRefused();
 };
+
+void TestUpdateDownload::initTestCase()
+{
+    // The spies below read the reason of a failure.
+    qRegisterMetaType<UpdateDownload::Failure>();
+}
 
 void TestUpdateDownload::completeFileIsKeptAndReported()
 {
@@ -115,6 +122,8 @@ void TestUpdateDownload::failedDownloadsKeepNothing_data()
     QTest::newRow("302") << 4 << 302;
     QTest::newRow("206 partial content") << 4 << 206;
     QTest::newRow("500 with a body") << 4 << 500;
+    // One byte now and then: never a stall, and it would never end.
+    QTest::newRow("trickle") << 5 << 200;
 }
 
 void TestUpdateDownload::failedDownloadsKeepNothing()
@@ -133,7 +142,12 @@ void TestUpdateDownload::failedDownloadsKeepNothing()
         answer = StandinAnswer::cut(64 * 1024, data);
     else if (kind == 3)
         answer = StandinAnswer::raw(QByteArray(), 200, "application/octet-stream");
+    else if (kind == 5)
+        answer = StandinAnswer::trickle(20, data);
     f.backend.setAnswer(QStringLiteral("/u.exe"), answer);
+    // A window far shorter than the whole file takes at that pace.
+    if (kind == 5)
+        f.controller->updateDownload()->setRateWindow(TestTime::ms(500));
     // An update file left by an earlier run is not what this download produced.
     QVERIFY(SaveFile::write(f.target(), "old file"));
     QSignalSpy success(f.controller.get(), &Controller::sendDownloadFileSuccess);
@@ -144,11 +158,15 @@ void TestUpdateDownload::failedDownloadsKeepNothing()
     auto *download = f.controller->findChild<UpdateDownload *>();
     QVERIFY(download);
     QSignalSpy failed(download, &UpdateDownload::failed);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.controller->isDownloadRunning(), TestTime::ms(kWaitMs));
+    QVERIFY(failed.wait(TestTime::ms(kWaitMs)));
+    QVERIFY(!f.controller->isDownloadRunning());
     QCOMPARE(success.count(), 0);
     QCOMPARE(failed.count(), 1);
     if (kind == 4)
         QVERIFY(log.contains(QStringLiteral("HTTP status %1").arg(status)));
+    QCOMPARE(failed.first().at(0).value<UpdateDownload::Failure>() ==
+                 UpdateDownload::Failure::TooSlow,
+             kind == 5);
     QCOMPARE(SaveFile::read(f.target(), 1 << 20), QByteArray("old file"));
     QCOMPARE(f.downloadFiles(), QStringList{f.controller->getUpdateFileName()});
 }

@@ -46,6 +46,7 @@ MainWindowHarness {
             // The download address of the other cases answers 404.
             Standin.serveUpdate("not found");
             Standin.setUpdateStallTimeout(Tools.ms(30000));
+            Standin.setUpdateRateWindow(Tools.ms(60000));
             Standin.signOut();
         }
 
@@ -170,6 +171,9 @@ MainWindowHarness {
                 { how: "short", text: "Update failed: the download is incomplete." },
                 { how: "no size", text: "Update failed: the server did not give the file's size." },
                 { how: "stalled", text: "Update failed: no data arrived for 2 seconds." },
+                // A byte now and then is no stall, but it would never end.
+                { how: "trickle",
+                  text: "Update failed: the download is too slow (less than 64 KB in 2 seconds)." },
                 { how: "unreachable",
                   text: "Update failed: the download server cannot be reached." },
                 { how: "http",
@@ -180,7 +184,8 @@ MainWindowHarness {
             for (var i = 0; i < ends.length; ++i) {
                 rows.push({ tag: ends[i].how, how: ends[i].how, text: ends[i].text,
                             forced: false });
-                if (ends[i].how === "not found" || ends[i].how === "stalled")
+                if (ends[i].how === "not found" || ends[i].how === "stalled"
+                        || ends[i].how === "trickle")
                     rows.push({ tag: ends[i].how + ", forced", how: ends[i].how,
                                 text: ends[i].text, forced: true });
             }
@@ -190,8 +195,10 @@ MainWindowHarness {
         function test_downloadEnds(row) {
             var dialog = open({ forced: row.forced, needed: true, byUser: true });
             Standin.serveUpdate(row.how);
-            // A short stall time, so that the held answer ends the download soon.
+            // A short stall time and rate window, so that the held answer and the trickle end
+            // the download soon.
             Standin.setUpdateStallTimeout(row.how === "stalled" ? 2000 : Tools.ms(30000));
+            Standin.setUpdateRateWindow(row.how === "trickle" ? 2000 : Tools.ms(60000));
             Standin.setElevatedStartsSucceed(true);
             var starts = Standin.elevatedStarts().length;
             var failure = part(dialog, "failureText");

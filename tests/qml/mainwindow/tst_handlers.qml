@@ -29,6 +29,11 @@ Item {
         target: Controller
         signalName: "loginOutStatus"
     }
+    SignalSpy {
+        id: checkIpSpy
+        target: Controller
+        signalName: "checkIpStatus"
+    }
 
     TestCase {
         name: "MainWindowHandlers"
@@ -57,6 +62,7 @@ Item {
             host.loadingId.visible = false;
             win.tips = "";
             win.isCheckByUser = false;
+            win.isIpCheckByUser = false;
             host.clearToasts();
             Standin.clearRequests();
         }
@@ -84,7 +90,7 @@ Item {
         function test_checkIp(data) {
             // The banner from the other answer, which this one must change.
             banner.visible = data.status;
-            win.isCheckByUser = data.byUser;
+            win.isIpCheckByUser = data.byUser;
             Controller.checkIpStatus(data.status, "203.0.113.9", "The answer's text");
             compare(win.checkIpAddress, "203.0.113.9");
             compare(address.text, "203.0.113.9");
@@ -97,8 +103,80 @@ Item {
                 compare(findChild(host.loader2Id.item, "tipsText").text, "The answer's text");
             }
             // The flag belongs to the answer it was set for.
-            compare(win.isCheckByUser, false);
+            compare(win.isIpCheckByUser, false);
             banner.visible = false;
+        }
+
+        // The user's IP check and the user's update question each keep their own flag: the
+        // answer to one leaves the other's question open.
+        function test_askedFlagsAreApart_data() {
+            return [
+                { tag: "an IP answer while the update question waits", first: "ip" },
+                { tag: "an update answer while the IP check waits", first: "update" }
+            ];
+        }
+        function test_askedFlagsAreApart(data) {
+            win.isCheckByUser = true;
+            win.isIpCheckByUser = true;
+            var areas = Standin.postedTo("/v2/get_area_list");
+            for (var i = 0; i < 2; ++i) {
+                var ip = (i === 0) === (data.first === "ip");
+                if (ip) {
+                    Controller.checkIpStatus(true, "203.0.113.9", "The answer's text");
+                    compare(host.dialog(), "qrc:/Tips.qml", "the asked-for IP answer is shown");
+                    compare(win.tips, "The answer's text");
+                    compare(win.isIpCheckByUser, false);
+                    host.loader2Id.source = "";
+                } else {
+                    Controller.updateStatus(false, "");
+                    // Asked for: the dialog with the version text, no start-up requests.
+                    compare(String(host.loader3Id.source), "qrc:/Update.qml");
+                    compare(Standin.postedTo("/v2/get_area_list"), areas);
+                    host.loader3Id.source = "";
+                }
+                if (i === 0)
+                    compare(ip ? win.isCheckByUser : win.isIpCheckByUser, true,
+                            "the other question is still open");
+            }
+            win.isCheckByUser = false;
+        }
+
+        // A "Check" that the service never answers ends: after the re-sends the IP-check
+        // row and the IP tips say that the check failed.
+        function test_checkWithoutAnswer() {
+            if (!Controller.getIsLogin()) {
+                loginSpy.clear();
+                Standin.signIn();
+                tryVerify(host.signedInAndSettled, Tools.ms(20000), "the sign-in ends");
+            }
+            verify(Standin.endRequestsInFlight(), "a request of an earlier case still on its way");
+            // As after the splash's hand-over, which the harness stands in for.
+            Controller.setIsStartCreateOver(true);
+            // An answer first: it ends whatever failures of the check came before.
+            checkIpSpy.clear();
+            Controller.checkIp();
+            tryVerify(function() { return checkIpSpy.count > 0; }, Tools.ms(20000),
+                      "the check is answered");
+            host.loader2Id.source = "";
+            for (var i = 0; i < 4; ++i)
+                Standin.silenceNext("/api/check_ip");
+            Standin.passDeadlinesWhenHeld(true);
+            var sent = Standin.postedTo("/api/check_ip");
+            var button = host.part("checkIpButton");
+            verify(button, "checkIpButton");
+            button.clicked();
+            tryVerify(function() { return host.dialog() === "qrc:/Tips2.qml"; }, Tools.ms(30000),
+                      "the check that gave up is shown");
+            Standin.passDeadlinesWhenHeld(false);
+            compare(Standin.postedTo("/api/check_ip") - sent, 4);
+            compare(win.tips, "The network is unavailable.");
+            // No answer, no address.
+            compare(address.text, "***.***.***.***");
+            verify(Qt.colorEqual(address.color, "#ff5764"), String(address.color));
+            compare(win.isIpCheckByUser, false);
+            host.loader2Id.source = "";
+            banner.visible = false;
+            signOut();
         }
 
         // ---- the configuration ---------------------------------------------------------

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtTest 1.2
 import Qt.Controller 1.0
+import Qt.UserInfo 1.0
 import KivHarness 1.0
 import KivStandin 1.0
 import KivTools 1.0
@@ -240,6 +241,57 @@ Item {
             verify(!page.running);
             compare(startButton().btText, "Start Auto Proxy");
             Standin.setMinuteMs(60000);
+        }
+
+        // Without a balance the start opens the buy dialog and calls nothing; the switches
+        // after it call nothing either and ask for the balance again, but never put the buy
+        // dialog over the one the user opened meanwhile (here the voucher's).
+        function test_noBalanceTellsOncePerStart() {
+            signIn();
+            verify(Standin.startEngine(5), "the stand-in engine is ready");
+            // The page's own state aside (an earlier case showed a stop it did not make).
+            Controller.stopApiAutoProxy();
+            verify(Controller.getIsAuthByIp(), "billed by IP count, as the sign-in leaves it");
+            var ipBefore = UserInfo.getIpNums();
+            var flowBefore = UserInfo.getFlowBalance();
+            Standin.setIpNums(0);
+            Standin.setLocalBalances(0, 0);
+            Standin.setMinuteMs(200);
+            page.beginPortInput.text = String(Standin.startPort());
+            page.portNumInput.text = "1";
+            page.switchTimeInput.text = "1";
+            var sent = Standin.engineRequests(extractPath).length;
+            var asked = function() {
+                return Standin.postedTo("/api/get_ip_balance")
+                        + Standin.postedTo("/api/get_flow_balance");
+            };
+            var before = asked();
+
+            mouseClick(startButton());
+            verify(page.running);
+            compare(String(host.loader2Id.source), "qrc:/TipsBuy.qml");
+            compare(asked(), before + 1);
+            host.loader2Id.source = "";
+            win.openVoucher();
+            tryVerify(function() { return asked() >= before + 3; }, Tools.ms(20000),
+                      "two more switches ask for the balance");
+            compare(String(host.loader2Id.source), "qrc:/cdk.qml");
+            compare(Standin.engineRequests(extractPath).length, sent);
+
+            // The voucher dialog closes (its frame enabled again); the next start tells again.
+            host.loader2Id.source = "";
+            Controller.isEnableChanged();
+            mouseClick(startButton());
+            verify(!page.running);
+            mouseClick(startButton());
+            compare(String(host.loader2Id.source), "qrc:/TipsBuy.qml");
+            host.loader2Id.source = "";
+            mouseClick(startButton());
+            verify(!page.running);
+            Standin.setMinuteMs(60000);
+            verify(Standin.endRequestsInFlight(), "the balance requests end");
+            Standin.setIpNums(20);
+            Standin.setLocalBalances(ipBefore, flowBefore);
         }
 
         // No line from an extraction stops a running automatic proxy with the tips dialog;

@@ -500,6 +500,8 @@ void QmlStandin::serveUpdate(const QString &how)
         m_backend->setAnswer(path, chunked);
     } else if (how == QLatin1String("stalled")) {
         m_backend->setAnswer(path, StandinAnswer::raw(bytes, 200).delayed(120000));
+    } else if (how == QLatin1String("trickle")) {
+        m_backend->setAnswer(path, StandinAnswer::trickle(50, bytes));
     } else if (how == QLatin1String("http")) {
         url.replace(QStringLiteral("https://"), QStringLiteral("http://"));
     } else if (how == QLatin1String("unreachable")) {
@@ -520,6 +522,11 @@ void QmlStandin::blockAutostart(bool blocked)
 void QmlStandin::setUpdateStallTimeout(int ms)
 {
     Controller::getInstance()->updateDownload()->setStallTimeout(ms);
+}
+
+void QmlStandin::setUpdateRateWindow(int ms)
+{
+    Controller::getInstance()->updateDownload()->setRateWindow(ms);
 }
 
 bool QmlStandin::logContains(const QString &text) const

@@ -112,12 +112,15 @@ public:
     Q_INVOKABLE QString downloadUrl() const;
     // How the next update downloads end: "whole" (the file), "redirect" (302), "not found"
     // (404), "short" (half of the announced bytes, then the link drops), "no size"
-    // (chunked, no length), "stalled" (the answer never comes), "http" (a plain http
-    // address), "unreachable" (nothing listens) or "cannot save" (a folder stands where
-    // the file goes). Sets the offer's download address to match.
+    // (chunked, no length), "stalled" (the answer never comes), "trickle" (one byte every
+    // 50 ms of a whole announced file), "http" (a plain http address), "unreachable"
+    // (nothing listens) or "cannot save" (a folder stands where the file goes). Sets the
+    // offer's download address to match.
     Q_INVOKABLE void serveUpdate(const QString &how);
     // The download's stall time (how long it may receive nothing).
     Q_INVOKABLE void setUpdateStallTimeout(int ms);
+    // The length of the download's rate windows (each must bring its minimum of bytes).
+    Q_INVOKABLE void setUpdateRateWindow(int ms);
     // A folder under the autostart entry's name (no entry can be written there), or none;
     // any entry is removed either way.
     Q_INVOKABLE void blockAutostart(bool blocked);

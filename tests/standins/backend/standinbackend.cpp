@@ -161,6 +161,13 @@ StandinAnswer StandinAnswer::cut(int afterBytes, const QByteArray &body)
     return a;
 }
 
+StandinAnswer StandinAnswer::trickle(int everyMs, const QByteArray &body)
+{
+    StandinAnswer a = raw(body, 200, "application/octet-stream");
+    a.trickleMs = everyMs;
+    return a;
+}
+
 StandinAnswer StandinAnswer::delayed(int ms) const
 {
     StandinAnswer a = *this;
@@ -268,6 +275,20 @@ private:
             m_socket->flush();
             // Give the bytes a moment to leave, then drop the link without a close.
             QTimer::singleShot(50, this, [this] { m_socket->abort(); });
+            return;
+        }
+        if (answer.trickleMs > 0) {
+            auto *drip = new QTimer(this);
+            connect(drip, &QTimer::timeout, this,
+                    [this, drip, body = answer.body, sent = 0]() mutable {
+                        if (sent >= body.size()) {
+                            drip->stop();
+                            m_socket->disconnectFromHost();
+                            return;
+                        }
+                        m_socket->write(body.mid(sent++, 1));
+                    });
+            drip->start(answer.trickleMs);
             return;
         }
         if (answer.chunked) {

@@ -46,6 +46,7 @@ struct StandinAnswer
     int delayMs = 0;
     bool chunked = false;   // no Content-Length; the body goes out in chunks
     int cutAfterBytes = -1; // >= 0: announce the whole body, send this much, drop the link
+    int trickleMs = 0;      // > 0: announce the whole body, send one byte every trickleMs
 
     static StandinAnswer json(const QJsonObject &object);
     // {"code": code, "msg": msg, payloadKey: payload}; payloadKey is "ret_data" on the
@@ -56,6 +57,7 @@ struct StandinAnswer
     static StandinAnswer raw(const QByteArray &body, int status = 200,
                              const QByteArray &contentType = "text/plain");
     static StandinAnswer cut(int afterBytes, const QByteArray &body);
+    static StandinAnswer trickle(int everyMs, const QByteArray &body);
     StandinAnswer delayed(int ms) const;
 };
 

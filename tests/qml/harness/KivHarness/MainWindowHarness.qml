@@ -21,6 +21,7 @@ Item {
     readonly property Item mainWindow: harnessId
     property int currentLanguage: 0
     property bool isCheckByUser: false
+    property bool isIpCheckByUser: false
     property string tips: ""
     property int tipsType: 0
     property int rechargeMode: Controller.getRechargeMode()
