@@ -187,8 +187,8 @@ bool EngineControl::startEngineExecutable()
     const QString fileText = QLatin1Char('"') + program + QLatin1Char('"');
     qCDebug(lcRuntime).noquote() << "args = " << EngineArguments::logText(values);
     qint64 pid = 0;
-    const int r = ProgramLauncher::open(program, EngineArguments::build(values),
-                                        m_shared.environment.isDebug, &pid);
+    const int r = ProgramLauncher::startTool(program, EngineArguments::build(values),
+                                             m_shared.environment.isDebug, &pid);
     m_engineProcess.record(pid);
     if (r <= 32) {
         qCWarning(lcRuntime) << " 启动失败----" << r << ":" << errno;
