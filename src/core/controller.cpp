@@ -339,6 +339,11 @@ void Controller::Owners::getUesrIpNumber()
     account->getUesrIpNumber();
 }
 
+void Controller::Owners::refreshIpBalanceOnce()
+{
+    account->refreshIpBalanceOnce();
+}
+
 void Controller::Owners::getUesrFlow()
 {
     account->getUesrFlow();

@@ -356,6 +356,16 @@ void EngineControl::createUDPServerThread()
     EngineListener::Options options = m_engineListenerOptions;
     if (!options.log)
         options.log = &m_engineLog;
+    if (!options.engineProcesses) {
+        options.engineProcesses = [this] {
+            if (dllStatus.load())
+                return QList<qint64>{qint64(::getpid())};
+            // The record, not the bare id: an id the engine left may be another's now.
+            if (!m_engineProcess.isRunning())
+                return QList<qint64>{};
+            return ProcessControl::treeOf(m_engineProcess.pid());
+        };
+    }
     if (listener->start(&m_shared.engineFlags.stopUdpServer, post, options)) {
         m_shared.hosts.localUDPPort = listener->port();
         WorkerTracker::instance().track(QStringLiteral("engine listener"),
@@ -445,9 +455,10 @@ void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
         if (effects.ipBilled > balance) {
             // More than the balance known here could pay: the account host has the true
             // one; a balance below 0 is never shown.
-            qCWarning(lcRuntime) << "engine bound" << effects.ipBilled
-                                 << "line(s) billed by IP with a balance of" << balance;
-            m_account.getUesrIpNumber();
+            if (RateLimitedLog::allowHere())
+                qCWarning(lcRuntime) << "engine bound" << effects.ipBilled
+                                     << "line(s) billed by IP with a balance of" << balance;
+            m_account.refreshIpBalanceOnce();
         }
     }
 }
