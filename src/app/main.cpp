@@ -6,6 +6,7 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTextCodec>
 #include <QTimer>
@@ -28,11 +29,14 @@
 #include "model/updateinfo.h"
 #include "model/userinfo.h"
 #include "platform/crashreport.h"
+#include "platform/localpeer.h"
 #include "platform/processcontrol.h"
+#include "platform/startedprocess.h"
 #include "platform/terminationsignals.h"
 #include "qml/qmltypes.h"
 #include "qml/servicenetwork.h"
 #include "service/httptransport.h"
+#include "storage/processjournal.h"
 #include "storage/windowsflags.h"
 
 namespace {
@@ -200,6 +204,14 @@ int main(int argc, char *argv[])
     for (const QString &argument : arguments)
         qCInfo(lcApp).noquote() << "check param:" << argument;
     applyCommandLine(*controller, options);
+
+    // What a crashed run started and left running ends before this run starts anything;
+    // from here on every process the client starts itself is written down.
+    ProcessJournalFile processJournal(
+        ProcessJournalFile::pathIn(LocalPeer::defaultFolder(), kAppId));
+    processJournal.endLeftovers();
+    StartedProcess::setJournal(&processJournal);
+    const auto journalInstalled = qScopeGuard([] { StartedProcess::setJournal(nullptr); });
 
     // SIGTERM and SIGINT end the program the way "Quit" does.
     TerminationSignals termination;

@@ -340,6 +340,11 @@ void Controller::Owners::getUesrIpNumber()
     account->getUesrIpNumber();
 }
 
+void Controller::Owners::refreshIpBalanceOnce()
+{
+    account->refreshIpBalanceOnce();
+}
+
 void Controller::Owners::getUesrFlow()
 {
     account->getUesrFlow();

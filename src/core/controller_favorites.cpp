@@ -70,13 +70,3 @@ void Controller::returnIp(const QString &ip, const QString &sn, int bindPort)
 {
     d->portCheck->returnIp(ip, sn, bindPort);
 }
-
-bool Controller::Owners::takeBackgroundTimeout(TimeoutAction action, const QString &requestTag)
-{
-    if ((action != TimeoutAction::CheckPortStatusTimeout &&
-         action != TimeoutAction::ReturnIpTimeout) ||
-        !PortCheck::isSweepTag(requestTag))
-        return false;
-    portCheck->dealSweepRequestFailed(requestTag);
-    return true;
-}

@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "binding/portcheck.h"
 #include "binding/portsessions.h"
 #include "core/base/logging.h"
 #include "core/controllerowners.h"
@@ -211,4 +212,19 @@ bool Controller::Owners::dealOutcomeUnknown(TimeoutAction action, const QString 
     default:
         return false;
     }
+}
+
+bool Controller::Owners::takeBackgroundTimeout(TimeoutAction action, const QString &requestTag)
+{
+    if (action == TimeoutAction::UserIpNumsTimeout &&
+        requestTag == AccountSession::ipBalanceOnceTag()) {
+        account->dealIpBalanceOnceFailed();
+        return true;
+    }
+    if ((action != TimeoutAction::CheckPortStatusTimeout &&
+         action != TimeoutAction::ReturnIpTimeout) ||
+        !PortCheck::isSweepTag(requestTag))
+        return false;
+    portCheck->dealSweepRequestFailed(requestTag);
+    return true;
 }

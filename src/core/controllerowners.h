@@ -71,6 +71,7 @@ struct Controller::Owners : public TimeoutTargets,
     void collectHeldLines(HeldLines &held) const override;
     // AccountRequests
     void getUesrIpNumber() override;
+    void refreshIpBalanceOnce() override;
     void getUesrFlow() override;
     void feedback(const QString &name, const QString &email, const QString &detail) override;
     // CatalogueLines

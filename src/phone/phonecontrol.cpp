@@ -83,7 +83,8 @@ bool PhoneControl::startNSQClient()
     const QStringList arguments{QStringLiteral("-uuid=") + m_shared.identity.deviceCode,
                                 QStringLiteral("-port=") + QString::number(m_nsqPort)};
     qint64 pid = 0;
-    const int r = ProgramLauncher::open(program, arguments, m_shared.environment.isDebug, &pid);
+    const int r =
+        ProgramLauncher::startTool(program, arguments, m_shared.environment.isDebug, &pid);
     if (r <= 32 || pid <= 0) {
         qCWarning(lcPhone).noquote() << " startNSQClient 启动失败-:" << r;
         return false;

@@ -1,6 +1,7 @@
 #include "platform/diagsockettable.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <linux/inet_diag.h>
@@ -85,7 +86,12 @@ bool DiagSocketTable::dumpTcp(int family, QList<SocketRow> *rows)
             if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
                 h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
                 const auto *d = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
-                found.append(SocketRow{ntohs(d->id.idiag_sport), quint64(d->idiag_inode)});
+                SocketAddress address{};
+                if (d->idiag_family == AF_INET)
+                    address = socketAddressV4(ntohl(d->id.idiag_src[0]));
+                else
+                    std::memcpy(address.data(), d->id.idiag_src, address.size());
+                found.append(SocketRow{ntohs(d->id.idiag_sport), quint64(d->idiag_inode), address});
             }
             at += NLMSG_ALIGN(h->nlmsg_len);
         }

@@ -20,6 +20,10 @@ public:
     // pid, when given, receives the started process's id (0 when none was started).
     static int start(const QString &program, const QStringList &arguments, bool visible,
                      qint64 *pid = nullptr);
+    // The same for one of the client's own tools, which ends with the client (see
+    // ProgramLauncher::startTool).
+    static int startTool(const QString &program, const QStringList &arguments, bool visible,
+                         qint64 *pid = nullptr);
 
     // An empty function restores the real start.
     static void setStarter(Starter starter);

@@ -21,6 +21,8 @@ struct ProcEntry
 {
     qint64 pid = 0;
     qint64 ppid = 0;
+    qint64 session = 0;
+    quint64 startTime = 0;
 };
 
 QString baseName(const QString &path)
@@ -36,22 +38,38 @@ bool ownedByMe(qint64 pid)
     return ::stat(path.constData(), &st) == 0 && st.st_uid == getuid();
 }
 
-qint64 parentOf(qint64 pid)
+// The fields of /proc/N/stat after "pid (comm) " (comm may hold blanks and parentheses):
+// state first, then ppid, pgrp, session, ..., the start time as the 20th.
+QList<QByteArray> statFields(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     const QByteArray line = f.read(4096);
-    // "pid (comm) state ppid ...": comm may hold blanks and parentheses.
     const int close = line.lastIndexOf(')');
     if (close < 0)
-        return -1;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 2)
-        return -1;
-    bool ok = false;
-    const qint64 ppid = fields.at(1).toLongLong(&ok);
-    return ok ? ppid : -1;
+        return {};
+    return line.mid(close + 2).split(' ');
+}
+
+bool isRunningState(const QByteArray &state)
+{
+    return state != "Z" && state != "X" && state != "x";
+}
+
+// The parent, session and start time of a process (a zombie too).
+bool readEntry(qint64 pid, ProcEntry *entry)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    if (fields.size() < 20)
+        return false;
+    bool ppidOk = false;
+    bool sessionOk = false;
+    entry->pid = pid;
+    entry->ppid = fields.at(1).toLongLong(&ppidOk);
+    entry->session = fields.at(3).toLongLong(&sessionOk);
+    entry->startTime = fields.at(19).toULongLong();
+    return ppidOk && sessionOk;
 }
 
 // The start time (field 22 of /proc/N/stat); running is false for a zombie or a process
@@ -59,23 +77,14 @@ qint64 parentOf(qint64 pid)
 quint64 startTimeOf(qint64 pid, bool *running)
 {
     *running = false;
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = f.read(4096);
-    const int close = line.lastIndexOf(')');
-    if (close < 0)
-        return 0;
-    // After "pid (comm) ": state is field 3, start time field 22.
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    const QList<QByteArray> fields = statFields(pid);
     if (fields.size() < 20)
         return 0;
-    const QByteArray state = fields.at(0);
-    *running = state != "Z" && state != "X" && state != "x";
+    *running = isRunningState(fields.at(0));
     return fields.at(19).toULongLong();
 }
 
-// This user's live processes with their parents.
+// This user's processes (zombies too) with their parents, sessions and start times.
 QList<ProcEntry> ownProcesses()
 {
     QList<ProcEntry> list;
@@ -84,11 +93,9 @@ QList<ProcEntry> ownProcesses()
     for (const QString &name : names) {
         bool ok = false;
         const qint64 pid = name.toLongLong(&ok);
-        if (!ok || !ownedByMe(pid))
-            continue;
-        const qint64 ppid = parentOf(pid);
-        if (ppid >= 0)
-            list.append({pid, ppid});
+        ProcEntry entry;
+        if (ok && ownedByMe(pid) && readEntry(pid, &entry))
+            list.append(entry);
     }
     return list;
 }
@@ -120,6 +127,32 @@ void appendDescendants(QList<qint64> *order, const QHash<qint64, QList<qint64>> 
             }
         }
     }
+}
+
+QHash<qint64, QList<qint64>> childrenOf(const QList<ProcEntry> &procs)
+{
+    QHash<qint64, QList<qint64>> children;
+    for (const ProcEntry &e : procs)
+        children[e.ppid].append(e.pid);
+    return children;
+}
+
+// SIGKILL to each of `pids` that runs (not a zombie); every one is identified before the
+// first signal, since a child whose parent has ended is no longer found under it.
+QList<ProcessControl::Signalled> killAll(const QList<qint64> &pids)
+{
+    QList<ProcessControl::Signalled> running;
+    for (qint64 pid : pids) {
+        const ProcessControl::Signalled p = ProcessControl::identify(pid);
+        if (p.pid)
+            running.append(p);
+    }
+    QList<ProcessControl::Signalled> signalled;
+    for (const ProcessControl::Signalled &p : running) {
+        if (::kill(pid_t(p.pid), SIGKILL) == 0)
+            signalled.append(p);
+    }
+    return signalled;
 }
 
 bool matches(qint64 pid, const QString &imageName)
@@ -278,32 +311,59 @@ QList<qint64> ProcessControl::treeOf(qint64 pid)
     QList<qint64> order;
     if (pid <= 0 || !identify(pid).pid)
         return order;
-    QHash<qint64, QList<qint64>> children;
-    for (const ProcEntry &e : ownProcesses())
-        children[e.ppid].append(e.pid);
+    const QList<ProcEntry> procs = ownProcesses();
     order.append(pid);
-    appendDescendants(&order, children);
+    // A process started in a session of its own (the client's tools are) leads it: what
+    // its children started and left behind stays in that session.
+    for (const ProcEntry &e : procs) {
+        if (e.session == pid && e.pid != pid && e.pid != getpid())
+            order.append(e.pid);
+    }
+    appendDescendants(&order, childrenOf(procs));
     return order;
 }
 
 QList<ProcessControl::Signalled> ProcessControl::endTree(const Signalled &process)
 {
-    QList<Signalled> signalled;
     if (process.pid <= 0 || process.pid == getpid() || stillRunning({process}).isEmpty())
-        return signalled;
-    // The whole tree is read before the first signal: a child whose parent has ended is
-    // no longer found under it.
-    QList<Signalled> tree;
-    for (qint64 pid : treeOf(process.pid)) {
-        const Signalled p = identify(pid);
-        if (p.pid)
-            tree.append(p);
+        return {};
+    return killAll(treeOf(process.pid));
+}
+
+QList<ProcessControl::Signalled> ProcessControl::endLeftover(const Signalled &recorded, bool *taken)
+{
+    if (taken)
+        *taken = false;
+    if (recorded.pid <= 0 || recorded.pid == getpid())
+        return {};
+    if (!stillRunning({recorded}).isEmpty())
+        return endTree(recorded);
+    // The id is another process's now: whatever was left of the recorded one's session had
+    // ended before the id could be given again.
+    bool running = false;
+    const quint64 start = startTimeOf(recorded.pid, &running);
+    if (QFileInfo::exists(QStringLiteral("/proc/%1").arg(recorded.pid)) &&
+        start != recorded.startTime) {
+        if (taken)
+            *taken = true;
+        return {};
     }
-    for (const Signalled &p : tree) {
-        if (::kill(pid_t(p.pid), SIGKILL) == 0)
-            signalled.append(p);
+    // It has gone (a parent-death signal ended it with the run that started it): what it
+    // started is left in its session, all of it started since.
+    const QList<ProcEntry> procs = ownProcesses();
+    QList<qint64> order;
+    for (const ProcEntry &e : procs) {
+        if (e.session == recorded.pid && e.startTime >= recorded.startTime && e.pid != getpid())
+            order.append(e.pid);
     }
-    return signalled;
+    appendDescendants(&order, childrenOf(procs));
+    return killAll(order);
+}
+
+QString ProcessControl::bootId()
+{
+    QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.read(64)).trimmed() : QString();
 }
 
 int ProcessControl::killSame(const QList<Signalled> &processes)

@@ -67,8 +67,18 @@ public:
     // process, whatever the scope: the scope only limits the kills by image name of
     // processes the client did not start. Returns the processes signalled.
     static QList<Signalled> endTree(const Signalled &process);
-    // `pid` and its live descendants, roots first; empty when it does not run.
+    // `pid` and its descendants that run, roots first; empty when it does not run. The
+    // descendants include what is left in the session `pid` leads (a process started in a
+    // session of its own, as the client starts its tools): a child whose parent ended.
     static QList<qint64> treeOf(qint64 pid);
+    // A process an earlier run of the client started and recorded, at the next start: when
+    // it still runs as itself, it ends as endTree() ends it; when it has gone, what is left
+    // in the session it led (processes started since it) ends. When its id belongs to
+    // another process now (another start time), nothing is ended and `taken` is set.
+    // Returns the processes signalled.
+    static QList<Signalled> endLeftover(const Signalled &recorded, bool *taken = nullptr);
+    // This boot of the machine (start times count from it); empty when unknown.
+    static QString bootId();
 
 private:
     // The matches (limited to `onlyPid` unless 0) inside the scope and their descendants,

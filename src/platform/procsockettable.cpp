@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <arpa/inet.h>
 #include <climits>
+#include <cstring>
 #include <unistd.h>
 
 #include "core/base/logging.h"
@@ -28,6 +30,30 @@ QByteArray readCapped(QFile &file, qint64 limit)
     return data;
 }
 
+// The local address as the table prints it: the address's 32-bit words, each in this
+// machine's byte order, 8 hex digits apiece (1 word for IPv4, 4 for IPv6).
+bool parseAddress(const QByteArray &hex, SocketAddress *address)
+{
+    if (hex.size() != 8 && hex.size() != 32)
+        return false;
+    quint8 bytes[16] = {};
+    for (int word = 0; word < hex.size() / 8; ++word) {
+        bool ok = false;
+        const quint32 value = hex.mid(word * 8, 8).toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        std::memcpy(bytes + 4 * word, &value, 4);
+    }
+    if (hex.size() == 8) {
+        quint32 networkOrder = 0;
+        std::memcpy(&networkOrder, bytes, 4);
+        *address = socketAddressV4(ntohl(networkOrder));
+    } else {
+        std::memcpy(address->data(), bytes, 16);
+    }
+    return true;
+}
+
 } // namespace
 
 ProcSocketTable::ProcSocketTable(const QString &root) : m_root(root) {}
@@ -49,9 +75,10 @@ QList<SocketRow> ProcSocketTable::parseTable(const QByteArray &text)
         bool inodeOk = false;
         const uint port = local.mid(colon + 1).toUInt(&portOk, 16);
         const quint64 inode = f.at(9).toULongLong(&inodeOk);
-        if (!portOk || !inodeOk || port > 0xFFFF)
+        SocketAddress address{};
+        if (!portOk || !inodeOk || port > 0xFFFF || !parseAddress(local.left(colon), &address))
             continue;
-        rows.append({quint16(port), inode});
+        rows.append({quint16(port), inode, address});
     }
     return rows;
 }

@@ -25,6 +25,17 @@ public:
     static int open(const QString &program, const QStringList &arguments, bool visible,
                     qint64 *pid = nullptr);
 
+    // One of the client's own tools (the engine executable, the NSQ client, the driver
+    // tool), which must not outlive it: started as a child of this process, in a session of
+    // its own, with a parent-death signal (SIGKILL), so that the system ends it when the
+    // client ends in any way, a crash included. The signal follows the thread that started
+    // the child, so every tool is started by one thread kept for the whole run, whatever
+    // thread asks (the driver tool's comes from its channel's thread, which ends with the
+    // channel). An ended tool's exit status is taken at once: none stays a zombie. Same
+    // arguments and results as open(), through the same Launcher seam.
+    static int startTool(const QString &program, const QStringList &arguments, bool visible,
+                         qint64 *pid = nullptr);
+
     // Tests replace the real start; an empty function restores it.
     static void setLauncher(Launcher launcher);
 };

@@ -9,11 +9,26 @@
 // tool), kept by its owner from the start to the stop that ends it. The record is the id
 // with its start time, so that an id another program has taken since is never ended in
 // its place; ending it reaches the process's descendants and does not depend on the kill
-// scope, since a process started detached is no descendant of the client. Thread-safe.
+// scope, which limits only the kills by image name of processes the client did not start.
+// Thread-safe.
 class StartedProcess
 {
 public:
-    // `what` names the process in the log.
+    // Where the program also writes every record down, so that its next start can end what
+    // a crash left running: told of each record and of each record forgotten. Calls come
+    // from any thread.
+    class Journal
+    {
+    public:
+        virtual ~Journal();
+        virtual void started(const QString &what, const ProcessControl::Signalled &process) = 0;
+        virtual void forgotten(const ProcessControl::Signalled &process) = 0;
+    };
+    // The program installs its journal once, before anything is started, and removes it
+    // (nullptr) before the journal goes; without one, records stay in memory.
+    static void setJournal(Journal *journal);
+
+    // `what` names the process in the log and in the journal.
     explicit StartedProcess(const QString &what);
 
     // The process just started; 0 (nothing started) or a process already gone records

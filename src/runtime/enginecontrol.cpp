@@ -187,8 +187,8 @@ bool EngineControl::startEngineExecutable()
     const QString fileText = QLatin1Char('"') + program + QLatin1Char('"');
     qCDebug(lcRuntime).noquote() << "args = " << EngineArguments::logText(values);
     qint64 pid = 0;
-    const int r = ProgramLauncher::open(program, EngineArguments::build(values),
-                                        m_shared.environment.isDebug, &pid);
+    const int r = ProgramLauncher::startTool(program, EngineArguments::build(values),
+                                             m_shared.environment.isDebug, &pid);
     m_engineProcess.record(pid);
     if (r <= 32) {
         qCWarning(lcRuntime) << " 启动失败----" << r << ":" << errno;
@@ -358,6 +358,16 @@ void EngineControl::createUDPServerThread()
     EngineListener::Options options = m_engineListenerOptions;
     if (!options.log)
         options.log = &m_engineLog;
+    if (!options.engineProcesses) {
+        options.engineProcesses = [this] {
+            if (dllStatus.load())
+                return QList<qint64>{qint64(::getpid())};
+            // The record, not the bare id: an id the engine left may be another's now.
+            if (!m_engineProcess.isRunning())
+                return QList<qint64>{};
+            return ProcessControl::treeOf(m_engineProcess.pid());
+        };
+    }
     if (listener->start(&m_shared.engineFlags.stopUdpServer, post, options)) {
         m_shared.hosts.localUDPPort = listener->port();
         WorkerTracker::instance().track(QStringLiteral("engine listener"),
@@ -447,9 +457,10 @@ void EngineControl::dealProxyServerInfoFromLocal(const EngineMessage &message)
         if (effects.ipBilled > balance) {
             // More than the balance known here could pay: the account host has the true
             // one; a balance below 0 is never shown.
-            qCWarning(lcRuntime) << "engine bound" << effects.ipBilled
-                                 << "line(s) billed by IP with a balance of" << balance;
-            m_account.getUesrIpNumber();
+            if (RateLimitedLog::allowHere())
+                qCWarning(lcRuntime) << "engine bound" << effects.ipBilled
+                                     << "line(s) billed by IP with a balance of" << balance;
+            m_account.refreshIpBalanceOnce();
         }
     }
 }

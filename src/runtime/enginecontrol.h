@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 #include "core/base/boundedhandover.h"
@@ -121,7 +122,10 @@ public:
 
     // Start-up, once: binds the listener's socket, takes its port as the engine message
     // port (localUDPPort; it stays as it was when the bind fails) and starts the loop on a
-    // thread of its own. Only stopUdpServer ends it, within 200 ms.
+    // thread of its own. Only stopUdpServer ends it, within 200 ms. It takes a datagram
+    // only from the engine's own socket: one this process holds while the library is
+    // loaded, else one that the engine executable this client started (or a descendant of
+    // it) holds; with neither, nothing.
     void createUDPServerThread();
     bool isEngineListenerRunning() const;
     // The text of one engine datagram: code 50 frees the listed ports, 100 every port,
@@ -131,7 +135,8 @@ public:
     void dealMsgFromLocalUDP(const QString &msg);
     // Codes other than 50 and 100: the engine-bound lines join the extraction and today
     // lists and the port table; the IP balance goes down by the lines billed by IP count,
-    // never below 0 (more lines than it held: it is asked for again).
+    // never below 0 (more lines than it held: it is asked for again, one request at a
+    // time however many messages come).
     void dealProxyServerInfoFromLocal(const EngineMessage &message);
     // The last start's failure: 2 when the engine program was not found, else 0 (kept
     // once set), and its message; nothing clears them.
@@ -181,7 +186,9 @@ private:
     // The engine executable this client started; it ends at the stop, at a new start and
     // with this object, whatever the kill scope.
     StartedProcess m_engineProcess{QStringLiteral("engine executable")};
-    bool dllStatus = false; // the library and both entry points are there
+    // The library and both entry points are there. Read by the listener's thread too: with
+    // the library, the engine's messages come from this very process.
+    std::atomic<bool> dllStatus{false};
     // A start waits for its first ready answer; later ones, and any after a stop, change
     // nothing.
     bool m_awaitingReady = false;

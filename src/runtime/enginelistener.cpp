@@ -1,11 +1,13 @@
 #include "runtime/enginelistener.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QThread>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -14,11 +16,32 @@
 #include "core/base/logging.h"
 #include "core/base/ratelimitedlog.h"
 #include "platform/networkcardsource.h"
+#include "platform/sockettable.h"
 #include "runtime/enginemessage.h"
 
 namespace {
 
+// Sockets found foreign are remembered up to this many, then forgotten all at once (a
+// flood from ever new sockets must not grow the set without end).
+constexpr int kForgottenAfter = 4096;
+// How long a look at the engine's sockets vouches for them.
+constexpr qint64 kLookFor = 1000;
+
 const QHostAddress kLoopback(QStringLiteral("127.0.0.1"));
+
+// The kernel's arrival stamp of a received datagram (real-time nanoseconds); 0 without one.
+qint64 arrivalTime(msghdr &message)
+{
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS &&
+            c->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
+            timespec at{};
+            std::memcpy(&at, CMSG_DATA(c), sizeof at);
+            return qint64(at.tv_sec) * 1000000000 + at.tv_nsec;
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -60,6 +83,72 @@ QStringList EngineListener::systemOwnAddresses()
     return NetworkCardSource::instance().localIpv4Addresses();
 }
 
+EngineSocketCheck::EngineSocketCheck(const SocketTable &table,
+                                     std::function<QList<qint64>()> processes, Clock clock)
+    : m_table(table), m_processes(std::move(processes)),
+      m_clock(clock ? std::move(clock) : Clock(&EngineSocketCheck::systemClock))
+{
+}
+
+qint64 EngineSocketCheck::systemClock()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool EngineSocketCheck::accepts(const QHostAddress &sender, quint16 port, qint64 arrivedAt)
+{
+    bool isV4 = false;
+    const quint32 v4 = sender.toIPv4Address(&isV4);
+    if (!isV4)
+        return false;
+    const SocketAddress address = socketAddressV4(v4);
+    const qint64 now = m_clock();
+    // A reading that began before the datagram arrived, or long ago (or a clock that went
+    // back), may show the port before it changed hands.
+    if (arrivedAt <= 0 || m_rowsReadAt < arrivedAt || now - m_rowsReadAt >= kTableFor ||
+        now < m_rowsReadAt) {
+        m_rowsReadAt = now;
+        m_rows = m_table.udpRows();
+    }
+    QList<quint64> sockets;
+    for (const SocketRow &row : qAsConst(m_rows)) {
+        if (row.localPort == port && row.bindsAddress(address))
+            sockets.append(row.inode);
+    }
+    if (sockets.isEmpty())
+        return false;
+    bool looked = false;
+    for (quint64 inode : sockets) {
+        if (inode == 0 || m_foreign.contains(inode))
+            return false;
+        const bool stale = !m_lookedAt.isValid() || m_lookedAt.hasExpired(kLookFor);
+        if ((!m_engine.contains(inode) || stale) && !looked) {
+            look();
+            looked = true;
+        }
+        if (!m_engine.contains(inode)) {
+            m_foreign.insert(inode);
+            return false;
+        }
+    }
+    return true;
+}
+
+void EngineSocketCheck::look()
+{
+    const QList<qint64> processes = m_processes();
+    // Other processes (a restarted engine) may hold what the last ones did not.
+    if (processes != m_lastProcesses || m_foreign.size() > kForgottenAfter)
+        m_foreign.clear();
+    m_lastProcesses = processes;
+    m_lookedAt.start();
+    m_engine.clear();
+    for (qint64 pid : processes)
+        m_engine.unite(m_table.socketInodesOf(pid));
+}
+
 bool EngineListener::isRunning() const
 {
     return m_thread && !m_finished->load();
@@ -85,6 +174,10 @@ bool EngineListener::start(std::atomic<bool> *stopFlag, Handler handler, const O
     m_options = options;
     if (!m_options.ownAddresses)
         m_options.ownAddresses = &EngineListener::systemOwnAddresses;
+    if (!m_options.engineProcesses)
+        m_options.engineProcesses = [] { return QList<qint64>{qint64(::getpid())}; };
+    if (!m_options.socketTable)
+        m_options.socketTable = &SocketTable::instance();
     if (m_options.bufferSize < 1)
         m_options.bufferSize = 1;
     if (!m_options.log) {
@@ -103,6 +196,11 @@ bool EngineListener::start(std::atomic<bool> *stopFlag, Handler handler, const O
     timeout.tv_usec = (m_options.waitMs % 1000) * 1000;
     if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0)
         qCWarning(lcRuntime) << "engine listener: no receive time-out:" << std::strerror(errno);
+    // Arrival stamps let one reading of the socket table serve a burst; without them the
+    // table is read for every datagram.
+    const int stamp = 1;
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &stamp, sizeof stamp) != 0)
+        qCWarning(lcRuntime) << "engine listener: no arrival stamps:" << std::strerror(errno);
 
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -130,15 +228,23 @@ void EngineListener::loop()
 {
     QByteArray buffer(m_options.bufferSize, '\0');
     RateLimitedLog &log = *m_options.log;
+    EngineSocketCheck engineSockets(*m_options.socketTable, m_options.engineProcesses);
     while (!m_stop->load()) {
         // At least every receive time-out: the count of a flood's last second gets written.
         log.flush();
         std::memset(buffer.data(), 0, size_t(buffer.size()));
         sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
+        iovec data{buffer.data(), size_t(buffer.size())};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
         // MSG_TRUNC: the result is the datagram's real length, so a cut one is seen.
-        const ssize_t received = ::recvfrom(m_fd, buffer.data(), size_t(buffer.size()), MSG_TRUNC,
-                                            reinterpret_cast<sockaddr *>(&from), &fromLength);
+        const ssize_t received = ::recvmsg(m_fd, &message, MSG_TRUNC);
         if (received < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
@@ -157,6 +263,15 @@ void EngineListener::loop()
             if (log.allow())
                 qCWarning(lcRuntime) << "engine listener: datagram from" << sender.toString()
                                      << "dropped (not this computer)";
+            continue;
+        }
+        const quint16 senderPort = ntohs(from.sin_port);
+        if (!engineSockets.accepts(sender, senderPort, arrivalTime(message))) {
+            if (log.allow())
+                qCWarning(lcRuntime).noquote()
+                    << "engine listener: datagram from"
+                    << sender.toString() + QLatin1Char(':') + QString::number(senderPort)
+                    << "dropped (not the engine's socket)";
             continue;
         }
         if (received > buffer.size()) {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include "platform/sockettable.h"
 
 #include <atomic>
 #include <functional>
@@ -13,10 +18,54 @@ class RateLimitedLog;
 
 // The receiving end of the engine's datagrams: one UDP socket on every IPv4 interface (the
 // engine is given the local address and may send from it) at a port the system chooses,
-// read by a loop on a thread of its own for the whole run. Only datagrams from this
-// computer reach the handler; everything else, and anything unreadable, is dropped with a
-// log line and the loop goes on. The loop ends on the stop flag it was started with,
-// which it tests at least every `waitMs` milliseconds.
+// read by a loop on a thread of its own for the whole run. Only datagrams that the engine
+// sent reach the handler: from this computer, and from a socket the engine's processes
+// hold. Any process of any user on the computer can send to the port, and a datagram
+// binds lines and bills them; everything else, and anything unreadable, is dropped with a
+// rate-limited log line on the listener's thread (it never reaches the GUI thread) and
+// the loop goes on. The loop ends on the stop flag it was started with, which it tests at
+// least every `waitMs` milliseconds.
+// The socket rule: a datagram from `sender`:`port` is the engine's when the UDP sockets
+// on that address and port (bound to it or to every address) are all ones the engine's
+// processes hold; two sockets share a port only when both asked to, and the datagram may
+// be either one's. The port may change hands between two datagrams, so the socket table is
+// read after each datagram arrived: one reading serves every datagram that had arrived
+// before it began (a burst costs one), for at most kTableFor. What was learnt of a socket
+// is kept, so the processes are asked, and their sockets listed, only for a socket not
+// seen before, and for an engine's socket once a second (a process that stopped being the
+// engine's loses its sockets' datagrams within that second): a flood from one socket costs
+// one look.
+class EngineSocketCheck
+{
+public:
+    // The clock of the arrival times (nanoseconds); unset: the system's real-time clock,
+    // the one the kernel stamps datagrams with.
+    using Clock = std::function<qint64()>;
+    static constexpr qint64 kTableFor = 100 * 1000 * 1000;
+
+    EngineSocketCheck(const SocketTable &table, std::function<QList<qint64>()> processes,
+                      Clock clock = {});
+
+    // `arrivedAt`: when the datagram arrived, on the clock; 0 when unknown (the table is
+    // read again).
+    bool accepts(const QHostAddress &sender, quint16 port, qint64 arrivedAt = 0);
+
+    static qint64 systemClock();
+
+private:
+    void look();
+
+    const SocketTable &m_table;
+    std::function<QList<qint64>()> m_processes;
+    Clock m_clock;
+    QList<SocketRow> m_rows;
+    qint64 m_rowsReadAt = -1; // when the reading of m_rows began
+    QList<qint64> m_lastProcesses;
+    QSet<quint64> m_engine; // held by the engine's processes at the last look
+    QElapsedTimer m_lookedAt;
+    QSet<quint64> m_foreign; // listed before a look that found them held by none of them
+};
+
 class EngineListener
 {
     Q_DISABLE_COPY(EngineListener)
@@ -33,6 +82,12 @@ public:
         // The limiter of the lines that datagrams cause ("[BUF]:", the dropped ones); the
         // loop also flushes it. Unset: one of the listener's own. Must outlive the loop.
         RateLimitedLog *log = nullptr;
+        // The processes whose sockets send the engine's messages, asked on the listener's
+        // thread when a datagram comes from a socket not seen before. Unset: this process
+        // alone (the engine library runs inside it).
+        std::function<QList<qint64>()> engineProcesses;
+        // Where those sockets are looked up. Unset: the system's table.
+        const SocketTable *socketTable = nullptr;
     };
     // Called on the listener's thread with the text of every accepted datagram.
     using Handler = std::function<void(const QString &text)>;

@@ -351,8 +351,8 @@ bool ProgramProxyControl::runProgramProxy(const LaunchValues &values, int channe
     v.pidList = ids.join(QLatin1Char(','));
     const QStringList arguments = DriverArguments::build(v, cipher);
     qCDebug(lcRuntime).noquote() << "run param:" << DriverArguments::logText(arguments);
-    const int result = ElevatedLauncher::start(values.dirverPath + QLatin1Char('/') + toolName(),
-                                               arguments, values.isDebug, pid);
+    const int result = ElevatedLauncher::startTool(
+        values.dirverPath + QLatin1Char('/') + toolName(), arguments, values.isDebug, pid);
     if (result <= 32) {
         qCWarning(lcRuntime) << "Execute failed:" << result;
         m_shared.engineFlags.isDriverRun.store(false);

@@ -10,6 +10,7 @@
 #include "binding/portbindings.h"
 #include "core/base/appstate.h"
 #include "core/base/logging.h"
+#include "core/base/ratelimitedlog.h"
 #include "model/userinfo.h"
 #include "phone/phonerelay.h"
 #include "platform/urlopener.h"
@@ -468,8 +469,31 @@ void AccountSession::getUesrIpNumber()
     postAccountForm(Api::getIpBalance, {});
 }
 
-void AccountSession::dealUserIpNums(const QJsonObject &obj)
+void AccountSession::refreshIpBalanceOnce()
 {
+    // The transport's own time-out (10 s) ends every request; one whose reply could not be
+    // read has no other outcome here.
+    constexpr qint64 kOutcomeWaitMs = 10000;
+    if (m_ipBalanceOnceSent.isValid() && m_ipBalanceOnceSent.elapsed() < kOutcomeWaitMs) {
+        if (RateLimitedLog::allowHere())
+            qCInfo(lcService) << "getUesrIpNumber: the last one is still on its way";
+        return;
+    }
+    m_ipBalanceOnceSent.start();
+    qCInfo(lcService) << "getUesrIpNumber!";
+    m_transport.postForm(m_shared.hosts.webDomain + QLatin1String(Api::getIpBalance), {},
+                         ipBalanceOnceTag());
+}
+
+void AccountSession::dealIpBalanceOnceFailed()
+{
+    m_ipBalanceOnceSent.invalidate();
+}
+
+void AccountSession::dealUserIpNums(const QJsonObject &obj, const QString &requestTag)
+{
+    if (requestTag == ipBalanceOnceTag())
+        m_ipBalanceOnceSent.invalidate();
     const std::optional<int> balance = AccountReplies::ipBalance(obj);
     if (!balance) {
         emit getUserIpNumsStatus(false, QString());

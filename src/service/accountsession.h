@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -103,6 +104,11 @@ public:
     // ---- account services ---------------------------------------------------------------
     void checkIp();
     void getUesrIpNumber() override;
+    void refreshIpBalanceOnce() override;
+    // The tag of refreshIpBalanceOnce's requests; their time-outs end here (in the
+    // background: no time-out signal).
+    static QString ipBalanceOnceTag() { return QStringLiteral("balance-once"); }
+    void dealIpBalanceOnceFailed();
     void getUesrFlow() override;
     bool checkIpIsNeedBuy() const;
     void realNameAuth();
@@ -117,7 +123,7 @@ public:
     void dealRegisterInfo(const QJsonObject &obj);
     void dealLogoutInfo(const QJsonObject &obj);
     void dealGetCaptcha(const QJsonObject &obj);
-    void dealUserIpNums(const QJsonObject &obj);
+    void dealUserIpNums(const QJsonObject &obj, const QString &requestTag = QString());
     void dealUserFlow(const QJsonObject &obj);
     void dealCheckIp(const QJsonObject &obj);
     void dealFeedback(const QJsonObject &obj);
@@ -193,6 +199,9 @@ private:
     // in a row ends the sign-in.
     bool m_loginFallbackPending = false;
     bool checkIpReplied = false;
+    // The send of refreshIpBalanceOnce's request still waiting for its outcome; invalid:
+    // none. After the transport's time-out nothing can still be on its way.
+    QElapsedTimer m_ipBalanceOnceSent;
     // Counts the sign-ins and sign-outs: the steps of an earlier sign-in stop at a newer one.
     quint64 m_signIn = 0;
 };

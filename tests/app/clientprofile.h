@@ -4,6 +4,7 @@
 // host is the stand-in (trusted through the test CA) on the loopback address, and the
 // demo account is stored in the clear, as an earlier version stored it.
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,14 @@
 #include "testcerts.h"
 
 namespace ClientProfile {
+
+// The engine executable takes the lowest free API port from 1024: the tests that start it
+// through the real program hold this lock from its start until it listens, so that two of
+// them never take the same port.
+inline QString engineStartLockPath()
+{
+    return QDir::tempPath() + QStringLiteral("/kiv-tst-runprocesses-engine-start.lock");
+}
 
 // "deployment.json" with every host on the stand-in; `extra` adds or overrides keys.
 inline bool writeDeployment(const QString &path, const StandinBackend &backend,

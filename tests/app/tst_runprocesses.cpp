@@ -24,6 +24,7 @@
 #include "jsonlines.h"
 #include "nsqstandin.h"
 #include "proctree.h"
+#include "runsetup.h"
 #include "standinbackend.h"
 #include "testcerts.h"
 #include "testenv.h"
@@ -76,16 +77,8 @@ private slots:
         QVERIFY(m_env.isValid());
         const QString program = TestEnv::builtProgramDir() + QStringLiteral("/kiv-s5-proxy");
         QVERIFY(QFileInfo(program).isExecutable());
-        QVERIFY(EngineStandin::install(m_env.programDir(), EngineStandin::Executable));
-        NsqStandin::Switches nsq;
-        nsq.child = true;
-        QVERIFY(NsqStandin::install(m_env.programDir(), nsq));
-        // Where the run command puts the tool: among the driver files the engine start
-        // copies into the profile.
-        const QString win64 = m_env.programDir() + QStringLiteral("/kivdriver/win64");
-        QVERIFY(QDir().mkpath(win64));
-        QVERIFY(QFile::copy(QStringLiteral(KIV_STANDIN_DRIVER_DIR "/KIVdrivert.exe"),
-                            win64 + QStringLiteral("/KIVdrivert.exe")));
+        QVERIFY(RunSetup::installTools(m_env.programDir(),
+                                       QStringLiteral(KIV_STANDIN_DRIVER_DIR "/KIVdrivert.exe")));
 
         m_backend.setCipherKey(Deployment::defaults().cipherKey.toLatin1());
         QVERIFY(m_backend.setCertificate(TestCerts::serverCert(), TestCerts::serverKey()));
@@ -93,13 +86,7 @@ private slots:
         m_backend.installDemoAccount();
         installDemoCatalogue(m_backend);
 
-        QVERIFY(ClientProfile::writeDeployment(
-            m_env.programDir() + QStringLiteral("/deployment.json"), m_backend,
-            {{QStringLiteral("checkIpUrl"), m_backend.baseUrl() + QStringLiteral("/api/check_ip")},
-             {QStringLiteral("killScope"), QStringLiteral("ownTree")}}));
-        QVERIFY(QDir().mkpath(configDir()));
-        QVERIFY(ClientProfile::writeDemoAccount(configDir() + QStringLiteral("/proxy.json"),
-                                                TestPorts::take(3), 3));
+        QVERIFY(RunSetup::writeProfile(m_env.programDir(), configDir(), m_backend));
     }
 
     void cleanupTestCase()
@@ -132,8 +119,7 @@ private slots:
         // The engine executable takes the lowest free API port from 1024: a run of this
         // test in another build could take the same one until its engine listens, unless
         // the test has a network namespace of its own.
-        QLockFile engineStart(QDir::tempPath() +
-                              QStringLiteral("/kiv-tst-runprocesses-engine-start.lock"));
+        QLockFile engineStart(ClientProfile::engineStartLockPath());
         engineStart.setStaleLockTime(0);
         if (!TestEnv::ownNetwork()) {
             QVERIFY2(engineStart.tryLock(TestTime::ms(kStartMs)),

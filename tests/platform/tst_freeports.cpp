@@ -98,7 +98,7 @@ quint16 leaveInTimeWait(QTcpServer &server)
         return 0;
     accepted->close();
     client.abort();
-    return waitForRow(port, true, 3000) ? port : 0;
+    return waitForRow(port, true, TestTime::ms(3000)) ? port : 0;
 }
 
 } // namespace
@@ -120,14 +120,26 @@ private slots:
             "   3: not a row\n"
             "   4: 0100007F:XYZ 00000000:0000 0A 0:0 0:0 0 0 0 12 1\n"
             "   5: 0100007F:10000 00000000:0000 0A 0:0 0:0 0 0 0 12 1\n"
+            "   6: 00000000000000000000000001000000:0050 00000000000000000000000000000000:0000 "
+            "0A 00000000:00000000 00:00000000 00000000     0        0 778 1 0 100 0 0 10 0\n"
+            "   7: 0000000000000000FFFF00001407A8C0:0051 00000000000000000000000000000000:0000 "
+            "0A 00000000:00000000 00:00000000 00000000     0        0 779 1 0 100 0 0 10 0\n"
+            "   8: 0100007:0052 00000000:0000 0A 0:0 0:0 0 0 0 12 1\n"
             "\n";
         const QList<SocketRow> rows = ProcSocketTable::parseTable(text);
-        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.size(), 5);
         QCOMPARE(rows.at(0).localPort, quint16(8080));
         QCOMPARE(rows.at(0).inode, quint64(43210));
+        QCOMPARE(rows.at(0).localAddress, socketAddressV4(0x7f000001));
         QCOMPARE(rows.at(1).localPort, quint16(0xD431));
         QCOMPARE(rows.at(1).inode, quint64(0));
         QCOMPARE(rows.at(2).localPort, quint16(443));
+        QCOMPARE(rows.at(2).localAddress, SocketAddress{});
+        // IPv6: 32-bit words in the machine's order (this one's: little-endian).
+        SocketAddress v6Loopback{};
+        v6Loopback[15] = 1;
+        QCOMPARE(rows.at(3).localAddress, v6Loopback);
+        QCOMPARE(rows.at(4).localAddress, socketAddressV4(0xc0a80714)); // ::ffff:192.168.7.20
         QVERIFY(ProcSocketTable::parseTable(QByteArray()).isEmpty());
     }
 
@@ -309,6 +321,26 @@ private slots:
         const QMultiMap<quint16, quint64> fromProc = mine(proc);
         QCOMPARE(mine(dumped), fromProc);
         QCOMPARE(mine(DiagSocketTable().tcpRows()), fromProc);
+        // The same local address in both, and the one each socket is bound to.
+        const auto addresses = [&own](const QList<SocketRow> &rows) {
+            QMap<quint64, QByteArray> kept;
+            for (const SocketRow &r : rows) {
+                if (own.contains(r.inode))
+                    kept.insert(r.inode,
+                                QByteArray(reinterpret_cast<const char *>(r.localAddress.data()),
+                                           int(r.localAddress.size())));
+            }
+            return kept;
+        };
+        QCOMPARE(addresses(dumped), addresses(proc));
+        const auto addressOfPort = [&proc, &own](quint16 port) {
+            for (const SocketRow &r : proc) {
+                if (r.localPort == port && own.contains(r.inode))
+                    return r.localAddress;
+            }
+            return SocketAddress{};
+        };
+        QCOMPARE(addressOfPort(client.localPort()), socketAddressV4(0x7f000001));
         QVERIFY(unowned(proc, closingPort));
         QVERIFY(unowned(dumped, closingPort));
         // Listening and the server's end of the connection on the listening port, the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/processcontrol.h"
+#include "platform/programlauncher.h"
 #include "proctree.h"
 #include "testenv.h"
 #include "testtime.h"
@@ -13,6 +14,20 @@ using ProcTree::childrenOf;
 
 // How long a test waits for a process to start or end (on a loaded machine).
 constexpr int kWaitMs = 30000;
+
+namespace {
+
+// Fields 4 (parent) and 6 (session) of /proc/PID/stat; 0 when the process is gone.
+qint64 statField(qint64 pid, int field)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = f.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(field - 3).toLongLong();
+}
+
+} // namespace
 
 class TestProcessControl : public QObject
 {
@@ -162,6 +177,119 @@ private slots:
                 ::kill(pid_t(pid), SIGKILL);
         }
         QTRY_COMPARE_WITH_TIMEOUT(ProcessControl::identify(root).pid, 0, TestTime::ms(5000));
+    }
+
+    // The client's tools are started by one thread kept for the run: a tool asked for by a
+    // thread that then ends (as the driver tool's channel thread does) runs on, as a child
+    // of this process in a session of its own; once it ends, nothing of it is left.
+    void toolOutlivesTheThreadThatAskedForIt()
+    {
+        qint64 tool = 0;
+        int result = 0;
+        std::unique_ptr<QThread> asking(QThread::create([&] {
+            result = ProgramLauncher::startTool(QStringLiteral("/bin/sleep"),
+                                                {QStringLiteral("60")}, false, &tool);
+        }));
+        asking->start();
+        QVERIFY(asking->wait(TestTime::ms(kWaitMs)));
+        QCOMPARE(result, ProgramLauncher::kStarted);
+        QVERIFY(tool > 0);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return ProcessControl::imageNamesOf(tool).contains(
+                             QStringLiteral("sleep"));
+                     },
+                     TestTime::ms(kWaitMs)),
+                 "the tool did not start");
+        QVERIFY2(alive(tool), "the tool ended with the thread that asked for it");
+        QCOMPARE(statField(tool, 4), qint64(QCoreApplication::applicationPid()));
+        QCOMPARE(statField(tool, 6), tool);
+
+        ::kill(pid_t(tool), SIGKILL);
+        // Its exit status is taken: not even a zombie stays.
+        QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(tool)),
+                                  "the ended tool was left a zombie", TestTime::ms(kWaitMs));
+    }
+
+    void toolStartFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("result");
+        QTest::newRow("missing") << QStringLiteral("missing-tool")
+                                 << ProgramLauncher::kFileNotFound;
+        QTest::newRow("not executable")
+            << QStringLiteral("plain-file") << ProgramLauncher::kAccessDenied;
+    }
+
+    void toolStartFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, result);
+        QFile plain(m_bin + QStringLiteral("/plain-file"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        qint64 pid = -1;
+        QCOMPARE(ProgramLauncher::startTool(m_bin + QLatin1Char('/') + name, {}, false, &pid),
+                 result);
+        QCOMPARE(pid, qint64(0));
+    }
+
+    // What an earlier run of the client left, ended at the next start from its record: the
+    // tool with all it started when it still runs (also a child that left its tree), what
+    // it left in its session when a parent-death signal ended the tool with the crashed
+    // run, and nothing when its id belongs to another process now.
+    void leftoverOfAnEarlierRun_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("killTool");  // the tool ended with the crashed run
+        QTest::addColumn<bool>("sameStart"); // false: the id is another process's now
+        QTest::addColumn<int>("ended");
+        QTest::newRow("running, with its child")
+            << QStringLiteral("sleep 60 & echo $! > OUT; wait") << false << true << 2;
+        QTest::newRow("running, with a child that left its tree")
+            << QStringLiteral("(sleep 60 & echo $! > OUT); sleep 60") << false << true << 3;
+        QTest::newRow("gone, its child left in its session")
+            << QStringLiteral("sleep 60 & echo $! > OUT; wait") << true << true << 1;
+        QTest::newRow("its id taken by another process")
+            << QStringLiteral("sleep 60 & echo $! > OUT; wait") << false << false << 0;
+    }
+
+    void leftoverOfAnEarlierRun()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, killTool);
+        QFETCH(bool, sameStart);
+        QFETCH(int, ended);
+        const QString out =
+            m_bin + QStringLiteral("/leftover-%1").arg(QLatin1String(QTest::currentDataTag()));
+        QFile::remove(out);
+        script.replace(QStringLiteral("OUT"), QLatin1Char('\'') + out + QLatin1Char('\''));
+        qint64 tool = 0;
+        QCOMPARE(ProgramLauncher::startTool(QStringLiteral("/bin/sh"),
+                                            {QStringLiteral("-c"), script}, false, &tool),
+                 ProgramLauncher::kStarted);
+        const qint64 left = ProcTree::pidWrittenTo(out, TestTime::ms(kWaitMs));
+        QVERIFY2(left > 0 && alive(left), "the tool's child did not start");
+        ProcessControl::Signalled record = ProcessControl::identify(tool);
+        QCOMPARE(record.pid, tool);
+        if (!sameStart)
+            record.startTime += 1;
+        if (killTool) {
+            ::kill(pid_t(tool), SIGKILL);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(tool)),
+                                     TestTime::ms(kWaitMs));
+        }
+
+        bool taken = false;
+        QCOMPARE(ProcessControl::endLeftover(record, &taken).size(), ended);
+        QCOMPARE(taken, !sameStart);
+        QTRY_COMPARE_WITH_TIMEOUT(alive(left), !sameStart, TestTime::ms(kWaitMs));
+        if (!sameStart) {
+            QVERIFY(alive(tool));
+            ::kill(pid_t(tool), SIGKILL);
+            ::kill(pid_t(left), SIGKILL);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(tool), TestTime::ms(kWaitMs));
     }
 
 private:

@@ -5,15 +5,21 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
 
 #include "binding/porttable.h"
 #include "core/controller.h"
 #include "enginestandin.h"
+#include "faketransport.h"
+#include "foreignsender.h"
 #include "logcapture.h"
 #include "model/portinfo.h"
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "recordingparts.h"
+#include "service/endpoints.h"
 #include "testenv.h"
 #include "testtime.h"
 
@@ -122,6 +128,58 @@ struct MessageFixture
     }
 };
 
+// Who sends a datagram to the engine message port.
+enum class Sender
+{
+    Engine,       // the engine, from its own socket
+    OtherProcess, // another process of this user
+    OtherUser,    // a process of another user
+    Client        // a socket of the client's own that is not the engine's
+};
+
+// A Controller with its engine listener and the stand-in engine started in one form, over a
+// transport that only records: whatever a datagram makes the client send is seen there.
+struct SenderFixture
+{
+    TestEnv env;
+    RecordingParts parts;
+    FakeTransport transport;
+    std::unique_ptr<Controller> c;
+    EngineStandin standin{env.programDir()};
+
+    explicit SenderFixture(EngineStandin::Form form)
+    {
+        ControllerParts p = parts.parts();
+        p.transport = &transport;
+        c = std::make_unique<Controller>(environmentOf(env), p);
+        c->initTimer();
+        EngineStandin::useOwnPorts(*c, 3);
+        c->createPortInfoList();
+        UserInfo *u = UserInfo::getInstance();
+        u->setUserName(QStringLiteral("tester@kiv.test"));
+        u->setIpNums(1);
+        QObject::connect(c.get(), &Controller::getProxyServerInfoFromLocal, c.get(),
+                         &Controller::dealMsgFromLocalUDP);
+        c->createUDPServerThread();
+        engineStarted =
+            EngineStandin::install(env.programDir(), form) &&
+            c->loadS5Dll() == (form == EngineStandin::Library) && c->startProxyV2() &&
+            standin.waitFor(QStringLiteral("start"), 1, TestTime::ms(15000)) &&
+            QTest::qWaitFor([this] { return EngineStandin::canConnect(c->getLocalPort()); },
+                            TestTime::ms(15000));
+    }
+    ~SenderFixture()
+    {
+        if (c->getIsStart())
+            c->stopProxyV2();
+        c->freeDLL();
+    }
+
+    int balanceRequests() const { return transport.to(QLatin1String(Api::getIpBalance)).size(); }
+
+    bool engineStarted = false;
+};
+
 } // namespace
 
 class TstControllerEngineMessages : public QObject
@@ -136,6 +194,9 @@ private slots:
     void failures_data();
     void failures();
     void heardAgainAfterEngineRestart();
+    void onlyTheEnginesSocketIsHeard_data();
+    void onlyTheEnginesSocketIsHeard();
+    void oneBalanceRequestAtATime();
 };
 
 void TstControllerEngineMessages::boundLinesJoinTheListsAndTable()
@@ -336,6 +397,127 @@ void TstControllerEngineMessages::heardAgainAfterEngineRestart()
     QSignalSpy freed(&f.c, &Controller::freePortStatus);
     QVERIFY(f.engineSends(QStringLiteral("{\"code\":100}")));
     QCOMPARE(freed.size(), 1);
+}
+
+void TstControllerEngineMessages::onlyTheEnginesSocketIsHeard_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("sender");
+    QTest::addColumn<bool>("applied");
+    const int library = EngineStandin::Library;
+    const int executable = EngineStandin::Executable;
+    QTest::newRow("library, the engine") << library << int(Sender::Engine) << true;
+    QTest::newRow("library, another process") << library << int(Sender::OtherProcess) << false;
+    QTest::newRow("library, another user") << library << int(Sender::OtherUser) << false;
+    QTest::newRow("executable, the engine") << executable << int(Sender::Engine) << true;
+    QTest::newRow("executable, the client's own socket")
+        << executable << int(Sender::Client) << false;
+    QTest::newRow("executable, another process")
+        << executable << int(Sender::OtherProcess) << false;
+}
+
+// Every process of every user on this computer can send to the engine message port. A
+// datagram binds the lines it lists and bills them: only the engine's own socket is heard,
+// and anything else changes no list and no balance, and sends nothing.
+void TstControllerEngineMessages::onlyTheEnginesSocketIsHeard()
+{
+    QFETCH(int, form);
+    QFETCH(int, sender);
+    QFETCH(bool, applied);
+    const auto from = Sender(sender);
+    if (from == Sender::OtherUser && ForeignSender::otherUser() == uid_t(-1))
+        QSKIP("only root can send as another user");
+    SenderFixture f{EngineStandin::Form(form)};
+    QVERIFY2(f.engineStarted, "the stand-in engine did not start");
+    QSignalSpy handed(f.c.get(), &Controller::getProxyServerInfoFromLocal);
+    QSignalSpy today(f.c.get(), &Controller::todayListChanged);
+    QSignalSpy balance(f.c.get(), &Controller::getUserIpNumsStatus);
+    // Two lines billed by IP count against a balance of one: applied, the balance goes to
+    // 0 and is asked for again.
+    const QString text =
+        linesMessage({lineObject(f.c->getStartPort(), 0, QStringLiteral("6.6.6.1")),
+                      lineObject(f.c->getStartPort() + 1, 0, QStringLiteral("6.6.6.2"))});
+    const quint16 port = quint16(f.c->getLocalUDPPort());
+    LogCapture log;
+    std::unique_ptr<ForeignSender> foreign;
+    QUdpSocket own;
+    switch (from) {
+    case Sender::Engine:
+        QCOMPARE(EngineStandin::control(f.c->getLocalPort(), QStringLiteral("/control/datagram"),
+                                        {{QStringLiteral("text"), text}})
+                     .value(QStringLiteral("code"))
+                     .toInt(-1),
+                 0);
+        break;
+    case Sender::OtherProcess:
+    case Sender::OtherUser:
+        foreign = std::make_unique<ForeignSender>(
+            port, QList<QByteArray>{text.toUtf8()},
+            from == Sender::OtherUser ? ForeignSender::otherUser() : uid_t(-1));
+        QVERIFY2(foreign->waitUntilSent(TestTime::ms(10000)), "the other process sent nothing");
+        break;
+    case Sender::Client:
+        QVERIFY(own.bind(QHostAddress::LocalHost, 0));
+        QCOMPARE(own.writeDatagram(text.toUtf8(), QHostAddress::LocalHost, port),
+                 qint64(text.toUtf8().size()));
+        break;
+    }
+
+    if (applied) {
+        QVERIFY2(handed.count() > 0 || handed.wait(TestTime::ms(10000)),
+                 "the engine's datagram was not handed over");
+        QCOMPARE(f.c->getProxyTodayServerInfoList().size(), 2);
+        QCOMPARE(UserInfo::getInstance()->getIpNums(), 0);
+        QCOMPARE(f.balanceRequests(), 1);
+        return;
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(log.contains(QStringLiteral("dropped (not the engine's socket)")),
+                              "the listener did not drop the datagram", TestTime::ms(10000));
+    // Dropped on the listener's thread: it never reached the GUI thread.
+    QCoreApplication::processEvents();
+    QCOMPARE(handed.count(), 0);
+    QCOMPARE(today.count() + balance.count(), 0);
+    QVERIFY(f.c->getProxyTodayServerInfoList().isEmpty());
+    QVERIFY(!f.c->getPortTable().entry(f.c->getStartPort())->getUsed());
+    QCOMPARE(UserInfo::getInstance()->getIpNums(), 1);
+    QCOMPARE(f.balanceRequests(), 0);
+    QCOMPARE(f.parts.log.count(QStringLiteral("saveTodayListSoon")), 0);
+}
+
+// Lines billed beyond the balance ask for it again; a burst of such messages asks once
+// until that request has its outcome: its answer, or its time-out, which stays in the
+// background.
+void TstControllerEngineMessages::oneBalanceRequestAtATime()
+{
+    TestEnv env;
+    RecordingParts parts;
+    FakeTransport transport;
+    ControllerParts p = parts.parts();
+    p.transport = &transport;
+    Controller c(environmentOf(env), p);
+    c.initTimer();
+    c.createPortInfoList();
+    UserInfo::getInstance()->setIpNums(0);
+    const auto burst = [&c](int first) {
+        for (int i = 0; i < 5; ++i)
+            c.dealMsgFromLocalUDP(linesMessage(
+                {lineObject(40000 + first + i, 0, QStringLiteral("7.7.%1.%2").arg(first).arg(i))}));
+    };
+    const auto requests = [&transport] { return transport.to(QLatin1String(Api::getIpBalance)); };
+
+    burst(0);
+    QCOMPARE(requests().size(), 1);
+    // The answer: the next burst asks once more.
+    QVERIFY(c.routeReply(requests().at(0).replyKey(), "{\"code\":0,\"ret_data\":{\"ip_num\":0}}"));
+    burst(10);
+    QCOMPARE(requests().size(), 2);
+
+    // Its time-out raises no time-out signal (nothing waits for it) and lets the next one go.
+    QSignalSpy timeouts(&c, &Controller::getUserIpNumsTimeout);
+    c.dealReplyTimeOut(requests().at(1).replyKey());
+    QCOMPARE(timeouts.count(), 0);
+    burst(20);
+    QCOMPARE(requests().size(), 3);
 }
 
 QTEST_MAIN(TstControllerEngineMessages)

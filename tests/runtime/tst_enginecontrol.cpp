@@ -56,6 +56,7 @@ public:
     }
 
     void getUesrIpNumber() override { m_log.record("getUesrIpNumber"); }
+    void refreshIpBalanceOnce() override { m_log.record("refreshIpBalanceOnce"); }
     void getUesrFlow() override { m_log.record("getUesrFlow"); }
     void feedback(const QString &name, const QString &email, const QString &detail) override
     {
@@ -247,7 +248,7 @@ void TstEngineControl::balanceNeverBelowZero()
             .toJson(QJsonDocument::Compact)));
     QCOMPARE(f.user.getIpNums(), after);
     QCOMPARE(balance.size(), 1);
-    QCOMPARE(f.parts.log.count(QStringLiteral("getUesrIpNumber")), askedAgain ? 1 : 0);
+    QCOMPARE(f.parts.log.count(QStringLiteral("refreshIpBalanceOnce")), askedAgain ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TstEngineControl)

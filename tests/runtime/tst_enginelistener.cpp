@@ -5,21 +5,30 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/base/workertracker.h"
 #include "core/controller.h"
+#include "enginestandin.h"
+#include "fakesockettable.h"
+#include "foreignsender.h"
 #include "logcapture.h"
+#include "model/userinfo.h"
 #include "runtime/enginelistener.h"
 #include "runtime/enginemessage.h"
 #include "testenv.h"
 #include "testtime.h"
+
+Q_DECLARE_METATYPE(SocketRow)
 
 namespace {
 
@@ -50,13 +59,24 @@ struct Received
     }
 };
 
-void sendFrom(const QString &from, int port, const QByteArray &bytes)
+// Sockets of this process that send to a listener. Each stays open until the case ends: the
+// listener hears only a socket that is still there when it looks the sender up.
+class Senders
 {
-    QUdpSocket s;
-    QVERIFY(s.bind(QHostAddress(from), 0));
-    QCOMPARE(s.writeDatagram(bytes, QHostAddress(QStringLiteral("127.0.0.1")), quint16(port)),
-             qint64(bytes.size()));
-}
+public:
+    void send(const QString &from, int port, const QByteArray &bytes)
+    {
+        m_sockets.push_back(std::make_unique<QUdpSocket>());
+        QUdpSocket &s = *m_sockets.back();
+        QVERIFY(s.bind(QHostAddress(from), 0));
+        QCOMPARE(s.writeDatagram(bytes, QHostAddress(QStringLiteral("127.0.0.1")), quint16(port)),
+                 qint64(bytes.size()));
+    }
+    void clear() { m_sockets.clear(); }
+
+private:
+    std::vector<std::unique_ptr<QUdpSocket>> m_sockets;
+};
 
 // What the kernel dropped at the UDP socket bound to `port` because its buffer was full:
 // those never reached the listener. The last column of /proc/net/udp.
@@ -100,7 +120,7 @@ QByteArray readAll(const QString &path)
 }
 
 // Whether every listener thread of this process ("engine listener") sleeps in its receive:
-// its state is S and the system call it is in is recvfrom (/proc/self/task/N). A receive
+// its state is S and the system call it is in is recvmsg (/proc/self/task/N). A receive
 // sleeps only while its socket has nothing queued, so a listener seen so holds no datagram
 // it has not handed over. False while a listener handles a datagram, and when there is none.
 bool listenersWaitInReceive()
@@ -117,7 +137,7 @@ bool listenersWaitInReceive()
         bool ok = false;
         const long call =
             readAll(tasks + tid + QStringLiteral("/syscall")).split(' ').value(0).toLong(&ok);
-        if (!ok || call != SYS_recvfrom)
+        if (!ok || call != SYS_recvmsg)
             return false;
         ++waiting;
     }
@@ -160,13 +180,17 @@ QList<qint64> countsIn(const QStringList &messages, const QString &what)
 }
 
 // A Controller whose engine messages reach dealMsgFromLocalUDP as the main window hands
-// them over.
+// them over. The engine library is loaded: the engine runs in this process, so a socket of
+// this test's own speaks for the engine.
 struct ListeningController
 {
     TestEnv env;
     Controller c{env.appEnvironment()};
+    bool libraryLoaded = false;
     ListeningController()
     {
+        libraryLoaded =
+            EngineStandin::install(env.programDir(), EngineStandin::Library) && c.loadS5Dll();
         QObject::connect(&c, &Controller::getProxyServerInfoFromLocal, &c,
                          &Controller::dealMsgFromLocalUDP);
         c.createUDPServerThread();
@@ -175,6 +199,7 @@ struct ListeningController
     {
         c.setStopUdpServer(true);
         WorkerTracker::instance().waitForAll(3000);
+        c.freeDLL();
     }
 };
 
@@ -183,9 +208,17 @@ struct ListeningController
 class TstEngineListener : public QObject
 {
     Q_OBJECT
+    Senders m_senders;
 private slots:
+    void cleanup() { m_senders.clear(); }
     void senderRule_data();
     void senderRule();
+    void engineSocketRule_data();
+    void engineSocketRule();
+    void engineSocketCheckKeepsWhatHolds();
+    void oneTableReadingServesABurst_data();
+    void oneTableReadingServesABurst();
+    void dropsOtherProcessesSockets();
     void datagramText_data();
     void datagramText();
     void receivesLocalDatagrams();
@@ -197,6 +230,7 @@ private slots:
     void floodOfLogLinesIsLimited();
     void largeDatagramsAreCutInTheLog_data();
     void largeDatagramsAreCutInTheLog();
+    void forgedFloodLeavesTheWindowAnswering();
 };
 
 void TstEngineListener::senderRule_data()
@@ -228,6 +262,170 @@ void TstEngineListener::senderRule()
     QCOMPARE(EngineListener::acceptsSender(QHostAddress(sender), own), accepted);
 }
 
+void TstEngineListener::engineSocketRule_data()
+{
+    QTest::addColumn<QList<SocketRow>>("udp");
+    QTest::addColumn<QList<qint64>>("engine"); // the engine's processes
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("accepted");
+
+    const SocketAddress any{};
+    const SocketAddress anyV4 = socketAddressV4(0);
+    const SocketAddress loopback = socketAddressV4(0x7f000001);
+    const SocketAddress lan = socketAddressV4(0xc0a80714); // 192.168.7.20
+    // Process 10 is the engine (process 11 its child), process 20 someone else; the
+    // engine holds socket 100 (and its child 101), process 20 socket 200.
+    const QList<qint64> engine{10, 11};
+    const QString local = QStringLiteral("127.0.0.1");
+    QTest::newRow("engine's socket on every address")
+        << QList<SocketRow>{{5000, 100, anyV4}} << engine << local << true;
+    QTest::newRow("engine's socket on every IPv6 address")
+        << QList<SocketRow>{{5000, 100, any}} << engine << local << true;
+    QTest::newRow("engine's socket on the sender's address")
+        << QList<SocketRow>{{5000, 100, loopback}} << engine << local << true;
+    QTest::newRow("engine child's socket")
+        << QList<SocketRow>{{5000, 101, anyV4}} << engine << local << true;
+    QTest::newRow("another process's socket")
+        << QList<SocketRow>{{5000, 200, anyV4}, {5001, 100, anyV4}} << engine << local << false;
+    QTest::newRow("no socket on the port any more")
+        << QList<SocketRow>{{5001, 100, anyV4}} << engine << local << false;
+    QTest::newRow("no engine") << QList<SocketRow>{{5000, 100, anyV4}} << QList<qint64>{} << local
+                               << false;
+    // The engine on 127.0.0.1:5000, another process on 192.168.7.20:5000.
+    const QList<SocketRow> split{{5000, 100, loopback}, {5000, 200, lan}};
+    QTest::newRow("same port on another address: the engine's") << split << engine << local << true;
+    QTest::newRow("same port on another address: the other one's")
+        << split << engine << QStringLiteral("192.168.7.20") << false;
+    // Two sockets on one address and port: the datagram may be either one's.
+    QTest::newRow("shared with another process")
+        << QList<SocketRow>{{5000, 100, anyV4}, {5000, 200, loopback}} << engine << local << false;
+    QTest::newRow("row without an owner")
+        << QList<SocketRow>{{5000, 0, anyV4}} << engine << local << false;
+    QTest::newRow("IPv6 sender") << QList<SocketRow>{{5000, 100, any}} << engine
+                                 << QStringLiteral("::1") << false;
+}
+
+void TstEngineListener::engineSocketRule()
+{
+    QFETCH(QList<SocketRow>, udp);
+    QFETCH(QList<qint64>, engine);
+    QFETCH(QString, sender);
+    QFETCH(bool, accepted);
+    FakeSocketTable table;
+    table.udp = udp;
+    table.processSockets = {{10, {100}}, {11, {101}}, {20, {200}}};
+    EngineSocketCheck check(table, [engine] { return engine; });
+    QCOMPARE(check.accepts(QHostAddress(sender), 5000), accepted);
+}
+
+// What the check learnt is kept only as long as it holds: a flood from one socket costs
+// one look at the engine's processes, yet a socket the engine opens later is heard, a port
+// the engine gave up is refused once another process holds it, and a process that is no
+// longer the engine's is refused once the engine's processes changed.
+void TstEngineListener::engineSocketCheckKeepsWhatHolds()
+{
+    const SocketAddress any = socketAddressV4(0);
+    const QHostAddress local(QStringLiteral("127.0.0.1"));
+    FakeSocketTable table;
+    table.udp = {{5000, 100, any}, {6000, 200, any}};
+    table.processSockets = {{10, {100}}, {20, {200}}};
+    QList<qint64> engine{10};
+    int looks = 0;
+    EngineSocketCheck check(table, [&] {
+        ++looks;
+        return engine;
+    });
+
+    for (int i = 0; i < 100; ++i) {
+        QVERIFY(!check.accepts(local, 6000));
+        QVERIFY(check.accepts(local, 5000));
+    }
+    QCOMPARE(looks, 1);
+
+    // A new socket of the engine.
+    table.udp.append({5001, 101, any});
+    table.processSockets[10].insert(101);
+    QVERIFY(check.accepts(local, 5001));
+    QCOMPARE(looks, 2);
+
+    // The engine gives up port 5000; the other process binds it.
+    table.udp[0] = {5000, 201, any};
+    table.processSockets[10].remove(100);
+    table.processSockets[20].insert(201);
+    QVERIFY(!check.accepts(local, 5000));
+
+    // The engine restarts as process 30; process 10 lingers with socket 101.
+    engine = {30};
+    table.udp.append({5002, 300, any});
+    table.processSockets[30] = {300};
+    QVERIFY(check.accepts(local, 5002));
+    QVERIFY(!check.accepts(local, 5001));
+}
+
+void TstEngineListener::oneTableReadingServesABurst_data()
+{
+    QTest::addColumn<bool>("stamped");
+    QTest::addColumn<qint64>("arrived"); // after the first reading began (ns)
+    QTest::addColumn<qint64>("now");     // likewise
+    QTest::addColumn<bool>("readAgain");
+
+    const qint64 ms = 1000 * 1000;
+    QTest::newRow("arrived before the reading") << true << qint64(-5) << 20 * ms << false;
+    QTest::newRow("arrived as the reading began") << true << qint64(0) << 20 * ms << false;
+    QTest::newRow("arrived after the reading began") << true << qint64(1) << 20 * ms << true;
+    QTest::newRow("the reading is too old")
+        << true << qint64(-5) << EngineSocketCheck::kTableFor << true;
+    QTest::newRow("the clock went back") << true << qint64(-5) << -ms << true;
+    QTest::newRow("no arrival stamp") << false << qint64(-5) << 20 * ms << true;
+}
+
+// After a first reading, the engine's port goes to another process: a datagram the reading
+// may not speak for is judged on a new one, and refused.
+void TstEngineListener::oneTableReadingServesABurst()
+{
+    QFETCH(bool, stamped);
+    QFETCH(qint64, arrived);
+    QFETCH(qint64, now);
+    QFETCH(bool, readAgain);
+    const SocketAddress any = socketAddressV4(0);
+    const QHostAddress local(QStringLiteral("127.0.0.1"));
+    const qint64 start = qint64(1000) * 1000 * 1000 * 1000;
+    FakeSocketTable table;
+    table.udp = {{5000, 100, any}};
+    table.processSockets = {{10, {100}}, {20, {200}}};
+    qint64 clock = start;
+    EngineSocketCheck check(
+        table, [] { return QList<qint64>{10}; }, [&] { return clock; });
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(check.accepts(local, 5000, start - 10));
+    QCOMPARE(table.udpReads, 1);
+
+    table.udp = {{5000, 200, any}};
+    clock = start + now;
+    QCOMPARE(check.accepts(local, 5000, stamped ? start + arrived : 0), !readAgain);
+    QCOMPARE(table.udpReads, readAgain ? 2 : 1);
+}
+
+// The listener's own rule (the engine library in this process): a live socket of another
+// process is refused, one of this process is heard.
+void TstEngineListener::dropsOtherProcessesSockets()
+{
+    std::atomic<bool> stop{false};
+    Received received;
+    EngineListener listener;
+    QVERIFY(listener.start(&stop, received.handler()));
+    LogCapture log;
+    ForeignSender other(quint16(listener.port()), {QByteArrayLiteral("{\"code\":100}")});
+    QVERIFY2(other.waitUntilSent(TestTime::ms(10000)), "the other process sent nothing");
+    const QString dropped =
+        QStringLiteral("127.0.0.1:%1 dropped (not the engine's socket)").arg(other.sourcePort());
+    QTRY_VERIFY2_WITH_TIMEOUT(log.contains(dropped), "the other process's datagram was not dropped",
+                              TestTime::ms(10000));
+    m_senders.send(QStringLiteral("127.0.0.1"), listener.port(), "own");
+    QVERIFY2(received.waitFor(1, TestTime::ms(10000)), "this process's datagram did not arrive");
+    QCOMPARE(received.all(), QStringList{QStringLiteral("own")});
+}
+
 void TstEngineListener::datagramText_data()
 {
     QTest::addColumn<QByteArray>("datagram");
@@ -256,10 +454,11 @@ void TstEngineListener::receivesLocalDatagrams()
     QVERIFY(listener.port() > 0);
     QVERIFY(listener.isRunning());
 
-    sendFrom(QStringLiteral("127.0.0.1"), listener.port(), QByteArray("{\"code\":100}\0\0\0", 15));
+    m_senders.send(QStringLiteral("127.0.0.1"), listener.port(),
+                   QByteArray("{\"code\":100}\0\0\0", 15));
     // Nothing is cut below the buffer size: a datagram near the IPv4 limit arrives whole.
     const QByteArray big = "{\"code\":7,\"msg\":\"" + QByteArray(60000, 'm') + "\"}";
-    sendFrom(QStringLiteral("127.0.0.1"), listener.port(), big);
+    m_senders.send(QStringLiteral("127.0.0.1"), listener.port(), big);
     QVERIFY(received.waitFor(2));
     QCOMPARE(received.all().at(0), QStringLiteral("{\"code\":100}"));
     QCOMPARE(received.all().at(1).size(), big.size());
@@ -280,15 +479,15 @@ void TstEngineListener::dropsForeignSenders()
     QVERIFY(listener.start(&stop, received.handler(), options));
 
     LogCapture log;
-    sendFrom(QStringLiteral("127.0.0.2"), listener.port(), "{\"code\":100}");
-    sendFrom(QStringLiteral("127.0.0.1"), listener.port(), "after");
+    m_senders.send(QStringLiteral("127.0.0.2"), listener.port(), "{\"code\":100}");
+    m_senders.send(QStringLiteral("127.0.0.1"), listener.port(), "after");
     QVERIFY(received.waitFor(1));
     QCOMPARE(received.all(), QStringList{QStringLiteral("after")});
     QVERIFY(log.contains(QStringLiteral("127.0.0.2")));
 
     // Own addresses are asked again per datagram: one that appears later is accepted.
     ownIncludesIt = true;
-    sendFrom(QStringLiteral("127.0.0.2"), listener.port(), "own");
+    m_senders.send(QStringLiteral("127.0.0.2"), listener.port(), "own");
     QVERIFY(received.waitFor(2));
     QCOMPARE(received.all().at(1), QStringLiteral("own"));
 }
@@ -303,8 +502,8 @@ void TstEngineListener::dropsOversizedAndGoesOn()
     QVERIFY(listener.start(&stop, received.handler(), options));
 
     LogCapture log;
-    sendFrom(QStringLiteral("127.0.0.1"), listener.port(), QByteArray(65, 'x'));
-    sendFrom(QStringLiteral("127.0.0.1"), listener.port(), QByteArray(64, 'y'));
+    m_senders.send(QStringLiteral("127.0.0.1"), listener.port(), QByteArray(65, 'x'));
+    m_senders.send(QStringLiteral("127.0.0.1"), listener.port(), QByteArray(64, 'y'));
     QVERIFY(received.waitFor(1));
     QCOMPARE(received.all(), QStringList{QString(64, QLatin1Char('y'))});
     QVERIFY(log.contains(QStringLiteral("65")));
@@ -333,6 +532,8 @@ void TstEngineListener::controllerListenerAndShutDown()
 {
     TestEnv env;
     Controller c(env.appEnvironment());
+    // The engine library in this process: a socket of this test's own is the engine's.
+    QVERIFY(EngineStandin::install(env.programDir(), EngineStandin::Library) && c.loadS5Dll());
     QCOMPARE(c.getLocalUDPPort(), 5000);
     LogCapture log;
     c.createUDPServerThread();
@@ -347,7 +548,7 @@ void TstEngineListener::controllerListenerAndShutDown()
     connect(
         &c, &Controller::getProxyServerInfoFromLocal, this,
         [&signalThread] { signalThread = QThread::currentThread(); }, Qt::DirectConnection);
-    sendFrom(QStringLiteral("127.0.0.1"), c.getLocalUDPPort(), "{\"code\":100}");
+    m_senders.send(QStringLiteral("127.0.0.1"), c.getLocalUDPPort(), "{\"code\":100}");
     QVERIFY(spy.wait(TestTime::ms(5000)));
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("{\"code\":100}"));
     QCOMPARE(signalThread, QThread::currentThread());
@@ -425,7 +626,7 @@ void TstEngineListener::floodOfLogLinesIsLimited()
         text += ",{}";
     text += "]}";
     QVERIFY(text.size() < 3100);
-    sendFrom(QStringLiteral("127.0.0.1"), port, text);
+    m_senders.send(QStringLiteral("127.0.0.1"), port, text);
     QVERIFY(delivered.wait(TestTime::ms(5000)));
     QCOMPARE(status.count(), 1);
 
@@ -487,6 +688,79 @@ void TstEngineListener::largeDatagramsAreCutInTheLog()
     }
     // A few lines a datagram at most; whole, each datagram alone would be 60,000.
     QVERIFY2(logged < sent * 3 * 300, qPrintable(QString::number(logged)));
+}
+
+// Another process floods the engine message port with what a forger sends: lines that
+// would fill the today list and drain the balance. The listener drops every datagram on
+// its own thread, none reaches the GUI thread, nothing changes, and the window answers as
+// quickly as without the flood: the gaps of a 10 ms timer on the GUI thread stay within
+// 100 ms of those measured before the flood.
+void TstEngineListener::forgedFloodLeavesTheWindowAnswering()
+{
+    ListeningController f;
+    QVERIFY2(f.libraryLoaded, "the engine library did not load");
+    UserInfo::getInstance()->setIpNums(100);
+    const int port = f.c.getLocalUDPPort();
+    QSignalSpy delivered(&f.c, &Controller::getProxyServerInfoFromLocal);
+
+    QByteArray forged = "{\"code\":0,\"data\":[";
+    for (int i = 0; i < 150; ++i) {
+        forged += (i ? "," : "") + QByteArrayLiteral("{\"port\":") + QByteArray::number(40001 + i) +
+                  ",\"ip\":\"" + QByteArray(200, 'B') +
+                  "\",\"check_type\":0,\"country\":\"US\",\"sn\":\"x\",\"server\":\"y\"}";
+    }
+    forged += "]}";
+    QVERIFY(forged.size() < 65000);
+    QList<QByteArray> flood;
+    for (int i = 0; i < 2000; ++i)
+        flood.append(forged);
+
+    QElapsedTimer clock;
+    qint64 last = -1;
+    qint64 worstGap = 0;
+    int ticks = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(10);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0)
+            worstGap = qMax(worstGap, now - last);
+        last = now;
+        ++ticks;
+    });
+    clock.start();
+    probe.start();
+    // The floor: the same timer without the flood, in this run.
+    QVERIFY2(QTest::qWaitFor([&] { return ticks >= 50; }, TestTime::ms(30000)),
+             "the GUI thread's timer did not run");
+    const qint64 floor = worstGap;
+    worstGap = 0;
+
+    LogCapture log;
+    const qint64 floodStart = clock.elapsed();
+    ForeignSender forger(quint16(port), flood);
+    QVERIFY2(forger.waitUntilSent(TestTime::ms(60000)), "the flood was not sent");
+    QVERIFY2(QTest::qWaitFor([port] { return listenerTookEverything(port); }, TestTime::ms(60000)),
+             qPrintable(QStringLiteral("%1 datagrams still queued").arg(receiveQueue(port))));
+    probe.stop();
+    const qint64 floodSeconds = (clock.elapsed() - floodStart) / 1000 + 1;
+
+    QCOMPARE(forger.sent(), flood.size());
+    QCOMPARE(delivered.count(), 0);
+    QVERIFY(f.c.getProxyTodayServerInfoList().isEmpty());
+    QCOMPARE(UserInfo::getInstance()->getIpNums(), 100);
+    QVERIFY(log.contains(QStringLiteral("dropped (not the engine's socket)")));
+    // The drops are written at the channel's rate, not one line per datagram.
+    const int dropLines = log.count(QStringLiteral("dropped (not the engine's socket)"));
+    QVERIFY2(dropLines <= 10 * floodSeconds,
+             qPrintable(QStringLiteral("%1 lines in %2 s").arg(dropLines).arg(floodSeconds)));
+    qInfo().noquote() << "worst gap of the GUI thread's 10 ms timer:" << floor
+                      << "ms before the flood," << worstGap << "ms during it";
+    QVERIFY2(
+        worstGap <= floor + TestTime::ms(100),
+        qPrintable(
+            QStringLiteral("%1 ms during the flood, %2 ms before it").arg(worstGap).arg(floor)));
 }
 
 QTEST_GUILESS_MAIN(TstEngineListener)

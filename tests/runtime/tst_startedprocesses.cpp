@@ -1,10 +1,9 @@
-// What the client starts itself, each started detached as its owner starts it: the engine
+// What the client starts itself, each started as its owner starts it: the engine
 // executable, the NSQ client and the driver tool, each with a child of its own. Every one
-// ends, with its descendants, at the stops its owner names, although the kill scope (this
-// test's process tree, as the run command's "ownTree" is the client's) reaches none of
-// them; a process of the same image name that the client did not start is left alone.
-// Nothing here adopts orphans: a detached process belongs to no one in this test, as it
-// would on a desktop.
+// ends, with its descendants, at the stops its owner names, by its record: the kill scope
+// here reaches no process, so no kill by image name can end them; a process of the same
+// image name that the client did not start is left alone. Nothing here adopts orphans, as
+// on a desktop.
 #include <QtTest>
 
 #include <QJsonDocument>
@@ -12,6 +11,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <limits>
 #include <memory>
 
 #include "core/controller.h"
@@ -22,6 +22,7 @@
 #include "nsqstandin.h"
 #include "platform/dnsflush.h"
 #include "platform/elevatedlauncher.h"
+#include "platform/processcontrol.h"
 #include "platform/programlauncher.h"
 #include "proctree.h"
 #include "recordingparts.h"
@@ -85,8 +86,11 @@ struct Fixture
         DnsFlush::setFlusher([] { return true; });
         ElevatedLauncher::setStarter(
             [](const QString &program, const QStringList &args, bool visible, qint64 *pid) {
-                return ProgramLauncher::open(program, args, visible, pid);
+                return ProgramLauncher::startTool(program, args, visible, pid);
             });
+        // A scope no process is inside (no pid is that large): kills by image name end
+        // nothing, so what ends a process here is its record.
+        ProcessControl::setScopePid(std::numeric_limits<int>::max());
         UserInfo *u = UserInfo::getInstance();
         u->setUserName(QStringLiteral("started@kiv.test"));
         u->setPassword(QStringLiteral("pw"));
@@ -94,6 +98,7 @@ struct Fixture
     ~Fixture()
     {
         c.reset();
+        ProcessControl::setScopePid(-1);
         ElevatedLauncher::setStarter({});
         DnsFlush::setFlusher({});
         UserInfo::getInstance()->setUserName(QString());
@@ -291,8 +296,9 @@ private slots:
         QCOMPARE(first.size(), 2);
         for (qint64 pid : first)
             QVERIFY2(pid > 0 && ProcTree::alive(pid), qPrintable(describe(first)));
-        // Started detached: not in this test's tree, so no kill by image name reaches it.
-        QVERIFY(!ProcTree::childrenOf(QCoreApplication::applicationPid()).contains(first.at(0)));
+        // A child of this test, which its parent-death signal ties to it, whatever thread
+        // asked for the start.
+        QVERIFY(ProcTree::childrenOf(QCoreApplication::applicationPid()).contains(first.at(0)));
         QVERIFY(f.startBystander());
 
         switch (stop) {

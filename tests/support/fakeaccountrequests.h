@@ -13,6 +13,7 @@ public:
     explicit FakeAccountRequests(CallLog &log) : m_log(log) {}
 
     void getUesrIpNumber() override { m_log.record("getUesrIpNumber"); }
+    void refreshIpBalanceOnce() override { m_log.record("refreshIpBalanceOnce"); }
     void getUesrFlow() override { m_log.record("getUesrFlow"); }
     void feedback(const QString &name, const QString &email, const QString &detail) override
     {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QTest>
 
 #include <dirent.h>
 
@@ -41,6 +42,20 @@ bool alive(qint64 pid)
     const QByteArray line = f.read(4096);
     const int close = line.lastIndexOf(')');
     return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
+}
+
+qint64 pidWrittenTo(const QString &path, int timeoutMs)
+{
+    qint64 pid = 0;
+    // A failed wait leaves 0, which the callers check.
+    (void)QTest::qWaitFor(
+        [&] {
+            QFile f(path);
+            pid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+            return pid > 0;
+        },
+        timeoutMs);
+    return pid;
 }
 
 } // namespace ProcTree

@@ -7,8 +7,10 @@
 // recorded as a command).
 //
 // $KIV_DRIVER_RECORD names a file that gets one JSON object per line: the decoded
-// arguments ({"event":"start"}), every command ({"event":"command"}) and the commands that
-// reach the decoy port of "secondListenPort" ({"event":"decoy"}).
+// arguments ({"event":"start"}, with the processes of this user that ran then as
+// "running"), every command ({"event":"command"}) and the commands that reach the decoy
+// port of "secondListenPort" ({"event":"decoy"}). With $KIV_STANDIN_OUTLIVE_CLIENT set it
+// outlives the client (toolprocess.h).
 // $KIV_DRIVER_KEY is the driver key (else the build default).
 // $KIV_DRIVER_MODE holds switches, separated by ",":
 //   noListenPort      never say where commands go
@@ -29,6 +31,7 @@
 
 #include "core/base/deployment.h"
 #include "storage/textcipher.h"
+#include "toolprocess.h"
 
 namespace {
 
@@ -51,6 +54,8 @@ void record(const QJsonObject &object)
 
 int main(int argc, char *argv[])
 {
+    StandinTool::applyOutliveSwitch();
+    const QJsonArray running = StandinTool::runningPids();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const QStringList modes =
@@ -74,7 +79,8 @@ int main(int argc, char *argv[])
     record({{QStringLiteral("event"), QStringLiteral("start")},
             {QStringLiteral("count"), arguments.size()},
             {QStringLiteral("raw"), raw},
-            {QStringLiteral("args"), decoded}});
+            {QStringLiteral("args"), decoded},
+            {QStringLiteral("running"), running}});
     if (arguments.size() != 18)
         return 2;
     const quint16 channelPort = quint16(decoded.at(6).toString().toUInt());

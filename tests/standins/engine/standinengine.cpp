@@ -343,11 +343,8 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
         return envelope(0);
     }
     if (path == QLatin1String("/control/datagram")) {
-        QUdpSocket udp;
         const QByteArray text = r.field(QStringLiteral("text")).toUtf8();
-        const qint64 sent =
-            udp.writeDatagram(text, QHostAddress(m_values.localIp), quint16(m_values.messagePort));
-        return envelope(sent == text.size() ? 0 : 1);
+        return envelope(sendDatagram(text) == text.size() ? 0 : 1);
     }
     if (path == QLatin1String("/control/answer")) {
         Scripted &scripted = m_scripted[r.field(QStringLiteral("path"))];
@@ -515,11 +512,9 @@ QByteArray StandinEngine::handle(const Request &r, int *delayMs)
         }
         if (lines.isEmpty())
             return envelope(1, QStringLiteral("No usable IP was obtained"));
-        QUdpSocket udp;
-        udp.writeDatagram(
+        sendDatagram(
             QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), lines}})
-                .toJson(QJsonDocument::Compact),
-            QHostAddress(m_values.localIp), quint16(m_values.messagePort));
+                .toJson(QJsonDocument::Compact));
         return envelope(0, QStringLiteral("success"));
     }
     return envelope(404, QStringLiteral("unknown path"));
@@ -568,10 +563,14 @@ void StandinEngine::freeSocks(int port)
     delete process;
 }
 
-void StandinEngine::sendDatagram(const QByteArray &text)
+qint64 StandinEngine::sendDatagram(const QByteArray &text)
 {
-    QUdpSocket udp;
-    udp.writeDatagram(text, QHostAddress(m_values.localIp), quint16(m_values.messagePort));
+    // One socket for every message, kept open: the client takes messages only from a
+    // socket the engine still holds, and one closed at once may be gone before it looks.
+    if (!m_udp)
+        m_udp = new QUdpSocket(this);
+    return m_udp->writeDatagram(text, QHostAddress(m_values.localIp),
+                                quint16(m_values.messagePort));
 }
 
 void StandinEngine::freeAllSocks()

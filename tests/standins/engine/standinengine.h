@@ -13,12 +13,13 @@
 class QProcess;
 class QTcpServer;
 class QTcpSocket;
+class QUdpSocket;
 
 // A stand-in of the local proxy engine for tests and for trying the client by hand. It
 // serves the engine's HTTP API on the address and port it was started with (plain HTTP,
 // the JSON envelope "code"/"msg"/"data"), starts a real SOCKS5 server (microsocks, bound
 // to 127.0.0.1) for every port it binds, and sends datagrams to the engine message port
-// when a test asks it to.
+// when a test asks it to, all from one socket of its own.
 //
 // Everything it is given and receives is appended as one JSON object per line to its
 // record file, which tests read:
@@ -115,5 +116,6 @@ private:
         bool reset = true;
     };
     QMap<QString, Cut> m_cuts;
-    void sendDatagram(const QByteArray &text);
+    qint64 sendDatagram(const QByteArray &text);
+    QUdpSocket *m_udp = nullptr; // the engine's sending socket, made with the first message
 };

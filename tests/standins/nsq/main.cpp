@@ -4,7 +4,9 @@
 // and reads back, in order, every datagram the PC sent. Switches come from
 // "nsq-standin.json" beside the executable ("status", "lateBindMs", "replyFromOtherPort",
 // "child": a child process that runs until it is ended, recorded as {"event":"child"});
-// every start and every event is appended to "nsq-record.jsonl" there.
+// every start and every event is appended to "nsq-record.jsonl" there; the start record
+// lists the processes of this user that ran then ("running"). With
+// $KIV_STANDIN_OUTLIVE_CLIENT set it outlives the client (toolprocess.h).
 //
 // Control lines (each ends with '\n', payloads in Base64):
 //   test -> stand-in: "send B64"      a datagram to the PC from the bound port
@@ -24,6 +26,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include "toolprocess.h"
+
 namespace {
 
 QString g_folder;
@@ -40,6 +44,8 @@ void record(QJsonObject o)
 
 int main(int argc, char **argv)
 {
+    StandinTool::applyOutliveSwitch();
+    const QJsonArray running = StandinTool::runningPids();
     QCoreApplication app(argc, argv);
     g_folder = QCoreApplication::applicationDirPath();
     QString uuid;
@@ -78,7 +84,8 @@ int main(int argc, char **argv)
             {QStringLiteral("port"), port},
             {QStringLiteral("arguments"),
              QCoreApplication::arguments().mid(1).join(QLatin1Char('\n'))},
-            {QStringLiteral("control"), control.serverPort()}});
+            {QStringLiteral("control"), control.serverPort()},
+            {QStringLiteral("running"), running}});
 
     const auto toTests = [&tests](const QByteArray &line) {
         for (QTcpSocket *t : tests)
