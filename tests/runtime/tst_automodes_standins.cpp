@@ -268,8 +268,8 @@ private slots:
         const auto rotationPosts = [&posted] {
             int n = 0;
             for (const QList<QVariant> &args : posted)
-                n +=
-                    args.value(0).toString().endsWith(QLatin1String("/get_line_list|auto")) ? 1 : 0;
+                n += args.value(0).toString().contains(QLatin1String("/get_line_list|auto:")) ? 1
+                                                                                              : 0;
             return n;
         };
         f.c->setAutoSwitchTimerForApi(1);
