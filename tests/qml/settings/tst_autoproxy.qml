@@ -251,6 +251,8 @@ Item {
             verify(Standin.startEngine(5), "the stand-in engine is ready");
             // The page's own state aside (an earlier case showed a stop it did not make).
             Controller.stopApiAutoProxy();
+            // A late balance answer of the sign-in would give the client its IPs back.
+            verify(Standin.endRequestsInFlight(), "the sign-in's answers have come");
             verify(Controller.getIsAuthByIp(), "billed by IP count, as the sign-in leaves it");
             var ipBefore = UserInfo.getIpNums();
             var flowBefore = UserInfo.getFlowBalance();
