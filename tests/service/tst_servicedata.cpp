@@ -476,9 +476,19 @@ void TestServiceData::notices()
     f.c.setReadNoticeId(readIds);
     QSignalSpy status(&f.c, &Controller::getNoticeStatus);
     QSignalSpy top(&f.c, &Controller::sendTopNotice);
-    f.c.routeReply(f.c.getWebDomain() + QStringLiteral("/api/bulletin|"),
-                   QJsonDocument(noticeReply(rows)).toJson());
+    LogCapture log;
+    const QByteArray body = QJsonDocument(noticeReply(rows)).toJson(QJsonDocument::Compact);
+    f.c.routeReply(f.c.getWebDomain() + QStringLiteral("/api/bulletin|"), body);
     QTEST(f.readFlags(), "read");
+    // The reply's size and count are logged, never its texts.
+    QVERIFY2(log.contains(QStringLiteral("dealNoticeApi---->json: %1 bytes, %2 notices")
+                              .arg(body.size())
+                              .arg(rows.size())),
+             qPrintable(log.messages().join(QLatin1Char('\n'))));
+    for (const QString &line : log.messages())
+        QVERIFY2(!line.contains(QStringLiteral("body ")) &&
+                     !line.contains(QStringLiteral("title ")),
+                 qPrintable(line));
     QCOMPARE(status.size(), 1);
     if (rows.isEmpty()) {
         QCOMPARE(status.first(), QVariantList({true, 0, 0, QString(), 0}));
