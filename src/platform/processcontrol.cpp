@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/base/logging.h"
+#include "platform/procrows.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ struct ProcEntry
     qint64 ppid = 0;
 };
 
-QString baseName(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
 bool ownedByMe(qint64 pid)
 {
     struct stat st = {};
@@ -36,43 +31,41 @@ bool ownedByMe(qint64 pid)
     return ::stat(path.constData(), &st) == 0 && st.st_uid == getuid();
 }
 
-qint64 parentOf(qint64 pid)
+ProcRows::Stat statOf(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = f.read(4096);
-    // "pid (comm) state ppid ...": comm may hold blanks and parentheses.
-    const int close = line.lastIndexOf(')');
-    if (close < 0)
-        return -1;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 2)
-        return -1;
-    bool ok = false;
-    const qint64 ppid = fields.at(1).toLongLong(&ok);
-    return ok ? ppid : -1;
+        return {};
+    return ProcRows::parseStat(f.read(4096));
+}
+
+qint64 parentOf(qint64 pid)
+{
+    return statOf(pid).ppid;
 }
 
 // The start time (field 22 of /proc/N/stat); running is false for a zombie or a process
 // that is gone.
 quint64 startTimeOf(qint64 pid, bool *running)
 {
-    *running = false;
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = f.read(4096);
-    const int close = line.lastIndexOf(')');
-    if (close < 0)
-        return 0;
-    // After "pid (comm) ": state is field 3, start time field 22.
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 20)
-        return 0;
-    const QByteArray state = fields.at(0);
-    *running = state != "Z" && state != "X" && state != "x";
-    return fields.at(19).toULongLong();
+    const ProcRows::Stat stat = statOf(pid);
+    *running = stat.hasStartTime && stat.running;
+    return stat.startTime;
+}
+
+// Whether the executable the kernel marked " (deleted)" is gone: a file that is really
+// named so is still there, as the very file the process runs.
+bool exeIsGone(qint64 pid, const QString &target)
+{
+    if (!target.endsWith(QLatin1String(" (deleted)")))
+        return false;
+    struct stat running = {};
+    struct stat named = {};
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    if (::stat(link.constData(), &running) != 0)
+        return true;
+    return ::stat(QFile::encodeName(target).constData(), &named) != 0 ||
+           named.st_dev != running.st_dev || named.st_ino != running.st_ino;
 }
 
 // This user's live processes with their parents.
@@ -136,29 +129,17 @@ bool matches(qint64 pid, const QString &imageName)
 
 QStringList ProcessControl::imageNamesOf(qint64 pid)
 {
-    QStringList names;
     const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-    if (!exe.isEmpty()) {
-        QString n = baseName(exe);
-        if (n.endsWith(QLatin1String(" (deleted)")))
-            n.chop(10);
-        names.append(n);
-    }
+    QByteArray cmdline;
     QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (cmd.open(QIODevice::ReadOnly)) {
-        const QByteArray all = cmd.read(8192);
-        const int nul = all.indexOf('\0');
-        const QString argv0 = QFile::decodeName(nul < 0 ? all : all.left(nul));
-        if (!argv0.isEmpty())
-            names.append(baseName(argv0));
-    }
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (comm.open(QIODevice::ReadOnly)) {
-        const QString n = QFile::decodeName(comm.read(64)).trimmed();
-        if (!n.isEmpty())
-            names.append(n);
-    }
-    return names;
+    // The kernel takes no single argument longer than 32 pages: argv[0] ends within them.
+    if (cmd.open(QIODevice::ReadOnly))
+        cmdline = cmd.read(128 * 1024 + 1);
+    QByteArray comm;
+    QFile commFile(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (commFile.open(QIODevice::ReadOnly))
+        comm = commFile.read(64);
+    return ProcRows::imageNames(exe, exeIsGone(pid, exe), cmdline, comm);
 }
 
 qint64 ProcessControl::scopePid()
