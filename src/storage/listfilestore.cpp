@@ -1092,9 +1092,12 @@ bool ListFileStore::readReadNoticeFile()
     qCInfo(lcStorage) << "data:" << bytes.size() << "bytes";
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     setAsideUnparsed(path, bytes, !doc.isNull());
-    const QJsonObject o = doc.object();
-    if (o.contains(key("readNoticeId")))
-        m_session.readNoticeId = o.value(key("readNoticeId")).toString();
+    // Only a text is a list of ids; a value of another type leaves the ids as they are.
+    const QJsonValue ids = doc.object().value(key("readNoticeId"));
+    if (ids.isString())
+        m_session.readNoticeId = ids.toString();
+    else if (!ids.isUndefined())
+        qCWarning(lcStorage) << "readNoticeId is not a text; ignored";
     return true;
 }
 

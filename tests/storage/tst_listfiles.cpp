@@ -827,6 +827,8 @@ private slots:
         QTest::newRow("two ids") << QByteArray(R"({"readNoticeId":"12;15;"})")
                                  << QStringLiteral("12;15;");
         QTest::newRow("no key") << QByteArray(R"({"other":"1;"})") << QStringLiteral("before;");
+        QTest::newRow("ids not a text")
+            << QByteArray(R"({"readNoticeId":12})") << QStringLiteral("before;");
         QTest::newRow("not json") << QByteArray("{{{") << QStringLiteral("before;");
     }
     void noticeFile()
