@@ -1,6 +1,7 @@
 // The list-file readers over arbitrary file content: never crash, and whatever a file
 // reads as is saved so that the next read parses. The first byte picks the reader and
 // whether the rest is enciphered first (so the fuzzer reaches the JSON rules).
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -11,6 +12,7 @@
 #include "../tests/support/teststate.h"
 #include "binding/porttable.h"
 #include "core/base/clock.h"
+#include "fuzzcheck.h"
 #include "model/phoneinfo.h"
 #include "model/processinfo.h"
 #include "model/proxyserverinfo.h"
@@ -30,8 +32,13 @@ public:
 
 struct World
 {
-    World()
+    World() : dir(scratchTemplate())
     {
+        static int argc = 1;
+        static char name[] = "fuzz";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
         env.documentsDir = dir.path();
         env.programDir = dir.path();
         env.deployment = Deployment::defaults();
@@ -133,5 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!ok || !QJsonDocument::fromJson(w.state->textCipher.decrypt(back)).isArray())
         std::abort();
     w.clear();
+    // The writer reports back through the event loop: its reports are delivered here, so
+    // that each input ends with what it allocated released (and libFuzzer's leak check,
+    // a scan of the whole heap, has no cause to run).
+    QCoreApplication::sendPostedEvents();
     return 0;
 }

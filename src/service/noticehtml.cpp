@@ -93,6 +93,8 @@ int hexValue(QChar c)
 // than the view reads, never less.
 QString decodeLeniently(const QString &text)
 {
+    if (!text.contains(QLatin1Char('&')))
+        return text;
     QString out;
     out.reserve(text.size());
     const int n = text.size();
