@@ -16,30 +16,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../tests/support/recordingparts.h"
 #include "../tests/support/teststate.h"
 #include "fuzzcheck.h"
 #include "platform/systemtimezone.h"
 #include "runtime/browsertoolscontrol.h"
-#include "runtime/programlist.h"
 
 namespace {
-
-class NoPrograms : public ProgramList
-{
-public:
-    void addAllProxyProgramToDriver() override {}
-    void delAllProxyProgramToDriver() override {}
-    void autoCloseFilterProgram() override {}
-    void autoRunAppWhenProxyChangeFunc() override {}
-    void cancelDeferredRun() override {}
-    bool startProgramByName(const QString &, const QString &) override { return false; }
-    bool judgeProcessExist(const QString &) override { return false; }
-    void endProgramsThen(const QStringList &, std::function<void()> then) override
-    {
-        if (then)
-            then();
-    }
-};
 
 // The real zone rules over a system zone of its own; the tool is recorded, and succeeds.
 class RecordedZone : public SystemTimeZone
@@ -73,7 +56,8 @@ struct World
     QTemporaryDir dir;
     AppEnvironment env;
     TestState *state = nullptr;
-    NoPrograms programs;
+    CallLog log;
+    RecordingProgramList programs{log};
     RecordedZone zone;
     BrowserToolsControl *tools = nullptr;
 };

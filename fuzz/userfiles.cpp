@@ -5,59 +5,24 @@
 // from a text under "readNoticeId" (anything else leaves them as they were) and are saved
 // so that they read back the same; a cache is handed on only when it deciphers to a JSON
 // object, as that very object, and its tree and index are built from it.
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/support/teststate.h"
-#include "core/base/clock.h"
-#include "fuzzcheck.h"
-#include "model/userinfo.h"
 #include "service/areacatalogue.h"
 #include "service/ispzipindex.h"
-#include "storage/listfilestore.h"
-
-#include "../tests/storage/fakelisthost.h"
+#include "storeworld.h"
 
 namespace {
 
-class FixedClock : public Clock
+struct World : StoreWorld
 {
-public:
-    qint64 nowSeconds() const override { return 1700000000; }
-};
-
-struct World
-{
-    World() : dir(scratchTemplate())
-    {
-        env.documentsDir = dir.path();
-        env.programDir = dir.path();
-        env.deployment = Deployment::defaults();
-        state = new TestState(env);
-        QDir().mkpath(state->environment.configDir);
-        UserInfo::getInstance()->setUserName(QStringLiteral("fuzz"));
-        store =
-            new ListFileStore(state->environment, state->settings, state->session, state->engine,
-                              state->textCipher, *UserInfo::getInstance(), host, clock);
-    }
-    QString path(const char *name) const
-    {
-        return state->environment.configDir + QLatin1Char('/') + QLatin1String(name);
-    }
-
-    QTemporaryDir dir;
-    AppEnvironment env;
-    TestState *state = nullptr;
-    FixedClock clock;
-    FakeHost host{40000, 5, 19000};
-    ListFileStore *store = nullptr;
+    World() : StoreWorld(5) {}
+    QString path(const char *name) const { return configPath(QLatin1String(name)); }
 };
 
 void write(const QString &path, const QByteArray &content)
@@ -129,9 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const int file = data[0] % 3;
-    QByteArray content(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    if (data[0] & 0x80)
-        content = w.state->textCipher.encrypt(content);
+    const QByteArray content = w.contentOf(data, size);
     if (file == 0)
         readNotices(w, content);
     else
