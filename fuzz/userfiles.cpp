@@ -58,8 +58,6 @@ void readCache(World &w, bool area, const QByteArray &content)
 {
     const QString path = w.path(area ? "areaList.json" : "kiv_isp.json");
     write(path, content);
-    w.host.areas.clear();
-    w.host.asns.clear();
     check(area ? w.store->readAreaList() : w.store->readASNInfoV3());
     const QList<QJsonObject> &handed = area ? w.host.areas : w.host.asns;
     const QJsonDocument clear =
@@ -99,5 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         readNotices(w, content);
     else
         readCache(w, file == 1, content);
+    // Nothing an input made outlives it (else the fuzzer looks for a leak after each one).
+    w.host.areas.clear();
+    w.host.asns.clear();
+    w.state->session.readNoticeId.clear();
     return 0;
 }
