@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "core/controller.h"
@@ -64,8 +65,16 @@ public:
         c->setPortNum(kPortNum);
         c->createPortInfoList();
         UserInfo::getInstance()->setUserName(QStringLiteral("fuzz@kiv.test"));
-        for (int i = 0; i < 3; ++i)
+        // The fixture's ciphered texts are made once: a token per input would cost more
+        // than most replies it comes with.
+        for (int i = 0; i < 3; ++i) {
             m_fixture.append(new ProxyServerInfo(c));
+            const QString ip = QStringLiteral("9.9.9.%1").arg(i + 1);
+            const QString sn =
+                QString::fromLatin1(c->getTextCipher().encrypt("sn-" + ip.toLatin1()));
+            m_sns.append(sn);
+            m_sessions.append(LineSessionId::of(c->getTextCipher(), sn, c->getUuid()));
+        }
         end();
     }
 
@@ -96,12 +105,11 @@ public:
         c->setProxyServerInfoListForApi({});
         c->setProxyServerInfoListAutoHistory({});
         // The table itself stays: each rebuild makes new entries that the table keeps for
-        // as long as it lives (a view may still hold the old ones).
+        // as long as it lives (a view may still hold the old ones). Two generations of the
+        // today lines' keeper (it holds the extraction lines too) and of the favourites'.
         const QByteArray empty("{\"code\":0,\"ret_data\":[]}");
         for (int i = 0; i < 2; ++i) {
             reply(QStringLiteral("https://account.test/v2/get_today_info"), QStringLiteral("0"),
-                  empty);
-            reply(QStringLiteral("https://account.test/v2/get_today_info"), QStringLiteral("1"),
                   empty);
             reply(QStringLiteral("https://account.test/api/fetch_collect_ips"), QString(), empty);
         }
@@ -152,11 +160,10 @@ private:
     ProxyServerInfo *line(int i, const QString &ip, int age)
     {
         ProxyServerInfo *l = m_fixture.at(i);
-        const QString sn = QString::fromLatin1(c->getTextCipher().encrypt("sn-" + ip.toLatin1()));
         l->setId(i);
         l->setIp(ip);
-        l->setSn(sn);
-        l->setSessionId(LineSessionId::of(c->getTextCipher(), sn, c->getUuid()));
+        l->setSn(m_sns.at(i));
+        l->setSessionId(m_sessions.at(i));
         l->setBindTime(int(kNow - age));
         l->setBindPort(0);
         l->setOnLine(true);
@@ -175,4 +182,6 @@ private:
     FakeClock m_clock{kNow};
     RecordingParts m_parts;
     QList<ProxyServerInfo *> m_fixture;
+    QStringList m_sns;      // of the fixture's lines, by index
+    QStringList m_sessions; // their session ids
 };

@@ -1,7 +1,8 @@
 // "deployment.json" of arbitrary bytes: loaded without a crash. A file that is not a JSON
 // object, or holds a known key of the wrong type, an unknown kill scope, a "localIp" that is
-// not dotted IPv4 (as the C library reads it) or an empty key, gives the defaults and a
-// reason; any other file gives the defaults overlaid with its texts.
+// not dotted IPv4 (as the C library reads it) or not a host's (its first byte 0 or 224 and
+// above), an empty key or a "cipherKey" beyond Latin-1, gives the defaults and a reason;
+// any other file gives the defaults overlaid with its texts.
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,6 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray ip = localIp.toString().toUtf8();
     if (!ip.isEmpty() && (ip.contains('\0') || ::inet_pton(AF_INET, ip.constData(), &address) != 1))
         usable = false;
+    const uint32_t first = ntohl(address.s_addr) >> 24;
+    if (!ip.isEmpty() && (first == 0 || first >= 224))
+        usable = false;
+    const QJsonValue key = obj.value(QLatin1String("cipherKey"));
+    if (key.isString()) {
+        for (const QChar c : key.toString()) {
+            if (c.unicode() > 0xFF)
+                usable = false;
+        }
+    }
     for (const char *key : {"cipherKey", "driverKey"}) {
         const QJsonValue v = obj.value(QLatin1String(key));
         if (v.isString() && v.toString().isEmpty())

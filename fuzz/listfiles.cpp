@@ -1,50 +1,34 @@
 // The list-file readers over arbitrary file content: never crash, and whatever a file
 // reads as is saved so that the next read parses. The first byte picks the reader and
 // whether the rest is enciphered first (so the fuzzer reaches the JSON rules).
-#include <QDir>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "../tests/support/teststate.h"
 #include "binding/porttable.h"
-#include "core/base/clock.h"
 #include "model/phoneinfo.h"
 #include "model/processinfo.h"
 #include "model/proxyserverinfo.h"
-#include "model/userinfo.h"
-#include "storage/listfilestore.h"
 #include "storage/savefile.h"
-
-#include "../tests/storage/fakelisthost.h"
+#include "storeworld.h"
 
 namespace {
 
-class FixedClock : public Clock
+struct World : StoreWorld
 {
-public:
-    qint64 nowSeconds() const override { return 1700000000; }
-};
-
-struct World
-{
-    World()
+    World() : StoreWorld(20)
     {
-        env.documentsDir = dir.path();
-        env.programDir = dir.path();
-        env.deployment = Deployment::defaults();
-        state = new TestState(env);
-        QDir().mkpath(state->environment.configDir);
-        UserInfo::getInstance()->setUserName(QStringLiteral("fuzz"));
-        store =
-            new ListFileStore(state->environment, state->settings, state->session, state->engine,
-                              state->textCipher, *UserInfo::getInstance(), host, clock);
+        static int argc = 1;
+        static char name[] = "fuzz";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
     }
     QString path(const char *suffix) const
     {
-        return state->environment.configDir + QStringLiteral("/fuzz") + QLatin1String(suffix);
+        return configPath(QStringLiteral("fuzz") + QLatin1String(suffix));
     }
     // Every object a read made, so that no run leaks into the next.
     void clear()
@@ -69,13 +53,6 @@ struct World
         state->session.processInfoList.clear();
         state->session.programNameList.clear();
     }
-
-    QTemporaryDir dir;
-    AppEnvironment env;
-    TestState *state = nullptr;
-    FixedClock clock;
-    FakeHost host{40000, 20, 19000};
-    ListFileStore *store = nullptr;
 };
 
 } // namespace
@@ -86,10 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const int reader = data[0] % 6;
-    const bool encipher = data[0] & 0x80;
-    QByteArray content(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    if (encipher)
-        content = w.state->textCipher.encrypt(content);
+    const QByteArray content = w.contentOf(data, size);
     static const char *const suffixes[] = {"_todayList.json",     "_staticList.json",
                                            "_autoProxyList.json", "_phoneInfoList.json",
                                            "_progameList.json",   "_proxyIpCooling.json"};
@@ -133,5 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!ok || !QJsonDocument::fromJson(w.state->textCipher.decrypt(back)).isArray())
         std::abort();
     w.clear();
+    // The writer reports back through the event loop: its reports are delivered here, so
+    // that each input ends with what it allocated released (and libFuzzer's leak check,
+    // a scan of the whole heap, has no cause to run).
+    QCoreApplication::sendPostedEvents();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <optional>
 #include <random>
 
 #include "binding/linesort.h"
@@ -119,7 +120,8 @@ void Favorites::dealGetFavoriteList(const QJsonObject &obj)
     }
     const QJsonArray rows = data.toArray();
     const qint64 now = m_clock.nowSeconds();
-    std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
+    // Seeded at the first row: an empty list needs none.
+    std::optional<std::mt19937> generator;
     const QMap<QString, QString> &namesEn = m_catalogue.getCountryNameMapEn();
     const QMap<QString, QString> &namesCn = m_catalogue.getCountryNameMapCn();
 
@@ -138,7 +140,9 @@ void Favorites::dealGetFavoriteList(const QJsonObject &obj)
         line->setCountry(country);
         line->setCountryEn(namesEn.value(country));
         line->setCountryCn(namesCn.value(country));
-        line->setPing(ProxyServerInfo::displayPing(generator));
+        if (!generator)
+            generator.emplace(static_cast<std::mt19937::result_type>(now));
+        line->setPing(ProxyServerInfo::displayPing(*generator));
         line->setState(textOf(row, "state"));
         line->setCity(textOf(row, "city"));
         line->setZip(textOf(row, "postal"));

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
 #include <random>
 
 #include "binding/linesort.h"
@@ -140,8 +141,7 @@ class RowReader
 public:
     RowReader(const TodayLists::Shared &shared, const CatalogueLines &catalogue, qint64 now,
               int type)
-        : m_shared(shared), m_catalogue(catalogue), m_now(now), m_type(type),
-          m_generator(static_cast<std::mt19937::result_type>(now))
+        : m_shared(shared), m_catalogue(catalogue), m_now(now), m_type(type)
     {
     }
 
@@ -162,7 +162,10 @@ public:
     {
         auto *line = new ProxyServerInfo();
         line->setId(index);
-        line->setPing(ProxyServerInfo::displayPing(m_generator));
+        // Seeded at the first line: most replies (an empty list) need none.
+        if (!m_generator)
+            m_generator.emplace(static_cast<std::mt19937::result_type>(m_now));
+        line->setPing(ProxyServerInfo::displayPing(*m_generator));
         const QString country = row.value(QLatin1String("country")).toString();
         line->setCountry(country);
         line->setCountryEn(m_catalogue.getCountryNameMapEn().value(country));
@@ -205,7 +208,7 @@ private:
     const CatalogueLines &m_catalogue;
     qint64 m_now;
     int m_type;
-    std::mt19937 m_generator;
+    std::optional<std::mt19937> m_generator;
 };
 
 // The rows of a reply; false when "ret_data" is no array.

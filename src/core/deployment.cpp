@@ -35,6 +35,16 @@ bool Deployment::isIpv4Address(const QString &text)
            address.toString() == text;
 }
 
+bool Deployment::isHostAddress(const QString &text)
+{
+    if (!isIpv4Address(text))
+        return false;
+    const quint32 a = QHostAddress(text).toIPv4Address();
+    // 0.0.0.0/8 names no host ("this network", the wildcard of a bind); 224.0.0.0/4 are
+    // groups, and 240.0.0.0/4 is reserved, the broadcast 255.255.255.255 with it.
+    return (a >> 24) != 0 && (a >> 28) != 0xE && (a >> 28) != 0xF;
+}
+
 QString Deployment::fileName()
 {
     return QStringLiteral("deployment.json");
@@ -133,11 +143,18 @@ Deployment Deployment::load(const QString &path, QString *error)
     if (!wrong.isEmpty())
         return fail(wrong);
     // A value of the right type that cannot be used stops the start as well: an address
-    // that is no IPv4 address would drop the pin, an empty key every stored token.
-    if (!d.localIp.isEmpty() && !isIpv4Address(d.localIp))
-        return fail(QStringLiteral("\"localIp\" must be an IPv4 address such as 127.0.0.1"));
+    // that is no IPv4 address of a host would drop the pin (or make the engine listen on
+    // every address), an empty key every stored token, and a key character that the
+    // cipher's bytes cannot hold would become "?", a key no peer shares.
+    if (!d.localIp.isEmpty() && !isHostAddress(d.localIp))
+        return fail(
+            QStringLiteral("\"localIp\" must be an IPv4 address of a host, such as 127.0.0.1"));
     if (d.cipherKey.isEmpty())
         return fail(QStringLiteral("\"cipherKey\" must not be empty"));
+    for (const QChar c : qAsConst(d.cipherKey)) {
+        if (c.unicode() > 0xFF)
+            return fail(QStringLiteral("\"cipherKey\" must hold Latin-1 characters only"));
+    }
     if (d.driverKey.isEmpty())
         return fail(QStringLiteral("\"driverKey\" must not be empty"));
     // A scope that is not understood could only widen the kills: it is refused too.

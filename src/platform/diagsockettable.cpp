@@ -71,31 +71,46 @@ bool DiagSocketTable::dumpTcp(int family, QList<SocketRow> *rows)
             continue;
         if (n <= 0)
             return false;
-        // The messages of one datagram, each aligned to NLMSG_ALIGNTO.
-        size_t at = 0;
-        while (at + sizeof(nlmsghdr) <= size_t(n)) {
-            const auto *h = reinterpret_cast<const nlmsghdr *>(buffer + at);
-            if (h->nlmsg_len < sizeof(nlmsghdr) || at + h->nlmsg_len > size_t(n))
-                return false;
-            if (h->nlmsg_type == NLMSG_DONE) {
-                rows->append(found);
-                return true;
-            }
-            if (h->nlmsg_type == NLMSG_ERROR)
-                return false;
-            if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
-                h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
-                const auto *d = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
-                SocketAddress address{};
-                if (d->idiag_family == AF_INET)
-                    address = socketAddressV4(ntohl(d->id.idiag_src[0]));
-                else
-                    std::memcpy(address.data(), d->id.idiag_src, address.size());
-                found.append(SocketRow{ntohs(d->id.idiag_sport), quint64(d->idiag_inode), address});
-            }
-            at += NLMSG_ALIGN(h->nlmsg_len);
+        switch (readDatagram(buffer, size_t(n), &found)) {
+        case Dump::More:
+            break;
+        case Dump::Done:
+            rows->append(found);
+            return true;
+        case Dump::Failed:
+            return false;
         }
     }
+}
+
+DiagSocketTable::Dump DiagSocketTable::readDatagram(const char *data, size_t size,
+                                                    QList<SocketRow> *rows)
+{
+    // The messages of one datagram, each aligned to NLMSG_ALIGNTO.
+    size_t at = 0;
+    while (at + sizeof(nlmsghdr) <= size) {
+        nlmsghdr h;
+        std::memcpy(&h, data + at, sizeof h);
+        if (h.nlmsg_len < sizeof(nlmsghdr) || h.nlmsg_len > size - at)
+            return Dump::Failed;
+        if (h.nlmsg_type == NLMSG_DONE)
+            return Dump::Done;
+        if (h.nlmsg_type == NLMSG_ERROR)
+            return Dump::Failed;
+        if (h.nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+            h.nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            inet_diag_msg d;
+            std::memcpy(&d, data + at + NLMSG_HDRLEN, sizeof d);
+            SocketAddress address{};
+            if (d.idiag_family == AF_INET)
+                address = socketAddressV4(ntohl(d.id.idiag_src[0]));
+            else
+                std::memcpy(address.data(), d.id.idiag_src, address.size());
+            rows->append(SocketRow{ntohs(d.id.idiag_sport), quint64(d.idiag_inode), address});
+        }
+        at += NLMSG_ALIGN(h.nlmsg_len);
+    }
+    return Dump::More;
 }
 
 QList<SocketRow> DiagSocketTable::tcpRows() const

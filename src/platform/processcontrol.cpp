@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/base/logging.h"
+#include "platform/procrows.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ struct ProcEntry
     quint64 startTime = 0;
 };
 
-QString baseName(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
 bool ownedByMe(qint64 pid)
 {
     struct stat st = {};
@@ -38,50 +33,49 @@ bool ownedByMe(qint64 pid)
     return ::stat(path.constData(), &st) == 0 && st.st_uid == getuid();
 }
 
-// The fields of /proc/N/stat after "pid (comm) " (comm may hold blanks and parentheses):
-// state first, then ppid, pgrp, session, ..., the start time as the 20th.
-QList<QByteArray> statFields(qint64 pid)
+ProcRows::Stat statOf(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray line = f.read(4096);
-    const int close = line.lastIndexOf(')');
-    if (close < 0)
-        return {};
-    return line.mid(close + 2).split(' ');
-}
-
-bool isRunningState(const QByteArray &state)
-{
-    return state != "Z" && state != "X" && state != "x";
+    return ProcRows::parseStat(f.read(4096));
 }
 
 // The parent, session and start time of a process (a zombie too).
 bool readEntry(qint64 pid, ProcEntry *entry)
 {
-    const QList<QByteArray> fields = statFields(pid);
-    if (fields.size() < 20)
+    const ProcRows::Stat stat = statOf(pid);
+    if (stat.ppid < 0 || stat.session < 0)
         return false;
-    bool ppidOk = false;
-    bool sessionOk = false;
     entry->pid = pid;
-    entry->ppid = fields.at(1).toLongLong(&ppidOk);
-    entry->session = fields.at(3).toLongLong(&sessionOk);
-    entry->startTime = fields.at(19).toULongLong();
-    return ppidOk && sessionOk;
+    entry->ppid = stat.ppid;
+    entry->session = stat.session;
+    entry->startTime = stat.startTime;
+    return true;
 }
 
 // The start time (field 22 of /proc/N/stat); running is false for a zombie or a process
 // that is gone.
 quint64 startTimeOf(qint64 pid, bool *running)
 {
-    *running = false;
-    const QList<QByteArray> fields = statFields(pid);
-    if (fields.size() < 20)
-        return 0;
-    *running = isRunningState(fields.at(0));
-    return fields.at(19).toULongLong();
+    const ProcRows::Stat stat = statOf(pid);
+    *running = stat.hasStartTime && stat.running;
+    return stat.startTime;
+}
+
+// Whether the executable the kernel marked " (deleted)" is gone: a file that is really
+// named so is still there, as the very file the process runs.
+bool exeIsGone(qint64 pid, const QString &target)
+{
+    if (!target.endsWith(QLatin1String(" (deleted)")))
+        return false;
+    struct stat running = {};
+    struct stat named = {};
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    if (::stat(link.constData(), &running) != 0)
+        return true;
+    return ::stat(QFile::encodeName(target).constData(), &named) != 0 ||
+           named.st_dev != running.st_dev || named.st_ino != running.st_ino;
 }
 
 // This user's processes (zombies too) with their parents, sessions and start times.
@@ -169,29 +163,17 @@ bool matches(qint64 pid, const QString &imageName)
 
 QStringList ProcessControl::imageNamesOf(qint64 pid)
 {
-    QStringList names;
     const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-    if (!exe.isEmpty()) {
-        QString n = baseName(exe);
-        if (n.endsWith(QLatin1String(" (deleted)")))
-            n.chop(10);
-        names.append(n);
-    }
+    QByteArray cmdline;
     QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (cmd.open(QIODevice::ReadOnly)) {
-        const QByteArray all = cmd.read(8192);
-        const int nul = all.indexOf('\0');
-        const QString argv0 = QFile::decodeName(nul < 0 ? all : all.left(nul));
-        if (!argv0.isEmpty())
-            names.append(baseName(argv0));
-    }
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (comm.open(QIODevice::ReadOnly)) {
-        const QString n = QFile::decodeName(comm.read(64)).trimmed();
-        if (!n.isEmpty())
-            names.append(n);
-    }
-    return names;
+    // The kernel takes no single argument longer than 32 pages: argv[0] ends within them.
+    if (cmd.open(QIODevice::ReadOnly))
+        cmdline = cmd.read(128 * 1024 + 1);
+    QByteArray comm;
+    QFile commFile(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (commFile.open(QIODevice::ReadOnly))
+        comm = commFile.read(64);
+    return ProcRows::imageNames(exe, exeIsGone(pid, exe), cmdline, comm);
 }
 
 qint64 ProcessControl::scopePid()

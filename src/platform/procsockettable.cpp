@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/base/logging.h"
+#include "platform/procrows.h"
 
 namespace {
 
@@ -121,13 +122,9 @@ QSet<quint64> ProcSocketTable::socketInodesOf(qint64 pid) const
         const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
         if (n <= 0)
             continue;
-        const QByteArray link(target, int(n));
         // A socket shows as "socket:[INODE]".
-        if (!link.startsWith("socket:[") || !link.endsWith(']'))
-            continue;
-        bool ok = false;
-        const quint64 inode = link.mid(8, link.size() - 9).toULongLong(&ok);
-        if (ok)
+        const quint64 inode = ProcRows::socketInode(QByteArray(target, int(n)));
+        if (inode != 0)
             inodes.insert(inode);
     }
     return inodes;

@@ -93,6 +93,8 @@ int hexValue(QChar c)
 // than the view reads, never less.
 QString decodeLeniently(const QString &text)
 {
+    if (!text.contains(QLatin1Char('&')))
+        return text;
     QString out;
     out.reserve(text.size());
     const int n = text.size();
@@ -312,6 +314,29 @@ bool isLocalSource(const QString &src)
     return true;
 }
 
+// A "data:" address that is not an inline picture (a style sheet, a page, a script), in
+// any spelling the view or a URL parser reads: references decoded, blanks and control
+// characters anywhere dropped, any case. Nothing of the program's own is such an address.
+bool isDataOtherThanImage(const QString &value)
+{
+    // No scheme without its ":" (the view decodes no entity of it but "&#58;").
+    if (!value.contains(QLatin1Char(':')) && !value.contains(QLatin1Char('&')))
+        return false;
+    for (const QString &s : {value, decodeLeniently(value)}) {
+        QString compact;
+        compact.reserve(s.size());
+        for (const QChar c : s) {
+            if (!c.isSpace() && c.category() != QChar::Other_Control &&
+                c.category() != QChar::Other_Format)
+                compact += c;
+        }
+        if (compact.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) &&
+            !compact.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 bool isCssSpace(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
@@ -430,7 +455,8 @@ QString filteredStartTag(const QString &html, int start, const Tag &tag)
     bool changed = false;
     QStringList kept;
     for (const Attribute &a : tag.attributes) {
-        if (isNamed(a.name, "background") && !isLocalSource(a.value)) {
+        if ((isNamed(a.name, "background") && !isLocalSource(a.value)) ||
+            isDataOtherThanImage(a.value)) {
             changed = true;
             continue;
         }
@@ -504,6 +530,10 @@ QString stripRemoteImages(const QString &html)
             inStyle = !tag.closed;
             continue;
         }
+        // The view loads the style sheet a <link> names ("data:text/css,..." included), and
+        // then every picture that sheet names: the element goes whatever it holds.
+        if (isNamed(tag.name, "link"))
+            continue;
         out += filteredStartTag(html, open, tag);
     }
     return out;

@@ -1,6 +1,7 @@
 #include "service/servicedataowner.h"
 
 #include <QDir>
+#include <QJsonDocument>
 
 #include "core/base/appstate.h"
 #include "core/base/logging.h"
@@ -205,9 +206,14 @@ void ServiceDataOwner::noteRead(int id)
 void ServiceDataOwner::dealNoticeApi(const QJsonObject &obj)
 {
     qCInfo(lcService) << "dealNoticeApi!";
-    qCInfo(lcService) << "dealNoticeApi---->json:" << obj;
     const QStringList read = readIds();
     const auto notices = ServiceReplies::notices(obj);
+    // Its size and count only: the texts are the sender's, as long as it likes, and come
+    // again at every fetch.
+    qCInfo(lcService).noquote() << QStringLiteral("dealNoticeApi---->json: %1 bytes, %2 notices")
+                                       .arg(
+                                           QJsonDocument(obj).toJson(QJsonDocument::Compact).size())
+                                       .arg(notices ? notices->size() : 0);
     if (!notices) {
         replaceList(m_session.noticeInfoList, m_retiredNotices, {});
         emit getNoticeStatus(false, 0, 0, QString(), 0);

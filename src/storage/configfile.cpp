@@ -256,7 +256,9 @@ ReadResult read(const QString &path, Settings &settings, AccountFields &account,
     if (!result.isObject) {
         // Whatever it held (the account too) stays in NAME.damaged; the next save writes
         // a sound file.
-        if (status == SaveFile::ReadStatus::TooLarge || !data.isEmpty())
+        if (status == SaveFile::ReadStatus::TooLarge)
+            SaveFile::setAside(path, SaveFile::AsideReason::TooLarge);
+        else if (!data.isEmpty())
             SaveFile::setAside(path);
         return result;
     }

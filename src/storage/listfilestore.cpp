@@ -137,7 +137,7 @@ ReadOutcome readBytesFrom(const QString &path, QByteArray *bytes)
     const SaveFile::ReadStatus status = SaveFile::readFile(path, limitFor(path), bytes);
     if (status == SaveFile::ReadStatus::TooLarge) {
         qCWarning(lcStorage) << "file too large, not read:" << path;
-        SaveFile::setAside(path);
+        SaveFile::setAside(path, SaveFile::AsideReason::TooLarge);
         return ReadOutcome::NotOpened;
     }
     return status == SaveFile::ReadStatus::Read ? ReadOutcome::Opened : ReadOutcome::NotOpened;
@@ -904,7 +904,6 @@ bool ListFileStore::readPhoneInfoListFile()
         phone->setUuid(LineRecord::textValue(r, key("uuid")));
         phone->setNickName(LineRecord::textValue(r, key("nickName")));
         const int port = LineRecord::intValue(r, key("port"));
-        qCInfo(lcStorage) << "device port:" << port;
         // A port no socket can have takes its position's default, as a missing one does.
         phone->setPort(port >= 1 && port <= 65535 ? port : nextPort);
         ++nextPort;
@@ -920,6 +919,9 @@ bool ListFileStore::readPhoneInfoListFile()
         phone->setIsAutoChange(LineRecord::boolValue(r, key("isAutoChange")));
         m_session.phoneInfoList.append(phone);
     }
+    // One line for the list: a full list of phones would write thousands.
+    qCInfo(lcStorage).noquote()
+        << QStringLiteral("device port: %1 phones read").arg(array.size() - skipped);
     if (skipped > 0)
         qCWarning(lcStorage) << "phone list:" << skipped
                              << "elements skipped (not a phone record with a uuid)";
@@ -1090,9 +1092,12 @@ bool ListFileStore::readReadNoticeFile()
     qCInfo(lcStorage) << "data:" << bytes.size() << "bytes";
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     setAsideUnparsed(path, bytes, !doc.isNull());
-    const QJsonObject o = doc.object();
-    if (o.contains(key("readNoticeId")))
-        m_session.readNoticeId = o.value(key("readNoticeId")).toString();
+    // Only a text is a list of ids; a value of another type leaves the ids as they are.
+    const QJsonValue ids = doc.object().value(key("readNoticeId"));
+    if (ids.isString())
+        m_session.readNoticeId = ids.toString();
+    else if (!ids.isUndefined())
+        qCWarning(lcStorage) << "readNoticeId is not a text; ignored";
     return true;
 }
 

@@ -108,18 +108,21 @@ QByteArray read(const QString &path, qint64 maxBytes, bool *ok)
     return read ? data : QByteArray();
 }
 
-bool setAside(const QString &path)
+bool setAside(const QString &path, AsideReason reason)
 {
     const QString aside = path + QStringLiteral(".damaged");
     const QByteArray target = QFile::encodeName(aside);
+    const QString what =
+        path + (reason == AsideReason::TooLarge ? QStringLiteral(" is too large to be read")
+                                                : QStringLiteral(" does not parse"));
     // rename() replaces an earlier NAME.damaged in one step and keeps the bytes as they are.
     if (::rename(QFile::encodeName(path).constData(), target.constData()) != 0) {
-        qCWarning(lcSaveFile).noquote() << path << "does not parse and cannot be moved aside:"
+        qCWarning(lcSaveFile).noquote() << what + QStringLiteral(" and cannot be moved aside:")
                                         << QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     ::chmod(target.constData(), S_IRUSR | S_IWUSR);
-    qCWarning(lcSaveFile).noquote() << path << "does not parse; moved aside to" << aside;
+    qCWarning(lcSaveFile).noquote() << what + QStringLiteral("; moved aside to") << aside;
     return true;
 }
 
@@ -128,8 +131,9 @@ void setAsideIfDamaged(const QString &path, qint64 maxBytes,
 {
     QByteArray data;
     const ReadStatus status = readFile(path, maxBytes, &data);
-    if (status == ReadStatus::TooLarge ||
-        (status == ReadStatus::Read && !data.isEmpty() && !parses(data)))
+    if (status == ReadStatus::TooLarge)
+        setAside(path, AsideReason::TooLarge);
+    else if (status == ReadStatus::Read && !data.isEmpty() && !parses(data))
         setAside(path);
 }
 

@@ -32,10 +32,17 @@ ReadStatus readFile(const QString &path, qint64 maxBytes, QByteArray *data);
 // empty bytes.
 QByteArray read(const QString &path, qint64 maxBytes, bool *ok = nullptr);
 
+// Why a file is set aside, as its log line says.
+enum class AsideReason
+{
+    DoesNotParse,
+    TooLarge, // beyond the read cap of its kind: never read, whatever it holds
+};
+
 // Moves a file that does not parse out of the way, to NAME.damaged (an earlier one is
-// replaced, the new one is the owner's only), with a log line naming both, so that the
-// next write of NAME does not silently overwrite what it held.
-bool setAside(const QString &path);
+// replaced, the new one is the owner's only), with a log line naming both and the reason,
+// so that the next write of NAME does not silently overwrite what it held.
+bool setAside(const QString &path, AsideReason reason = AsideReason::DoesNotParse);
 
 // What a writer does before it writes NAME again: an existing regular file that is not
 // empty and that `parses` refuses (or that is beyond `maxBytes`) is set aside.

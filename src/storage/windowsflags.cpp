@@ -30,7 +30,9 @@ WindowsFlags read(const QString &path, bool *opened, bool *isObject)
         *isObject = doc.isObject();
     // Left where it is: a second launch reads this file and writes nothing; the running
     // instance's next write moves it aside.
-    if (!doc.isObject() && (status == SaveFile::ReadStatus::TooLarge || !data.isEmpty()))
+    if (status == SaveFile::ReadStatus::TooLarge)
+        qCWarning(lcStorage).noquote() << path << "is too large to be read";
+    else if (!doc.isObject() && !data.isEmpty())
         qCWarning(lcStorage).noquote() << path << "does not parse";
     const QJsonObject obj = doc.object();
     for (const QString &name : {QStringLiteral("flag"), QStringLiteral("startFlag")}) {

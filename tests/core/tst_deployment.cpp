@@ -133,15 +133,29 @@ void TestDeployment::unusableFileIsAnError_data()
     // Of the right type, but unusable: the start stops as for a wrong type.
     const QString notIpv4 = QStringLiteral("\"localIp\" must be an IPv4 address");
     const std::pair<const char *, const char *> addresses[] = {
-        {"a host name", R"("localhost")"},     {"IPv6", R"("::1")"},
-        {"short form", R"("127.1")"},          {"out of range", R"("999.0.0.1")"},
-        {"a blank before", R"(" 127.0.0.1")"}, {"a line break after", R"("127.0.0.1\n")"},
-        {"a network", R"("10.0.0.0/8")"},      {"with a port", R"("127.0.0.1:80")"}};
+        {"a host name", R"("localhost")"},
+        {"IPv6", R"("::1")"},
+        {"short form", R"("127.1")"},
+        {"out of range", R"("999.0.0.1")"},
+        {"a blank before", R"(" 127.0.0.1")"},
+        {"a line break after", R"("127.0.0.1\n")"},
+        {"a network", R"("10.0.0.0/8")"},
+        {"with a port", R"("127.0.0.1:80")"},
+        // Dotted IPv4, but no address a host has.
+        {"any address", R"("0.0.0.0")"},
+        {"this network", R"("0.1.2.3")"},
+        {"broadcast", R"("255.255.255.255")"},
+        {"multicast", R"("224.0.0.1")"},
+        {"last multicast", R"("239.255.255.250")"},
+        {"reserved", R"("240.0.0.1")"}};
     for (const auto &a : addresses)
         QTest::addRow("localIp %s", a.first)
             << Make::File << QByteArray("{\"localIp\": ") + a.second + "}" << notIpv4;
     QTest::newRow("cipherKey empty") << Make::File << QByteArray("{\"cipherKey\": \"\"}")
                                      << QStringLiteral("\"cipherKey\" must not be empty");
+    QTest::newRow("cipherKey beyond Latin-1")
+        << Make::File << QByteArray("{\"cipherKey\": \"TestKey12345\u20ac\"}")
+        << QStringLiteral("\"cipherKey\" must hold Latin-1 characters only");
     QTest::newRow("driverKey empty") << Make::File << QByteArray("{\"driverKey\": \"\"}")
                                      << QStringLiteral("\"driverKey\" must not be empty");
     QTest::newRow("killScope a boolean") << Make::File << QByteArray("{\"killScope\": true}")
@@ -199,6 +213,12 @@ void TestDeployment::usableFileIsTaken_data()
         << QStringLiteral("127.0.0.1") << defaultHost;
     QTest::newRow("empty texts") << Make::File << QByteArray("{\"localIp\": \"\"}") << QString()
                                  << defaultHost;
+    // Host addresses next to the refused ranges; a broadcast of some smaller network can be
+    // a host's address in a larger one.
+    for (const char *ip : {"1.0.0.1", "223.255.255.254", "192.168.0.255", "127.0.0.2"})
+        QTest::addRow("host address %s", ip)
+            << Make::File << QByteArray("{\"localIp\": \"") + ip + "\"}" << QString::fromLatin1(ip)
+            << defaultHost;
 }
 
 void TestDeployment::usableFileIsTaken()

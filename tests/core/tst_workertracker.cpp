@@ -33,6 +33,19 @@ private slots:
         QCOMPARE(tracker.count(), 0);
     }
 
+    // A task per list-file write: those that ended do not pile up until shut-down.
+    void endedWorkersDoNotPileUp()
+    {
+        WorkerTracker tracker;
+        for (int i = 0; i < 1000; ++i)
+            tracker.track(QStringLiteral("list file writer"), [] { return true; });
+        QCOMPARE(tracker.count(), 1);
+        tracker.track(QStringLiteral("phone relay"), [] { return false; });
+        tracker.track(QStringLiteral("list file writer"), [] { return true; });
+        QCOMPARE(tracker.count(), 2);
+        QCOMPARE(tracker.waitForAll(0), QStringList{QStringLiteral("phone relay")});
+    }
+
     void stuckWorkerIsNamedAfterTheTimeOut()
     {
         WorkerTracker tracker;

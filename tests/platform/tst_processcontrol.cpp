@@ -104,6 +104,68 @@ private slots:
         QVERIFY(p.waitForFinished(TestTime::ms(5000)));
     }
 
+    // A name is matched as the process carries it: the blanks of its comm, a " (deleted)"
+    // that is part of the file's own name and the end of an argv[0] beyond one page are
+    // its name too, and a shorter name never matches it. Names carry this run's id, so
+    // that twins in other builds never match.
+    void namesAreTakenWhole_data()
+    {
+        QTest::addColumn<QString>("file");    // the copy of sleep that runs
+        QTest::addColumn<QString>("argv0");   // empty: the file's path
+        QTest::addColumn<bool>("removed");    // the file is deleted once it runs
+        QTest::addColumn<QString>("matches"); // a name the process has
+        QTest::addColumn<QString>("misses");  // a name it has not
+
+        const QString id = QString::number(getpid() % 100000);
+        QTest::newRow("blank before the name")
+            << QStringLiteral(" slp") + id << QString() << false << QStringLiteral(" slp") + id
+            << QStringLiteral("slp") + id;
+        QTest::newRow("deleted in the file's name")
+            << QStringLiteral("slq%1 (deleted)").arg(id) << QString() << false
+            << QStringLiteral("slq%1 (deleted)").arg(id) << QStringLiteral("slq") + id;
+        QTest::newRow("file deleted while it runs")
+            << QStringLiteral("slr") + id << QString() << true << QStringLiteral("slr") + id
+            << QStringLiteral("slr%1 (deleted)").arg(id);
+        // An argv[0] whose first 8192 bytes end in another program's name.
+        const QString tail = QStringLiteral("/sls%1.exe").arg(id);
+        const QString longArgv0 = QLatin1Char('/') +
+                                  QString(8192 - 1 - tail.size(), QLatin1Char('a')) + tail +
+                                  QStringLiteral("TAIL");
+        QTest::newRow("argv[0] beyond a page")
+            << QStringLiteral("slt") + id << longArgv0 << false
+            << QStringLiteral("sls%1.exeTAIL").arg(id) << QStringLiteral("sls%1.exe").arg(id);
+    }
+    void namesAreTakenWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, argv0);
+        QFETCH(bool, removed);
+        QFETCH(QString, matches);
+        QFETCH(QString, misses);
+        const QString image = m_bin + QLatin1Char('/') + file;
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), image));
+        QVERIFY(
+            QFile::setPermissions(image, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcess p;
+        // exec -a gives the program the argv[0] of the row.
+        p.start(QStringLiteral("/bin/bash"),
+                {QStringLiteral("-c"), QStringLiteral("exec -a \"$0\" \"$1\" 60"),
+                 argv0.isEmpty() ? image : argv0, image});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY2_WITH_TIMEOUT(ProcessControl::pidsByImageName(matches).contains(p.processId()),
+                                  "the process runs under its name", TestTime::ms(kWaitMs));
+        if (removed) {
+            QVERIFY(QFile::remove(image));
+            QVERIFY(ProcessControl::pidsByImageName(matches).contains(p.processId()));
+        }
+        const QStringList names = ProcessControl::imageNamesOf(p.processId());
+        QVERIFY2(!ProcessControl::pidsByImageName(misses).contains(p.processId()),
+                 qPrintable(names.join(QLatin1Char('|'))));
+        QCOMPARE(ProcessControl::killByImageName(matches), 1);
+        QVERIFY(p.waitForFinished(TestTime::ms(5000)));
+        QFile::remove(image);
+    }
+
     // Without a scope a kill by this image name would end this test's twins in other
     // builds running at the same time (same user): there only the look-up is checked.
     void neverTheCurrentProcess()

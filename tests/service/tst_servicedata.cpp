@@ -476,9 +476,19 @@ void TestServiceData::notices()
     f.c.setReadNoticeId(readIds);
     QSignalSpy status(&f.c, &Controller::getNoticeStatus);
     QSignalSpy top(&f.c, &Controller::sendTopNotice);
-    f.c.routeReply(f.c.getWebDomain() + QStringLiteral("/api/bulletin|"),
-                   QJsonDocument(noticeReply(rows)).toJson());
+    LogCapture log;
+    const QByteArray body = QJsonDocument(noticeReply(rows)).toJson(QJsonDocument::Compact);
+    f.c.routeReply(f.c.getWebDomain() + QStringLiteral("/api/bulletin|"), body);
     QTEST(f.readFlags(), "read");
+    // The reply's size and count are logged, never its texts.
+    QVERIFY2(log.contains(QStringLiteral("dealNoticeApi---->json: %1 bytes, %2 notices")
+                              .arg(body.size())
+                              .arg(rows.size())),
+             qPrintable(log.messages().join(QLatin1Char('\n'))));
+    for (const QString &line : log.messages())
+        QVERIFY2(!line.contains(QStringLiteral("body ")) &&
+                     !line.contains(QStringLiteral("title ")),
+                 qPrintable(line));
     QCOMPARE(status.size(), 1);
     if (rows.isEmpty()) {
         QCOMPARE(status.first(), QVariantList({true, 0, 0, QString(), 0}));
@@ -729,6 +739,24 @@ void TestServiceData::stripRemoteImages_data()
     row("style sheet never closed", "a<style>p{background:url(x.png)}<p>b</p>", "a");
     row("self-closed style tag", "a<style/>b</style>c", "ab</style>c");
     row("other tag starting style", "<styles>x</styles>", "<styles>x</styles>");
+    // A linked style sheet is loaded, an inline one as well, and its pictures with it.
+    row("linked style sheet",
+        "<link rel=\"stylesheet\" type=\"text/css\" href=\"data:text/css,"
+        "p%7Bbackground-image:url(http://x.example/x.png)%7D\"><p>b</p>",
+        "<p>b</p>");
+    row("link, upper case, self-closed", "a<LINK REL=stylesheet HREF=x.css />b", "ab");
+    row("entity-coded link", "a<l&#105;nk rel=stylesheet href=\"https://x.example/x.css\">b", "ab");
+    row("link without attributes", "a<link>b</link>c", "ab</link>c");
+    row("other tag starting link", "<links>x</links>", "<links>x</links>");
+    // No other attribute keeps an inline address that is not a picture.
+    row("inline page in a link", "<a href=\"data:text/html,<b>x</b>\">x</a>", "<a>x</a>");
+    row("inline style sheet, mixed case, blanks", "<p title=\" DaTa :text/css,x\" id=a>x</p>",
+        "<p id=a>x</p>");
+    row("entity-coded data address", "<a href=\"d&#97;ta:text/css,x\">x</a>", "<a>x</a>");
+    row("control character in the scheme", "<a href=\"da\tta:text/css,x\">x</a>", "<a>x</a>");
+    row("inline picture kept in any attribute", "<a title=\"data:image/png;base64,AAAA\">x</a>",
+        "<a title=\"data:image/png;base64,AAAA\">x</a>");
+    row("data in the text kept", "<p>data:text/css,x</p>", "<p>data:text/css,x</p>");
     // Tags read as the view reads them.
     row("blank after <", "a< img src=\"https://x.example/a.png\">b", "ab");
     row("line break after <", "a<\nimg src=\"https://x.example/a.png\">b", "ab");

@@ -327,6 +327,12 @@ private slots:
             QCOMPARE(readFile(aside), content);
             QVERIFY2(log.text().contains(QStringLiteral("proxy.json.damaged")),
                      qPrintable(log.text()));
+            // Why it went: a file over the cap was never read.
+            const bool tooLarge = content.size() > SaveFile::kFileReadLimit;
+            QVERIFY2(log.text().contains(tooLarge ? QStringLiteral("proxy.json is too large")
+                                                  : QStringLiteral("proxy.json does not parse")),
+                     qPrintable(log.text()));
+            QCOMPARE(log.text().contains(QStringLiteral("does not parse")), !tooLarge);
             QCOMPARE(QFileInfo(aside).permissions() & (QFile::ReadGroup | QFile::ReadOther),
                      QFile::Permissions());
         } else {

@@ -586,7 +586,12 @@ private slots:
             phones.append(p);
         }
         f.writeArray(QStringLiteral("alice@example.org_phoneInfoList.json"), phones);
+        LogCapture log;
         QVERIFY(f.store.readPhoneInfoListFile());
+        // One line for the list, whatever its length.
+        QCOMPARE(log.count(QStringLiteral("device port:")), 1);
+        QVERIFY2(log.contains(QStringLiteral("device port: %1 phones read").arg(ports.size())),
+                 qPrintable(log.messages().join(QLatin1Char('\n'))));
         QList<int> got;
         for (QObject *o : f.state.session.phoneInfoList)
             got << qobject_cast<PhoneInfo *>(o)->getPort();
@@ -823,6 +828,8 @@ private slots:
         QTest::newRow("two ids") << QByteArray(R"({"readNoticeId":"12;15;"})")
                                  << QStringLiteral("12;15;");
         QTest::newRow("no key") << QByteArray(R"({"other":"1;"})") << QStringLiteral("before;");
+        QTest::newRow("ids not a text")
+            << QByteArray(R"({"readNoticeId":12})") << QStringLiteral("before;");
         QTest::newRow("not json") << QByteArray("{{{") << QStringLiteral("before;");
     }
     void noticeFile()
@@ -1076,6 +1083,7 @@ private slots:
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(limit + 1));
         big.close();
+        LogCapture log;
         if (ahead) {
             bool prepared = false;
             f.store.prepareRead(name, [&prepared] { prepared = true; });
@@ -1097,6 +1105,11 @@ private slots:
         QVERIFY(!read);
         QVERIFY(!QFile::exists(f.path(name)));
         QVERIFY(QFile::exists(f.path(name + QStringLiteral(".damaged"))));
+        // Set aside for its size, and said so: it was never read, let alone parsed.
+        const QString said = log.messages().join(QLatin1Char('\n'));
+        QVERIFY2(said.contains(name + QStringLiteral(" is too large to be read; moved aside")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("does not parse")), qPrintable(said));
     }
 
     // A list that outgrew what its file may hold keeps its latest entries in the file, as

@@ -88,13 +88,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("setAside");
-        QTest::newRow("half written") << QByteArray("{\"flag\":true,\"startF") << true;
-        QTest::newRow("binary") << QByteArray("\x00\xff\x01{", 4) << true;
-        QTest::newRow("array") << QByteArray("[true,true]") << true;
-        QTest::newRow("over the read cap")
-            << QByteArray(int(SaveFile::kFileReadLimit) + 1, ' ') << true;
-        QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("wrong types") << QByteArray("{\"flag\":1,\"startFlag\":\"yes\"}") << false;
+        QTest::addColumn<QString>("logged"); // why, as the reader logs it ("": nothing)
+        const QString unparsed = QStringLiteral("does not parse");
+        QTest::newRow("half written") << QByteArray("{\"flag\":true,\"startF") << true << unparsed;
+        QTest::newRow("binary") << QByteArray("\x00\xff\x01{", 4) << true << unparsed;
+        QTest::newRow("array") << QByteArray("[true,true]") << true << unparsed;
+        QTest::newRow("over the read cap") << QByteArray(int(SaveFile::kFileReadLimit) + 1, ' ')
+                                           << true << QStringLiteral("is too large to be read");
+        QTest::newRow("empty") << QByteArray() << false << QString();
+        QTest::newRow("wrong types")
+            << QByteArray("{\"flag\":1,\"startFlag\":\"yes\"}") << false << QString();
     }
     void damagedFileIsSetAsideBeforeTheNextWrite()
     {
@@ -115,13 +118,17 @@ private slots:
             bool opened = false;
             WindowsFlagFile::read(path, &opened);
             QVERIFY(opened);
+            QFETCH(QString, logged);
             const QStringList lines = log.messages();
-            QCOMPARE(std::any_of(lines.begin(), lines.end(),
-                                 [](const QString &line) {
-                                     return line.contains(QStringLiteral("windowsFlag.json")) &&
-                                            line.contains(QStringLiteral("does not parse"));
-                                 }),
-                     setAside);
+            for (const QString &why :
+                 {QStringLiteral("does not parse"), QStringLiteral("is too large to be read")}) {
+                QCOMPARE(std::any_of(lines.begin(), lines.end(),
+                                     [&why](const QString &line) {
+                                         return line.contains(QStringLiteral("windowsFlag.json")) &&
+                                                line.contains(why);
+                                     }),
+                         why == logged);
+            }
         }
         QVERIFY(QFile::exists(path));
         QFile kept(aside);

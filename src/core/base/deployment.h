@@ -44,11 +44,15 @@ struct Deployment
     static QString fileName(); // "deployment.json"
     // Dotted IPv4 text as the program writes it ("127.0.0.1", not "127.1" or " 127.0.0.1").
     static bool isIpv4Address(const QString &text);
+    // Such an address that a host can have: not 0.0.0.0/8, a multicast group or the
+    // reserved 240.0.0.0/4 (the broadcast address with it).
+    static bool isHostAddress(const QString &text);
     static Deployment defaults();
     // Defaults overlaid with the keys of the file; a missing file gives the defaults.
     // A file that exists but cannot be read or parsed, is not a JSON object, holds a known
     // key with a value of the wrong type or a value that cannot be used (a "localIp" that
-    // is not an IPv4 address, an empty key) also gives the defaults, and `error` (when
+    // is not an IPv4 address of a host, an empty key, a "cipherKey" character beyond
+    // Latin-1) also gives the defaults, and `error` (when
     // given) a message naming the file and the fault; it stays empty otherwise.
     static Deployment load(const QString &path, QString *error = nullptr);
 };

@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
+
 WorkerTracker &WorkerTracker::instance()
 {
     static WorkerTracker tracker;
@@ -12,6 +14,11 @@ WorkerTracker &WorkerTracker::instance()
 void WorkerTracker::track(const QString &name, std::function<bool()> isFinished)
 {
     QMutexLocker lock(&m_mutex);
+    // Tasks that have ended are forgotten here too: a task per list-file write would
+    // otherwise pile up for the whole run.
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [](const Entry &e) { return e.isFinished(); }),
+                    m_entries.end());
     m_entries.push_back({name, std::move(isFinished)});
 }
 

@@ -16,6 +16,7 @@ class WorkerTracker
 public:
     static WorkerTracker &instance();
 
+    // Also forgets the tasks that have finished since.
     void track(const QString &name, std::function<bool()> isFinished);
     template <typename T> void track(const QString &name, const QFuture<T> &future)
     {

@@ -3,8 +3,8 @@ import QtTest 1.2
 import Qt.Controller 1.0
 import KivHarness 1.0
 import KivStandin 1.0
-import "qrc:/"
 import KivTools 1.0
+import "qrc:/"
 
 // The notice bell, the notice centre and the top-notice popup over the real Controller,
 // with the notices served by the stand-in backend.
@@ -265,10 +265,13 @@ MainWindowHarness {
             compare(Standin.openedUrls(), row.opened);
         }
 
-        // A notice body that names a remote picture shows without it, and the picture is
-        // never fetched (each row asks for an address of its own, so no cache answers).
+        // A notice body that names a remote picture (or a style sheet that names one) shows
+        // without it, and nothing is fetched from the loopback server that records every
+        // request (each row asks for an address of its own, so no cache answers).
         function test_remotePicturesNotShown_data() {
-            var image = Standin.imageUrl;
+            var image = Tools.startRecordingServer() + "/img/plan.png";
+            // A "?" would end the text of an inline sheet for the view's parser.
+            var sheetImage = Tools.startRecordingServer() + "/img/sheet-";
             return [
                 { tag: "image", html: "<p>Sale</p><img src=\"" + image + "?img\">" },
                 { tag: "table background", html: "<table background=\"" + image
@@ -298,24 +301,35 @@ MainWindowHarness {
                 { tag: "entity-coded tag name", html: "<p>Sale</p><&#105;mg src=\"" + image
                   + "?entity-tag\">" },
                 { tag: "remote last source", html: "<p>Sale</p><img src=\"qrc:/image/1.png\" src=\""
-                  + image + "?last\">" }
+                  + image + "?last\">" },
+                // A linked style sheet and the pictures it names.
+                { tag: "linked inline sheet", html: "<link rel=\"stylesheet\" type=\"text/css\" "
+                  + "href=\"data:text/css,p%7Bbackground-image:url(" + sheetImage
+                  + "link.png)%7D\"><p>Sale</p>" },
+                { tag: "linked sheet, upper case, closed", html: "<LINK type=\"text/css\" href=\""
+                  + "data:text/css,p%7Bbackground-image:url(" + sheetImage + "upper.png)%7D\"/>"
+                  + "<p>Sale</p>" },
+                { tag: "entity-coded link", html: "<l&#105;nk type=\"text/css\" href=\"data:text/css,"
+                  + "p%7Bbackground-image:url(" + sheetImage + "entity.png)%7D\"/><p>Sale</p>" }
             ];
         }
 
         function test_remotePicturesNotShown(row) {
-            var before = Standin.requestCount("/img/plan.png");
+            var server = Tools.startRecordingServer();
+            var before = Tools.recordedPaths().length;
             serve([notice(31, 0, row.html)]);
             mouseClick(bell);
             var text = child("noticeText");
-            verify(text.text.indexOf("Sale") !== -1);
-            verify(text.text.indexOf("plan.png") === -1);
+            verify(text.text.indexOf("Sale") !== -1, "the notice's text is shown");
+            verify(text.text.indexOf(server) === -1, "no address of the server is kept");
             // A picture of the text would be asked for as it is laid out: once a picture
-            // asked for after it has come, only that one has reached the stand-in.
-            var sentinel = sentinelComponent.createObject(harness,
-                                                          { source: Standin.imageUrl + "?" + row.tag });
-            tryCompare(sentinel, "status", Image.Ready, Tools.ms(10000));
+            // asked for after it has come, only that one has reached the server.
+            var sentinelPath = "/sentinel/" + row.tag.replace(/[^A-Za-z0-9]/g, "-") + ".png";
+            var sentinel = sentinelComponent.createObject(harness, { source: server + sentinelPath });
+            tryVerify(function() { return Tools.recordedPaths().indexOf(sentinelPath) !== -1; },
+                      Tools.ms(10000), "the picture asked for after the text has reached the server");
             sentinel.destroy();
-            compare(Standin.requestCount("/img/plan.png"), before + 1);
+            compare(Tools.recordedPaths().slice(before), [sentinelPath]);
         }
     }
 }
