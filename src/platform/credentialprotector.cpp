@@ -82,11 +82,23 @@ bool CredentialProtector::loadKey(bool create)
 
     bool damaged = false;
     {
-        QFile file(m_keyFilePath);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray data = file.read(kKeySize + 1);
-            if (data.size() == kKeySize) {
-                m_key = data;
+        // Only a regular file is read: a FIFO or a device put under the key's name would
+        // hold the start for as long as nobody writes to it.
+        const QByteArray path = QFile::encodeName(m_keyFilePath);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st = {};
+            const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            QByteArray data(kKeySize + 1, Qt::Uninitialized);
+            const ssize_t n = regular ? ::read(fd, data.data(), size_t(data.size())) : -1;
+            ::close(fd);
+            if (!regular) {
+                qCWarning(lcPlatform)
+                    << "credential key file is not a regular file:" << m_keyFilePath;
+                return false;
+            }
+            if (n == kKeySize) {
+                m_key = data.left(kKeySize);
                 return true;
             }
             damaged = true;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "../storage/fifoguard.h"
 #include "platform/credentialprotector.h"
 #include "testenv.h"
 
@@ -133,6 +134,21 @@ private slots:
         QVERIFY(!blob.isEmpty());
         QCOMPARE(QFileInfo(second.keyFilePath()).size(), qint64(32));
         QCOMPARE(CredentialProtector().unprotect(blob).value_or("<none>"), QByteArray("new"));
+    }
+
+    // A FIFO under the key's name is neither waited on nor replaced: nothing is protected.
+    void keyFileThatIsNoRegularFileIsNotRead()
+    {
+        TestEnv env;
+        CredentialProtector protector;
+        QVERIFY(QDir().mkpath(QFileInfo(protector.keyFilePath()).absolutePath()));
+        QVERIFY(FifoGuard::make(protector.keyFilePath()));
+        QByteArray blob = "not run";
+        QVERIFY2(FifoGuard::returnsWithin(5000, protector.keyFilePath(),
+                                          [&] { blob = protector.protect("secret"); }),
+                 "the key read waited on the FIFO");
+        QVERIFY(blob.isEmpty());
+        QVERIFY(QFileInfo(protector.keyFilePath()).isFile() == false);
     }
 
     void unwritableKeyFolderGivesNoBlob()
