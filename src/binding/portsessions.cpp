@@ -98,6 +98,8 @@ QSet<QString> PortSessions::busyLineIps() const
 void PortSessions::setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
 {
     proxyIpCoolingList = value;
+    m_coolingWhole = true;
+    m_coolingAppended.clear();
     m_coolingIps.clear();
     for (const ProxyIpCoolingItem &item : value)
         m_coolingIps.insert(item.ip);
@@ -106,8 +108,21 @@ void PortSessions::setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
 void PortSessions::clearSignInLists()
 {
     proxyIpCoolingList.clear();
+    m_coolingWhole = true;
+    m_coolingAppended.clear();
     m_coolingIps.clear();
     proxyServerInfoListAutoHistory.clear();
+}
+
+ListFileHost::CoolingChanges PortSessions::takeCoolingChanges()
+{
+    ListFileHost::CoolingChanges changes;
+    changes.whole = m_coolingWhole;
+    if (!m_coolingWhole)
+        changes.appended.swap(m_coolingAppended);
+    m_coolingWhole = false;
+    m_coolingAppended.clear();
+    return changes;
 }
 
 void PortSessions::createPortInfoList()
@@ -295,6 +310,11 @@ void PortSessions::noteIpCooling(const QString &ip, qint64 now)
     item.ip = ip;
     item.bindTime = now;
     proxyIpCoolingList.append(item);
+    // Appends that nobody takes are told as a change of the whole list.
+    if (!m_coolingWhole && m_coolingAppended.size() < proxyIpCoolingList.size() / 2 + 64)
+        m_coolingAppended.append(item);
+    else
+        m_coolingWhole = true;
 }
 
 void PortSessions::dropStalePendingBinds(qint64 now)

@@ -16,6 +16,7 @@
 #include "binding/portbindings.h"
 #include "binding/porttable.h"
 #include "model/proxyipcoolingitem.h"
+#include "storage/listfilehost.h"
 
 class AccountRequests;
 class BrowserTools;
@@ -156,6 +157,8 @@ public:
     }
     QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
     void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value);
+    // The changes of proxyIpCoolingList since the last call (ListFileHost).
+    ListFileHost::CoolingChanges takeCoolingChanges();
     QList<QObject *> getProxyServerInfoListAutoHistory() const
     {
         return proxyServerInfoListAutoHistory;
@@ -258,6 +261,9 @@ private:
     quint64 m_nextSerial = 0;
     QList<ProxyIpCoolingItem> proxyIpCoolingList;
     QSet<QString> m_coolingIps; // the IPs of proxyIpCoolingList
+    // What changed in proxyIpCoolingList since its save took the changes.
+    bool m_coolingWhole = true;
+    QList<ProxyIpCoolingItem> m_coolingAppended;
     QList<QObject *> proxyServerInfoListAutoHistory;
     QList<QObject *> staticProxyServerInfoList;
     QTimer *refreshIpBalanceTask = nullptr;

@@ -449,6 +449,11 @@ QList<ProxyIpCoolingItem> Controller::Owners::coolingList() const
     return portSessions->getProxyIpCoolingList();
 }
 
+ListFileHost::CoolingChanges Controller::Owners::takeCoolingChanges()
+{
+    return portSessions->takeCoolingChanges();
+}
+
 void Controller::Owners::setCoolingList(const QList<ProxyIpCoolingItem> &items)
 {
     portSessions->setProxyIpCoolingList(items);

@@ -91,6 +91,7 @@ struct Controller::Owners : public TimeoutTargets,
     void setAutoProxyHistory(const QList<QObject *> &lines) override;
     QList<ProxyIpCoolingItem> coolingList() const override;
     void setCoolingList(const QList<ProxyIpCoolingItem> &items) override;
+    CoolingChanges takeCoolingChanges() override;
     void recountBindPorts() override;
     bool isTodayListHeldByStop() const override;
     void setTodayListHeldByStop(bool value) override;

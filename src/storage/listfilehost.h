@@ -27,6 +27,15 @@ public:
     virtual void setAutoProxyHistory(const QList<QObject *> &lines) = 0;
     virtual QList<ProxyIpCoolingItem> coolingList() const = 0;
     virtual void setCoolingList(const QList<ProxyIpCoolingItem> &items) = 0;
+    // The changes of the cooling list since the last call, so that its save writes what
+    // changed: the items appended at its end since then, or `whole` when it changed in any
+    // other way (and then `items` is empty: the saver takes coolingList()).
+    struct CoolingChanges
+    {
+        bool whole = true;
+        QList<ProxyIpCoolingItem> appended;
+    };
+    virtual CoolingChanges takeCoolingChanges() = 0;
     // Recounts qTotalBindPort and qTotalInvalidBindPort (after a read changed the ports).
     virtual void recountBindPorts() = 0;
 

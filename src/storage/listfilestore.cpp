@@ -73,51 +73,25 @@ qint64 limitFor(const QString &path)
     return SaveFile::kListReadLimit;
 }
 
-// A list larger than its file may hold keeps its latest lines in the file: written whole,
-// the next sign-in would set the file aside unread and lose every line of it.
-void noteLeftOut(const QString &path, int leftOut)
+// The record of one cooling entry, as the list file holds it.
+QByteArray coolingRecord(const ProxyIpCoolingItem &item)
 {
-    if (leftOut > 0)
-        qCWarning(lcStorage).noquote()
-            << QStringLiteral("list too large for its file; the %1 oldest entries are not "
-                              "written: %2")
-                   .arg(leftOut)
-                   .arg(path);
+    QJsonObject r;
+    r.insert(key("ip"), item.ip);
+    r.insert(key("bindTime"), double(item.bindTime));
+    return compact(QJsonDocument(r));
 }
 
-// The cooling list's token: its items in order, the oldest (first) ones left out while the
-// token would be larger than `limit`.
-QByteArray coolingToken(const QList<ProxyIpCoolingItem> &items, const TextCipher &cipher,
-                        qint64 limit, int *leftOut)
+// The stores by the mark they give the lines whose records they keep. GUI thread.
+QHash<quint64, ListFileStore *> &storesByMark()
 {
-    const auto tokenFrom = [&](int first) {
-        QJsonArray array;
-        for (int i = first; i < items.size(); ++i) {
-            QJsonObject r;
-            r.insert(key("ip"), items.at(i).ip);
-            r.insert(key("bindTime"), double(items.at(i).bindTime));
-            array.append(r);
-        }
-        return cipher.encrypt(compact(QJsonDocument(array)));
-    };
-    QByteArray token = tokenFrom(0);
-    int first = 0;
-    if (token.size() > limit) {
-        first = items.size() - int(double(items.size()) * double(limit) / double(token.size()));
-        for (;;) {
-            first = qBound(1, first, items.size());
-            token = tokenFrom(first);
-            if (token.size() <= limit || first == items.size())
-                break;
-            first += qMax(1, (items.size() - first) / 200);
-        }
-    }
-    *leftOut = first;
-    return token;
+    static QHash<quint64, ListFileStore *> stores;
+    return stores;
 }
+quint64 g_lastMark = 0;
 
 // The file as it is now: a read done ahead is taken only for the same file.
-QByteArray fileStamp(const QString &path)
+QByteArray oneStamp(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -126,6 +100,13 @@ QByteArray fileStamp(const QString &path)
            QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch()) + ':' +
            QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
            QFile::encodeName(info.canonicalFilePath());
+}
+
+// With the change record beside it, which the reader replays.
+QByteArray fileStamp(const QString &path)
+{
+    const QByteArray file = oneStamp(path);
+    return file.isEmpty() ? file : file + '|' + oneStamp(ListJournal::changesPath(path));
 }
 
 // The steps of a read that touch nothing of the store, so that they run on any thread.
@@ -151,14 +132,31 @@ void setAsideUnparsed(const QString &path, const QByteArray &bytes, bool parsed)
     }
 }
 
-ReadOutcome readJsonFrom(const QString &path, const TextCipher *cipher, QJsonDocument *json)
+// The JSON text of a token file, with its change record replayed onto it (the lists whose
+// saves write what changed).
+QByteArray withChanges(const QString &path, const QByteArray &bytes, const QByteArray &json,
+                       const TextCipher &cipher)
+{
+    QByteArray changes;
+    if (SaveFile::readFile(ListJournal::changesPath(path), limitFor(path), &changes) !=
+            SaveFile::ReadStatus::Read ||
+        changes.isEmpty())
+        return json;
+    return ListJournal::replay(bytes, json, changes, cipher);
+}
+
+ReadOutcome readJsonFrom(const QString &path, const TextCipher *cipher, QJsonDocument *json,
+                         bool changes = false)
 {
     *json = QJsonDocument();
     QByteArray bytes;
     const ReadOutcome outcome = readBytesFrom(path, &bytes);
     if (outcome != ReadOutcome::Opened || bytes.isEmpty())
         return outcome;
-    *json = QJsonDocument::fromJson(cipher ? cipher->decrypt(bytes.trimmed()) : bytes);
+    QByteArray text = cipher ? cipher->decrypt(bytes.trimmed()) : bytes;
+    if (cipher && changes)
+        text = withChanges(path, bytes, text, *cipher);
+    *json = QJsonDocument::fromJson(text);
     setAsideUnparsed(path, bytes, !json->isNull());
     return ReadOutcome::Opened;
 }
@@ -176,8 +174,10 @@ ReadOutcome readLinesFrom(const QString &path, LineRecord::Kind kind, qint64 now
     const bool plain = kind == LineRecord::Kind::Today && bytes.contains("lineInfo");
     // One generator per read, seeded with the time of the read.
     std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
+    const QByteArray json =
+        plain ? bytes : withChanges(path, bytes, cipher.decrypt(bytes.trimmed()), cipher);
     const LineRecord::Decoded decoded =
-        LineRecord::decodeList(bytes, plain, cipher, kind, names, generator, lines);
+        LineRecord::decodeList(json, true, cipher, kind, names, generator, lines);
     setAsideUnparsed(path, bytes, decoded != LineRecord::Decoded::Unparsed);
     *isArray = decoded == LineRecord::Decoded::List;
     return ReadOutcome::Opened;
@@ -252,6 +252,9 @@ ListFileStore::ListFileStore(const Environment &environment, const Settings &set
       m_engineFlags(engineFlags), m_cipher(cipher), m_user(user), m_host(host), m_clock(clock)
 {
     m_readPool.setMaxThreadCount(1);
+    m_mark = ++g_lastMark;
+    storesByMark().insert(m_mark, this);
+    ProxyServerInfo::setRecordWatch(&ListFileStore::recordWatch);
     m_saveTimer.setSingleShot(true);
     connect(&m_saveTimer, &QTimer::timeout, this, &ListFileStore::writePendingSaves);
 }
@@ -263,6 +266,55 @@ ListFileStore::~ListFileStore()
         m_asnWatcher->waitForFinished();
     m_readPool.waitForDone();
     dropPrepared();
+    // The writes handed over still run (the writer waits for them); the lines keep a mark
+    // that no store answers to.
+    storesByMark().remove(m_mark);
+}
+
+void ListFileStore::recordWatch(quint64 mark, ProxyServerInfo *line, bool destroyed)
+{
+    ListFileStore *store = storesByMark().value(mark);
+    if (!store)
+        return;
+    if (!destroyed) {
+        store->m_noted.insert(line);
+        return;
+    }
+    store->m_noted.remove(line);
+    store->m_todayChanges.noteDestroyed(line);
+    store->m_staticChanges.noteDestroyed(line);
+    store->m_historyChanges.noteDestroyed(line);
+}
+
+void ListFileStore::takeNotedLines()
+{
+    for (ProxyServerInfo *line : qAsConst(m_noted)) {
+        line->clearRecordNoted();
+        m_todayChanges.noteChanged(line);
+        m_staticChanges.noteChanged(line);
+        m_historyChanges.noteChanged(line);
+    }
+    m_noted.clear();
+}
+
+ListChanges &ListFileStore::changesOf(SavedList list)
+{
+    switch (list) {
+    case StaticSave:
+        return m_staticChanges;
+    case HistorySave:
+        return m_historyChanges;
+    default:
+        return m_todayChanges;
+    }
+}
+
+void ListFileStore::resetChanges(SavedList list)
+{
+    if (list == CoolingSave)
+        m_coolingReplace = true;
+    else
+        changesOf(list).reset();
 }
 
 // ---- common ------------------------------------------------------------------------------
@@ -287,14 +339,14 @@ LineRecord::CountryNames ListFileStore::countryNames(LineRecord::Kind kind) cons
 }
 
 ListFileStore::ReadOutcome ListFileStore::readJson(const QString &path, bool cipher,
-                                                   QJsonDocument *json)
+                                                   QJsonDocument *json, bool changes)
 {
     Prepared prepared;
     if (takePrepared(path, &prepared)) {
         *json = prepared.json;
         return prepared.outcome;
     }
-    return readJsonFrom(path, cipher ? &m_cipher : nullptr, json);
+    return readJsonFrom(path, cipher ? &m_cipher : nullptr, json, changes);
 }
 
 ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRecord::Kind kind,
@@ -382,7 +434,7 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
                 line->moveToThread(gui);
             break;
         case AheadKind::Cooling:
-            p.outcome = readJsonFrom(path, &cipher, &p.json);
+            p.outcome = readJsonFrom(path, &cipher, &p.json, true);
             if (p.json.isArray())
                 p.cooling = coolingItems(p.json.array());
             p.json = QJsonDocument(); // the items are what the reader takes
@@ -537,6 +589,7 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
         today = m_host.todayList();
     m_session.clearTodayListOnRead = true;
     m_host.setTodayList(today);
+    resetChanges(TodaySave);
     m_host.setTodayListHeldByStop(false);
 
     if (!isPlainFileName(fileName)) {
@@ -609,7 +662,7 @@ bool ListFileStore::saveTodayListSoon()
         return true;
     }
     requestSave(TodaySave, kTodaySuffix);
-    return !m_todayWriteFailed;
+    return !m_writeFailed[TodaySave];
 }
 
 void ListFileStore::saveStaticListSoon()
@@ -699,58 +752,89 @@ void ListFileStore::setSaveDelays(int quietMs, int boundMs)
 
 bool ListFileStore::writeList(SavedList list, const QString &path, bool wait)
 {
-    // The values are taken here, on the GUI thread; the record text, the cipher and the
-    // file are made on the writer's.
-    ListFileWriter::Encode encode;
-    QList<QObject *> lines;
-    const TextCipher cipher = m_cipher;
-    // A line list's token, within what its file may hold.
-    const auto encodeLines = [&cipher, &path](const QList<QObject *> &listed,
-                                              LineRecord::Kind kind) -> ListFileWriter::Encode {
-        const LineRecord::Snapshot values = LineRecord::snapshot(listed);
-        return [values, kind, cipher, path] {
-            int leftOut = 0;
-            QByteArray token =
-                LineRecord::encodeSnapshot(values, kind, cipher, limitFor(path), &leftOut);
-            noteLeftOut(path, leftOut);
-            return token;
-        };
-    };
-    switch (list) {
-    case TodaySave:
-        lines = m_host.todayList();
-        encode = encodeLines(lines, LineRecord::Kind::Today);
-        break;
-    case StaticSave:
-        encode = encodeLines(m_host.staticList(), LineRecord::Kind::Static);
-        break;
-    case CoolingSave: {
-        const QList<ProxyIpCoolingItem> items = m_host.coolingList();
-        encode = [items, cipher, path] {
-            int leftOut = 0;
-            QByteArray token = coolingToken(items, cipher, limitFor(path), &leftOut);
-            noteLeftOut(path, leftOut);
-            return token;
-        };
-        break;
+    // What changed since the last save is found and its values taken here, on the GUI
+    // thread; the records, the cipher and the files are made on the writer's.
+    std::shared_ptr<ListJournal> &journal = m_journals[list];
+    if (!journal || journal->path() != path) {
+        journal = std::make_shared<ListJournal>(path, limitFor(path));
+        resetChanges(list);
     }
-    case kSavedLists:
-        return false;
+    takeNotedLines();
+    const TextCipher cipher = m_cipher;
+    ListFileWriter::Task task;
+    QList<QObject *> lines;
+    if (list == CoolingSave) {
+        ListFileHost::CoolingChanges changes = m_host.takeCoolingChanges();
+        const bool replace = m_coolingReplace || changes.whole;
+        const QList<ProxyIpCoolingItem> items = replace ? m_host.coolingList() : changes.appended;
+        if (!replace && items.isEmpty())
+            return !m_writeFailed[list];
+        const int first = replace ? 0 : m_nextCoolingId;
+        m_nextCoolingId = first + items.size();
+        m_coolingReplace = false;
+        task = [journal, cipher, items, first, replace](QString *error) {
+            ListJournal::Change change;
+            change.replace = replace;
+            change.puts.reserve(size_t(items.size()));
+            for (int i = 0; i < items.size(); ++i) {
+                const ProxyIpCoolingItem &item = items.at(i);
+                change.puts.emplace_back(
+                    first + i, ListJournal::Record{coolingRecord(item), false, item.bindTime});
+            }
+            return journal->write(change, cipher, error);
+        };
+    } else {
+        LineRecord::Kind kind = LineRecord::Kind::Today;
+        switch (list) {
+        case TodaySave:
+            lines = m_host.todayList();
+            break;
+        case StaticSave:
+            kind = LineRecord::Kind::Static;
+            lines = m_host.staticList();
+            break;
+        default:
+            kind = LineRecord::Kind::History;
+            lines = m_host.autoProxyHistory();
+            break;
+        }
+        ListChanges::Taken taken = changesOf(list).take(lines, m_mark);
+        if (taken.isEmpty()) {
+            if (list == TodaySave && !m_writeFailed[list])
+                deleteOldTodayListWhenSaved(lines);
+            return !m_writeFailed[list];
+        }
+        task = [journal, cipher, kind, taken = std::move(taken)](QString *error) {
+            ListJournal::Change change;
+            change.replace = taken.replace;
+            change.drops = taken.drops;
+            change.puts.reserve(taken.putIds.size());
+            for (int i = 0; i < int(taken.putIds.size()); ++i) {
+                const int port = taken.values.bindPort(i);
+                change.puts.emplace_back(taken.putIds[size_t(i)],
+                                         ListJournal::Record{taken.values.recordText(i, kind),
+                                                             port != 0,
+                                                             qint64(taken.values.bindTime(i))});
+            }
+            return journal->write(change, cipher, error);
+        };
     }
     auto written = std::make_shared<bool>(false);
     QPointer<ListFileStore> self(this);
-    m_writer.submit(
-        path, std::move(encode),
+    m_writer.submitTask(
+        path, std::move(task),
         [self, written, list, lines](ListFileWriter::Outcome outcome, const QString &error) {
-            if (!self || outcome == ListFileWriter::Outcome::Replaced)
+            if (!self)
                 return;
             *written = outcome == ListFileWriter::Outcome::Written;
-            if (list == TodaySave)
-                self->m_todayWriteFailed = !*written;
-            if (!*written)
+            self->m_writeFailed[list] = !*written;
+            if (!*written) {
+                // What the files hold is no longer known: the next save writes it whole.
+                self->resetChanges(list);
                 emit self->proxyClientMessage(QStringLiteral("file save error:") + error);
-            else if (list == TodaySave)
+            } else if (list == TodaySave) {
                 self->deleteOldTodayListWhenSaved(lines);
+            }
         });
     if (!wait)
         return true;
@@ -796,6 +880,7 @@ void ListFileStore::deleteOldTodayListWhenSaved(const QList<QObject *> &written)
 
 bool ListFileStore::readStaticListFile()
 {
+    resetChanges(StaticSave);
     m_host.setStaticList({});
     m_host.setStaticListHeldByStop(false);
     const qint64 now = m_clock.nowSeconds();
@@ -834,6 +919,7 @@ bool ListFileStore::saveStaticList()
 
 bool ListFileStore::readAutoProxyListFile()
 {
+    resetChanges(HistorySave);
     const qint64 now = m_clock.nowSeconds();
     QList<ProxyServerInfo *> read;
     bool isArray = false;
@@ -864,11 +950,9 @@ bool ListFileStore::readAutoProxyListFile()
 bool ListFileStore::saveAutoProxyList()
 {
     const QString path = userPath(kHistorySuffix);
-    int leftOut = 0;
-    const QByteArray token = LineRecord::encodeList(
-        m_host.autoProxyHistory(), LineRecord::Kind::History, m_cipher, limitFor(path), &leftOut);
-    noteLeftOut(path, leftOut);
-    return writeFile(path, token, QStringLiteral("file save error:"));
+    if (path.isEmpty())
+        return false;
+    return writeList(HistorySave, path, true);
 }
 
 // ---- phones ------------------------------------------------------------------------------
@@ -1044,6 +1128,7 @@ bool ListFileStore::saveProgramList(const QString &fileName)
 
 bool ListFileStore::readProxyIpCoolingFile()
 {
+    resetChanges(CoolingSave);
     const QString path = userPath(kCoolingSuffix);
     QList<ProxyIpCoolingItem> items = m_host.coolingList();
     Prepared prepared;
@@ -1053,7 +1138,7 @@ bool ListFileStore::readProxyIpCoolingFile()
         items += prepared.cooling;
     } else {
         QJsonDocument json;
-        if (readJson(path, true, &json) != ReadOutcome::Opened)
+        if (readJson(path, true, &json, true) != ReadOutcome::Opened)
             return false;
         if (json.isArray())
             items += coolingItems(json.array());

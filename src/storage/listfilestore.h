@@ -9,16 +9,20 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <random>
 
 #include "model/proxyipcoolingitem.h"
 #include "storage/linerecord.h"
+#include "storage/listchanges.h"
 #include "storage/listfiles.h"
 #include "storage/listfilewriter.h"
+#include "storage/listjournal.h"
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
 
@@ -103,10 +107,13 @@ public:
     // Whether a coalesced save waits or a list file is being written.
     bool hasPendingSaves() const;
 
-    // What a file may hold to be read: the line lists of a day of binds, the cooling list
-    // of its IPs, the few programs and phones of a user. A larger file is set aside unread.
-    static constexpr qint64 kLineListLimit = 16 * 1024 * 1024;
-    static constexpr qint64 kCoolingListLimit = 4 * 1024 * 1024;
+    // What a file may hold to be read: a line list holds every port bound at once (65,535,
+    // at up to 860 bytes of record each, or that many of a usual size and as many again that
+    // are no longer bound), the cooling list their IPs and those of the day; then the few
+    // programs and phones of a user. A larger file is set aside unread, and a save of a list
+    // that outgrew its file leaves out the entries no longer bound to a port, oldest first.
+    static constexpr qint64 kLineListLimit = 96 * 1024 * 1024;
+    static constexpr qint64 kCoolingListLimit = 16 * 1024 * 1024;
     static constexpr qint64 kSmallListLimit = 1024 * 1024;
     // Files up to this size are read on the GUI thread when their reader runs; larger ones
     // on the reader thread (the line and cooling lists only beyond kReadOnThreadSize, and
@@ -141,7 +148,9 @@ private:
     // Reads path; `cipher` deciphers the content first. Content that exists and does not
     // parse is set aside (NAME.damaged).
     // The file may hold what its kind allows (limitFor in the source).
-    ReadOutcome readJson(const QString &path, bool cipher, QJsonDocument *json);
+    // `changes`: the file's change record is replayed onto it (the cooling list).
+    ReadOutcome readJson(const QString &path, bool cipher, QJsonDocument *json,
+                         bool changes = false);
     // The lines of a list file, built by the record rules; `isArray` tells whether the
     // content was a JSON array.
     // `sorted` (may be null) tells whether they come sorted by the reader's own rule.
@@ -173,6 +182,7 @@ private:
         TodaySave,
         StaticSave,
         CoolingSave,
+        HistorySave, // written at once, never coalesced
         kSavedLists,
     };
     void requestSave(SavedList list, const QString &suffix);
@@ -182,6 +192,12 @@ private:
     // with `wait`, blocks until it is written and returns whether it was.
     bool writeList(SavedList list, const QString &path, bool wait);
     bool isHeldByStop(SavedList list) const;
+    // The changes of a line list since its save, and the file they are written to.
+    ListChanges &changesOf(SavedList list);
+    void resetChanges(SavedList list);
+    // Hands the lines whose records the watch noted to the lists that hold them.
+    void takeNotedLines();
+    static void recordWatch(quint64 mark, ProxyServerInfo *line, bool destroyed);
     void deleteOldTodayListWhenSaved(const QList<QObject *> &written);
     void applyAsnCache(const QJsonObject &reply);
 
@@ -214,8 +230,16 @@ private:
     PendingSave m_pending[kSavedLists];
     QTimer m_saveTimer;
     QElapsedTimer m_burst; // since the first change of the waiting saves
+    ListChanges m_todayChanges{false};
+    ListChanges m_staticChanges{true};
+    ListChanges m_historyChanges{false};
+    bool m_coolingReplace = true;
+    int m_nextCoolingId = 0;
+    std::shared_ptr<ListJournal> m_journals[kSavedLists];
+    quint64 m_mark = 0; // this store's mark on the lines it keeps the records of
+    QSet<ProxyServerInfo *> m_noted;
     int m_quietMs = 250;
     int m_boundMs = 1000;
-    bool m_todayWriteFailed = false;
+    bool m_writeFailed[kSavedLists] = {}; // the last write of that list failed
     ListFileWriter m_writer;
 };

@@ -23,6 +23,7 @@
 #include "model/userinfo.h"
 #include "storage/linerecord.h"
 #include "storage/listfilestore.h"
+#include "storage/listjournal.h"
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
 #include "testenv.h"
@@ -66,12 +67,18 @@ struct Fixture
     {
         writeFile(name, QJsonDocument(array).toJson(QJsonDocument::Compact));
     }
+    // The JSON of a token file, with the record of changes beside it replayed, as the
+    // readers of the lists see it.
     QJsonDocument readToken(const QString &name) const
     {
         QFile f(path(name));
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        return QJsonDocument::fromJson(state.textCipher.decrypt(f.readAll()));
+        const QByteArray bytes = f.readAll();
+        const QByteArray changes =
+            SaveFile::read(ListJournal::changesPath(path(name)), ListFileStore::kLineListLimit);
+        return QJsonDocument::fromJson(
+            ListJournal::replay(bytes, state.textCipher.decrypt(bytes), changes, state.textCipher));
     }
     ProxyServerInfo *today(int i) const
     {
@@ -1098,9 +1105,11 @@ private slots:
         QVERIFY(QFile::exists(f.path(name + QStringLiteral(".damaged"))));
     }
 
-    // A list that outgrew what its file may hold keeps its latest entries in the file, as
-    // many as fit: written whole, the next sign-in would set the file aside and lose all.
-    void listsOverTheirLimitKeepTheLatest_data()
+    // A list that outgrew what its file may hold keeps every line bound to a port and, of
+    // the others, the latest that fit: the oldest unbound entries are left out, in one pass,
+    // and the log says how many. Written whole, the next sign-in would set the file aside
+    // and lose all.
+    void listsOverTheirLimitKeepTheBoundAndTheLatest_data()
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<qint64>("limit");
@@ -1111,7 +1120,7 @@ private slots:
         QTest::newRow("cooling") << QStringLiteral("_proxyIpCooling.json")
                                  << ListFileStore::kCoolingListLimit;
     }
-    void listsOverTheirLimitKeepTheLatest()
+    void listsOverTheirLimitKeepTheBoundAndTheLatest()
     {
         QFETCH(QString, suffix);
         QFETCH(qint64, limit);
@@ -1120,9 +1129,10 @@ private slots:
         const auto ipOf = [](int i) {
             return QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
         };
-        // Entry 0 is the latest: the line lists are kept latest first, the cooling list
-        // latest last.
+        // Entry i was bound i seconds before the latest. Every 50th line is still bound to
+        // a port, the older half of them older than any unbound line that is kept.
         int count = 0;
+        QSet<QString> bound;
         if (cooling) {
             f.state.settings.coolingHour = 5;
             count = int(limit / 40);
@@ -1134,13 +1144,17 @@ private slots:
             count = int(limit / 4000);
             QList<QObject *> lines;
             for (int i = 0; i < count; ++i) {
-                ProxyServerInfo *line = f.newTodayLine(ipOf(i), 0);
+                const bool isBound = i % 50 == 0;
+                ProxyServerInfo *line = f.newTodayLine(ipOf(i), isBound ? 1 + i / 50 : 0);
                 line->setBindTime(int(kNow - 10 - i));
                 line->setSn(sn);
                 lines.append(line);
+                if (isBound)
+                    bound.insert(ipOf(i));
             }
             (suffix == QLatin1String("_todayList.json") ? f.host.today : f.host.history) = lines;
         }
+        LogCapture log;
         if (suffix == QLatin1String("_todayList.json"))
             QVERIFY(f.store.saveTodayList());
         else if (cooling)
@@ -1170,11 +1184,156 @@ private slots:
         }
         QVERIFY(QFile::exists(f.userFile(suffix)));
         QVERIFY2(ips.size() > 0 && ips.size() < count, qPrintable(QString::number(ips.size())));
-        // The latest entries, in their order.
-        for (int i = 0; i < ips.size(); ++i)
-            QCOMPARE(ips.at(i), ipOf(i));
+        // Every bound line, and the latest of the others in their order.
+        const QSet<QString> read(ips.begin(), ips.end());
+        for (const QString &ip : qAsConst(bound))
+            QVERIFY2(read.contains(ip), qPrintable(ip));
+        int unbound = 0;
+        for (const QString &ip : qAsConst(ips))
+            unbound += bound.contains(ip) ? 0 : 1;
+        int next = 0;
+        for (const QString &ip : qAsConst(ips)) {
+            if (bound.contains(ip))
+                continue;
+            while (bound.contains(ipOf(next)))
+                ++next;
+            QCOMPARE(ip, ipOf(next));
+            ++next;
+        }
+        QVERIFY(log.contains(
+            QStringLiteral("%1 entries no longer bound are not written").arg(count - ips.size())));
+        QVERIFY(unbound > 0);
         qDeleteAll(f.host.today);
         qDeleteAll(f.host.history);
+    }
+
+    // A save writes what changed since the save before: the file stays as it was written
+    // whole and the change goes to its record of changes, whose replay the reader takes.
+    // A change of a field, a line added, a line removed; a reorder of the static list,
+    // which keeps its order in the file, writes it whole.
+    void savesWriteWhatChanged_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("today") << QStringLiteral("today");
+        QTest::newRow("static") << QStringLiteral("static");
+        QTest::newRow("history") << QStringLiteral("history");
+    }
+    void savesWriteWhatChanged()
+    {
+        QFETCH(QString, list);
+        Fixture f;
+        QList<QObject *> &lines = list == QLatin1String("today")    ? f.host.today
+                                  : list == QLatin1String("static") ? f.host.statics
+                                                                    : f.host.history;
+        const QString suffix = list == QLatin1String("today") ? QStringLiteral("_todayList.json")
+                               : list == QLatin1String("static")
+                                   ? QStringLiteral("_staticList.json")
+                                   : QStringLiteral("_autoProxyList.json");
+        const auto save = [&] {
+            if (list == QLatin1String("today"))
+                return f.store.saveTodayList();
+            if (list == QLatin1String("static"))
+                return f.store.saveStaticList();
+            return f.store.saveAutoProxyList();
+        };
+        // The ips of the list as the reader will see it, in the file's order.
+        const auto stored = [&] {
+            QStringList ips;
+            for (const QJsonValue &v :
+                 f.readToken(QFileInfo(f.userFile(suffix)).fileName()).array())
+                ips << v.toObject().value(QStringLiteral("ip")).toString() + QLatin1Char(':') +
+                           QString::number(v.toObject().value(QStringLiteral("bindPort")).toInt());
+            return ips;
+        };
+        for (int i = 0; i < 5; ++i)
+            lines.append(f.newTodayLine(QStringLiteral("10.0.0.%1").arg(i), kStartPort + i));
+        QVERIFY(save());
+        const QByteArray whole = SaveFile::read(f.userFile(suffix), 1 << 20);
+
+        qobject_cast<ProxyServerInfo *>(lines.at(2))->setBindPort(0);
+        QVERIFY(save());
+        lines.append(f.newTodayLine(QStringLiteral("10.0.0.9"), kStartPort + 9));
+        QVERIFY(save());
+        delete lines.takeAt(0);
+        QVERIFY(save());
+        QCOMPARE(SaveFile::read(f.userFile(suffix), 1 << 20), whole);
+        QCOMPARE(stored(),
+                 (QStringList{QStringLiteral("10.0.0.1:41001"), QStringLiteral("10.0.0.2:0"),
+                              QStringLiteral("10.0.0.3:41003"), QStringLiteral("10.0.0.4:41004"),
+                              QStringLiteral("10.0.0.9:41009")}));
+        // Nothing changed: nothing is written.
+        const QByteArray changes =
+            SaveFile::read(ListJournal::changesPath(f.userFile(suffix)), 1 << 20);
+        QVERIFY(save());
+        QCOMPARE(SaveFile::read(ListJournal::changesPath(f.userFile(suffix)), 1 << 20), changes);
+
+        if (list == QLatin1String("static")) {
+            lines.move(0, 3);
+            QVERIFY(save());
+            QVERIFY(SaveFile::read(f.userFile(suffix), 1 << 20) != whole);
+            QCOMPARE(stored().first(), QStringLiteral("10.0.0.2:0"));
+            QCOMPARE(stored().at(3), QStringLiteral("10.0.0.1:41001"));
+        }
+        // A reader of the lists takes the changes too.
+        lines.clear();
+        if (list == QLatin1String("today"))
+            QVERIFY(f.store.readTodayListFile(QStringLiteral("alice@example.org") + suffix));
+        else if (list == QLatin1String("static"))
+            QVERIFY(f.store.readStaticListFile());
+        else
+            QVERIFY(f.store.readAutoProxyListFile());
+        QCOMPARE(lines.size(), 5);
+        qDeleteAll(lines);
+        lines.clear();
+    }
+
+    // Every port of the range bound at once: a save of 65,535 bound lines of the usual size
+    // keeps all of them, and each comes back on its port.
+    void fullPortRangeOfBoundLinesRoundTrips()
+    {
+        Fixture f;
+        f.state.engine.portForProgrameProxy = 0; // no port of the range is set apart
+        constexpr int kPorts = 65535;
+        QList<QObject *> lines;
+        lines.reserve(kPorts);
+        for (int port = 1; port <= kPorts; ++port) {
+            auto *line = new ProxyServerInfo(&f.lineOwner);
+            const int i = port - 1;
+            line->setIp(
+                QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256));
+            line->setBindPort(port);
+            line->setBindTime(int(kNow - 60 - i % 3600));
+            line->setProxyIp(
+                QStringLiteral("Z3cuZXhhbXBsZS5uZXQ6NzAwMHNlcnZlcnRva2VuMDEyMzQ1Njc4OWFiY2Rl"));
+            line->setSn(
+                QStringLiteral("c24tMDAwMDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWYwMTIzNDU2Nzg5%1")
+                    .arg(i));
+            line->setSessionId(QStringLiteral("0123456789abcdef0123456789abcdef"));
+            line->setCountry(QStringLiteral("US"));
+            line->setState(QStringLiteral("Texas"));
+            line->setCity(QStringLiteral("Dallas"));
+            line->setZip(QStringLiteral("75001"));
+            line->setIsp(QStringLiteral("Example Broadband"));
+            lines.append(line);
+        }
+        f.host.today = lines;
+        QVERIFY(f.store.saveTodayList());
+        f.host.today.clear();
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("alice@example.org_todayList.json")));
+        QCOMPARE(f.host.today.size(), kPorts);
+        QVector<bool> seen(kPorts + 1, false);
+        for (QObject *o : qAsConst(f.host.today)) {
+            auto *line = qobject_cast<ProxyServerInfo *>(o);
+            const int port = line->getBindPort();
+            QVERIFY(port >= 1 && port <= kPorts && !seen[port]);
+            seen[port] = true;
+            const int i = port - 1;
+            QCOMPARE(
+                line->getIp(),
+                QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256));
+            QVERIFY(f.host.ports.entry(port) && f.host.ports.entry(port)->getLineInfo() == line);
+        }
+        qDeleteAll(f.host.today);
     }
 
     // A file read ahead is read again when it was written after that: the reader takes
@@ -1414,8 +1573,9 @@ private slots:
         QCOMPARE(messages.count(), 1);
     }
 
-    // A save killed at any moment leaves the old file or the new one, never a broken one:
-    // the last save the saver reported in place, or the one it had under way.
+    // A save killed at any moment leaves the old list or the new one, never a broken one,
+    // whether it wrote the file whole or appended to its record of changes: the last save
+    // the saver reported in place, or the one it had under way.
     void killedSaveLeavesAReadableFile()
     {
         TestEnv env;
@@ -1453,15 +1613,20 @@ private slots:
 
             QFile file(path);
             QVERIFY2(file.open(QIODevice::ReadOnly), where.constData());
-            const QJsonDocument doc =
-                QJsonDocument::fromJson(state.textCipher.decrypt(file.readAll()));
+            const QByteArray bytes = file.readAll();
+            // The file with its record of changes, as the reader takes them.
+            const QJsonDocument doc = QJsonDocument::fromJson(ListJournal::replay(
+                bytes, state.textCipher.decrypt(bytes),
+                SaveFile::read(ListJournal::changesPath(path), ListFileStore::kLineListLimit),
+                state.textCipher));
             QVERIFY2(doc.isArray(), where.constData());
             int version = 0;
             for (const QJsonValue &line : doc.array())
                 version = qMax(version, line.toObject().value(QStringLiteral("id")).toInt());
             QVERIFY2(version == reported || version == reported + 1,
                      (where + " but the file is save " + QByteArray::number(version)).constData());
-            QCOMPARE(doc.array().size(), version % 2 ? 400 : 3);
+            static const int counts[] = {399, 400, 3, 400};
+            QCOMPARE(doc.array().size(), counts[version % 4]);
             versions << QString::number(version);
         }
         qInfo("kill test: %d rounds, the files of saves %s", rounds,

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QVector>
+
+#include <vector>
+
+#include "storage/linerecord.h"
+
+class ProxyServerInfo;
+class QObject;
+
+// What changed in one list of lines since its last save, found without walking the list.
+// The list belongs to others and any code may replace or edit it: a shallow copy of it as
+// it was saved shares its data until somebody changes the list (Qt's implicit sharing), so
+// an unchanged list is seen in constant time, and a changed one is compared from both ends
+// to where they differ, which costs what the edit moved. The fields of the listed lines are
+// followed by their record watch (ProxyServerInfo::RecordWatch), which the owner of this
+// object relays to noteChanged and noteDestroyed.
+//
+// Each listed line has one record id per time it is listed; ids grow, so that a list that
+// keeps its order (the static list) lists its records in ascending ids, and a change of that
+// order makes the next save write the list whole.
+//
+// GUI thread only.
+class ListChanges
+{
+public:
+    // What a save writes: the records to drop, and the ids and values of the records to
+    // put; with `replace`, the puts are the whole list.
+    struct Taken
+    {
+        bool replace = false;
+        std::vector<int> drops;
+        std::vector<int> putIds;
+        LineRecord::Snapshot values; // in the order of putIds
+        bool isEmpty() const { return !replace && drops.empty() && putIds.empty(); }
+    };
+
+    explicit ListChanges(bool keepsOrder);
+
+    // The changes since the last take, which from now on count as saved; every line that the
+    // list holds from now on carries `mark`.
+    Taken take(const QList<QObject *> &now, quint64 mark);
+    // The next take writes the list whole (after a read, a failed write, a user change).
+    void reset() { m_replace = true; }
+    bool needsReplace() const { return m_replace; }
+    bool lists(const QObject *line) const { return m_ids.contains(line); }
+
+    void noteChanged(ProxyServerInfo *line);
+    void noteDestroyed(const QObject *line);
+
+private:
+    Taken replaceAll(const QList<QObject *> &now, quint64 mark);
+    int newId() { return m_nextId++; }
+
+    const bool m_keepsOrder;
+    bool m_replace = true;
+    QList<QObject *> m_seen;
+    QHash<const QObject *, QVector<int>> m_ids;
+    QSet<ProxyServerInfo *> m_changed;
+    int m_nextId = 0;
+};
