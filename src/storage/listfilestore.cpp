@@ -212,6 +212,45 @@ void sortByBindTime(QList<QObject *> &lines, LineRecord::Kind kind)
     });
 }
 
+// The reader rules of each line list that need nothing but the line, the time and the
+// binding lifetime, so that a read ahead applies them off the GUI thread.
+// Today: whether the line is kept (sets qIsExpired, qIpType, and unbinds the program port).
+bool keepTodayLine(ProxyServerInfo &line, qint64 now, qint64 effectiveTime, int programPort)
+{
+    line.setIpType(0);
+    const qint64 age = now - line.getBindTime();
+    bool kept = false;
+    if (line.getAuthType() == 1) {
+        line.setIsExpired(false);
+        kept = true;
+    } else if (line.getAuthType() == 0 && age < kDaySeconds) {
+        line.setIsExpired(age >= effectiveTime);
+        kept = true;
+    }
+    if (kept && line.getBindPort() == programPort && line.getBindPort() != 0)
+        line.setBindPort(0);
+    return kept;
+}
+
+// History: a day of binds, each billed by IP count.
+bool keepHistoryLine(ProxyServerInfo &line, qint64 now, qint64 effectiveTime)
+{
+    const qint64 age = now - line.getBindTime();
+    if (age >= kDaySeconds)
+        return false;
+    line.setIsExpired(age >= effectiveTime);
+    return true;
+}
+
+// Static: every line is kept, with its expiry and days left.
+void ruleStaticLine(ProxyServerInfo &line, qint64 now)
+{
+    const qint64 left = qint64(line.getExpireTime()) - now;
+    line.setIsExpired(line.getExpireTime() <= now);
+    const qint64 days = left / kDaySeconds;
+    line.setDaysRemaining(days >= 1 ? int(days + 1) : 0);
+}
+
 // The kinds of files a sign-in reads ahead.
 enum class AheadKind
 {
@@ -351,19 +390,30 @@ ListFileStore::ReadOutcome ListFileStore::readJson(const QString &path, bool cip
 
 ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRecord::Kind kind,
                                                     qint64 now, QList<ProxyServerInfo *> *lines,
-                                                    bool *isArray, bool *sorted)
+                                                    bool *isArray, bool *sorted, bool *ruled,
+                                                    bool *hadLines)
 {
     if (sorted)
         *sorted = false;
+    if (ruled)
+        *ruled = false;
     Prepared prepared;
     if (takePrepared(path, &prepared)) {
         *lines = prepared.lines;
         *isArray = prepared.isArray;
         if (sorted)
             *sorted = prepared.sorted;
+        if (ruled)
+            *ruled = prepared.ruled;
+        if (hadLines)
+            *hadLines = prepared.hadLines;
         return prepared.outcome;
     }
-    return readLinesFrom(path, kind, now, m_cipher, countryNames(kind), lines, isArray);
+    const ReadOutcome outcome =
+        readLinesFrom(path, kind, now, m_cipher, countryNames(kind), lines, isArray);
+    if (hadLines)
+        *hadLines = !lines->isEmpty();
+    return outcome;
 }
 
 // ---- reads ahead -------------------------------------------------------------------------
@@ -411,6 +461,8 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
         cn = m_host.countryNameMapCn();
     }
     const qint64 now = m_clock.nowSeconds();
+    const qint64 effectiveTime = m_session.effectiveTime;
+    const int programPort = m_engineFlags.portForProgrameProxy;
     QThread *gui = thread();
     const QFuture<Prepared> future = QtConcurrent::run(&m_readPool, [=]() mutable {
         Prepared p;
@@ -422,6 +474,28 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
                 names.cn = &cn;
             }
             p.outcome = readLinesFrom(path, kind, now, cipher, names, &p.lines, &p.isArray);
+            p.hadLines = !p.lines.isEmpty();
+            {
+                // The rules of the reader that need only the line, here rather than on the
+                // GUI thread; the reader then only links the bound ones.
+                QList<ProxyServerInfo *> kept;
+                kept.reserve(p.lines.size());
+                for (ProxyServerInfo *line : qAsConst(p.lines)) {
+                    bool keep = true;
+                    if (kind == LineRecord::Kind::Today)
+                        keep = keepTodayLine(*line, now, effectiveTime, programPort);
+                    else if (kind == LineRecord::Kind::History)
+                        keep = keepHistoryLine(*line, now, effectiveTime);
+                    else
+                        ruleStaticLine(*line, now);
+                    if (keep)
+                        kept.append(line);
+                    else
+                        delete line;
+                }
+                p.lines = kept;
+                p.ruled = true;
+            }
             if (kind != LineRecord::Kind::Static) {
                 // The readers' own order, so that they need not sort what comes alone.
                 QList<QObject *> objects(p.lines.begin(), p.lines.end());
@@ -521,20 +595,6 @@ ProxyServerInfo *ListFileStore::lineFrom(const QJsonValue &element, LineRecord::
 
 // ---- today list --------------------------------------------------------------------------
 
-bool ListFileStore::keepTodayLine(ProxyServerInfo &line, qint64 now) const
-{
-    const qint64 age = now - line.getBindTime();
-    if (line.getAuthType() == 1) {
-        line.setIsExpired(false);
-        return true;
-    }
-    if (line.getAuthType() == 0 && age < kDaySeconds) {
-        line.setIsExpired(age >= m_session.effectiveTime);
-        return true;
-    }
-    return false;
-}
-
 bool ListFileStore::isLinkable(const ProxyServerInfo &line, qint64 now) const
 {
     if (line.getBindPort() == 0)
@@ -600,14 +660,17 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
     QList<ProxyServerInfo *> read;
     bool isArray = false;
     bool sorted = false;
+    bool ruled = false;
+    bool hadLines = false;
     if (readLines(m_environment.configDir + QLatin1Char('/') + fileName, LineRecord::Kind::Today,
-                  now, &read, &isArray, &sorted) != ReadOutcome::Opened)
+                  now, &read, &isArray, &sorted, &ruled, &hadLines) != ReadOutcome::Opened)
         return false;
     // Lines read ahead come sorted; the kept ones stay in that order.
-    sorted = sorted && today.isEmpty();
+    const bool alone = today.isEmpty();
+    sorted = sorted && alone;
     if (!isArray)
         return true;
-    if (!read.isEmpty()) {
+    if (hadLines) {
         PortTable &ports = m_host.portTable();
         // Only the entries that change: each change is a signal to every watcher.
         for (QObject *object : ports.entries()) {
@@ -618,20 +681,23 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
                 entry->setLineInfo(nullptr);
         }
     }
+    // The lines read ahead had the rules applied on the reader thread.
+    QList<QObject *> bound;
+    today.reserve(today.size() + read.size());
     for (ProxyServerInfo *line : read) {
-        line->setIpType(0);
-        if (!keepTodayLine(*line, now)) {
+        if (!ruled && !keepTodayLine(*line, now, m_session.effectiveTime,
+                                     m_engineFlags.portForProgrameProxy)) {
             delete line; // nothing else has seen it
             continue;
         }
-        if (line->getBindPort() == m_engineFlags.portForProgrameProxy && line->getBindPort() != 0)
-            line->setBindPort(0);
         today.append(line);
+        if (line->getBindPort() != 0)
+            bound.append(line);
     }
     // The lines kept from an earlier read are linked again with the new ones: the table
-    // was unlinked as a whole.
-    if (!read.isEmpty())
-        linkTodayLines(today, now);
+    // was unlinked as a whole. Only the bound ones take a port.
+    if (hadLines)
+        linkTodayLines(alone ? bound : today, now);
     qCInfo(lcStorage) << "proxyTodayServerInfoList size=" << today.size();
     if (!sorted)
         LineSort::todaySortByBindTime(today);
@@ -886,17 +952,18 @@ bool ListFileStore::readStaticListFile()
     const qint64 now = m_clock.nowSeconds();
     QList<ProxyServerInfo *> read;
     bool isArray = false;
-    if (readLines(userPath(kStaticSuffix), LineRecord::Kind::Static, now, &read, &isArray) !=
-        ReadOutcome::Opened)
+    bool sorted = false;
+    bool ruled = false;
+    if (readLines(userPath(kStaticSuffix), LineRecord::Kind::Static, now, &read, &isArray, &sorted,
+                  &ruled) != ReadOutcome::Opened)
         return false;
     if (!isArray)
         return true;
     QList<QObject *> lines;
+    lines.reserve(read.size());
     for (ProxyServerInfo *line : read) {
-        const qint64 left = qint64(line->getExpireTime()) - now;
-        line->setIsExpired(line->getExpireTime() <= now);
-        const qint64 days = left / kDaySeconds;
-        line->setDaysRemaining(days >= 1 ? int(days + 1) : 0);
+        if (!ruled)
+            ruleStaticLine(*line, now);
         lines.append(line);
     }
     m_host.setStaticList(lines);
@@ -924,20 +991,20 @@ bool ListFileStore::readAutoProxyListFile()
     QList<ProxyServerInfo *> read;
     bool isArray = false;
     bool sorted = false;
+    bool ruled = false;
     if (readLines(userPath(kHistorySuffix), LineRecord::Kind::History, now, &read, &isArray,
-                  &sorted) != ReadOutcome::Opened)
+                  &sorted, &ruled) != ReadOutcome::Opened)
         return false;
     if (!isArray)
         return true;
     QList<QObject *> history = m_host.autoProxyHistory();
     sorted = sorted && history.isEmpty();
+    history.reserve(history.size() + read.size());
     for (ProxyServerInfo *line : read) {
-        const qint64 age = now - line->getBindTime();
-        if (age >= kDaySeconds) {
+        if (!ruled && !keepHistoryLine(*line, now, m_session.effectiveTime)) {
             delete line;
             continue;
         }
-        line->setIsExpired(age >= m_session.effectiveTime);
         history.append(line);
     }
     qCInfo(lcStorage) << "proxyServerInfoListAutoHistory size=" << history.size();

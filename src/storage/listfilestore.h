@@ -141,6 +141,8 @@ public:
         bool isArray = false;
         QList<ProxyServerInfo *> lines; // the line lists' lines, on the GUI thread's side
         bool sorted = false;            // today and history lines: latest bind first
+        bool ruled = false;             // the reader's rules of each line applied
+        bool hadLines = false;          // before those rules
         QList<ProxyIpCoolingItem> cooling;
     };
 
@@ -154,8 +156,11 @@ private:
     // The lines of a list file, built by the record rules; `isArray` tells whether the
     // content was a JSON array.
     // `sorted` (may be null) tells whether they come sorted by the reader's own rule.
+    // `ruled` whether the reader's rules of each line were applied to them already (off the
+    // GUI thread), `hadLines` whether the file held any line before those rules.
     ReadOutcome readLines(const QString &path, LineRecord::Kind kind, qint64 now,
-                          QList<ProxyServerInfo *> *lines, bool *isArray, bool *sorted = nullptr);
+                          QList<ProxyServerInfo *> *lines, bool *isArray, bool *sorted = nullptr,
+                          bool *ruled = nullptr, bool *hadLines = nullptr);
     // What a reader of path can take from a read done ahead, if the file is unchanged.
     bool takePrepared(const QString &path, Prepared *prepared);
     void dropPrepared();
@@ -168,8 +173,6 @@ private:
     QByteArray tokenOf(const QJsonDocument &doc) const;
     ProxyServerInfo *lineFrom(const QJsonValue &element, LineRecord::Kind kind, int position,
                               std::mt19937 &generator) const;
-    // The today rules after the keys: whether the line is kept, and sets qIsExpired.
-    bool keepTodayLine(ProxyServerInfo &line, qint64 now) const;
     bool isLinkable(const ProxyServerInfo &line, qint64 now) const;
     // Gives every bound line of `lines` its port entry: a port held by two lines stays
     // with the later bind time, the other line is unbound.
