@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <sys/stat.h>
+
 #include "core/base/jsonscanner.h"
 #include "core/base/logging.h"
 #include "storage/savefile.h"
@@ -167,14 +169,24 @@ qint64 ListJournal::textBudget(qint64 limit)
     return body < 4 ? 0 : body / 4 * 3;
 }
 
+QByteArray ListJournal::stampOf(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return QByteArray();
+    return QByteArray::number(qulonglong(st.st_ino)) + ':' +
+           QByteArray::number(qlonglong(st.st_size)) + ':' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+}
+
 bool ListJournal::filesAreOurs() const
 {
-    const QFileInfo file(m_path);
-    const QFileInfo changes(changesPath(m_path));
-    if (!file.isFile() || file.size() != m_fileBytes)
+    // Written by this object and by nobody since: the same inodes, sizes and times.
+    if (m_fileStamp.isEmpty() || stampOf(m_path) != m_fileStamp)
         return false;
-    return m_changesBytes == 0 ? !changes.exists()
-                               : changes.isFile() && changes.size() == m_changesBytes;
+    const QString changes = changesPath(m_path);
+    return m_changesBytes == 0 ? !QFileInfo::exists(changes) : stampOf(changes) == m_changesStamp;
 }
 
 void ListJournal::apply(const Change &change)
@@ -267,6 +279,7 @@ bool ListJournal::write(const Change &change, const TextCipher &cipher, QString 
         return false;
     }
     m_changesBytes += (first ? m_head.size() : 0) + line.size();
+    m_changesStamp = stampOf(changesPath(m_path));
     if (first)
         m_head.clear();
     return true;
@@ -325,6 +338,7 @@ bool ListJournal::writeWhole(const TextCipher &cipher, QString *error)
         return false;
     }
     m_fileBytes = token.size();
+    m_fileStamp = stampOf(m_path);
     // The file is written: the change record of the file before goes (it no longer names
     // this file, so a reader would leave it out anyway), and the head of the next one waits
     // for the next change.

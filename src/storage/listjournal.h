@@ -77,6 +77,7 @@ public:
 private:
     bool writeWhole(const TextCipher &cipher, QString *error);
     bool filesAreOurs() const;
+    static QByteArray stampOf(const QString &path);
     void apply(const Change &change);
     QByteArray head(const QByteArray &token) const;
 
@@ -87,6 +88,8 @@ private:
     qint64 m_fileBytes = -1;
     qint64 m_changesBytes = -1; // 0: no change record since the whole write
     QByteArray m_head;          // the head line of the next change record
+    QByteArray m_fileStamp;     // inode, size and time of each file as this object left it
+    QByteArray m_changesStamp;
     int m_leftOut = 0;
     bool m_lost = true;
     bool m_wroteWhole = false;

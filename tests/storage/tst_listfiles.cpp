@@ -1137,7 +1137,7 @@ private slots:
             f.state.settings.coolingHour = 5;
             count = int(limit / 40);
             for (int i = count - 1; i >= 0; --i)
-                f.host.cooling.append({ipOf(i), kNow - i % 3600});
+                f.host.cooling.append({ipOf(i), kNow - i / 100});
         } else {
             // A long sn makes each record about 5 KiB, so that few lines fill the file.
             const QString sn(4000, QLatin1Char('s'));
@@ -1254,8 +1254,10 @@ private slots:
         QVERIFY(save());
         lines.append(f.newTodayLine(QStringLiteral("10.0.0.9"), kStartPort + 9));
         QVERIFY(save());
-        delete lines.takeAt(0);
+        // A line leaves the list; it is deleted later, as the lines' keeper does.
+        QObject *gone = lines.takeAt(0);
         QVERIFY(save());
+        delete gone;
         QCOMPARE(SaveFile::read(f.userFile(suffix), 1 << 20), whole);
         QCOMPARE(stored(),
                  (QStringList{QStringLiteral("10.0.0.1:41001"), QStringLiteral("10.0.0.2:0"),
