@@ -105,6 +105,27 @@ void PortSessions::setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
         m_coolingIps.insert(item.ip);
 }
 
+void PortSessions::setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value, QSet<QString> ips)
+{
+    proxyIpCoolingList = value;
+    m_coolingWhole = true;
+    m_coolingAppended.clear();
+    m_coolingIps = std::move(ips);
+}
+
+void PortSessions::setProxyTodayServerInfoList(const QList<QObject *> &value,
+                                               std::shared_ptr<ListFileHost::TodayListAhead> ahead)
+{
+    proxyTodayServerInfoList = value;
+    m_bindingIndex.adoptToday(&proxyTodayServerInfoList, std::move(ahead));
+}
+
+std::shared_ptr<ListFileHost::TodayListAhead>
+PortSessions::todayListAhead(const QList<QObject *> &lines)
+{
+    return BindingIndex::indexAhead(lines);
+}
+
 void PortSessions::clearSignInLists()
 {
     proxyIpCoolingList.clear();

@@ -145,6 +145,12 @@ public:
     {
         proxyTodayServerInfoList = value;
     }
+    // A today list read ahead, with what todayListAhead made of it on the reader thread.
+    void setProxyTodayServerInfoList(const QList<QObject *> &value,
+                                     std::shared_ptr<ListFileHost::TodayListAhead> ahead);
+    // The index of a today list read ahead, made on the reader thread (any thread).
+    static std::shared_ptr<ListFileHost::TodayListAhead>
+    todayListAhead(const QList<QObject *> &lines);
     QList<QObject *> getFavoriteProxyServerInfoList() const { return favoriteProxyServerInfoList; }
     void setFavoriteProxyServerInfoList(const QList<QObject *> &value)
     {
@@ -157,6 +163,8 @@ public:
     }
     QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
     void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value);
+    // The same, with the set of its IPs made ahead.
+    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value, QSet<QString> ips);
     // The changes of proxyIpCoolingList since the last call (ListFileHost).
     ListFileHost::CoolingChanges takeCoolingChanges();
     QList<QObject *> getProxyServerInfoListAutoHistory() const

@@ -49,10 +49,40 @@ ListChanges::Taken ListChanges::replaceAll(const QList<QObject *> &now, quint64 
     return taken;
 }
 
+ListChanges ListChanges::ahead(bool keepsOrder, const QList<QObject *> &list, quint64 mark)
+{
+    ListChanges changes(keepsOrder);
+    changes.m_whole = std::make_shared<Taken>(changes.replaceAll(list, mark));
+    return changes;
+}
+
+void ListChanges::adopt(ListChanges &&ahead)
+{
+    m_keepsOrder = ahead.m_keepsOrder;
+    m_replace = ahead.m_replace;
+    m_whole = std::move(ahead.m_whole);
+    m_seen = std::move(ahead.m_seen);
+    m_ids = std::move(ahead.m_ids);
+    m_changed = std::move(ahead.m_changed);
+    m_nextId = ahead.m_nextId;
+}
+
 ListChanges::Taken ListChanges::take(const QList<QObject *> &now, quint64 mark)
 {
-    if (m_replace)
+    if (m_replace) {
+        m_whole.reset();
         return replaceAll(now, mark);
+    }
+    if (m_whole) {
+        // The whole list as it was made ahead, then what changed since.
+        const std::shared_ptr<Taken> whole = std::move(m_whole);
+        Taken since = take(now, mark);
+        if (since.replace)
+            return since;
+        if (!since.isEmpty())
+            whole->then = std::make_shared<Taken>(std::move(since));
+        return std::move(*whole);
+    }
     Taken taken;
     QSet<int> put;
     if (!sharesData(m_seen, now)) {

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <memory>
 #include <vector>
 
 #include "storage/linerecord.h"
@@ -36,10 +37,21 @@ public:
         std::vector<int> drops;
         std::vector<int> putIds;
         LineRecord::Snapshot values; // in the order of putIds
+        // Written right after this one (the changes since a whole list made ahead).
+        std::shared_ptr<Taken> then;
         bool isEmpty() const { return !replace && drops.empty() && putIds.empty(); }
     };
 
     explicit ListChanges(bool keepsOrder);
+
+    // The changes of a list that nothing else sees yet (lines just read, on the thread that
+    // read them), so that the work of one pass over the list is done there: every line gets
+    // `mark`, and the first take after `adopt` writes the list whole as it was here, then
+    // what changed since.
+    static ListChanges ahead(bool keepsOrder, const QList<QObject *> &list, quint64 mark);
+    // Takes over the state of `ahead` (of the same kind of list); the list it was made for
+    // is the one the store holds now.
+    void adopt(ListChanges &&ahead);
 
     // The changes since the last take, which from now on count as saved; every line that the
     // list holds from now on carries `mark`.
@@ -47,6 +59,8 @@ public:
     // The next take writes the list whole (after a read, a failed write, a user change).
     void reset() { m_replace = true; }
     bool needsReplace() const { return m_replace; }
+    // Whether the next take writes the list whole.
+    bool startsWhole() const { return m_replace || m_whole; }
     bool lists(const QObject *line) const { return m_ids.contains(line); }
 
     void noteChanged(ProxyServerInfo *line);
@@ -56,8 +70,9 @@ private:
     Taken replaceAll(const QList<QObject *> &now, quint64 mark);
     int newId() { return m_nextId++; }
 
-    const bool m_keepsOrder;
+    bool m_keepsOrder;
     bool m_replace = true;
+    std::shared_ptr<Taken> m_whole; // made ahead, for the next take
     QList<QObject *> m_seen;
     QHash<const QObject *, QVector<int>> m_ids;
     QSet<ProxyServerInfo *> m_changed;

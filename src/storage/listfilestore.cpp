@@ -251,12 +251,97 @@ void ruleStaticLine(ProxyServerInfo &line, qint64 now)
     line.setDaysRemaining(days >= 1 ? int(days + 1) : 0);
 }
 
+// A port held by two bound lines stays with the later bind time (the earlier line in the
+// list of a tie); the other line is unbound.
+void settleSharedPorts(const QList<QObject *> &lines)
+{
+    // The bound lines by port, in list order within a port.
+    std::vector<std::pair<int, ProxyServerInfo *>> bound;
+    for (QObject *object : lines) {
+        auto *line = qobject_cast<ProxyServerInfo *>(object);
+        if (line && line->getBindPort() != 0)
+            bound.emplace_back(line->getBindPort(), line);
+    }
+    std::stable_sort(bound.begin(), bound.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t first = 0; first < bound.size();) {
+        size_t end = first + 1;
+        ProxyServerInfo *kept = bound[first].second;
+        for (; end < bound.size() && bound[end].first == bound[first].first; ++end) {
+            if (bound[end].second->getBindTime() > kept->getBindTime())
+                kept = bound[end].second;
+        }
+        for (size_t i = first; i < end; ++i) {
+            ProxyServerInfo *line = bound[i].second;
+            if (line == kept)
+                continue;
+            qCInfo(lcStorage) << "two lines on port" << line->getBindPort() << "; unbinding"
+                              << line->getIp();
+            line->setBindPort(0);
+        }
+        first = end;
+    }
+}
+
+// What makes the phones of a phone list: the ports a phone without one of its own takes
+// (one after the other from `firstPort`), the time and binding lifetime its line is kept by.
+struct PhoneRules
+{
+    int firstPort = 0;
+    qint64 now = 0;
+    qint64 effectiveTime = 0;
+    LineRecord::CountryNames names;
+};
+
+// The phones of a phone list's array; `skipped` gets how many elements were no phone.
+QList<QObject *> phonesFrom(const QJsonArray &array, const PhoneRules &rules, int *skipped)
+{
+    QList<QObject *> phones;
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(rules.now));
+    int nextPort = rules.firstPort;
+    // Only a record that names its phone is one: anything else in the array would become a
+    // phone without an id, with a port of its own, and go back into the file.
+    *skipped = 0;
+    for (int i = 0; i < array.size(); ++i) {
+        const QJsonObject r = array.at(i).toObject();
+        if (!array.at(i).isObject() || LineRecord::textValue(r, key("uuid")).isEmpty()) {
+            ++*skipped;
+            continue;
+        }
+        auto *phone = new PhoneInfo;
+        phone->setName(LineRecord::textValue(r, key("name")));
+        phone->setAuthTime(LineRecord::intValue(r, key("auth_time")));
+        phone->setUuid(LineRecord::textValue(r, key("uuid")));
+        phone->setNickName(LineRecord::textValue(r, key("nickName")));
+        const int port = LineRecord::intValue(r, key("port"));
+        qCInfo(lcStorage) << "device port:" << port;
+        // A port no socket can have takes its position's default, as a missing one does.
+        phone->setPort(port >= 1 && port <= 65535 ? port : nextPort);
+        ++nextPort;
+        if (r.contains(key("id"))) {
+            auto *line = new ProxyServerInfo;
+            line->setPing(ProxyServerInfo::displayPing(generator));
+            LineRecord::fromJson(*line, r, LineRecord::Kind::Phone, i, rules.names);
+            if (rules.now - line->getBindTime() < rules.effectiveTime)
+                phone->setLineInfo(line);
+            else
+                delete line;
+        }
+        phone->setIsLan(false);
+        phone->setIsOnline(false);
+        phone->setIsAutoChange(LineRecord::boolValue(r, key("isAutoChange")));
+        phones.append(phone);
+    }
+    return phones;
+}
+
 // The kinds of files a sign-in reads ahead.
 enum class AheadKind
 {
     None,
     Lines,
     Cooling,
+    Phones,
     Token,
 };
 
@@ -276,7 +361,9 @@ AheadKind aheadKindOf(const QString &fileName, LineRecord::Kind *kind)
     }
     if (fileName.endsWith(kCoolingSuffix))
         return AheadKind::Cooling;
-    if (fileName.endsWith(kPhoneSuffix) || fileName.endsWith(QLatin1String("_progameList.json")))
+    if (fileName.endsWith(kPhoneSuffix))
+        return AheadKind::Phones;
+    if (fileName.endsWith(QLatin1String("_progameList.json")))
         return AheadKind::Token;
     return AheadKind::None;
 }
@@ -391,7 +478,7 @@ ListFileStore::ReadOutcome ListFileStore::readJson(const QString &path, bool cip
 ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRecord::Kind kind,
                                                     qint64 now, QList<ProxyServerInfo *> *lines,
                                                     bool *isArray, bool *sorted, bool *ruled,
-                                                    bool *hadLines)
+                                                    bool *hadLines, Prepared *ahead)
 {
     if (sorted)
         *sorted = false;
@@ -407,6 +494,8 @@ ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRec
             *ruled = prepared.ruled;
         if (hadLines)
             *hadLines = prepared.hadLines;
+        if (ahead)
+            *ahead = prepared;
         return prepared.outcome;
     }
     const ReadOutcome outcome =
@@ -434,9 +523,9 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
     // A line or cooling list this small takes less on the GUI thread than the hand-over
     // to another costs; the programs and phones are parsed on the reader thread, as each
     // of their elements costs the GUI thread work of its own.
-    const bool onThread =
-        ahead == AheadKind::Token || ((ahead == AheadKind::Lines || ahead == AheadKind::Cooling) &&
-                                      info.size() > kReadOnThreadSize);
+    const bool onThread = ahead == AheadKind::Token || ahead == AheadKind::Phones ||
+                          ((ahead == AheadKind::Lines || ahead == AheadKind::Cooling) &&
+                           info.size() > kReadOnThreadSize);
     if (!onThread) {
         // Read on the GUI thread, after the timers and window events that are due: a
         // queued call would run before them, and a zero timer of its own runs with them
@@ -456,13 +545,23 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
     LineRecord::CountryNames names;
     QMap<QString, QString> en;
     QMap<QString, QString> cn;
-    if (kind != LineRecord::Kind::Static) {
+    if (kind != LineRecord::Kind::Static || ahead == AheadKind::Phones) {
         en = m_host.countryNameMapEn();
         cn = m_host.countryNameMapCn();
     }
     const qint64 now = m_clock.nowSeconds();
+    PhoneRules phoneRules;
+    phoneRules.firstPort = m_settings.portNum + m_settings.startPort + 1000;
+    phoneRules.now = now;
+    phoneRules.effectiveTime = m_session.effectiveTime;
     const qint64 effectiveTime = m_session.effectiveTime;
     const int programPort = m_engineFlags.portForProgrameProxy;
+    const qint64 coolingLimit = qint64(m_settings.coolingHour) * 3600;
+    const quint64 mark = m_mark;
+    const ListFileHost::TodayListWork todayWork =
+        ahead == AheadKind::Lines && kind == LineRecord::Kind::Today
+            ? m_host.todayListWork()
+            : ListFileHost::TodayListWork();
     QThread *gui = thread();
     const QFuture<Prepared> future = QtConcurrent::run(&m_readPool, [=]() mutable {
         Prepared p;
@@ -504,6 +603,21 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
                     p.lines[i] = static_cast<ProxyServerInfo *>(objects.at(i));
                 p.sorted = true;
             }
+            // What the reader does over the whole list when it reads alone, so that it takes
+            // the list as it is: settled ports, the bound lines, the changes of the next save
+            // (which marks the lines: their fields are not set again here) and the index.
+            p.objects = QList<QObject *>(p.lines.begin(), p.lines.end());
+            if (kind == LineRecord::Kind::Today) {
+                settleSharedPorts(p.objects);
+                for (QObject *object : qAsConst(p.objects)) {
+                    if (static_cast<ProxyServerInfo *>(object)->getBindPort() != 0)
+                        p.bound.append(object);
+                }
+            }
+            p.changes = std::make_shared<ListChanges>(
+                ListChanges::ahead(kind == LineRecord::Kind::Static, p.objects, mark));
+            if (todayWork)
+                p.index = todayWork(p.objects);
             for (ProxyServerInfo *line : qAsConst(p.lines))
                 line->moveToThread(gui);
             break;
@@ -512,6 +626,31 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
             if (p.json.isArray())
                 p.cooling = coolingItems(p.json.array());
             p.json = QJsonDocument(); // the items are what the reader takes
+            p.coolingRead = p.cooling.size();
+            p.cooling.erase(std::remove_if(p.cooling.begin(), p.cooling.end(),
+                                           [now, coolingLimit](const ProxyIpCoolingItem &item) {
+                                               return now - item.bindTime >= coolingLimit;
+                                           }),
+                            p.cooling.end());
+            p.coolingIps.reserve(p.cooling.size());
+            for (const ProxyIpCoolingItem &item : qAsConst(p.cooling))
+                p.coolingIps.insert(item.ip);
+            p.pruned = true;
+            break;
+        case AheadKind::Phones:
+            p.outcome = readJsonFrom(path, &cipher, &p.json);
+            if (p.json.isArray()) {
+                // Phones are objects of their own, each with its own cost on the GUI thread.
+                phoneRules.names.en = &en;
+                phoneRules.names.cn = &cn;
+                p.phones = phonesFrom(p.json.array(), phoneRules, &p.skippedPhones);
+                for (QObject *phone : qAsConst(p.phones)) {
+                    phone->moveToThread(gui);
+                    if (QObject *line = static_cast<PhoneInfo *>(phone)->getLineInfo())
+                        line->moveToThread(gui);
+                }
+                p.phonesMade = true;
+            }
             break;
         case AheadKind::Token:
             p.outcome = readJsonFrom(path, &cipher, &p.json);
@@ -528,7 +667,7 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
                 watcher->deleteLater();
                 Prepared earlier;
                 if (takePrepared(path, &earlier))
-                    qDeleteAll(earlier.lines);
+                    deletePrepared(earlier);
                 m_prepared.insert(path, watcher->result());
                 if (then)
                     then();
@@ -545,7 +684,7 @@ bool ListFileStore::takePrepared(const QString &path, Prepared *prepared)
     m_prepared.erase(found);
     if (p.stamp != fileStamp(path)) {
         // Written again since it was read: read as it is now.
-        qDeleteAll(p.lines);
+        deletePrepared(p);
         return false;
     }
     *prepared = p;
@@ -555,8 +694,17 @@ bool ListFileStore::takePrepared(const QString &path, Prepared *prepared)
 void ListFileStore::dropPrepared()
 {
     for (const Prepared &p : qAsConst(m_prepared))
-        qDeleteAll(p.lines);
+        deletePrepared(p);
     m_prepared.clear();
+}
+
+void ListFileStore::deletePrepared(const Prepared &p)
+{
+    qDeleteAll(p.lines);
+    for (QObject *phone : p.phones) {
+        delete static_cast<PhoneInfo *>(phone)->getLineInfo();
+        delete phone;
+    }
 }
 
 bool ListFileStore::writeFile(const QString &path, const QByteArray &bytes,
@@ -578,21 +726,6 @@ QByteArray ListFileStore::tokenOf(const QJsonDocument &doc) const
     return m_cipher.encrypt(compact(doc));
 }
 
-ProxyServerInfo *ListFileStore::lineFrom(const QJsonValue &element, LineRecord::Kind kind,
-                                         int position, std::mt19937 &generator) const
-{
-    auto *line = new ProxyServerInfo;
-    line->setPing(ProxyServerInfo::displayPing(generator));
-    LineRecord::CountryNames names;
-    if (kind != LineRecord::Kind::Static) {
-        names.en = &m_host.countryNameMapEn();
-        names.cn = &m_host.countryNameMapCn();
-    }
-    // An element that is not an object reads as a record with every key missing.
-    LineRecord::fromJson(*line, element.toObject(), kind, position, names);
-    return line;
-}
-
 // ---- today list --------------------------------------------------------------------------
 
 bool ListFileStore::isLinkable(const ProxyServerInfo &line, qint64 now) const
@@ -604,39 +737,50 @@ bool ListFileStore::isLinkable(const ProxyServerInfo &line, qint64 now) const
     return line.getAuthType() == 0 && now - line.getBindTime() < m_session.effectiveTime;
 }
 
-void ListFileStore::linkTodayLines(const QList<QObject *> &lines, qint64 now)
+void ListFileStore::linkTodayLines(const QList<QObject *> &lines, qint64 now, bool settled)
 {
-    // The line that keeps each port: the later bind time wins, the earlier line of a tie.
-    QHash<int, ProxyServerInfo *> holder;
-    for (QObject *object : lines) {
-        auto *line = qobject_cast<ProxyServerInfo *>(object);
-        if (!line || line->getBindPort() == 0)
-            continue;
-        ProxyServerInfo *&kept = holder[line->getBindPort()];
-        if (!kept) {
-            kept = line;
-        } else if (line->getBindTime() > kept->getBindTime()) {
-            qCInfo(lcStorage) << "two lines on port" << line->getBindPort() << "; unbinding"
-                              << kept->getIp();
-            kept->setBindPort(0);
-            kept = line;
-        } else {
-            qCInfo(lcStorage) << "two lines on port" << line->getBindPort() << "; unbinding"
-                              << line->getIp();
-            line->setBindPort(0);
-        }
-    }
-    PortTable &ports = m_host.portTable();
+    if (!settled)
+        settleSharedPorts(lines);
+    // The line each port ends with, then each entry set once to that: an entry that stays
+    // used changes only its line, and an entry that ends as it was is not touched (each
+    // change is a signal to every watcher of the entry). The table is in port order.
+    std::vector<std::pair<int, ProxyServerInfo *>> links;
+    links.reserve(size_t(lines.size()));
     for (QObject *object : lines) {
         auto *line = qobject_cast<ProxyServerInfo *>(object);
         if (!line || !isLinkable(*line, now))
             continue;
         const int port = line->getBindPort();
-        if (port <= 0 || port > 65535)
+        if (port > 0 && port <= 65535)
+            links.emplace_back(port, line);
+    }
+    // Settled, a port has one line; stable, so that the line order stays for the ports
+    // the table has no entry for yet.
+    std::stable_sort(links.begin(), links.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    PortTable &ports = m_host.portTable();
+    std::vector<bool> linked(links.size(), false);
+    size_t next = 0;
+    for (QObject *object : ports.entries()) {
+        auto *entry = static_cast<PortInfo *>(object);
+        while (next < links.size() && links[next].first < entry->getPort())
+            ++next;
+        ProxyServerInfo *line = nullptr;
+        if (next < links.size() && links[next].first == entry->getPort()) {
+            line = links[next].second;
+            linked[next] = true;
+        }
+        if (entry->getUsed() != (line != nullptr))
+            entry->setUsed(line != nullptr);
+        if (entry->getLineInfo() != line)
+            entry->setLineInfo(line);
+    }
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (linked[i])
             continue;
-        PortInfo *entry = ports.ensureEntry(port);
+        PortInfo *entry = ports.ensureEntry(links[i].first);
         entry->setUsed(true);
-        entry->setLineInfo(line);
+        entry->setLineInfo(links[i].second);
     }
 }
 
@@ -662,24 +806,25 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
     bool sorted = false;
     bool ruled = false;
     bool hadLines = false;
+    Prepared ahead;
     if (readLines(m_environment.configDir + QLatin1Char('/') + fileName, LineRecord::Kind::Today,
-                  now, &read, &isArray, &sorted, &ruled, &hadLines) != ReadOutcome::Opened)
+                  now, &read, &isArray, &sorted, &ruled, &hadLines, &ahead) != ReadOutcome::Opened)
         return false;
     // Lines read ahead come sorted; the kept ones stay in that order.
     const bool alone = today.isEmpty();
     sorted = sorted && alone;
     if (!isArray)
         return true;
-    if (hadLines) {
-        PortTable &ports = m_host.portTable();
-        // Only the entries that change: each change is a signal to every watcher.
-        for (QObject *object : ports.entries()) {
-            auto *entry = static_cast<PortInfo *>(object);
-            if (entry->getUsed())
-                entry->setUsed(false);
-            if (entry->getLineInfo())
-                entry->setLineInfo(nullptr);
-        }
+    if (alone && ruled && ahead.changes) {
+        // Read alone: the list, its bound lines, the changes of its next save and its index
+        // were made on the reader thread; what is left here is the port table.
+        if (hadLines)
+            linkTodayLines(ahead.bound, now, true);
+        qCInfo(lcStorage) << "proxyTodayServerInfoList size=" << ahead.objects.size();
+        m_host.setTodayListMadeAhead(ahead.objects, ahead.index);
+        m_todayChanges.adopt(std::move(*ahead.changes));
+        m_host.recountBindPorts();
+        return true;
     }
     // The lines read ahead had the rules applied on the reader thread.
     QList<QObject *> bound;
@@ -695,7 +840,7 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
             bound.append(line);
     }
     // The lines kept from an earlier read are linked again with the new ones: the table
-    // was unlinked as a whole. Only the bound ones take a port.
+    // is linked anew as a whole. Only the bound ones take a port.
     if (hadLines)
         linkTodayLines(alone ? bound : today, now);
     qCInfo(lcStorage) << "proxyTodayServerInfoList size=" << today.size();
@@ -822,8 +967,10 @@ bool ListFileStore::writeList(SavedList list, const QString &path, bool wait)
     // thread; the records, the cipher and the files are made on the writer's.
     std::shared_ptr<ListJournal> &journal = m_journals[list];
     if (!journal || journal->path() != path) {
+        // A journal of its own for the file: it starts from a whole write.
         journal = std::make_shared<ListJournal>(path, limitFor(path));
-        resetChanges(list);
+        if (list == CoolingSave || !changesOf(list).startsWhole())
+            resetChanges(list);
     }
     takeNotedLines();
     const TextCipher cipher = m_cipher;
@@ -871,18 +1018,22 @@ bool ListFileStore::writeList(SavedList list, const QString &path, bool wait)
             return !m_writeFailed[list];
         }
         task = [journal, cipher, kind, taken = std::move(taken)](QString *error) {
-            ListJournal::Change change;
-            change.replace = taken.replace;
-            change.drops = taken.drops;
-            change.puts.reserve(taken.putIds.size());
-            for (int i = 0; i < int(taken.putIds.size()); ++i) {
-                const int port = taken.values.bindPort(i);
-                change.puts.emplace_back(taken.putIds[size_t(i)],
-                                         ListJournal::Record{taken.values.recordText(i, kind),
-                                                             port != 0,
-                                                             qint64(taken.values.bindTime(i))});
+            for (const ListChanges::Taken *step = &taken; step; step = step->then.get()) {
+                ListJournal::Change change;
+                change.replace = step->replace;
+                change.drops = step->drops;
+                change.puts.reserve(step->putIds.size());
+                for (int i = 0; i < int(step->putIds.size()); ++i) {
+                    const int port = step->values.bindPort(i);
+                    change.puts.emplace_back(step->putIds[size_t(i)],
+                                             ListJournal::Record{step->values.recordText(i, kind),
+                                                                 port != 0,
+                                                                 qint64(step->values.bindTime(i))});
+                }
+                if (!journal->write(change, cipher, error))
+                    return false;
             }
-            return journal->write(change, cipher, error);
+            return true;
         };
     }
     auto written = std::make_shared<bool>(false);
@@ -954,11 +1105,17 @@ bool ListFileStore::readStaticListFile()
     bool isArray = false;
     bool sorted = false;
     bool ruled = false;
+    Prepared ahead;
     if (readLines(userPath(kStaticSuffix), LineRecord::Kind::Static, now, &read, &isArray, &sorted,
-                  &ruled) != ReadOutcome::Opened)
+                  &ruled, nullptr, &ahead) != ReadOutcome::Opened)
         return false;
     if (!isArray)
         return true;
+    if (ruled && ahead.changes) {
+        m_host.setStaticList(ahead.objects);
+        m_staticChanges.adopt(std::move(*ahead.changes));
+        return true;
+    }
     QList<QObject *> lines;
     lines.reserve(read.size());
     for (ProxyServerInfo *line : read) {
@@ -992,12 +1149,21 @@ bool ListFileStore::readAutoProxyListFile()
     bool isArray = false;
     bool sorted = false;
     bool ruled = false;
+    Prepared ahead;
     if (readLines(userPath(kHistorySuffix), LineRecord::Kind::History, now, &read, &isArray,
-                  &sorted, &ruled) != ReadOutcome::Opened)
+                  &sorted, &ruled, nullptr, &ahead) != ReadOutcome::Opened)
         return false;
     if (!isArray)
         return true;
     QList<QObject *> history = m_host.autoProxyHistory();
+    if (history.isEmpty() && ruled && sorted && ahead.changes) {
+        // Read alone: the list and the changes of its next save were made on the reader
+        // thread.
+        qCInfo(lcStorage) << "proxyServerInfoListAutoHistory size=" << ahead.objects.size();
+        m_host.setAutoProxyHistory(ahead.objects);
+        m_historyChanges.adopt(std::move(*ahead.changes));
+        return true;
+    }
     sorted = sorted && history.isEmpty();
     history.reserve(history.size() + read.size());
     for (ProxyServerInfo *line : read) {
@@ -1031,46 +1197,29 @@ bool ListFileStore::readPhoneInfoListFile()
         return false;
     m_phoneListRead = true;
     m_phoneListReadFor = m_user.getUserName();
-    QJsonDocument json;
-    if (readJson(path, true, &json) != ReadOutcome::Opened)
-        return false;
-    if (!json.isArray())
-        return true;
-    const QJsonArray array = json.array();
-    const qint64 now = m_clock.nowSeconds();
-    std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
-    int nextPort = m_settings.portNum + m_settings.startPort + 1000;
-    // Only a record that names its phone is one: anything else in the array would become a
-    // phone without an id, with a port of its own, and go back into the file.
+    QList<QObject *> phones;
     int skipped = 0;
-    for (int i = 0; i < array.size(); ++i) {
-        const QJsonObject r = array.at(i).toObject();
-        if (!array.at(i).isObject() || LineRecord::textValue(r, key("uuid")).isEmpty()) {
-            ++skipped;
-            continue;
-        }
-        auto *phone = new PhoneInfo;
-        phone->setName(LineRecord::textValue(r, key("name")));
-        phone->setAuthTime(LineRecord::intValue(r, key("auth_time")));
-        phone->setUuid(LineRecord::textValue(r, key("uuid")));
-        phone->setNickName(LineRecord::textValue(r, key("nickName")));
-        const int port = LineRecord::intValue(r, key("port"));
-        qCInfo(lcStorage) << "device port:" << port;
-        // A port no socket can have takes its position's default, as a missing one does.
-        phone->setPort(port >= 1 && port <= 65535 ? port : nextPort);
-        ++nextPort;
-        if (r.contains(key("id"))) {
-            ProxyServerInfo *line = lineFrom(r, LineRecord::Kind::Phone, i, generator);
-            if (now - line->getBindTime() < m_session.effectiveTime)
-                phone->setLineInfo(line);
-            else
-                delete line;
-        }
-        phone->setIsLan(false);
-        phone->setIsOnline(false);
-        phone->setIsAutoChange(LineRecord::boolValue(r, key("isAutoChange")));
-        m_session.phoneInfoList.append(phone);
+    Prepared prepared;
+    if (takePrepared(path, &prepared) && (prepared.phonesMade || !prepared.json.isArray())) {
+        if (prepared.outcome != ReadOutcome::Opened)
+            return false;
+        phones = prepared.phones;
+        skipped = prepared.skippedPhones;
+    } else {
+        deletePrepared(prepared);
+        QJsonDocument json;
+        if (readJsonFrom(path, &m_cipher, &json) != ReadOutcome::Opened)
+            return false;
+        if (!json.isArray())
+            return true;
+        PhoneRules rules;
+        rules.firstPort = m_settings.portNum + m_settings.startPort + 1000;
+        rules.now = m_clock.nowSeconds();
+        rules.effectiveTime = m_session.effectiveTime;
+        rules.names = countryNames(LineRecord::Kind::Phone);
+        phones = phonesFrom(json.array(), rules, &skipped);
     }
+    m_session.phoneInfoList.append(phones);
     if (skipped > 0)
         qCWarning(lcStorage) << "phone list:" << skipped
                              << "elements skipped (not a phone record with a uuid)";
@@ -1198,10 +1347,23 @@ bool ListFileStore::readProxyIpCoolingFile()
     resetChanges(CoolingSave);
     const QString path = userPath(kCoolingSuffix);
     QList<ProxyIpCoolingItem> items = m_host.coolingList();
+    const qint64 now = m_clock.nowSeconds();
+    const qint64 limit = qint64(m_settings.coolingHour) * 3600;
+    const auto tooOld = [now, limit](const ProxyIpCoolingItem &item) {
+        return now - item.bindTime >= limit;
+    };
     Prepared prepared;
     if (takePrepared(path, &prepared)) {
         if (prepared.outcome != ReadOutcome::Opened)
             return false;
+        if (items.isEmpty() && prepared.pruned &&
+            std::none_of(prepared.cooling.cbegin(), prepared.cooling.cend(), tooOld)) {
+            // Read alone and pruned on the reader thread, with the set of its IPs; nothing
+            // aged past the limit since.
+            qCInfo(lcStorage) << "proxyIpCoolingList size:" << prepared.coolingRead;
+            m_host.setCoolingListMadeAhead(prepared.cooling, std::move(prepared.coolingIps));
+            return true;
+        }
         items += prepared.cooling;
     } else {
         QJsonDocument json;
@@ -1211,13 +1373,7 @@ bool ListFileStore::readProxyIpCoolingFile()
             items += coolingItems(json.array());
     }
     qCInfo(lcStorage) << "proxyIpCoolingList size:" << items.size();
-    const qint64 now = m_clock.nowSeconds();
-    const qint64 limit = qint64(m_settings.coolingHour) * 3600;
-    items.erase(std::remove_if(items.begin(), items.end(),
-                               [now, limit](const ProxyIpCoolingItem &item) {
-                                   return now - item.bindTime >= limit;
-                               }),
-                items.end());
+    items.erase(std::remove_if(items.begin(), items.end(), tooOld), items.end());
     m_host.setCoolingList(items);
     return true;
 }

@@ -20,6 +20,7 @@
 #include "model/proxyipcoolingitem.h"
 #include "storage/linerecord.h"
 #include "storage/listchanges.h"
+#include "storage/listfilehost.h"
 #include "storage/listfiles.h"
 #include "storage/listfilewriter.h"
 #include "storage/listjournal.h"
@@ -143,7 +144,20 @@ public:
         bool sorted = false;            // today and history lines: latest bind first
         bool ruled = false;             // the reader's rules of each line applied
         bool hadLines = false;          // before those rules
+        // Of ruled lines: the list as its reader hands it over when it reads alone, the
+        // bound lines of a today list (two on one port already settled), the changes of the
+        // list's next save and the today list's index, made by its owner.
+        QList<QObject *> objects;
+        QList<QObject *> bound;
+        std::shared_ptr<ListChanges> changes;
+        std::shared_ptr<ListFileHost::TodayListAhead> index;
         QList<ProxyIpCoolingItem> cooling;
+        int coolingRead = 0; // before the prune
+        bool pruned = false; // the cooling entries too old taken out, their IPs gathered
+        QSet<QString> coolingIps;
+        QList<QObject *> phones; // each with its line, when it has one
+        int skippedPhones = 0;
+        bool phonesMade = false;
     };
 
 private:
@@ -158,12 +172,16 @@ private:
     // `sorted` (may be null) tells whether they come sorted by the reader's own rule.
     // `ruled` whether the reader's rules of each line were applied to them already (off the
     // GUI thread), `hadLines` whether the file held any line before those rules.
+    // `ahead` (may be null) gets the read done ahead, when there was one.
     ReadOutcome readLines(const QString &path, LineRecord::Kind kind, qint64 now,
                           QList<ProxyServerInfo *> *lines, bool *isArray, bool *sorted = nullptr,
-                          bool *ruled = nullptr, bool *hadLines = nullptr);
+                          bool *ruled = nullptr, bool *hadLines = nullptr,
+                          Prepared *ahead = nullptr);
     // What a reader of path can take from a read done ahead, if the file is unchanged.
     bool takePrepared(const QString &path, Prepared *prepared);
     void dropPrepared();
+    // Deletes the objects of a read done ahead that no reader took.
+    static void deletePrepared(const Prepared &prepared);
     LineRecord::CountryNames countryNames(LineRecord::Kind kind) const;
     // The per-user path for a suffix; empty (with a log line) when the name is not usable.
     QString userPath(const QString &suffix) const;
@@ -171,12 +189,11 @@ private:
     // it is not empty.
     bool writeFile(const QString &path, const QByteArray &bytes, const QString &failureText);
     QByteArray tokenOf(const QJsonDocument &doc) const;
-    ProxyServerInfo *lineFrom(const QJsonValue &element, LineRecord::Kind kind, int position,
-                              std::mt19937 &generator) const;
     bool isLinkable(const ProxyServerInfo &line, qint64 now) const;
-    // Gives every bound line of `lines` its port entry: a port held by two lines stays
-    // with the later bind time, the other line is unbound.
-    void linkTodayLines(const QList<QObject *> &lines, qint64 now);
+    // Links the port table anew: every bound line of `lines` gets its port entry and every
+    // other entry is unlinked. A port held by two lines stays with the later bind time, the
+    // other line is unbound (unless `settled`: done already).
+    void linkTodayLines(const QList<QObject *> &lines, qint64 now, bool settled = false);
     bool writePhoneList(const QString &userName);
 
     // The lists whose saves are coalesced, and the list files the writer writes.

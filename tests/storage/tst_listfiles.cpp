@@ -822,6 +822,38 @@ private slots:
         QCOMPARE(f.host.cooling.first().ip, QStringLiteral("10.0.0.8"));
     }
 
+    // A cooling list read ahead is pruned on the reader thread, whether the list it joins is
+    // empty (handed over as it was made) or not.
+    void coolingReadAheadIsPruned_data()
+    {
+        QTest::addColumn<bool>("joinsOthers");
+        QTest::newRow("alone") << false;
+        QTest::newRow("joining a listed entry") << true;
+    }
+    void coolingReadAheadIsPruned()
+    {
+        QFETCH(bool, joinsOthers);
+        Fixture f;
+        f.state.settings.coolingHour = 5;
+        if (joinsOthers)
+            f.host.cooling = {{QStringLiteral("10.0.0.8"), kNow}};
+        const QString name = QStringLiteral("alice@example.org_proxyIpCooling.json");
+        QJsonArray items;
+        for (int i = 0; i < 60000; ++i)
+            items.append(QJsonObject{
+                {QStringLiteral("ip"), QStringLiteral("10.2.%1.%2").arg(i / 250).arg(i % 250)},
+                {QStringLiteral("bindTime"), double(i % 2 ? kNow - 5 * 3600 : kNow - 60)}});
+        f.writeArray(name, items);
+        QVERIFY(QFileInfo(f.path(name)).size() > ListFileStore::kReadOnThreadSize);
+        bool prepared = false;
+        f.store.prepareRead(name, [&prepared] { prepared = true; });
+        QTRY_VERIFY2(prepared, "the read ahead");
+        QVERIFY(f.store.readProxyIpCoolingFile());
+        QCOMPARE(f.host.cooling.size(), 30000 + (joinsOthers ? 1 : 0));
+        for (const ProxyIpCoolingItem &item : qAsConst(f.host.cooling))
+            QVERIFY2(kNow - item.bindTime < 5 * 3600, qPrintable(item.ip));
+    }
+
     void noticeFile_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -1336,6 +1368,101 @@ private slots:
             QVERIFY(f.host.ports.entry(port) && f.host.ports.entry(port)->getLineInfo() == line);
         }
         qDeleteAll(f.host.today);
+    }
+
+    // A list read ahead is handed over with the changes of its next save made on the reader
+    // thread: that save writes the list whole as it was read (the lines the rules dropped
+    // gone, a port held twice settled), then what changed before it; later saves write
+    // only what changed.
+    void listsReadAheadSaveWholeThenWhatChanged_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("today") << QStringLiteral("today");
+        QTest::newRow("static") << QStringLiteral("static");
+        QTest::newRow("history") << QStringLiteral("history");
+    }
+    void listsReadAheadSaveWholeThenWhatChanged()
+    {
+        QFETCH(QString, list);
+        Fixture f;
+        const bool today = list == QLatin1String("today");
+        const bool statics = list == QLatin1String("static");
+        QList<QObject *> &lines = today ? f.host.today : statics ? f.host.statics : f.host.history;
+        const QString name = QStringLiteral("alice@example.org") +
+                             (today     ? QStringLiteral("_todayList.json")
+                              : statics ? QStringLiteral("_staticList.json")
+                                        : QStringLiteral("_autoProxyList.json"));
+        const auto save = [&] {
+            return today     ? f.store.saveTodayList()
+                   : statics ? f.store.saveStaticList()
+                             : f.store.saveAutoProxyList();
+        };
+        const auto read = [&] {
+            return today     ? f.store.readTodayListFile(name)
+                   : statics ? f.store.readStaticListFile()
+                             : f.store.readAutoProxyListFile();
+        };
+        const auto ipsAndPorts = [](const QList<QObject *> &objects) {
+            QStringList found;
+            for (QObject *o : objects) {
+                auto *line = qobject_cast<ProxyServerInfo *>(o);
+                found << line->getIp() + QLatin1Char(':') + QString::number(line->getBindPort());
+            }
+            found.sort();
+            return found;
+        };
+        const auto stored = [&] {
+            QStringList found;
+            for (const QJsonValue &v : f.readToken(name).array())
+                found << v.toObject().value(QStringLiteral("ip")).toString() + QLatin1Char(':') +
+                             QString::number(
+                                 v.toObject().value(QStringLiteral("bindPort")).toInt());
+            found.sort();
+            return found;
+        };
+        QJsonArray records;
+        for (int i = 0; i < 20000; ++i)
+            records.append(todayRecord(QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250),
+                                       i < 5 ? kStartPort + i : 0, kNow - 30 - i));
+        // A day old (the today and history rules drop it), and a port held twice (the today
+        // reader unbinds the earlier bind).
+        records.append(todayRecord(QStringLiteral("10.8.0.1"), 0, kNow - 2 * 86400));
+        records.append(todayRecord(QStringLiteral("10.8.0.2"), kStartPort, kNow - 100000 + 86400));
+        f.writeArray(name, records);
+        QVERIFY(QFileInfo(f.path(name)).size() > ListFileStore::kReadOnThreadSize);
+        bool prepared = false;
+        f.store.prepareRead(name, [&prepared] { prepared = true; });
+        QTRY_VERIFY2(prepared, "the read ahead");
+        QVERIFY(read());
+        QCOMPARE(lines.size(), statics ? 20002 : 20001);
+        if (today)
+            QCOMPARE(f.host.ports.entry(kStartPort)->getLineInfo(), lines.at(0));
+
+        // Changes before the first save: a field, a line added, a line gone.
+        qobject_cast<ProxyServerInfo *>(lines.at(1))->setBindPort(kStartPort + 8);
+        ProxyServerInfo *added = f.newTodayLine(QStringLiteral("10.9.0.1"), kStartPort + 9);
+        if (statics)
+            lines.append(added);
+        else
+            lines.prepend(added);
+        QObject *gone = lines.takeAt(3);
+        const QStringList goneIp = ipsAndPorts({gone});
+        QVERIFY(save());
+        delete gone;
+        QCOMPARE(stored(), ipsAndPorts(lines));
+        QVERIFY(!stored().contains(goneIp.first()));
+        QCOMPARE(stored().contains(QStringLiteral("10.8.0.1:0")), statics);
+        if (today)
+            QVERIFY(stored().contains(QStringLiteral("10.8.0.2:0")));
+
+        // The next change goes to the record of changes; the file stays.
+        const QByteArray file = SaveFile::read(f.path(name), ListFileStore::kLineListLimit);
+        qobject_cast<ProxyServerInfo *>(lines.at(2))->setBindPort(kStartPort + 7);
+        QVERIFY(save());
+        QCOMPARE(SaveFile::read(f.path(name), ListFileStore::kLineListLimit), file);
+        QCOMPARE(stored(), ipsAndPorts(lines));
+        qDeleteAll(lines);
+        lines.clear();
     }
 
     // A file read ahead is read again when it was written after that: the reader takes
