@@ -568,6 +568,11 @@ Snapshot::~Snapshot() = default;
 Snapshot::Snapshot(const Snapshot &) = default;
 Snapshot &Snapshot::operator=(const Snapshot &) = default;
 
+void Snapshot::reserve(int count)
+{
+    m_values.reserve(count);
+}
+
 void Snapshot::append(const ProxyServerInfo &line)
 {
     m_values.append(Values());

@@ -59,6 +59,7 @@ public:
     int size() const { return m_values.size(); }
     // Takes one more line's values.
     void append(const ProxyServerInfo &line);
+    void reserve(int count);
     // The compact JSON text of value i's record, as encodeList writes it in the list.
     QByteArray recordText(int i, Kind kind) const;
     int bindPort(int i) const;

@@ -34,6 +34,8 @@ ListChanges::Taken ListChanges::replaceAll(const QList<QObject *> &now, quint64 
     m_ids.reserve(now.size());
     m_changed.clear();
     m_nextId = 0;
+    taken.putIds.reserve(size_t(now.size()));
+    taken.values.reserve(now.size());
     for (QObject *object : now) {
         auto *line = qobject_cast<ProxyServerInfo *>(object);
         if (!line)
@@ -145,13 +147,15 @@ ListChanges::Taken ListChanges::take(const QList<QObject *> &now, quint64 mark)
                 const auto found = m_ids.find(it.key());
                 if (found == m_ids.end())
                     continue;
-                for (int n = it.value(); n < 0 && !found->isEmpty(); ++n)
-                    taken.drops.push_back(found->takeLast());
+                for (int n = it.value(); n < 0 && !found->isEmpty(); ++n) {
+                    taken.drops.push_back(found->last());
+                    found->removeLast();
+                }
                 if (found->isEmpty())
                     m_ids.erase(found);
                 continue;
             }
-            QVector<int> &ids = m_ids[it.key()];
+            auto &ids = m_ids[it.key()];
             line->setRecordMark(mark);
             for (int n = 0; n < it.value(); ++n) {
                 const int id = newId();

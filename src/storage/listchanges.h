@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <memory>
@@ -74,7 +75,8 @@ private:
     bool m_replace = true;
     std::shared_ptr<Taken> m_whole; // made ahead, for the next take
     QList<QObject *> m_seen;
-    QHash<const QObject *, QVector<int>> m_ids;
+    // One id per time a line is listed: most are listed once, which needs no allocation.
+    QHash<const QObject *, QVarLengthArray<int, 1>> m_ids;
     QSet<ProxyServerInfo *> m_changed;
     int m_nextId = 0;
 };

@@ -205,8 +205,13 @@ void ListJournal::apply(const Change &change)
     for (int id : change.drops)
         drop(id);
     for (const auto &put : change.puts) {
-        drop(put.first);
-        m_records[put.first] = put.second;
+        if (!m_records.empty() && put.first > m_records.rbegin()->first) {
+            // A new id, the highest so far (a whole list comes in ascending ids).
+            m_records.emplace_hint(m_records.end(), put.first, put.second);
+        } else {
+            drop(put.first);
+            m_records[put.first] = put.second;
+        }
         m_textBytes += put.second.text.size() + 1;
     }
 }
