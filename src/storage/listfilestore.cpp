@@ -8,6 +8,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cstring>
 
 #include "binding/linesort.h"
 #include "binding/porttable.h"
@@ -161,6 +162,14 @@ ReadOutcome readJsonFrom(const QString &path, const TextCipher *cipher, QJsonDoc
     return ReadOutcome::Opened;
 }
 
+// Whether the text holds "lineInfo" (a plain JSON today list then): a search of the whole
+// file at every read, so the C library's, which is several times faster on a large text.
+bool holdsLineInfo(const QByteArray &bytes)
+{
+    static const char kMark[] = "lineInfo";
+    return ::memmem(bytes.constData(), size_t(bytes.size()), kMark, sizeof kMark - 1) != nullptr;
+}
+
 ReadOutcome readLinesFrom(const QString &path, LineRecord::Kind kind, qint64 now,
                           const TextCipher &cipher, const LineRecord::CountryNames &names,
                           QList<ProxyServerInfo *> *lines, bool *isArray)
@@ -171,7 +180,7 @@ ReadOutcome readLinesFrom(const QString &path, LineRecord::Kind kind, qint64 now
     if (outcome != ReadOutcome::Opened || bytes.isEmpty())
         return outcome;
     // A today text that holds "lineInfo" is plain JSON.
-    const bool plain = kind == LineRecord::Kind::Today && bytes.contains("lineInfo");
+    const bool plain = kind == LineRecord::Kind::Today && holdsLineInfo(bytes);
     // One generator per read, seeded with the time of the read.
     std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
     const QByteArray json =
