@@ -85,6 +85,40 @@ struct Fixture
         return qobject_cast<ProxyServerInfo *>(host.today.at(i));
     }
 
+    // The three line lists by the name of a table row ("today", "static", "history"): the
+    // lines, the file of the signed-in user, its save and its read.
+    static void addLineListRows()
+    {
+        QTest::addColumn<QString>("list");
+        for (const char *list : {"today", "static", "history"})
+            QTest::newRow(list) << QString::fromLatin1(list);
+    }
+    QList<QObject *> &lineList(const QString &list)
+    {
+        return list == QLatin1String("today")    ? host.today
+               : list == QLatin1String("static") ? host.statics
+                                                 : host.history;
+    }
+    QString lineListFile(const QString &list) const
+    {
+        return UserInfo::getInstance()->getUserName() +
+               (list == QLatin1String("today")    ? QStringLiteral("_todayList.json")
+                : list == QLatin1String("static") ? QStringLiteral("_staticList.json")
+                                                  : QStringLiteral("_autoProxyList.json"));
+    }
+    bool saveLineList(const QString &list)
+    {
+        return list == QLatin1String("today")    ? store.saveTodayList()
+               : list == QLatin1String("static") ? store.saveStaticList()
+                                                 : store.saveAutoProxyList();
+    }
+    bool readLineList(const QString &list)
+    {
+        return list == QLatin1String("today")    ? store.readTodayListFile(lineListFile(list))
+               : list == QLatin1String("static") ? store.readStaticListFile()
+                                                 : store.readAutoProxyListFile();
+    }
+
     // A bound today line that the fixture owns.
     ProxyServerInfo *newTodayLine(const QString &ip, int port)
     {
@@ -1243,36 +1277,18 @@ private slots:
     // whole and the change goes to its record of changes, whose replay the reader takes.
     // A change of a field, a line added, a line removed; a reorder of the static list,
     // which keeps its order in the file, writes it whole.
-    void savesWriteWhatChanged_data()
-    {
-        QTest::addColumn<QString>("list");
-        QTest::newRow("today") << QStringLiteral("today");
-        QTest::newRow("static") << QStringLiteral("static");
-        QTest::newRow("history") << QStringLiteral("history");
-    }
+    void savesWriteWhatChanged_data() { Fixture::addLineListRows(); }
     void savesWriteWhatChanged()
     {
         QFETCH(QString, list);
         Fixture f;
-        QList<QObject *> &lines = list == QLatin1String("today")    ? f.host.today
-                                  : list == QLatin1String("static") ? f.host.statics
-                                                                    : f.host.history;
-        const QString suffix = list == QLatin1String("today") ? QStringLiteral("_todayList.json")
-                               : list == QLatin1String("static")
-                                   ? QStringLiteral("_staticList.json")
-                                   : QStringLiteral("_autoProxyList.json");
-        const auto save = [&] {
-            if (list == QLatin1String("today"))
-                return f.store.saveTodayList();
-            if (list == QLatin1String("static"))
-                return f.store.saveStaticList();
-            return f.store.saveAutoProxyList();
-        };
+        QList<QObject *> &lines = f.lineList(list);
+        const QString name = f.lineListFile(list);
+        const auto save = [&] { return f.saveLineList(list); };
         // The ips of the list as the reader will see it, in the file's order.
         const auto stored = [&] {
             QStringList ips;
-            for (const QJsonValue &v :
-                 f.readToken(QFileInfo(f.userFile(suffix)).fileName()).array())
+            for (const QJsonValue &v : f.readToken(name).array())
                 ips << v.toObject().value(QStringLiteral("ip")).toString() + QLatin1Char(':') +
                            QString::number(v.toObject().value(QStringLiteral("bindPort")).toInt());
             return ips;
@@ -1280,7 +1296,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             lines.append(f.newTodayLine(QStringLiteral("10.0.0.%1").arg(i), kStartPort + i));
         QVERIFY(save());
-        const QByteArray whole = SaveFile::read(f.userFile(suffix), 1 << 20);
+        const QByteArray whole = SaveFile::read(f.path(name), 1 << 20);
 
         qobject_cast<ProxyServerInfo *>(lines.at(2))->setBindPort(0);
         QVERIFY(save());
@@ -1290,32 +1306,26 @@ private slots:
         QObject *gone = lines.takeAt(0);
         QVERIFY(save());
         delete gone;
-        QCOMPARE(SaveFile::read(f.userFile(suffix), 1 << 20), whole);
+        QCOMPARE(SaveFile::read(f.path(name), 1 << 20), whole);
         QCOMPARE(stored(),
                  (QStringList{QStringLiteral("10.0.0.1:41001"), QStringLiteral("10.0.0.2:0"),
                               QStringLiteral("10.0.0.3:41003"), QStringLiteral("10.0.0.4:41004"),
                               QStringLiteral("10.0.0.9:41009")}));
         // Nothing changed: nothing is written.
-        const QByteArray changes =
-            SaveFile::read(ListJournal::changesPath(f.userFile(suffix)), 1 << 20);
+        const QByteArray changes = SaveFile::read(ListJournal::changesPath(f.path(name)), 1 << 20);
         QVERIFY(save());
-        QCOMPARE(SaveFile::read(ListJournal::changesPath(f.userFile(suffix)), 1 << 20), changes);
+        QCOMPARE(SaveFile::read(ListJournal::changesPath(f.path(name)), 1 << 20), changes);
 
         if (list == QLatin1String("static")) {
             lines.move(0, 3);
             QVERIFY(save());
-            QVERIFY(SaveFile::read(f.userFile(suffix), 1 << 20) != whole);
+            QVERIFY(SaveFile::read(f.path(name), 1 << 20) != whole);
             QCOMPARE(stored().first(), QStringLiteral("10.0.0.2:0"));
             QCOMPARE(stored().at(3), QStringLiteral("10.0.0.1:41001"));
         }
         // A reader of the lists takes the changes too.
         lines.clear();
-        if (list == QLatin1String("today"))
-            QVERIFY(f.store.readTodayListFile(QStringLiteral("alice@example.org") + suffix));
-        else if (list == QLatin1String("static"))
-            QVERIFY(f.store.readStaticListFile());
-        else
-            QVERIFY(f.store.readAutoProxyListFile());
+        QVERIFY(f.readLineList(list));
         QCOMPARE(lines.size(), 5);
         qDeleteAll(lines);
         lines.clear();
@@ -1374,34 +1384,16 @@ private slots:
     // thread: that save writes the list whole as it was read (the lines the rules dropped
     // gone, a port held twice settled), then what changed before it; later saves write
     // only what changed.
-    void listsReadAheadSaveWholeThenWhatChanged_data()
-    {
-        QTest::addColumn<QString>("list");
-        QTest::newRow("today") << QStringLiteral("today");
-        QTest::newRow("static") << QStringLiteral("static");
-        QTest::newRow("history") << QStringLiteral("history");
-    }
+    void listsReadAheadSaveWholeThenWhatChanged_data() { Fixture::addLineListRows(); }
     void listsReadAheadSaveWholeThenWhatChanged()
     {
         QFETCH(QString, list);
         Fixture f;
         const bool today = list == QLatin1String("today");
         const bool statics = list == QLatin1String("static");
-        QList<QObject *> &lines = today ? f.host.today : statics ? f.host.statics : f.host.history;
-        const QString name = QStringLiteral("alice@example.org") +
-                             (today     ? QStringLiteral("_todayList.json")
-                              : statics ? QStringLiteral("_staticList.json")
-                                        : QStringLiteral("_autoProxyList.json"));
-        const auto save = [&] {
-            return today     ? f.store.saveTodayList()
-                   : statics ? f.store.saveStaticList()
-                             : f.store.saveAutoProxyList();
-        };
-        const auto read = [&] {
-            return today     ? f.store.readTodayListFile(name)
-                   : statics ? f.store.readStaticListFile()
-                             : f.store.readAutoProxyListFile();
-        };
+        QList<QObject *> &lines = f.lineList(list);
+        const QString name = f.lineListFile(list);
+        const auto save = [&] { return f.saveLineList(list); };
         const auto ipsAndPorts = [](const QList<QObject *> &objects) {
             QStringList found;
             for (QObject *o : objects) {
@@ -1433,7 +1425,7 @@ private slots:
         bool prepared = false;
         f.store.prepareRead(name, [&prepared] { prepared = true; });
         QTRY_VERIFY2(prepared, "the read ahead");
-        QVERIFY(read());
+        QVERIFY(f.readLineList(list));
         QCOMPARE(lines.size(), statics ? 20002 : 20001);
         if (today)
             QCOMPARE(f.host.ports.entry(kStartPort)->getLineInfo(), lines.at(0));
