@@ -1,8 +1,9 @@
 // A today list of 1 MiB of JSON saved and read on the client's own path, with the real
-// file I/O: saveTodayList (the record text, the token, a whole file renamed into place and
-// synced, off the GUI thread) and the sign-in's read (read ahead off the GUI thread, then
-// the reader's rules). The floor, in interleaved rounds: writing and syncing the same bytes
-// once, reading them back and one QJsonDocument parse of the list's JSON.
+// file I/O: saveTodayList of a list of fresh lines (each round a new one, as a sign-in's
+// list is: the record text, the token, a whole file renamed into place and synced, off the
+// GUI thread) and the sign-in's read (read ahead off the GUI thread, then the reader's rules). The
+// floor, in interleaved rounds: writing and syncing the same bytes once, reading them back and one
+// QJsonDocument parse of the list's JSON.
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -46,6 +47,7 @@ public:
     void setAutoProxyHistory(const QList<QObject *> &) override {}
     QList<ProxyIpCoolingItem> coolingList() const override { return {}; }
     void setCoolingList(const QList<ProxyIpCoolingItem> &) override {}
+    CoolingChanges takeCoolingChanges() override { return {}; }
     void recountBindPorts() override {}
     bool isTodayListHeldByStop() const override { return false; }
     void setTodayListHeldByStop(bool) override {}
@@ -61,15 +63,16 @@ public:
     QMap<QString, QString> names{{QStringLiteral("US"), QStringLiteral("United States")}};
 };
 
-// Today lines whose compact records add up to 1 MiB of JSON, bound today.
-QList<QObject *> todayLines()
+// Today lines whose compact records add up to 1 MiB of JSON, bound today; each `round`
+// gives lines of their own (other ids, sessions and bind times), as a user's next list is.
+QList<QObject *> todayLines(int round = 0)
 {
     QList<QObject *> lines;
     qint64 bytes = 1;
-    const int now = int(QDateTime::currentSecsSinceEpoch());
+    const int now = int(QDateTime::currentSecsSinceEpoch()) - round;
     for (int i = 0; bytes < (1 << 20); ++i) {
         auto *line = new ProxyServerInfo;
-        line->setId(100000 + i);
+        line->setId(100000 + i + round * 10000);
         line->setProxyIp(QStringLiteral("gw%1.example.net:1080").arg(i % 10));
         line->setCountry(QStringLiteral("US"));
         line->setCity(QStringLiteral("Los Angeles"));
@@ -81,7 +84,8 @@ QList<QObject *> todayLines()
         line->setState(QStringLiteral("California"));
         line->setBindPort(40000 + i);
         line->setBindTime(now - 60 - i);
-        line->setSessionId(QStringLiteral("0123456789abcdef0123456789abcdef"));
+        line->setSessionId(
+            QStringLiteral("0123456789abcdef0123456789%1").arg(round, 6, 10, QLatin1Char('0')));
         line->setRegion(QStringLiteral("us-west"));
         lines.append(line);
         bytes += QJsonDocument(LineRecord::toJson(*line, LineRecord::Kind::Today))
@@ -140,10 +144,11 @@ int main(int argc, char **argv)
 
     QList<QObject *> previousRead;
     bool failed = false;
+    int round = 0;
     const Bench::Rounds rounds = Bench::interleaved(
         kRounds,
         [&] {
-            const double t0 = Bench::nowMs();
+            const double t0 = Bench::processCpuMs();
             if (!writeAndSync(floorPath, token))
                 failed = true;
             QFile f(floorPath);
@@ -152,19 +157,21 @@ int main(int argc, char **argv)
             const QByteArray back = f.readAll();
             const QJsonDocument doc = QJsonDocument::fromJson(json);
             failed = failed || back.size() != token.size() || doc.array().size() != lines.size();
-            return Bench::nowMs() - t0;
+            return Bench::processCpuMs() - t0;
         },
         [&] {
-            host.today = lines;
-            const double t0 = Bench::nowMs();
+            const QList<QObject *> fresh = todayLines(++round);
+            host.today = fresh;
+            const double t0 = Bench::processCpuMs();
             failed = failed || !store.saveTodayList();
             bool prepared = false;
             store.prepareRead(fileName, [&prepared] { prepared = true; });
             while (!prepared)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             failed = failed || !store.readTodayListFile(fileName);
-            const double ms = Bench::nowMs() - t0;
-            failed = failed || host.today.size() != lines.size();
+            const double ms = Bench::processCpuMs() - t0;
+            failed = failed || host.today.size() != fresh.size();
+            qDeleteAll(fresh);
             qDeleteAll(previousRead);
             previousRead = host.today;
             return ms;
@@ -173,7 +180,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a save or a read failed\n");
         return 1;
     }
-    Bench::report("1 MiB today-list save+read with the file I/O", rounds, 1.5);
+    Bench::report("1 MiB today-list save+read with the file I/O (CPU of every thread)", rounds,
+                  1.5);
     qDeleteAll(previousRead);
     qDeleteAll(lines);
     return 0;

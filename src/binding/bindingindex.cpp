@@ -1,5 +1,8 @@
 #include "binding/bindingindex.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "model/proxyserverinfo.h"
 
 namespace {
@@ -17,7 +20,8 @@ QHash<quint64, BindingIndex *> &marks()
     return indexes;
 }
 
-quint64 g_lastMark = 0;
+// Also taken on a reader thread, for an index made ahead.
+std::atomic<quint64> g_lastMark{0};
 
 } // namespace
 
@@ -60,6 +64,14 @@ QHash<QString, ProxyServerInfo *> BindingIndex::byIp(const QList<QObject *> &lis
     return index;
 }
 
+struct BindingIndex::TodayAhead : ListFileHost::TodayListAhead
+{
+    QList<QObject *> seen;
+    TodayData data;
+    quint64 mark = 0;                  // taken for the lines, which carry it already
+    QVector<ProxyServerInfo *> marked; // lines that carried another mark before
+};
+
 void BindingIndex::sync(const QList<QObject *> *catalogue, const QList<QObject *> *favorites,
                         QList<QObject *> *today)
 {
@@ -77,17 +89,21 @@ void BindingIndex::sync(const QList<QObject *> *catalogue, const QList<QObject *
         reindexed = true;
     }
     if (!m_todayIndexed || !unchanged(today, m_todayList, m_todaySeen)) {
-        m_todayList = today;
-        indexToday();
-        reindexed = true;
+        // A refresh that only adds lines at an end (after the sorted ones) costs what it
+        // added; any other change indexes the list again.
+        if (!m_todayIndexed || today != m_todayList || !extendToday()) {
+            m_todayList = today;
+            indexToday();
+            reindexed = true;
+        }
     }
     if (reindexed) {
         // Binds move catalogue and favourite lines into the today list: its indexes are
         // grown for them once here rather than rehashed while binding.
         const int room = m_todaySeen.size() + m_catalogue.size() + m_favorites.size();
-        m_today.reserve(room);
-        m_todayByIp.reserve(room);
-        m_todayByPort.reserve(room);
+        m_today.lines.reserve(room);
+        m_today.byIp.reserve(room);
+        m_today.byPort.reserve(room);
     }
 }
 
@@ -97,66 +113,155 @@ void BindingIndex::clearToday()
     // since.
     takeNewMark();
     m_watcher = std::make_unique<QObject>();
-    m_today.clear();
-    m_todayByIp.clear();
-    m_todayByPort.clear();
-    m_toStamp.clear();
-    m_bound = 0;
-    m_invalid = 0;
-    m_frontOrder = 0;
+    m_today = TodayData();
+}
+
+void BindingIndex::TodayData::index(const QList<QObject *> &list)
+{
+    lines.reserve(list.size());
+    byIp.reserve(list.size());
+    qint64 order = 0;
+    for (QObject *object : list) {
+        if (auto *line = qobject_cast<ProxyServerInfo *>(object))
+            add(line, order);
+        ++order;
+    }
+    backOrder = order - 1;
 }
 
 void BindingIndex::indexToday()
 {
     clearToday();
     m_todaySeen = m_todayList ? *m_todayList : QList<QObject *>();
-    m_today.reserve(m_todaySeen.size());
-    m_todayByIp.reserve(m_todaySeen.size());
-    qint64 order = 0;
-    for (QObject *object : qAsConst(m_todaySeen)) {
-        if (auto *line = qobject_cast<ProxyServerInfo *>(object))
-            addToday(line, order);
-        ++order;
-    }
+    m_today.index(m_todaySeen);
+    for (auto it = m_today.lines.constBegin(); it != m_today.lines.constEnd(); ++it)
+        watch(static_cast<ProxyServerInfo *>(const_cast<QObject *>(it.key())));
     m_todayIndexed = true;
 }
 
-void BindingIndex::place(ProxyServerInfo *line, TodayLine &entry, int sign)
+bool BindingIndex::extendToday()
+{
+    if (!m_todayList)
+        return false;
+    const QList<QObject *> &now = *m_todayList;
+    const int added = now.size() - m_todaySeen.size();
+    if (added < 0)
+        return false;
+    if (std::equal(m_todaySeen.constBegin(), m_todaySeen.constEnd(), now.constBegin())) {
+        for (int i = now.size() - added; i < now.size(); ++i) {
+            const qint64 order = m_today.backOrder + 1;
+            if (auto *line = qobject_cast<ProxyServerInfo *>(now.at(i)))
+                addToday(line, order);
+            m_today.backOrder = order;
+        }
+    } else if (std::equal(m_todaySeen.constBegin(), m_todaySeen.constEnd(),
+                          now.constBegin() + added)) {
+        for (int i = added - 1; i >= 0; --i) {
+            const qint64 order = m_today.frontOrder - 1;
+            if (auto *line = qobject_cast<ProxyServerInfo *>(now.at(i)))
+                addToday(line, order);
+            m_today.frontOrder = order;
+        }
+    } else {
+        return false;
+    }
+    m_todaySeen = now;
+    return true;
+}
+
+std::shared_ptr<ListFileHost::TodayListAhead>
+BindingIndex::indexAhead(const QList<QObject *> &today)
+{
+    auto ahead = std::make_shared<TodayAhead>();
+    ahead->seen = today;
+    ahead->data.index(today);
+    // The mark of the index that will take the list, so that taking it costs no pass over
+    // the lines; it answers only once that index has it.
+    ahead->mark = ++g_lastMark;
+    for (auto it = ahead->data.lines.constBegin(); it != ahead->data.lines.constEnd(); ++it) {
+        auto *line = static_cast<ProxyServerInfo *>(const_cast<QObject *>(it.key()));
+        if (line->bindingMark() == 0)
+            line->setBindingMark(ahead->mark);
+        else
+            ahead->marked.append(line);
+    }
+    return ahead;
+}
+
+void BindingIndex::adoptToday(QList<QObject *> *today,
+                              std::shared_ptr<ListFileHost::TodayListAhead> made)
+{
+    // Made for this very list (sharing its data), or else of no use.
+    const std::shared_ptr<TodayAhead> ahead = std::dynamic_pointer_cast<TodayAhead>(made);
+    if (!today || !ahead || !today->isSharedWith(ahead->seen)) {
+        m_todayList = today;
+        indexToday();
+        return;
+    }
+    // The lines carry the mark taken for them: from now on it answers to this index, and
+    // the marks and connections of the lines indexed before end with the old mark and
+    // receiver.
+    marks().remove(m_mark);
+    m_mark = ahead->mark;
+    marks().insert(m_mark, this);
+    m_watcher = std::make_unique<QObject>();
+    m_todayList = today;
+    m_todaySeen = ahead->seen;
+    m_today = std::move(ahead->data);
+    for (ProxyServerInfo *line : qAsConst(ahead->marked))
+        watch(line);
+    m_todayIndexed = true;
+}
+
+void BindingIndex::TodayData::place(ProxyServerInfo *line, TodayLine &entry, int sign)
 {
     if (sign > 0) {
         entry.port = line->getBindPort();
         entry.invalid = entry.port != 0 && !line->getIsExpired() && !line->getOnLine();
         if (entry.port != 0)
-            m_todayByPort.insert(entry.port, line);
+            byPort.insert(entry.port, line);
     } else if (entry.port != 0) {
-        m_todayByPort.remove(entry.port, line);
+        byPort.remove(entry.port, line);
     }
     if (entry.port != 0)
-        m_bound += sign * entry.copies;
+        bound += sign * entry.copies;
     if (entry.invalid)
-        m_invalid += sign * entry.copies;
+        invalid += sign * entry.copies;
 }
 
-void BindingIndex::addToday(ProxyServerInfo *line, qint64 order)
+bool BindingIndex::TodayData::add(ProxyServerInfo *line, qint64 order)
 {
-    auto it = m_today.find(line);
-    if (it != m_today.end()) {
+    frontOrder = qMin(frontOrder, order);
+    backOrder = qMax(backOrder, order);
+    auto it = lines.find(line);
+    if (it != lines.end()) {
         // Listed twice: counted twice, as a recount over the list would.
         place(line, it.value(), -1);
         ++it.value().copies;
         it.value().order = qMin(it.value().order, order);
         place(line, it.value(), 1);
-        return;
+        return false;
     }
     TodayLine entry;
     entry.order = order;
     entry.copies = 1;
-    it = m_today.insert(line, entry);
+    it = lines.insert(line, entry);
     place(line, it.value(), 1);
-    m_todayByIp.insert(line->getIp(), line);
+    byIp.insert(line->getIp(), line);
     // A count stamps bound lines only; an unbound one is queued when it is bound.
     if (it.value().port != 0)
         queueStamp(line, it.value());
+    return true;
+}
+
+void BindingIndex::addToday(ProxyServerInfo *line, qint64 order)
+{
+    if (m_today.add(line, order))
+        watch(line);
+}
+
+void BindingIndex::watch(ProxyServerInfo *line)
+{
     // A list of tens of thousands of lines is indexed again at a sign-in: the mark costs
     // no connection. A line that another index follows keeps its mark and is followed
     // here through its change signals (one functor per line and signal: QObject::sender()
@@ -176,34 +281,34 @@ void BindingIndex::addToday(ProxyServerInfo *line, qint64 order)
 
 void BindingIndex::forgetToday(ProxyServerInfo *line)
 {
-    auto it = m_today.find(line);
-    if (it == m_today.end())
+    auto it = m_today.lines.find(line);
+    if (it == m_today.lines.end())
         return;
     QObject::disconnect(line, nullptr, m_watcher.get(), nullptr);
     if (line->bindingMark() == m_mark)
         line->setBindingMark(0);
-    place(line, it.value(), -1);
-    m_today.erase(it);
-    m_todayByIp.remove(line->getIp(), line);
+    m_today.place(line, it.value(), -1);
+    m_today.lines.erase(it);
+    m_today.byIp.remove(line->getIp(), line);
 }
 
-void BindingIndex::queueStamp(ProxyServerInfo *line, TodayLine &entry)
+void BindingIndex::TodayData::queueStamp(ProxyServerInfo *line, TodayLine &entry)
 {
     if (entry.toStamp)
         return;
     entry.toStamp = true;
-    m_toStamp.append(line);
+    toStamp.append(line);
 }
 
 void BindingIndex::lineChanged(ProxyServerInfo *line)
 {
-    auto it = m_today.find(line);
-    if (it == m_today.end())
+    auto it = m_today.lines.find(line);
+    if (it == m_today.lines.end())
         return;
-    place(line, it.value(), -1);
-    place(line, it.value(), 1);
+    m_today.place(line, it.value(), -1);
+    m_today.place(line, it.value(), 1);
     if (!m_stamping)
-        queueStamp(line, it.value());
+        m_today.queueStamp(line, it.value());
 }
 
 void BindingIndex::prependToday(ProxyServerInfo *line)
@@ -212,7 +317,7 @@ void BindingIndex::prependToday(ProxyServerInfo *line)
     m_todaySeen = QList<QObject *>();
     m_todayList->prepend(line);
     m_todaySeen = *m_todayList;
-    addToday(line, --m_frontOrder);
+    addToday(line, m_today.frontOrder - 1);
 }
 
 bool BindingIndex::removeFromToday(ProxyServerInfo *line)
@@ -222,8 +327,8 @@ bool BindingIndex::removeFromToday(ProxyServerInfo *line)
     m_todaySeen = *m_todayList;
     if (!removed)
         return false;
-    const auto it = m_today.constFind(line);
-    if (it != m_today.constEnd() && it.value().copies > 1)
+    const auto it = m_today.lines.constFind(line);
+    if (it != m_today.lines.constEnd() && it.value().copies > 1)
         indexToday(); // where the next copy stands is known only to the list
     else
         forgetToday(line);
@@ -237,7 +342,7 @@ ProxyServerInfo *BindingIndex::frontmost(const QMultiHash<Key, ProxyServerInfo *
     ProxyServerInfo *best = nullptr;
     qint64 bestOrder = 0;
     for (auto it = lines.constFind(key); it != lines.constEnd() && it.key() == key; ++it) {
-        const qint64 order = m_today.value(it.value()).order;
+        const qint64 order = m_today.lines.value(it.value()).order;
         if (!best || order < bestOrder) {
             best = it.value();
             bestOrder = order;
@@ -258,25 +363,25 @@ ProxyServerInfo *BindingIndex::firstInFavorites(const QString &ip) const
 
 ProxyServerInfo *BindingIndex::firstInToday(const QString &ip) const
 {
-    return frontmost(m_todayByIp, ip);
+    return frontmost(m_today.byIp, ip);
 }
 
 ProxyServerInfo *BindingIndex::firstInTodayOnPort(int port) const
 {
-    return frontmost(m_todayByPort, port);
+    return frontmost(m_today.byPort, port);
 }
 
 QVector<ProxyServerInfo *> BindingIndex::todayOnPort(int port) const
 {
-    return m_todayByPort.values(port).toVector();
+    return m_today.byPort.values(port).toVector();
 }
 
 BindingIndex::Counts BindingIndex::count(qint64 now)
 {
     m_stamping = true;
-    for (ProxyServerInfo *line : qAsConst(m_toStamp)) {
-        const auto it = m_today.find(line);
-        if (it == m_today.end())
+    for (ProxyServerInfo *line : qAsConst(m_today.toStamp)) {
+        const auto it = m_today.lines.find(line);
+        if (it == m_today.lines.end())
             continue; // left the list
         it.value().toStamp = false;
         if (line->getBindPort() == 0)
@@ -288,10 +393,10 @@ BindingIndex::Counts BindingIndex::count(qint64 now)
             line->setInvalidTime(static_cast<int>(now));
         }
     }
-    m_toStamp.clear();
+    m_today.toStamp.clear();
     m_stamping = false;
     Counts counts;
-    counts.bound = m_bound;
-    counts.invalid = m_invalid;
+    counts.bound = m_today.bound;
+    counts.invalid = m_today.invalid;
     return counts;
 }

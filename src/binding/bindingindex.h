@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "storage/listfilehost.h"
+
 class ProxyServerInfo;
 
 // Lookups of the binding rules over the line lists without walking them: the first line
@@ -50,7 +52,12 @@ public:
     ProxyServerInfo *firstInTodayOnPort(int port) const;
     // Every today line whose bind port is `port`.
     QVector<ProxyServerInfo *> todayOnPort(int port) const;
-    bool inToday(const QObject *line) const { return m_today.contains(line); }
+    bool inToday(const QObject *line) const { return m_today.lines.contains(line); }
+
+    // The index of a today list made ahead, off the GUI thread, over lines that nothing else
+    // sees yet (it reads only them); adoptToday takes it with the list it was made for.
+    static std::shared_ptr<ListFileHost::TodayListAhead> indexAhead(const QList<QObject *> &today);
+    void adoptToday(QList<QObject *> *today, std::shared_ptr<ListFileHost::TodayListAhead> ahead);
 
     // Edits of the synced today list.
     void prependToday(ProxyServerInfo *line);
@@ -63,6 +70,7 @@ public:
     Counts count(qint64 now);
 
 private:
+    struct TodayAhead;
     struct TodayLine
     {
         qint64 order = 0; // list order of the first occurrence: smaller is nearer the front
@@ -72,17 +80,38 @@ private:
         bool toStamp = false; // waits in m_toStamp
     };
 
+    // What the today index holds of the lines, apart from the watch of them.
+    struct TodayData
+    {
+        QHash<const QObject *, TodayLine> lines;
+        QMultiHash<QString, ProxyServerInfo *> byIp;
+        QMultiHash<int, ProxyServerInfo *> byPort;
+        qint64 frontOrder = 0; // the order of the line nearest the front, and of the last
+        qint64 backOrder = -1;
+        int bound = 0;
+        int invalid = 0;
+        // Today lines to look at on the next count (a line may have left the list since).
+        QVector<ProxyServerInfo *> toStamp;
+
+        // Adds a line; false when it was listed already.
+        bool add(ProxyServerInfo *line, qint64 order);
+        void place(ProxyServerInfo *line, TodayLine &entry, int sign);
+        void queueStamp(ProxyServerInfo *line, TodayLine &entry);
+        void index(const QList<QObject *> &list);
+    };
+
     static QHash<QString, ProxyServerInfo *> byIp(const QList<QObject *> &list);
     void indexToday();
+    // The synced list grown at its front or its back only: indexes the lines added.
+    bool extendToday();
     void clearToday();
     void addToday(ProxyServerInfo *line, qint64 order);
+    void watch(ProxyServerInfo *line);
     void forgetToday(ProxyServerInfo *line);
     void lineChanged(ProxyServerInfo *line);
     // The index that gave `mark`, if it still indexes by it.
     static void dispatch(quint64 mark, ProxyServerInfo *line);
     void takeNewMark();
-    void place(ProxyServerInfo *line, TodayLine &entry, int sign);
-    void queueStamp(ProxyServerInfo *line, TodayLine &entry);
     template <typename Key>
     ProxyServerInfo *frontmost(const QMultiHash<Key, ProxyServerInfo *> &lines,
                                const Key &key) const;
@@ -97,14 +126,7 @@ private:
     QList<QObject *> m_todaySeen;
     QList<QObject *> *m_todayList = nullptr;
     bool m_todayIndexed = false;
-    QHash<const QObject *, TodayLine> m_today;
-    QMultiHash<QString, ProxyServerInfo *> m_todayByIp;
-    QMultiHash<int, ProxyServerInfo *> m_todayByPort;
-    qint64 m_frontOrder = 0;
-    int m_bound = 0;
-    int m_invalid = 0;
-    // Today lines to look at on the next count (a line may have left the list since).
-    QVector<ProxyServerInfo *> m_toStamp;
+    TodayData m_today;
     bool m_stamping = false;
     // Receives the change signals of the today lines; replaced to drop them all at once.
     std::unique_ptr<QObject> m_watcher;

@@ -100,16 +100,52 @@ QSet<QString> PortSessions::busyLineIps() const
 void PortSessions::setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value)
 {
     proxyIpCoolingList = value;
+    m_coolingWhole = true;
+    m_coolingAppended.clear();
     m_coolingIps.clear();
     for (const ProxyIpCoolingItem &item : value)
         m_coolingIps.insert(item.ip);
 }
 
+void PortSessions::setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value, QSet<QString> ips)
+{
+    proxyIpCoolingList = value;
+    m_coolingWhole = true;
+    m_coolingAppended.clear();
+    m_coolingIps = std::move(ips);
+}
+
+void PortSessions::setProxyTodayServerInfoList(const QList<QObject *> &value,
+                                               std::shared_ptr<ListFileHost::TodayListAhead> ahead)
+{
+    proxyTodayServerInfoList = value;
+    m_bindingIndex.adoptToday(&proxyTodayServerInfoList, std::move(ahead));
+}
+
+std::shared_ptr<ListFileHost::TodayListAhead>
+PortSessions::todayListAhead(const QList<QObject *> &lines)
+{
+    return BindingIndex::indexAhead(lines);
+}
+
 void PortSessions::clearSignInLists()
 {
     proxyIpCoolingList.clear();
+    m_coolingWhole = true;
+    m_coolingAppended.clear();
     m_coolingIps.clear();
     proxyServerInfoListAutoHistory.clear();
+}
+
+ListFileHost::CoolingChanges PortSessions::takeCoolingChanges()
+{
+    ListFileHost::CoolingChanges changes;
+    changes.whole = m_coolingWhole;
+    if (!m_coolingWhole)
+        changes.appended.swap(m_coolingAppended);
+    m_coolingWhole = false;
+    m_coolingAppended.clear();
+    return changes;
 }
 
 void PortSessions::createPortInfoList()
@@ -301,6 +337,11 @@ void PortSessions::noteIpCooling(const QString &ip, qint64 now)
     item.ip = ip;
     item.bindTime = now;
     proxyIpCoolingList.append(item);
+    // Appends that nobody takes are told as a change of the whole list.
+    if (!m_coolingWhole && m_coolingAppended.size() < proxyIpCoolingList.size() / 2 + 64)
+        m_coolingAppended.append(item);
+    else
+        m_coolingWhole = true;
 }
 
 void PortSessions::dropStalePendingBinds(qint64 now)

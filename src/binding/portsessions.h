@@ -16,6 +16,7 @@
 #include "binding/portbindings.h"
 #include "binding/porttable.h"
 #include "model/proxyipcoolingitem.h"
+#include "storage/listfilehost.h"
 
 class AccountRequests;
 class BrowserTools;
@@ -149,6 +150,12 @@ public:
     {
         proxyTodayServerInfoList = value;
     }
+    // A today list read ahead, with what todayListAhead made of it on the reader thread.
+    void setProxyTodayServerInfoList(const QList<QObject *> &value,
+                                     std::shared_ptr<ListFileHost::TodayListAhead> ahead);
+    // The index of a today list read ahead, made on the reader thread (any thread).
+    static std::shared_ptr<ListFileHost::TodayListAhead>
+    todayListAhead(const QList<QObject *> &lines);
     QList<QObject *> getFavoriteProxyServerInfoList() const { return favoriteProxyServerInfoList; }
     void setFavoriteProxyServerInfoList(const QList<QObject *> &value)
     {
@@ -161,6 +168,10 @@ public:
     }
     QList<ProxyIpCoolingItem> getProxyIpCoolingList() const { return proxyIpCoolingList; }
     void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value);
+    // The same, with the set of its IPs made ahead.
+    void setProxyIpCoolingList(const QList<ProxyIpCoolingItem> &value, QSet<QString> ips);
+    // The changes of proxyIpCoolingList since the last call (ListFileHost).
+    ListFileHost::CoolingChanges takeCoolingChanges();
     QList<QObject *> getProxyServerInfoListAutoHistory() const
     {
         return proxyServerInfoListAutoHistory;
@@ -277,6 +288,9 @@ private:
     quint64 m_nextSerial = 0;
     QList<ProxyIpCoolingItem> proxyIpCoolingList;
     QSet<QString> m_coolingIps; // the IPs of proxyIpCoolingList
+    // What changed in proxyIpCoolingList since its save took the changes.
+    bool m_coolingWhole = true;
+    QList<ProxyIpCoolingItem> m_coolingAppended;
     QList<QObject *> proxyServerInfoListAutoHistory;
     QList<QObject *> staticProxyServerInfoList;
     QTimer *refreshIpBalanceTask = nullptr;

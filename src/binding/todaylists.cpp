@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -53,16 +54,36 @@ ProxyServerInfo *lineOf(QObject *object)
     return qobject_cast<ProxyServerInfo *>(object);
 }
 
-// The first line of each IP in the list.
-QHash<QString, ProxyServerInfo *> firstByIp(const QList<QObject *> &lines)
+// Fills `wanted` (IPs to null) with the first line of each of its IPs in the list, in one
+// walk that builds nothing per line: a list may hold the whole port range, a reply a few.
+void findFirstByIp(const QList<QObject *> &lines, QHash<QString, ProxyServerInfo *> *wanted)
 {
-    QHash<QString, ProxyServerInfo *> found;
-    found.reserve(lines.size());
-    for (QObject *object : lines) {
-        if (ProxyServerInfo *line = lineOf(object))
-            found.insert(line->getIp(), found.value(line->getIp(), line));
+    int left = wanted->size();
+    for (auto it = lines.constBegin(); left > 0 && it != lines.constEnd(); ++it) {
+        ProxyServerInfo *line = lineOf(*it);
+        if (!line)
+            continue;
+        const auto found = wanted->find(line->getIp());
+        if (found != wanted->end() && !found.value()) {
+            found.value() = line;
+            --left;
+        }
     }
-    return found;
+}
+
+// Whether the lines of the list stand by bind time, the newest first.
+bool isNewestFirst(const QList<QObject *> &lines)
+{
+    const ProxyServerInfo *before = nullptr;
+    for (QObject *object : lines) {
+        const ProxyServerInfo *line = lineOf(object);
+        if (!line)
+            continue;
+        if (before && line->getBindTime() > before->getBindTime())
+            return false;
+        before = line;
+    }
+    return true;
 }
 
 // The ports of a free answer's "data": a comma-separated text (or one number). Items
@@ -301,8 +322,12 @@ void TodayLists::dealTodayReply(const QJsonObject &obj, int type)
     }
 
     QList<QObject *> today = m_host.todayList();
-    QHash<QString, ProxyServerInfo *> todayByIp = firstByIp(today);
-    const QHash<QString, ProxyServerInfo *> historyByIp = firstByIp(m_host.autoProxyHistory());
+    QHash<QString, ProxyServerInfo *> todayByIp;
+    for (const Entry &entry : qAsConst(bySn))
+        todayByIp.insert(entry.line->getIp(), nullptr);
+    QHash<QString, ProxyServerInfo *> historyByIp = todayByIp;
+    findFirstByIp(today, &todayByIp);
+    findFirstByIp(m_host.autoProxyHistory(), &historyByIp);
     for (const Entry &entry : qAsConst(bySn)) {
         ProxyServerInfo *fresh = entry.line;
         const QString ip = fresh->getIp();
@@ -330,15 +355,24 @@ void TodayLists::dealTodayReply(const QJsonObject &obj, int type)
         }
     }
 
-    QList<QObject *> kept;
-    kept.reserve(today.size());
-    for (QObject *object : qAsConst(today)) {
+    // A list that keeps its lines and its order stays the list it was (its indexes and
+    // the record of its save see that at once).
+    const auto dayOld = [now](QObject *object) {
         ProxyServerInfo *line = lineOf(object);
-        if (line && line->getBindTime() != 0 && now - line->getBindTime() >= kOneDay)
-            continue;
-        kept.append(object);
+        return line && line->getBindTime() != 0 && now - line->getBindTime() >= kOneDay;
+    };
+    QList<QObject *> kept;
+    if (std::any_of(today.constBegin(), today.constEnd(), dayOld)) {
+        kept.reserve(today.size());
+        for (QObject *object : qAsConst(today)) {
+            if (!dayOld(object))
+                kept.append(object);
+        }
+    } else {
+        kept = today;
     }
-    LineSort::todaySortByBindTime(kept);
+    if (!isNewestFirst(kept))
+        LineSort::todaySortByBindTime(kept);
     m_host.setTodayList(kept);
     m_host.setTodayListHeldByStop(false);
     m_listFiles.saveTodayListSoon();

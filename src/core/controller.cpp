@@ -400,6 +400,17 @@ void Controller::Owners::setTodayList(const QList<QObject *> &lines)
     portSessions->setProxyTodayServerInfoList(lines);
 }
 
+ListFileHost::TodayListWork Controller::Owners::todayListWork() const
+{
+    return &PortSessions::todayListAhead;
+}
+
+void Controller::Owners::setTodayListMadeAhead(const QList<QObject *> &lines,
+                                               std::shared_ptr<TodayListAhead> ahead)
+{
+    portSessions->setProxyTodayServerInfoList(lines, std::move(ahead));
+}
+
 QList<QObject *> Controller::Owners::extractionLines() const
 {
     return portSessions->getProxyServerInfoListForApi();
@@ -469,9 +480,20 @@ QList<ProxyIpCoolingItem> Controller::Owners::coolingList() const
     return portSessions->getProxyIpCoolingList();
 }
 
+ListFileHost::CoolingChanges Controller::Owners::takeCoolingChanges()
+{
+    return portSessions->takeCoolingChanges();
+}
+
 void Controller::Owners::setCoolingList(const QList<ProxyIpCoolingItem> &items)
 {
     portSessions->setProxyIpCoolingList(items);
+}
+
+void Controller::Owners::setCoolingListMadeAhead(const QList<ProxyIpCoolingItem> &items,
+                                                 QSet<QString> ips)
+{
+    portSessions->setProxyIpCoolingList(items, std::move(ips));
 }
 
 void Controller::Owners::recountBindPorts()

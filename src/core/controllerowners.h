@@ -86,12 +86,18 @@ struct Controller::Owners : public TimeoutTargets,
     PortTable &portTable() override;
     QList<QObject *> todayList() const override;
     void setTodayList(const QList<QObject *> &lines) override;
+    TodayListWork todayListWork() const override;
+    void setTodayListMadeAhead(const QList<QObject *> &lines,
+                               std::shared_ptr<TodayListAhead> ahead) override;
     QList<QObject *> staticList() const override;
     void setStaticList(const QList<QObject *> &lines) override;
     QList<QObject *> autoProxyHistory() const override;
     void setAutoProxyHistory(const QList<QObject *> &lines) override;
     QList<ProxyIpCoolingItem> coolingList() const override;
     void setCoolingList(const QList<ProxyIpCoolingItem> &items) override;
+    void setCoolingListMadeAhead(const QList<ProxyIpCoolingItem> &items,
+                                 QSet<QString> ips) override;
+    CoolingChanges takeCoolingChanges() override;
     void recountBindPorts() override;
     bool isTodayListHeldByStop() const override;
     void setTodayListHeldByStop(bool value) override;

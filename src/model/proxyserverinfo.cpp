@@ -7,6 +7,10 @@
 
 #include <QQmlEngine>
 
+namespace {
+ProxyServerInfo::RecordWatch g_recordWatch = nullptr;
+} // namespace
+
 ProxyServerInfo::ProxyServerInfo(QObject *parent) : QObject(parent)
 {
     // Without this, an object handed to the QML through a single-object getter would be
@@ -14,11 +18,28 @@ ProxyServerInfo::ProxyServerInfo(QObject *parent) : QObject(parent)
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 }
 
-ProxyServerInfo::~ProxyServerInfo() = default;
+ProxyServerInfo::~ProxyServerInfo()
+{
+    if (m_recordMark && g_recordWatch)
+        g_recordWatch(m_recordMark, this, true);
+}
 
 namespace {
 ProxyServerInfo::BindingWatch g_bindingWatch = nullptr;
 } // namespace
+
+void ProxyServerInfo::setRecordWatch(RecordWatch watch)
+{
+    g_recordWatch = watch;
+}
+
+void ProxyServerInfo::recordChanged()
+{
+    if (m_recordMark && !m_recordNoted && g_recordWatch) {
+        m_recordNoted = true;
+        g_recordWatch(m_recordMark, this, false);
+    }
+}
 
 void ProxyServerInfo::setBindingWatch(BindingWatch watch)
 {
@@ -34,6 +55,7 @@ void ProxyServerInfo::bindingChanged()
 void ProxyServerInfo::setId(int value)
 {
     m_id = value;
+    recordChanged();
     emit idChanged();
 }
 
@@ -46,36 +68,42 @@ void ProxyServerInfo::setPing(int value)
 void ProxyServerInfo::setProxyIp(const QString &value)
 {
     m_proxyIp = value;
+    recordChanged();
     emit proxyIpChanged();
 }
 
 void ProxyServerInfo::setCountry(const QString &value)
 {
     m_country = value;
+    recordChanged();
     emit countryChanged();
 }
 
 void ProxyServerInfo::setCity(const QString &value)
 {
     m_city = value;
+    recordChanged();
     emit cityChanged();
 }
 
 void ProxyServerInfo::setZip(const QString &value)
 {
     m_zip = value;
+    recordChanged();
     emit zipChanged();
 }
 
 void ProxyServerInfo::setIsp(const QString &value)
 {
     m_isp = value;
+    recordChanged();
     emit ispChanged();
 }
 
 void ProxyServerInfo::setIso(const QString &value)
 {
     m_iso = value;
+    recordChanged();
     emit isoChanged();
 }
 
@@ -84,18 +112,21 @@ void ProxyServerInfo::setSn(const QString &value)
     if (m_sessionIdMaker)
         getSessionId(); // the id of the sn the line came with
     m_sn = value;
+    recordChanged();
     emit snChanged();
 }
 
 void ProxyServerInfo::setIp(const QString &value)
 {
     m_ip = value;
+    recordChanged();
     emit ipChanged();
 }
 
 void ProxyServerInfo::setState(const QString &value)
 {
     m_state = value;
+    recordChanged();
     emit stateChanged();
 }
 
@@ -108,12 +139,14 @@ void ProxyServerInfo::setHideIp(const QString &value)
 void ProxyServerInfo::setBindTime(int value)
 {
     m_bindTime = value;
+    recordChanged();
     emit bindTimeChanged();
 }
 
 void ProxyServerInfo::setBindPort(int value)
 {
     m_bindPort = value;
+    recordChanged();
     emit bindPortChanged();
     bindingChanged();
 }
@@ -121,6 +154,7 @@ void ProxyServerInfo::setBindPort(int value)
 void ProxyServerInfo::setOnLine(bool value)
 {
     m_onLine = value;
+    recordChanged();
     emit onLineChanged();
     bindingChanged();
 }
@@ -144,6 +178,7 @@ void ProxyServerInfo::setSessionId(const QString &value)
 {
     m_sessionIdMaker.reset();
     m_sessionId = value;
+    recordChanged();
     emit sessionIdChanged();
 }
 
@@ -157,12 +192,14 @@ void ProxyServerInfo::setIsExpired(bool value)
 void ProxyServerInfo::setIsFromOtherDevice(bool value)
 {
     m_isFromOtherDevice = value;
+    recordChanged();
     emit isFromOtherDeviceChanged();
 }
 
 void ProxyServerInfo::setRegion(const QString &value)
 {
     m_region = value;
+    recordChanged();
     emit proxyServerRegionChanged();
 }
 
@@ -175,6 +212,7 @@ void ProxyServerInfo::setIpType(int value)
 void ProxyServerInfo::setExpireTime(int value)
 {
     m_expireTime = value;
+    recordChanged();
     emit expireTimeChanged();
 }
 
@@ -193,6 +231,7 @@ void ProxyServerInfo::setRemainingTimes(const QString &value)
 void ProxyServerInfo::setInvalidTime(int value)
 {
     m_invalidTime = value;
+    recordChanged();
     emit invalidTimeChanged();
     bindingChanged();
 }
@@ -200,6 +239,7 @@ void ProxyServerInfo::setInvalidTime(int value)
 void ProxyServerInfo::setBindType(int value)
 {
     m_bindType = value;
+    recordChanged();
     emit bindTypeChanged();
 }
 
@@ -212,6 +252,7 @@ void ProxyServerInfo::setRemark(const QString &value)
 void ProxyServerInfo::setAuthType(int value)
 {
     m_authType = value;
+    recordChanged();
     emit authTypeChanged();
 }
 
@@ -224,12 +265,14 @@ void ProxyServerInfo::setIsHideForAll(bool value)
 void ProxyServerInfo::setIsFavorite(bool value)
 {
     m_isFavorite = value;
+    recordChanged();
     emit isFavoriteChanged();
 }
 
 void ProxyServerInfo::setIsCheck(bool value)
 {
     m_isCheck = value;
+    recordChanged();
     emit isCheckChanged();
 }
 

@@ -221,6 +221,17 @@ public:
     quint64 bindingMark() const { return m_bindingMark; }
     void setBindingMark(quint64 mark) { m_bindingMark = mark; }
 
+    // The watch of the list files that keep this line's record: called with the mark their
+    // owner gave the line after the first change of a field that the record stores since
+    // the owner last took the line's changes (clearRecordNoted), and when the line is
+    // destroyed (`destroyed` true). A file's save then re-makes only the records of the
+    // lines that changed. GUI thread.
+    using RecordWatch = void (*)(quint64 mark, ProxyServerInfo *line, bool destroyed);
+    static void setRecordWatch(RecordWatch watch);
+    quint64 recordMark() const { return m_recordMark; }
+    void setRecordMark(quint64 mark) { m_recordMark = mark; }
+    void clearRecordNoted() { m_recordNoted = false; }
+
 private:
     // Fills a line that nothing is connected to yet, field by field without the setters'
     // signals, taking the row's texts over where it can.
@@ -231,7 +242,10 @@ private:
     friend class LineSortFields;
 
     void bindingChanged();
+    void recordChanged();
     quint64 m_bindingMark = 0;
+    quint64 m_recordMark = 0;
+    bool m_recordNoted = false;
 
     int m_id = 0;
     int m_ping = 20;

@@ -551,52 +551,21 @@ void fromJson(ProxyServerInfo &line, const QJsonObject &r, Kind kind, int positi
     LineRecordFields::read(line, ObjectRecord(r), kind, position, names);
 }
 
-namespace {
-
-// The token of "[r0,...,rn-1]" in `text`, record i ending at `ends[i]`: of the first records
-// that fit in `limit` bytes when all of them do not.
-QByteArray encipherWithin(const QByteArray &text, const QVector<int> &ends,
-                          const TextCipher &cipher, qint64 limit, int *leftOut)
-{
-    QByteArray token = cipher.encrypt(text);
-    int kept = ends.size();
-    if (limit >= 0 && token.size() > limit) {
-        // The token grows with the text at a fixed rate: start from the share that fits.
-        kept = int(double(kept) * double(limit) / double(token.size()));
-        for (;;) {
-            kept = qBound(0, kept, ends.size() - 1);
-            QByteArray part = text.left(kept > 0 ? ends.at(kept - 1) : 1);
-            part += ']';
-            token = cipher.encrypt(part);
-            if (token.size() <= limit || kept == 0)
-                break;
-            kept -= qMax(1, kept / 200);
-        }
-    }
-    if (leftOut)
-        *leftOut = ends.size() - kept;
-    return token;
-}
-
-} // namespace
-
-QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher,
-                      qint64 limit, int *leftOut)
+QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher)
 {
     RecordText text(lines.size() * 448 + 2);
-    QVector<int> ends;
-    ends.reserve(lines.size());
+    bool first = true;
     text += '[';
     for (QObject *object : lines) {
         if (auto *line = qobject_cast<ProxyServerInfo *>(object)) {
-            if (!ends.isEmpty())
+            if (!first)
                 text += ',';
+            first = false;
             LineRecordFields::write(*line, kind, text);
-            ends.append(text.size());
         }
     }
     text += ']';
-    return encipherWithin(text.take(), ends, cipher, limit, leftOut);
+    return cipher.encrypt(text.take());
 }
 
 Snapshot::Snapshot() = default;
@@ -604,38 +573,32 @@ Snapshot::~Snapshot() = default;
 Snapshot::Snapshot(const Snapshot &) = default;
 Snapshot &Snapshot::operator=(const Snapshot &) = default;
 
-Snapshot snapshot(const QList<QObject *> &lines)
+void Snapshot::reserve(int count)
 {
-    Snapshot s;
-    s.m_values.reserve(lines.size());
-    // Tens of thousands of lines lie all over the heap: the next ones are asked for ahead.
-    constexpr int kAhead = 8;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i + kAhead < lines.size())
-            __builtin_prefetch(lines.at(i + kAhead));
-        if (auto *line = qobject_cast<ProxyServerInfo *>(lines.at(i))) {
-            s.m_values.append(Values());
-            LineRecordFields::copy(*line, s.m_values.last());
-        }
-    }
-    return s;
+    m_values.reserve(count);
 }
 
-QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher, qint64 limit,
-                          int *leftOut)
+void Snapshot::append(const ProxyServerInfo &line)
 {
-    RecordText text(lines.m_values.size() * 448 + 2);
-    QVector<int> ends;
-    ends.reserve(lines.m_values.size());
-    text += '[';
-    for (const Values &values : lines.m_values) {
-        if (!ends.isEmpty())
-            text += ',';
-        LineRecordFields::writeRecord(values, kind, text);
-        ends.append(text.size());
-    }
-    text += ']';
-    return encipherWithin(text.take(), ends, cipher, limit, leftOut);
+    m_values.append(Values());
+    LineRecordFields::copy(line, m_values.last());
+}
+
+QByteArray Snapshot::recordText(int i, Kind kind) const
+{
+    RecordText text(448);
+    LineRecordFields::writeRecord(m_values.at(i), kind, text);
+    return text.take();
+}
+
+int Snapshot::bindPort(int i) const
+{
+    return m_values.at(i).m_bindPort;
+}
+
+int Snapshot::bindTime(int i) const
+{
+    return m_values.at(i).m_bindTime;
 }
 
 bool scanList(const QByteArray &json, Kind kind, const CountryNames &names, std::mt19937 &generator,

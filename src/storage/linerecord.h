@@ -42,21 +42,13 @@ struct CountryNames
 void fromJson(ProxyServerInfo &line, const QJsonObject &record, Kind kind, int position,
               const CountryNames &names);
 
-// No bound on what a list's token may take.
-constexpr qint64 kNoLimit = -1;
-
-// The list-to-bytes step of a list file: the compact JSON array of the lines' records,
-// enciphered with `cipher` (objects that are not lines are left out). With a `limit`, a
-// token that would be larger holds only the first lines (the latest, in a list kept latest
-// first) that fit in `limit` bytes, so that the reader of the file never sets it aside
-// for its size; `leftOut` gets how many lines that left out.
-QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher,
-                      qint64 limit = kNoLimit, int *leftOut = nullptr);
+// The list-to-bytes step of a list file written whole: the compact JSON array of the lines'
+// records, enciphered with `cipher` (objects that are not lines are left out).
+QByteArray encodeList(const QList<QObject *> &lines, Kind kind, const TextCipher &cipher);
 
 struct Values;
-// The stored values of a list's lines at one moment, taken on the GUI thread (the texts are
-// shared, so this costs a few words per line); encodeSnapshot writes the same bytes as
-// encodeList would have written at that moment, on any thread.
+// The stored values of lines at one moment, taken on the GUI thread (the texts are shared,
+// so this costs a few words per line), whose records are written on any thread.
 class Snapshot
 {
 public:
@@ -65,16 +57,17 @@ public:
     Snapshot(const Snapshot &);
     Snapshot &operator=(const Snapshot &);
     int size() const { return m_values.size(); }
+    // Takes one more line's values.
+    void append(const ProxyServerInfo &line);
+    void reserve(int count);
+    // The compact JSON text of value i's record, as encodeList writes it in the list.
+    QByteArray recordText(int i, Kind kind) const;
+    int bindPort(int i) const;
+    int bindTime(int i) const;
 
 private:
-    friend Snapshot snapshot(const QList<QObject *> &lines);
-    friend QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher,
-                                     qint64 limit, int *leftOut);
     QVector<Values> m_values;
 };
-Snapshot snapshot(const QList<QObject *> &lines);
-QByteArray encodeSnapshot(const Snapshot &lines, Kind kind, const TextCipher &cipher,
-                          qint64 limit = kNoLimit, int *leftOut = nullptr);
 
 // What the bytes of a list were.
 enum class Decoded

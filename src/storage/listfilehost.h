@@ -3,7 +3,11 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 #include "model/proxyipcoolingitem.h"
 
@@ -21,12 +25,43 @@ public:
     virtual PortTable &portTable() = 0;
     virtual QList<QObject *> todayList() const = 0;
     virtual void setTodayList(const QList<QObject *> &lines) = 0;
+    // The work of the today list's owner over a list read ahead, done on the reader thread
+    // before the list is handed over: it reads only the lines given, which nothing else sees
+    // yet. setTodayListMadeAhead takes its result with that list (on the GUI thread).
+    struct TodayListAhead
+    {
+        virtual ~TodayListAhead() = default;
+    };
+    using TodayListWork =
+        std::function<std::shared_ptr<TodayListAhead>(const QList<QObject *> &lines)>;
+    virtual TodayListWork todayListWork() const { return {}; }
+    virtual void setTodayListMadeAhead(const QList<QObject *> &lines,
+                                       std::shared_ptr<TodayListAhead> ahead)
+    {
+        Q_UNUSED(ahead)
+        setTodayList(lines);
+    }
     virtual QList<QObject *> staticList() const = 0;
     virtual void setStaticList(const QList<QObject *> &lines) = 0;
     virtual QList<QObject *> autoProxyHistory() const = 0;
     virtual void setAutoProxyHistory(const QList<QObject *> &lines) = 0;
     virtual QList<ProxyIpCoolingItem> coolingList() const = 0;
     virtual void setCoolingList(const QList<ProxyIpCoolingItem> &items) = 0;
+    // The same, with the set of the items' IPs made ahead off the GUI thread.
+    virtual void setCoolingListMadeAhead(const QList<ProxyIpCoolingItem> &items, QSet<QString> ips)
+    {
+        Q_UNUSED(ips)
+        setCoolingList(items);
+    }
+    // The changes of the cooling list since the last call, so that its save writes what
+    // changed: the items appended at its end since then, or `whole` when it changed in any
+    // other way (and then `items` is empty: the saver takes coolingList()).
+    struct CoolingChanges
+    {
+        bool whole = true;
+        QList<ProxyIpCoolingItem> appended;
+    };
+    virtual CoolingChanges takeCoolingChanges() = 0;
     // Recounts qTotalBindPort and qTotalInvalidBindPort (after a read changed the ports).
     virtual void recountBindPorts() = 0;
 

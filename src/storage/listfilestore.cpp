@@ -8,6 +8,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cstring>
 
 #include "binding/linesort.h"
 #include "binding/porttable.h"
@@ -73,51 +74,25 @@ qint64 limitFor(const QString &path)
     return SaveFile::kListReadLimit;
 }
 
-// A list larger than its file may hold keeps its latest lines in the file: written whole,
-// the next sign-in would set the file aside unread and lose every line of it.
-void noteLeftOut(const QString &path, int leftOut)
+// The record of one cooling entry, as the list file holds it.
+QByteArray coolingRecord(const ProxyIpCoolingItem &item)
 {
-    if (leftOut > 0)
-        qCWarning(lcStorage).noquote()
-            << QStringLiteral("list too large for its file; the %1 oldest entries are not "
-                              "written: %2")
-                   .arg(leftOut)
-                   .arg(path);
+    QJsonObject r;
+    r.insert(key("ip"), item.ip);
+    r.insert(key("bindTime"), double(item.bindTime));
+    return compact(QJsonDocument(r));
 }
 
-// The cooling list's token: its items in order, the oldest (first) ones left out while the
-// token would be larger than `limit`.
-QByteArray coolingToken(const QList<ProxyIpCoolingItem> &items, const TextCipher &cipher,
-                        qint64 limit, int *leftOut)
+// The stores by the mark they give the lines whose records they keep. GUI thread.
+QHash<quint64, ListFileStore *> &storesByMark()
 {
-    const auto tokenFrom = [&](int first) {
-        QJsonArray array;
-        for (int i = first; i < items.size(); ++i) {
-            QJsonObject r;
-            r.insert(key("ip"), items.at(i).ip);
-            r.insert(key("bindTime"), double(items.at(i).bindTime));
-            array.append(r);
-        }
-        return cipher.encrypt(compact(QJsonDocument(array)));
-    };
-    QByteArray token = tokenFrom(0);
-    int first = 0;
-    if (token.size() > limit) {
-        first = items.size() - int(double(items.size()) * double(limit) / double(token.size()));
-        for (;;) {
-            first = qBound(1, first, items.size());
-            token = tokenFrom(first);
-            if (token.size() <= limit || first == items.size())
-                break;
-            first += qMax(1, (items.size() - first) / 200);
-        }
-    }
-    *leftOut = first;
-    return token;
+    static QHash<quint64, ListFileStore *> stores;
+    return stores;
 }
+quint64 g_lastMark = 0;
 
 // The file as it is now: a read done ahead is taken only for the same file.
-QByteArray fileStamp(const QString &path)
+QByteArray oneStamp(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -126,6 +101,13 @@ QByteArray fileStamp(const QString &path)
            QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch()) + ':' +
            QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' +
            QFile::encodeName(info.canonicalFilePath());
+}
+
+// With the change record beside it, which the reader replays.
+QByteArray fileStamp(const QString &path)
+{
+    const QByteArray file = oneStamp(path);
+    return file.isEmpty() ? file : file + '|' + oneStamp(ListJournal::changesPath(path));
 }
 
 // The steps of a read that touch nothing of the store, so that they run on any thread.
@@ -151,16 +133,41 @@ void setAsideUnparsed(const QString &path, const QByteArray &bytes, bool parsed)
     }
 }
 
-ReadOutcome readJsonFrom(const QString &path, const TextCipher *cipher, QJsonDocument *json)
+// The JSON text of a token file, with its change record replayed onto it (the lists whose
+// saves write what changed).
+QByteArray withChanges(const QString &path, const QByteArray &bytes, const QByteArray &json,
+                       const TextCipher &cipher)
+{
+    QByteArray changes;
+    if (SaveFile::readFile(ListJournal::changesPath(path), limitFor(path), &changes) !=
+            SaveFile::ReadStatus::Read ||
+        changes.isEmpty())
+        return json;
+    return ListJournal::replay(bytes, json, changes, cipher);
+}
+
+ReadOutcome readJsonFrom(const QString &path, const TextCipher *cipher, QJsonDocument *json,
+                         bool changes = false)
 {
     *json = QJsonDocument();
     QByteArray bytes;
     const ReadOutcome outcome = readBytesFrom(path, &bytes);
     if (outcome != ReadOutcome::Opened || bytes.isEmpty())
         return outcome;
-    *json = QJsonDocument::fromJson(cipher ? cipher->decrypt(bytes.trimmed()) : bytes);
+    QByteArray text = cipher ? cipher->decrypt(bytes.trimmed()) : bytes;
+    if (cipher && changes)
+        text = withChanges(path, bytes, text, *cipher);
+    *json = QJsonDocument::fromJson(text);
     setAsideUnparsed(path, bytes, !json->isNull());
     return ReadOutcome::Opened;
+}
+
+// Whether the text holds "lineInfo" (a plain JSON today list then): a search of the whole
+// file at every read, so the C library's, which is several times faster on a large text.
+bool holdsLineInfo(const QByteArray &bytes)
+{
+    static const char kMark[] = "lineInfo";
+    return ::memmem(bytes.constData(), size_t(bytes.size()), kMark, sizeof kMark - 1) != nullptr;
 }
 
 ReadOutcome readLinesFrom(const QString &path, LineRecord::Kind kind, qint64 now,
@@ -173,11 +180,13 @@ ReadOutcome readLinesFrom(const QString &path, LineRecord::Kind kind, qint64 now
     if (outcome != ReadOutcome::Opened || bytes.isEmpty())
         return outcome;
     // A today text that holds "lineInfo" is plain JSON.
-    const bool plain = kind == LineRecord::Kind::Today && bytes.contains("lineInfo");
+    const bool plain = kind == LineRecord::Kind::Today && holdsLineInfo(bytes);
     // One generator per read, seeded with the time of the read.
     std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
+    const QByteArray json =
+        plain ? bytes : withChanges(path, bytes, cipher.decrypt(bytes.trimmed()), cipher);
     const LineRecord::Decoded decoded =
-        LineRecord::decodeList(bytes, plain, cipher, kind, names, generator, lines);
+        LineRecord::decodeList(json, true, cipher, kind, names, generator, lines);
     setAsideUnparsed(path, bytes, decoded != LineRecord::Decoded::Unparsed);
     *isArray = decoded == LineRecord::Decoded::List;
     return ReadOutcome::Opened;
@@ -212,12 +221,135 @@ void sortByBindTime(QList<QObject *> &lines, LineRecord::Kind kind)
     });
 }
 
+// The reader rules of each line list that need nothing but the line, the time and the
+// binding lifetime, so that a read ahead applies them off the GUI thread.
+// Today: whether the line is kept (sets qIsExpired, qIpType, and unbinds the program port).
+bool keepTodayLine(ProxyServerInfo &line, qint64 now, qint64 effectiveTime, int programPort)
+{
+    line.setIpType(0);
+    const qint64 age = now - line.getBindTime();
+    bool kept = false;
+    if (line.getAuthType() == 1) {
+        line.setIsExpired(false);
+        kept = true;
+    } else if (line.getAuthType() == 0 && age < kDaySeconds) {
+        line.setIsExpired(age >= effectiveTime);
+        kept = true;
+    }
+    if (kept && line.getBindPort() == programPort && line.getBindPort() != 0)
+        line.setBindPort(0);
+    return kept;
+}
+
+// History: a day of binds, each billed by IP count.
+bool keepHistoryLine(ProxyServerInfo &line, qint64 now, qint64 effectiveTime)
+{
+    const qint64 age = now - line.getBindTime();
+    if (age >= kDaySeconds)
+        return false;
+    line.setIsExpired(age >= effectiveTime);
+    return true;
+}
+
+// Static: every line is kept, with its expiry and days left.
+void ruleStaticLine(ProxyServerInfo &line, qint64 now)
+{
+    const qint64 left = qint64(line.getExpireTime()) - now;
+    line.setIsExpired(line.getExpireTime() <= now);
+    const qint64 days = left / kDaySeconds;
+    line.setDaysRemaining(days >= 1 ? int(days + 1) : 0);
+}
+
+// A port held by two bound lines stays with the later bind time (the earlier line in the
+// list of a tie); the other line is unbound.
+void settleSharedPorts(const QList<QObject *> &lines)
+{
+    // The bound lines by port, in list order within a port.
+    std::vector<std::pair<int, ProxyServerInfo *>> bound;
+    for (QObject *object : lines) {
+        auto *line = qobject_cast<ProxyServerInfo *>(object);
+        if (line && line->getBindPort() != 0)
+            bound.emplace_back(line->getBindPort(), line);
+    }
+    std::stable_sort(bound.begin(), bound.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t first = 0; first < bound.size();) {
+        size_t end = first + 1;
+        ProxyServerInfo *kept = bound[first].second;
+        for (; end < bound.size() && bound[end].first == bound[first].first; ++end) {
+            if (bound[end].second->getBindTime() > kept->getBindTime())
+                kept = bound[end].second;
+        }
+        for (size_t i = first; i < end; ++i) {
+            ProxyServerInfo *line = bound[i].second;
+            if (line == kept)
+                continue;
+            qCInfo(lcStorage) << "two lines on port" << line->getBindPort() << "; unbinding"
+                              << line->getIp();
+            line->setBindPort(0);
+        }
+        first = end;
+    }
+}
+
+// What makes the phones of a phone list: the ports a phone without one of its own takes
+// (one after the other from `firstPort`), the time and binding lifetime its line is kept by.
+struct PhoneRules
+{
+    int firstPort = 0;
+    qint64 now = 0;
+    qint64 effectiveTime = 0;
+    LineRecord::CountryNames names;
+};
+
+// The phones of a phone list's array; `skipped` gets how many elements were no phone.
+QList<QObject *> phonesFrom(const QJsonArray &array, const PhoneRules &rules, int *skipped)
+{
+    QList<QObject *> phones;
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(rules.now));
+    int nextPort = rules.firstPort;
+    // Only a record that names its phone is one: anything else in the array would become a
+    // phone without an id, with a port of its own, and go back into the file.
+    *skipped = 0;
+    for (int i = 0; i < array.size(); ++i) {
+        const QJsonObject r = array.at(i).toObject();
+        if (!array.at(i).isObject() || LineRecord::textValue(r, key("uuid")).isEmpty()) {
+            ++*skipped;
+            continue;
+        }
+        auto *phone = new PhoneInfo;
+        phone->setName(LineRecord::textValue(r, key("name")));
+        phone->setAuthTime(LineRecord::intValue(r, key("auth_time")));
+        phone->setUuid(LineRecord::textValue(r, key("uuid")));
+        phone->setNickName(LineRecord::textValue(r, key("nickName")));
+        const int port = LineRecord::intValue(r, key("port"));
+        // A port no socket can have takes its position's default, as a missing one does.
+        phone->setPort(port >= 1 && port <= 65535 ? port : nextPort);
+        ++nextPort;
+        if (r.contains(key("id"))) {
+            auto *line = new ProxyServerInfo;
+            line->setPing(ProxyServerInfo::displayPing(generator));
+            LineRecord::fromJson(*line, r, LineRecord::Kind::Phone, i, rules.names);
+            if (rules.now - line->getBindTime() < rules.effectiveTime)
+                phone->setLineInfo(line);
+            else
+                delete line;
+        }
+        phone->setIsLan(false);
+        phone->setIsOnline(false);
+        phone->setIsAutoChange(LineRecord::boolValue(r, key("isAutoChange")));
+        phones.append(phone);
+    }
+    return phones;
+}
+
 // The kinds of files a sign-in reads ahead.
 enum class AheadKind
 {
     None,
     Lines,
     Cooling,
+    Phones,
     Token,
 };
 
@@ -237,7 +369,9 @@ AheadKind aheadKindOf(const QString &fileName, LineRecord::Kind *kind)
     }
     if (fileName.endsWith(kCoolingSuffix))
         return AheadKind::Cooling;
-    if (fileName.endsWith(kPhoneSuffix) || fileName.endsWith(QLatin1String("_progameList.json")))
+    if (fileName.endsWith(kPhoneSuffix))
+        return AheadKind::Phones;
+    if (fileName.endsWith(QLatin1String("_progameList.json")))
         return AheadKind::Token;
     return AheadKind::None;
 }
@@ -252,6 +386,9 @@ ListFileStore::ListFileStore(const Environment &environment, const Settings &set
       m_engineFlags(engineFlags), m_cipher(cipher), m_user(user), m_host(host), m_clock(clock)
 {
     m_readPool.setMaxThreadCount(1);
+    m_mark = ++g_lastMark;
+    storesByMark().insert(m_mark, this);
+    ProxyServerInfo::setRecordWatch(&ListFileStore::recordWatch);
     m_saveTimer.setSingleShot(true);
     connect(&m_saveTimer, &QTimer::timeout, this, &ListFileStore::writePendingSaves);
 }
@@ -263,6 +400,55 @@ ListFileStore::~ListFileStore()
         m_asnWatcher->waitForFinished();
     m_readPool.waitForDone();
     dropPrepared();
+    // The writes handed over still run (the writer waits for them); the lines keep a mark
+    // that no store answers to.
+    storesByMark().remove(m_mark);
+}
+
+void ListFileStore::recordWatch(quint64 mark, ProxyServerInfo *line, bool destroyed)
+{
+    ListFileStore *store = storesByMark().value(mark);
+    if (!store)
+        return;
+    if (!destroyed) {
+        store->m_noted.insert(line);
+        return;
+    }
+    store->m_noted.remove(line);
+    store->m_todayChanges.noteDestroyed(line);
+    store->m_staticChanges.noteDestroyed(line);
+    store->m_historyChanges.noteDestroyed(line);
+}
+
+void ListFileStore::takeNotedLines()
+{
+    for (ProxyServerInfo *line : qAsConst(m_noted)) {
+        line->clearRecordNoted();
+        m_todayChanges.noteChanged(line);
+        m_staticChanges.noteChanged(line);
+        m_historyChanges.noteChanged(line);
+    }
+    m_noted.clear();
+}
+
+ListChanges &ListFileStore::changesOf(SavedList list)
+{
+    switch (list) {
+    case StaticSave:
+        return m_staticChanges;
+    case HistorySave:
+        return m_historyChanges;
+    default:
+        return m_todayChanges;
+    }
+}
+
+void ListFileStore::resetChanges(SavedList list)
+{
+    if (list == CoolingSave)
+        m_coolingReplace = true;
+    else
+        changesOf(list).reset();
 }
 
 // ---- common ------------------------------------------------------------------------------
@@ -287,31 +473,44 @@ LineRecord::CountryNames ListFileStore::countryNames(LineRecord::Kind kind) cons
 }
 
 ListFileStore::ReadOutcome ListFileStore::readJson(const QString &path, bool cipher,
-                                                   QJsonDocument *json)
+                                                   QJsonDocument *json, bool changes)
 {
     Prepared prepared;
     if (takePrepared(path, &prepared)) {
         *json = prepared.json;
         return prepared.outcome;
     }
-    return readJsonFrom(path, cipher ? &m_cipher : nullptr, json);
+    return readJsonFrom(path, cipher ? &m_cipher : nullptr, json, changes);
 }
 
 ListFileStore::ReadOutcome ListFileStore::readLines(const QString &path, LineRecord::Kind kind,
                                                     qint64 now, QList<ProxyServerInfo *> *lines,
-                                                    bool *isArray, bool *sorted)
+                                                    bool *isArray, bool *sorted, bool *ruled,
+                                                    bool *hadLines, Prepared *ahead)
 {
     if (sorted)
         *sorted = false;
+    if (ruled)
+        *ruled = false;
     Prepared prepared;
     if (takePrepared(path, &prepared)) {
         *lines = prepared.lines;
         *isArray = prepared.isArray;
         if (sorted)
             *sorted = prepared.sorted;
+        if (ruled)
+            *ruled = prepared.ruled;
+        if (hadLines)
+            *hadLines = prepared.hadLines;
+        if (ahead)
+            *ahead = prepared;
         return prepared.outcome;
     }
-    return readLinesFrom(path, kind, now, m_cipher, countryNames(kind), lines, isArray);
+    const ReadOutcome outcome =
+        readLinesFrom(path, kind, now, m_cipher, countryNames(kind), lines, isArray);
+    if (hadLines)
+        *hadLines = !lines->isEmpty();
+    return outcome;
 }
 
 // ---- reads ahead -------------------------------------------------------------------------
@@ -332,9 +531,9 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
     // A line or cooling list this small takes less on the GUI thread than the hand-over
     // to another costs; the programs and phones are parsed on the reader thread, as each
     // of their elements costs the GUI thread work of its own.
-    const bool onThread =
-        ahead == AheadKind::Token || ((ahead == AheadKind::Lines || ahead == AheadKind::Cooling) &&
-                                      info.size() > kReadOnThreadSize);
+    const bool onThread = ahead == AheadKind::Token || ahead == AheadKind::Phones ||
+                          ((ahead == AheadKind::Lines || ahead == AheadKind::Cooling) &&
+                           info.size() > kReadOnThreadSize);
     if (!onThread) {
         // Read on the GUI thread, after the timers and window events that are due: a
         // queued call would run before them, and a zero timer of its own runs with them
@@ -354,11 +553,23 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
     LineRecord::CountryNames names;
     QMap<QString, QString> en;
     QMap<QString, QString> cn;
-    if (kind != LineRecord::Kind::Static) {
+    if (kind != LineRecord::Kind::Static || ahead == AheadKind::Phones) {
         en = m_host.countryNameMapEn();
         cn = m_host.countryNameMapCn();
     }
     const qint64 now = m_clock.nowSeconds();
+    PhoneRules phoneRules;
+    phoneRules.firstPort = m_settings.portNum + m_settings.startPort + 1000;
+    phoneRules.now = now;
+    phoneRules.effectiveTime = m_session.effectiveTime;
+    const qint64 effectiveTime = m_session.effectiveTime;
+    const int programPort = m_engineFlags.portForProgrameProxy;
+    const qint64 coolingLimit = qint64(m_settings.coolingHour) * 3600;
+    const quint64 mark = m_mark;
+    const ListFileHost::TodayListWork todayWork =
+        ahead == AheadKind::Lines && kind == LineRecord::Kind::Today
+            ? m_host.todayListWork()
+            : ListFileHost::TodayListWork();
     QThread *gui = thread();
     const QFuture<Prepared> future = QtConcurrent::run(&m_readPool, [=]() mutable {
         Prepared p;
@@ -370,6 +581,28 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
                 names.cn = &cn;
             }
             p.outcome = readLinesFrom(path, kind, now, cipher, names, &p.lines, &p.isArray);
+            p.hadLines = !p.lines.isEmpty();
+            {
+                // The rules of the reader that need only the line, here rather than on the
+                // GUI thread; the reader then only links the bound ones.
+                QList<ProxyServerInfo *> kept;
+                kept.reserve(p.lines.size());
+                for (ProxyServerInfo *line : qAsConst(p.lines)) {
+                    bool keep = true;
+                    if (kind == LineRecord::Kind::Today)
+                        keep = keepTodayLine(*line, now, effectiveTime, programPort);
+                    else if (kind == LineRecord::Kind::History)
+                        keep = keepHistoryLine(*line, now, effectiveTime);
+                    else
+                        ruleStaticLine(*line, now);
+                    if (keep)
+                        kept.append(line);
+                    else
+                        delete line;
+                }
+                p.lines = kept;
+                p.ruled = true;
+            }
             if (kind != LineRecord::Kind::Static) {
                 // The readers' own order, so that they need not sort what comes alone.
                 QList<QObject *> objects(p.lines.begin(), p.lines.end());
@@ -378,14 +611,54 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
                     p.lines[i] = static_cast<ProxyServerInfo *>(objects.at(i));
                 p.sorted = true;
             }
+            // What the reader does over the whole list when it reads alone, so that it takes
+            // the list as it is: settled ports, the bound lines, the changes of the next save
+            // (which marks the lines: their fields are not set again here) and the index.
+            p.objects = QList<QObject *>(p.lines.begin(), p.lines.end());
+            if (kind == LineRecord::Kind::Today) {
+                settleSharedPorts(p.objects);
+                for (QObject *object : qAsConst(p.objects)) {
+                    if (static_cast<ProxyServerInfo *>(object)->getBindPort() != 0)
+                        p.bound.append(object);
+                }
+            }
+            p.changes = std::make_shared<ListChanges>(
+                ListChanges::ahead(kind == LineRecord::Kind::Static, p.objects, mark));
+            if (todayWork)
+                p.index = todayWork(p.objects);
             for (ProxyServerInfo *line : qAsConst(p.lines))
                 line->moveToThread(gui);
             break;
         case AheadKind::Cooling:
-            p.outcome = readJsonFrom(path, &cipher, &p.json);
+            p.outcome = readJsonFrom(path, &cipher, &p.json, true);
             if (p.json.isArray())
                 p.cooling = coolingItems(p.json.array());
             p.json = QJsonDocument(); // the items are what the reader takes
+            p.coolingRead = p.cooling.size();
+            p.cooling.erase(std::remove_if(p.cooling.begin(), p.cooling.end(),
+                                           [now, coolingLimit](const ProxyIpCoolingItem &item) {
+                                               return now - item.bindTime >= coolingLimit;
+                                           }),
+                            p.cooling.end());
+            p.coolingIps.reserve(p.cooling.size());
+            for (const ProxyIpCoolingItem &item : qAsConst(p.cooling))
+                p.coolingIps.insert(item.ip);
+            p.pruned = true;
+            break;
+        case AheadKind::Phones:
+            p.outcome = readJsonFrom(path, &cipher, &p.json);
+            if (p.json.isArray()) {
+                // Phones are objects of their own, each with its own cost on the GUI thread.
+                phoneRules.names.en = &en;
+                phoneRules.names.cn = &cn;
+                p.phones = phonesFrom(p.json.array(), phoneRules, &p.skippedPhones);
+                for (QObject *phone : qAsConst(p.phones)) {
+                    phone->moveToThread(gui);
+                    if (QObject *line = static_cast<PhoneInfo *>(phone)->getLineInfo())
+                        line->moveToThread(gui);
+                }
+                p.phonesMade = true;
+            }
             break;
         case AheadKind::Token:
             p.outcome = readJsonFrom(path, &cipher, &p.json);
@@ -402,7 +675,7 @@ void ListFileStore::prepareRead(const QString &fileName, std::function<void()> t
                 watcher->deleteLater();
                 Prepared earlier;
                 if (takePrepared(path, &earlier))
-                    qDeleteAll(earlier.lines);
+                    deletePrepared(earlier);
                 m_prepared.insert(path, watcher->result());
                 if (then)
                     then();
@@ -419,7 +692,7 @@ bool ListFileStore::takePrepared(const QString &path, Prepared *prepared)
     m_prepared.erase(found);
     if (p.stamp != fileStamp(path)) {
         // Written again since it was read: read as it is now.
-        qDeleteAll(p.lines);
+        deletePrepared(p);
         return false;
     }
     *prepared = p;
@@ -429,8 +702,17 @@ bool ListFileStore::takePrepared(const QString &path, Prepared *prepared)
 void ListFileStore::dropPrepared()
 {
     for (const Prepared &p : qAsConst(m_prepared))
-        qDeleteAll(p.lines);
+        deletePrepared(p);
     m_prepared.clear();
+}
+
+void ListFileStore::deletePrepared(const Prepared &p)
+{
+    qDeleteAll(p.lines);
+    for (QObject *phone : p.phones) {
+        delete static_cast<PhoneInfo *>(phone)->getLineInfo();
+        delete phone;
+    }
 }
 
 bool ListFileStore::writeFile(const QString &path, const QByteArray &bytes,
@@ -452,36 +734,7 @@ QByteArray ListFileStore::tokenOf(const QJsonDocument &doc) const
     return m_cipher.encrypt(compact(doc));
 }
 
-ProxyServerInfo *ListFileStore::lineFrom(const QJsonValue &element, LineRecord::Kind kind,
-                                         int position, std::mt19937 &generator) const
-{
-    auto *line = new ProxyServerInfo;
-    line->setPing(ProxyServerInfo::displayPing(generator));
-    LineRecord::CountryNames names;
-    if (kind != LineRecord::Kind::Static) {
-        names.en = &m_host.countryNameMapEn();
-        names.cn = &m_host.countryNameMapCn();
-    }
-    // An element that is not an object reads as a record with every key missing.
-    LineRecord::fromJson(*line, element.toObject(), kind, position, names);
-    return line;
-}
-
 // ---- today list --------------------------------------------------------------------------
-
-bool ListFileStore::keepTodayLine(ProxyServerInfo &line, qint64 now) const
-{
-    const qint64 age = now - line.getBindTime();
-    if (line.getAuthType() == 1) {
-        line.setIsExpired(false);
-        return true;
-    }
-    if (line.getAuthType() == 0 && age < kDaySeconds) {
-        line.setIsExpired(age >= m_session.effectiveTime);
-        return true;
-    }
-    return false;
-}
 
 bool ListFileStore::isLinkable(const ProxyServerInfo &line, qint64 now) const
 {
@@ -492,39 +745,50 @@ bool ListFileStore::isLinkable(const ProxyServerInfo &line, qint64 now) const
     return line.getAuthType() == 0 && now - line.getBindTime() < m_session.effectiveTime;
 }
 
-void ListFileStore::linkTodayLines(const QList<QObject *> &lines, qint64 now)
+void ListFileStore::linkTodayLines(const QList<QObject *> &lines, qint64 now, bool settled)
 {
-    // The line that keeps each port: the later bind time wins, the earlier line of a tie.
-    QHash<int, ProxyServerInfo *> holder;
-    for (QObject *object : lines) {
-        auto *line = qobject_cast<ProxyServerInfo *>(object);
-        if (!line || line->getBindPort() == 0)
-            continue;
-        ProxyServerInfo *&kept = holder[line->getBindPort()];
-        if (!kept) {
-            kept = line;
-        } else if (line->getBindTime() > kept->getBindTime()) {
-            qCInfo(lcStorage) << "two lines on port" << line->getBindPort() << "; unbinding"
-                              << kept->getIp();
-            kept->setBindPort(0);
-            kept = line;
-        } else {
-            qCInfo(lcStorage) << "two lines on port" << line->getBindPort() << "; unbinding"
-                              << line->getIp();
-            line->setBindPort(0);
-        }
-    }
-    PortTable &ports = m_host.portTable();
+    if (!settled)
+        settleSharedPorts(lines);
+    // The line each port ends with, then each entry set once to that: an entry that stays
+    // used changes only its line, and an entry that ends as it was is not touched (each
+    // change is a signal to every watcher of the entry). The table is in port order.
+    std::vector<std::pair<int, ProxyServerInfo *>> links;
+    links.reserve(size_t(lines.size()));
     for (QObject *object : lines) {
         auto *line = qobject_cast<ProxyServerInfo *>(object);
         if (!line || !isLinkable(*line, now))
             continue;
         const int port = line->getBindPort();
-        if (port <= 0 || port > 65535)
+        if (port > 0 && port <= 65535)
+            links.emplace_back(port, line);
+    }
+    // Settled, a port has one line; stable, so that the line order stays for the ports
+    // the table has no entry for yet.
+    std::stable_sort(links.begin(), links.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    PortTable &ports = m_host.portTable();
+    std::vector<bool> linked(links.size(), false);
+    size_t next = 0;
+    for (QObject *object : ports.entries()) {
+        auto *entry = static_cast<PortInfo *>(object);
+        while (next < links.size() && links[next].first < entry->getPort())
+            ++next;
+        ProxyServerInfo *line = nullptr;
+        if (next < links.size() && links[next].first == entry->getPort()) {
+            line = links[next].second;
+            linked[next] = true;
+        }
+        if (entry->getUsed() != (line != nullptr))
+            entry->setUsed(line != nullptr);
+        if (entry->getLineInfo() != line)
+            entry->setLineInfo(line);
+    }
+    for (size_t i = 0; i < links.size(); ++i) {
+        if (linked[i])
             continue;
-        PortInfo *entry = ports.ensureEntry(port);
+        PortInfo *entry = ports.ensureEntry(links[i].first);
         entry->setUsed(true);
-        entry->setLineInfo(line);
+        entry->setLineInfo(links[i].second);
     }
 }
 
@@ -537,6 +801,7 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
         today = m_host.todayList();
     m_session.clearTodayListOnRead = true;
     m_host.setTodayList(today);
+    resetChanges(TodaySave);
     m_host.setTodayListHeldByStop(false);
 
     if (!isPlainFileName(fileName)) {
@@ -547,38 +812,45 @@ bool ListFileStore::readTodayListFile(const QString &fileName)
     QList<ProxyServerInfo *> read;
     bool isArray = false;
     bool sorted = false;
+    bool ruled = false;
+    bool hadLines = false;
+    Prepared ahead;
     if (readLines(m_environment.configDir + QLatin1Char('/') + fileName, LineRecord::Kind::Today,
-                  now, &read, &isArray, &sorted) != ReadOutcome::Opened)
+                  now, &read, &isArray, &sorted, &ruled, &hadLines, &ahead) != ReadOutcome::Opened)
         return false;
     // Lines read ahead come sorted; the kept ones stay in that order.
-    sorted = sorted && today.isEmpty();
+    const bool alone = today.isEmpty();
+    sorted = sorted && alone;
     if (!isArray)
         return true;
-    if (!read.isEmpty()) {
-        PortTable &ports = m_host.portTable();
-        // Only the entries that change: each change is a signal to every watcher.
-        for (QObject *object : ports.entries()) {
-            auto *entry = static_cast<PortInfo *>(object);
-            if (entry->getUsed())
-                entry->setUsed(false);
-            if (entry->getLineInfo())
-                entry->setLineInfo(nullptr);
-        }
+    if (alone && ruled && ahead.changes) {
+        // Read alone: the list, its bound lines, the changes of its next save and its index
+        // were made on the reader thread; what is left here is the port table.
+        if (hadLines)
+            linkTodayLines(ahead.bound, now, true);
+        qCInfo(lcStorage) << "proxyTodayServerInfoList size=" << ahead.objects.size();
+        m_host.setTodayListMadeAhead(ahead.objects, ahead.index);
+        m_todayChanges.adopt(std::move(*ahead.changes));
+        m_host.recountBindPorts();
+        return true;
     }
+    // The lines read ahead had the rules applied on the reader thread.
+    QList<QObject *> bound;
+    today.reserve(today.size() + read.size());
     for (ProxyServerInfo *line : read) {
-        line->setIpType(0);
-        if (!keepTodayLine(*line, now)) {
+        if (!ruled && !keepTodayLine(*line, now, m_session.effectiveTime,
+                                     m_engineFlags.portForProgrameProxy)) {
             delete line; // nothing else has seen it
             continue;
         }
-        if (line->getBindPort() == m_engineFlags.portForProgrameProxy && line->getBindPort() != 0)
-            line->setBindPort(0);
         today.append(line);
+        if (line->getBindPort() != 0)
+            bound.append(line);
     }
     // The lines kept from an earlier read are linked again with the new ones: the table
-    // was unlinked as a whole.
-    if (!read.isEmpty())
-        linkTodayLines(today, now);
+    // is linked anew as a whole. Only the bound ones take a port.
+    if (hadLines)
+        linkTodayLines(alone ? bound : today, now);
     qCInfo(lcStorage) << "proxyTodayServerInfoList size=" << today.size();
     if (!sorted)
         LineSort::todaySortByBindTime(today);
@@ -609,7 +881,7 @@ bool ListFileStore::saveTodayListSoon()
         return true;
     }
     requestSave(TodaySave, kTodaySuffix);
-    return !m_todayWriteFailed;
+    return !m_writeFailed[TodaySave];
 }
 
 void ListFileStore::saveStaticListSoon()
@@ -699,58 +971,95 @@ void ListFileStore::setSaveDelays(int quietMs, int boundMs)
 
 bool ListFileStore::writeList(SavedList list, const QString &path, bool wait)
 {
-    // The values are taken here, on the GUI thread; the record text, the cipher and the
-    // file are made on the writer's.
-    ListFileWriter::Encode encode;
-    QList<QObject *> lines;
-    const TextCipher cipher = m_cipher;
-    // A line list's token, within what its file may hold.
-    const auto encodeLines = [&cipher, &path](const QList<QObject *> &listed,
-                                              LineRecord::Kind kind) -> ListFileWriter::Encode {
-        const LineRecord::Snapshot values = LineRecord::snapshot(listed);
-        return [values, kind, cipher, path] {
-            int leftOut = 0;
-            QByteArray token =
-                LineRecord::encodeSnapshot(values, kind, cipher, limitFor(path), &leftOut);
-            noteLeftOut(path, leftOut);
-            return token;
-        };
-    };
-    switch (list) {
-    case TodaySave:
-        lines = m_host.todayList();
-        encode = encodeLines(lines, LineRecord::Kind::Today);
-        break;
-    case StaticSave:
-        encode = encodeLines(m_host.staticList(), LineRecord::Kind::Static);
-        break;
-    case CoolingSave: {
-        const QList<ProxyIpCoolingItem> items = m_host.coolingList();
-        encode = [items, cipher, path] {
-            int leftOut = 0;
-            QByteArray token = coolingToken(items, cipher, limitFor(path), &leftOut);
-            noteLeftOut(path, leftOut);
-            return token;
-        };
-        break;
+    // What changed since the last save is found and its values taken here, on the GUI
+    // thread; the records, the cipher and the files are made on the writer's.
+    std::shared_ptr<ListJournal> &journal = m_journals[list];
+    if (!journal || journal->path() != path) {
+        // A journal of its own for the file: it starts from a whole write.
+        journal = std::make_shared<ListJournal>(path, limitFor(path));
+        if (list == CoolingSave || !changesOf(list).startsWhole())
+            resetChanges(list);
     }
-    case kSavedLists:
-        return false;
+    takeNotedLines();
+    const TextCipher cipher = m_cipher;
+    ListFileWriter::Task task;
+    QList<QObject *> lines;
+    if (list == CoolingSave) {
+        ListFileHost::CoolingChanges changes = m_host.takeCoolingChanges();
+        const bool replace = m_coolingReplace || changes.whole;
+        const QList<ProxyIpCoolingItem> items = replace ? m_host.coolingList() : changes.appended;
+        if (!replace && items.isEmpty())
+            return !m_writeFailed[list];
+        const int first = replace ? 0 : m_nextCoolingId;
+        m_nextCoolingId = first + items.size();
+        m_coolingReplace = false;
+        task = [journal, cipher, items, first, replace](QString *error) {
+            ListJournal::Change change;
+            change.replace = replace;
+            change.puts.reserve(size_t(items.size()));
+            for (int i = 0; i < items.size(); ++i) {
+                const ProxyIpCoolingItem &item = items.at(i);
+                change.puts.emplace_back(
+                    first + i, ListJournal::Record{coolingRecord(item), false, item.bindTime});
+            }
+            return journal->write(change, cipher, error);
+        };
+    } else {
+        LineRecord::Kind kind = LineRecord::Kind::Today;
+        switch (list) {
+        case TodaySave:
+            lines = m_host.todayList();
+            break;
+        case StaticSave:
+            kind = LineRecord::Kind::Static;
+            lines = m_host.staticList();
+            break;
+        default:
+            kind = LineRecord::Kind::History;
+            lines = m_host.autoProxyHistory();
+            break;
+        }
+        ListChanges::Taken taken = changesOf(list).take(lines, m_mark);
+        if (taken.isEmpty()) {
+            if (list == TodaySave && !m_writeFailed[list])
+                deleteOldTodayListWhenSaved(lines);
+            return !m_writeFailed[list];
+        }
+        task = [journal, cipher, kind, taken = std::move(taken)](QString *error) {
+            for (const ListChanges::Taken *step = &taken; step; step = step->then.get()) {
+                ListJournal::Change change;
+                change.replace = step->replace;
+                change.drops = step->drops;
+                change.puts.reserve(step->putIds.size());
+                for (int i = 0; i < int(step->putIds.size()); ++i) {
+                    const int port = step->values.bindPort(i);
+                    change.puts.emplace_back(step->putIds[size_t(i)],
+                                             ListJournal::Record{step->values.recordText(i, kind),
+                                                                 port != 0,
+                                                                 qint64(step->values.bindTime(i))});
+                }
+                if (!journal->write(change, cipher, error))
+                    return false;
+            }
+            return true;
+        };
     }
     auto written = std::make_shared<bool>(false);
     QPointer<ListFileStore> self(this);
-    m_writer.submit(
-        path, std::move(encode),
+    m_writer.submitTask(
+        path, std::move(task),
         [self, written, list, lines](ListFileWriter::Outcome outcome, const QString &error) {
-            if (!self || outcome == ListFileWriter::Outcome::Replaced)
+            if (!self)
                 return;
             *written = outcome == ListFileWriter::Outcome::Written;
-            if (list == TodaySave)
-                self->m_todayWriteFailed = !*written;
-            if (!*written)
+            self->m_writeFailed[list] = !*written;
+            if (!*written) {
+                // What the files hold is no longer known: the next save writes it whole.
+                self->resetChanges(list);
                 emit self->proxyClientMessage(QStringLiteral("file save error:") + error);
-            else if (list == TodaySave)
+            } else if (list == TodaySave) {
                 self->deleteOldTodayListWhenSaved(lines);
+            }
         });
     if (!wait)
         return true;
@@ -796,22 +1105,30 @@ void ListFileStore::deleteOldTodayListWhenSaved(const QList<QObject *> &written)
 
 bool ListFileStore::readStaticListFile()
 {
+    resetChanges(StaticSave);
     m_host.setStaticList({});
     m_host.setStaticListHeldByStop(false);
     const qint64 now = m_clock.nowSeconds();
     QList<ProxyServerInfo *> read;
     bool isArray = false;
-    if (readLines(userPath(kStaticSuffix), LineRecord::Kind::Static, now, &read, &isArray) !=
-        ReadOutcome::Opened)
+    bool sorted = false;
+    bool ruled = false;
+    Prepared ahead;
+    if (readLines(userPath(kStaticSuffix), LineRecord::Kind::Static, now, &read, &isArray, &sorted,
+                  &ruled, nullptr, &ahead) != ReadOutcome::Opened)
         return false;
     if (!isArray)
         return true;
+    if (ruled && ahead.changes) {
+        m_host.setStaticList(ahead.objects);
+        m_staticChanges.adopt(std::move(*ahead.changes));
+        return true;
+    }
     QList<QObject *> lines;
+    lines.reserve(read.size());
     for (ProxyServerInfo *line : read) {
-        const qint64 left = qint64(line->getExpireTime()) - now;
-        line->setIsExpired(line->getExpireTime() <= now);
-        const qint64 days = left / kDaySeconds;
-        line->setDaysRemaining(days >= 1 ? int(days + 1) : 0);
+        if (!ruled)
+            ruleStaticLine(*line, now);
         lines.append(line);
     }
     m_host.setStaticList(lines);
@@ -834,24 +1151,34 @@ bool ListFileStore::saveStaticList()
 
 bool ListFileStore::readAutoProxyListFile()
 {
+    resetChanges(HistorySave);
     const qint64 now = m_clock.nowSeconds();
     QList<ProxyServerInfo *> read;
     bool isArray = false;
     bool sorted = false;
+    bool ruled = false;
+    Prepared ahead;
     if (readLines(userPath(kHistorySuffix), LineRecord::Kind::History, now, &read, &isArray,
-                  &sorted) != ReadOutcome::Opened)
+                  &sorted, &ruled, nullptr, &ahead) != ReadOutcome::Opened)
         return false;
     if (!isArray)
         return true;
     QList<QObject *> history = m_host.autoProxyHistory();
+    if (history.isEmpty() && ruled && sorted && ahead.changes) {
+        // Read alone: the list and the changes of its next save were made on the reader
+        // thread.
+        qCInfo(lcStorage) << "proxyServerInfoListAutoHistory size=" << ahead.objects.size();
+        m_host.setAutoProxyHistory(ahead.objects);
+        m_historyChanges.adopt(std::move(*ahead.changes));
+        return true;
+    }
     sorted = sorted && history.isEmpty();
+    history.reserve(history.size() + read.size());
     for (ProxyServerInfo *line : read) {
-        const qint64 age = now - line->getBindTime();
-        if (age >= kDaySeconds) {
+        if (!ruled && !keepHistoryLine(*line, now, m_session.effectiveTime)) {
             delete line;
             continue;
         }
-        line->setIsExpired(age >= m_session.effectiveTime);
         history.append(line);
     }
     qCInfo(lcStorage) << "proxyServerInfoListAutoHistory size=" << history.size();
@@ -864,11 +1191,9 @@ bool ListFileStore::readAutoProxyListFile()
 bool ListFileStore::saveAutoProxyList()
 {
     const QString path = userPath(kHistorySuffix);
-    int leftOut = 0;
-    const QByteArray token = LineRecord::encodeList(
-        m_host.autoProxyHistory(), LineRecord::Kind::History, m_cipher, limitFor(path), &leftOut);
-    noteLeftOut(path, leftOut);
-    return writeFile(path, token, QStringLiteral("file save error:"));
+    if (path.isEmpty())
+        return false;
+    return writeList(HistorySave, path, true);
 }
 
 // ---- phones ------------------------------------------------------------------------------
@@ -880,48 +1205,31 @@ bool ListFileStore::readPhoneInfoListFile()
         return false;
     m_phoneListRead = true;
     m_phoneListReadFor = m_user.getUserName();
-    QJsonDocument json;
-    if (readJson(path, true, &json) != ReadOutcome::Opened)
-        return false;
-    if (!json.isArray())
-        return true;
-    const QJsonArray array = json.array();
-    const qint64 now = m_clock.nowSeconds();
-    std::mt19937 generator(static_cast<std::mt19937::result_type>(now));
-    int nextPort = m_settings.portNum + m_settings.startPort + 1000;
-    // Only a record that names its phone is one: anything else in the array would become a
-    // phone without an id, with a port of its own, and go back into the file.
+    QList<QObject *> phones;
     int skipped = 0;
-    for (int i = 0; i < array.size(); ++i) {
-        const QJsonObject r = array.at(i).toObject();
-        if (!array.at(i).isObject() || LineRecord::textValue(r, key("uuid")).isEmpty()) {
-            ++skipped;
-            continue;
-        }
-        auto *phone = new PhoneInfo;
-        phone->setName(LineRecord::textValue(r, key("name")));
-        phone->setAuthTime(LineRecord::intValue(r, key("auth_time")));
-        phone->setUuid(LineRecord::textValue(r, key("uuid")));
-        phone->setNickName(LineRecord::textValue(r, key("nickName")));
-        const int port = LineRecord::intValue(r, key("port"));
-        // A port no socket can have takes its position's default, as a missing one does.
-        phone->setPort(port >= 1 && port <= 65535 ? port : nextPort);
-        ++nextPort;
-        if (r.contains(key("id"))) {
-            ProxyServerInfo *line = lineFrom(r, LineRecord::Kind::Phone, i, generator);
-            if (now - line->getBindTime() < m_session.effectiveTime)
-                phone->setLineInfo(line);
-            else
-                delete line;
-        }
-        phone->setIsLan(false);
-        phone->setIsOnline(false);
-        phone->setIsAutoChange(LineRecord::boolValue(r, key("isAutoChange")));
-        m_session.phoneInfoList.append(phone);
+    Prepared prepared;
+    if (takePrepared(path, &prepared) && (prepared.phonesMade || !prepared.json.isArray())) {
+        if (prepared.outcome != ReadOutcome::Opened)
+            return false;
+        phones = prepared.phones;
+        skipped = prepared.skippedPhones;
+    } else {
+        deletePrepared(prepared);
+        QJsonDocument json;
+        if (readJsonFrom(path, &m_cipher, &json) != ReadOutcome::Opened)
+            return false;
+        if (!json.isArray())
+            return true;
+        PhoneRules rules;
+        rules.firstPort = m_settings.portNum + m_settings.startPort + 1000;
+        rules.now = m_clock.nowSeconds();
+        rules.effectiveTime = m_session.effectiveTime;
+        rules.names = countryNames(LineRecord::Kind::Phone);
+        phones = phonesFrom(json.array(), rules, &skipped);
     }
+    m_session.phoneInfoList.append(phones);
     // One line for the list: a full list of phones would write thousands.
-    qCInfo(lcStorage).noquote()
-        << QStringLiteral("device port: %1 phones read").arg(array.size() - skipped);
+    qCInfo(lcStorage).noquote() << QStringLiteral("device port: %1 phones read").arg(phones.size());
     if (skipped > 0)
         qCWarning(lcStorage) << "phone list:" << skipped
                              << "elements skipped (not a phone record with a uuid)";
@@ -1046,28 +1354,36 @@ bool ListFileStore::saveProgramList(const QString &fileName)
 
 bool ListFileStore::readProxyIpCoolingFile()
 {
+    resetChanges(CoolingSave);
     const QString path = userPath(kCoolingSuffix);
     QList<ProxyIpCoolingItem> items = m_host.coolingList();
+    const qint64 now = m_clock.nowSeconds();
+    const qint64 limit = qint64(m_settings.coolingHour) * 3600;
+    const auto tooOld = [now, limit](const ProxyIpCoolingItem &item) {
+        return now - item.bindTime >= limit;
+    };
     Prepared prepared;
     if (takePrepared(path, &prepared)) {
         if (prepared.outcome != ReadOutcome::Opened)
             return false;
+        if (items.isEmpty() && prepared.pruned &&
+            std::none_of(prepared.cooling.cbegin(), prepared.cooling.cend(), tooOld)) {
+            // Read alone and pruned on the reader thread, with the set of its IPs; nothing
+            // aged past the limit since.
+            qCInfo(lcStorage) << "proxyIpCoolingList size:" << prepared.coolingRead;
+            m_host.setCoolingListMadeAhead(prepared.cooling, std::move(prepared.coolingIps));
+            return true;
+        }
         items += prepared.cooling;
     } else {
         QJsonDocument json;
-        if (readJson(path, true, &json) != ReadOutcome::Opened)
+        if (readJson(path, true, &json, true) != ReadOutcome::Opened)
             return false;
         if (json.isArray())
             items += coolingItems(json.array());
     }
     qCInfo(lcStorage) << "proxyIpCoolingList size:" << items.size();
-    const qint64 now = m_clock.nowSeconds();
-    const qint64 limit = qint64(m_settings.coolingHour) * 3600;
-    items.erase(std::remove_if(items.begin(), items.end(),
-                               [now, limit](const ProxyIpCoolingItem &item) {
-                                   return now - item.bindTime >= limit;
-                               }),
-                items.end());
+    items.erase(std::remove_if(items.begin(), items.end(), tooOld), items.end());
     m_host.setCoolingList(items);
     return true;
 }

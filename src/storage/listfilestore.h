@@ -9,16 +9,21 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <random>
 
 #include "model/proxyipcoolingitem.h"
 #include "storage/linerecord.h"
+#include "storage/listchanges.h"
+#include "storage/listfilehost.h"
 #include "storage/listfiles.h"
 #include "storage/listfilewriter.h"
+#include "storage/listjournal.h"
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
 
@@ -103,10 +108,13 @@ public:
     // Whether a coalesced save waits or a list file is being written.
     bool hasPendingSaves() const;
 
-    // What a file may hold to be read: the line lists of a day of binds, the cooling list
-    // of its IPs, the few programs and phones of a user. A larger file is set aside unread.
-    static constexpr qint64 kLineListLimit = 16 * 1024 * 1024;
-    static constexpr qint64 kCoolingListLimit = 4 * 1024 * 1024;
+    // What a file may hold to be read: a line list holds every port bound at once (65,535,
+    // at up to 860 bytes of record each, or that many of a usual size and as many again that
+    // are no longer bound), the cooling list their IPs and those of the day; then the few
+    // programs and phones of a user. A larger file is set aside unread, and a save of a list
+    // that outgrew its file leaves out the entries no longer bound to a port, oldest first.
+    static constexpr qint64 kLineListLimit = 96 * 1024 * 1024;
+    static constexpr qint64 kCoolingListLimit = 16 * 1024 * 1024;
     static constexpr qint64 kSmallListLimit = 1024 * 1024;
     // Files up to this size are read on the GUI thread when their reader runs; larger ones
     // on the reader thread (the line and cooling lists only beyond kReadOnThreadSize, and
@@ -134,22 +142,46 @@ public:
         bool isArray = false;
         QList<ProxyServerInfo *> lines; // the line lists' lines, on the GUI thread's side
         bool sorted = false;            // today and history lines: latest bind first
+        bool ruled = false;             // the reader's rules of each line applied
+        bool hadLines = false;          // before those rules
+        // Of ruled lines: the list as its reader hands it over when it reads alone, the
+        // bound lines of a today list (two on one port already settled), the changes of the
+        // list's next save and the today list's index, made by its owner.
+        QList<QObject *> objects;
+        QList<QObject *> bound;
+        std::shared_ptr<ListChanges> changes;
+        std::shared_ptr<ListFileHost::TodayListAhead> index;
         QList<ProxyIpCoolingItem> cooling;
+        int coolingRead = 0; // before the prune
+        bool pruned = false; // the cooling entries too old taken out, their IPs gathered
+        QSet<QString> coolingIps;
+        QList<QObject *> phones; // each with its line, when it has one
+        int skippedPhones = 0;
+        bool phonesMade = false;
     };
 
 private:
     // Reads path; `cipher` deciphers the content first. Content that exists and does not
     // parse is set aside (NAME.damaged).
     // The file may hold what its kind allows (limitFor in the source).
-    ReadOutcome readJson(const QString &path, bool cipher, QJsonDocument *json);
+    // `changes`: the file's change record is replayed onto it (the cooling list).
+    ReadOutcome readJson(const QString &path, bool cipher, QJsonDocument *json,
+                         bool changes = false);
     // The lines of a list file, built by the record rules; `isArray` tells whether the
     // content was a JSON array.
     // `sorted` (may be null) tells whether they come sorted by the reader's own rule.
+    // `ruled` whether the reader's rules of each line were applied to them already (off the
+    // GUI thread), `hadLines` whether the file held any line before those rules.
+    // `ahead` (may be null) gets the read done ahead, when there was one.
     ReadOutcome readLines(const QString &path, LineRecord::Kind kind, qint64 now,
-                          QList<ProxyServerInfo *> *lines, bool *isArray, bool *sorted = nullptr);
+                          QList<ProxyServerInfo *> *lines, bool *isArray, bool *sorted = nullptr,
+                          bool *ruled = nullptr, bool *hadLines = nullptr,
+                          Prepared *ahead = nullptr);
     // What a reader of path can take from a read done ahead, if the file is unchanged.
     bool takePrepared(const QString &path, Prepared *prepared);
     void dropPrepared();
+    // Deletes the objects of a read done ahead that no reader took.
+    static void deletePrepared(const Prepared &prepared);
     LineRecord::CountryNames countryNames(LineRecord::Kind kind) const;
     // The per-user path for a suffix; empty (with a log line) when the name is not usable.
     QString userPath(const QString &suffix) const;
@@ -157,14 +189,11 @@ private:
     // it is not empty.
     bool writeFile(const QString &path, const QByteArray &bytes, const QString &failureText);
     QByteArray tokenOf(const QJsonDocument &doc) const;
-    ProxyServerInfo *lineFrom(const QJsonValue &element, LineRecord::Kind kind, int position,
-                              std::mt19937 &generator) const;
-    // The today rules after the keys: whether the line is kept, and sets qIsExpired.
-    bool keepTodayLine(ProxyServerInfo &line, qint64 now) const;
     bool isLinkable(const ProxyServerInfo &line, qint64 now) const;
-    // Gives every bound line of `lines` its port entry: a port held by two lines stays
-    // with the later bind time, the other line is unbound.
-    void linkTodayLines(const QList<QObject *> &lines, qint64 now);
+    // Links the port table anew: every bound line of `lines` gets its port entry and every
+    // other entry is unlinked. A port held by two lines stays with the later bind time, the
+    // other line is unbound (unless `settled`: done already).
+    void linkTodayLines(const QList<QObject *> &lines, qint64 now, bool settled = false);
     bool writePhoneList(const QString &userName);
 
     // The lists whose saves are coalesced, and the list files the writer writes.
@@ -173,6 +202,7 @@ private:
         TodaySave,
         StaticSave,
         CoolingSave,
+        HistorySave, // written at once, never coalesced
         kSavedLists,
     };
     void requestSave(SavedList list, const QString &suffix);
@@ -182,6 +212,12 @@ private:
     // with `wait`, blocks until it is written and returns whether it was.
     bool writeList(SavedList list, const QString &path, bool wait);
     bool isHeldByStop(SavedList list) const;
+    // The changes of a line list since its save, and the file they are written to.
+    ListChanges &changesOf(SavedList list);
+    void resetChanges(SavedList list);
+    // Hands the lines whose records the watch noted to the lists that hold them.
+    void takeNotedLines();
+    static void recordWatch(quint64 mark, ProxyServerInfo *line, bool destroyed);
     void deleteOldTodayListWhenSaved(const QList<QObject *> &written);
     void applyAsnCache(const QJsonObject &reply);
 
@@ -214,8 +250,16 @@ private:
     PendingSave m_pending[kSavedLists];
     QTimer m_saveTimer;
     QElapsedTimer m_burst; // since the first change of the waiting saves
+    ListChanges m_todayChanges{false};
+    ListChanges m_staticChanges{true};
+    ListChanges m_historyChanges{false};
+    bool m_coolingReplace = true;
+    int m_nextCoolingId = 0;
+    std::shared_ptr<ListJournal> m_journals[kSavedLists];
+    quint64 m_mark = 0; // this store's mark on the lines it keeps the records of
+    QSet<ProxyServerInfo *> m_noted;
     int m_quietMs = 250;
     int m_boundMs = 1000;
-    bool m_todayWriteFailed = false;
+    bool m_writeFailed[kSavedLists] = {}; // the last write of that list failed
     ListFileWriter m_writer;
 };

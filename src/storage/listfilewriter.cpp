@@ -24,21 +24,33 @@ void ListFileWriter::submit(const QString &path, Encode encode, Done done)
     Done replaced;
     {
         QMutexLocker lock(&m_mutex);
-        const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
-                                         [&path](const Job &job) { return job.path == path; });
+        const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&path](const Job &job) {
+            return job.path == path && !job.task;
+        });
         if (queued != m_queue.end()) {
             replaced = std::move(queued->done);
             m_queue.erase(queued);
         }
-        m_queue.push_back(Job{path, std::move(encode), std::move(done)});
-        if (!m_running) {
-            m_running = true;
-            const QFuture<void> future = QtConcurrent::run(&m_pool, [this] { drain(); });
-            WorkerTracker::instance().track(QStringLiteral("list file writer"), future);
-        }
     }
+    enqueue(Job{path, std::move(encode), std::move(done), Task()});
     if (replaced)
         replaced(Outcome::Replaced, QString());
+}
+
+void ListFileWriter::submitTask(const QString &path, Task task, Done done)
+{
+    enqueue(Job{path, Encode(), std::move(done), std::move(task)});
+}
+
+void ListFileWriter::enqueue(Job job)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queue.push_back(std::move(job));
+    if (!m_running) {
+        m_running = true;
+        const QFuture<void> future = QtConcurrent::run(&m_pool, [this] { drain(); });
+        WorkerTracker::instance().track(QStringLiteral("list file writer"), future);
+    }
 }
 
 void ListFileWriter::drain()
@@ -56,7 +68,8 @@ void ListFileWriter::drain()
             m_queue.erase(m_queue.begin());
         }
         QString error;
-        const bool ok = SaveFile::write(job.path, job.encode(), &error);
+        const bool ok =
+            job.task ? job.task(&error) : SaveFile::write(job.path, job.encode(), &error);
         if (!ok)
             qCWarning(lcStorage) << "write failed:" << job.path << error;
         {

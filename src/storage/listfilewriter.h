@@ -28,6 +28,7 @@ public:
         Replaced, // a newer job for the same file took its place before it started
     };
     using Encode = std::function<QByteArray()>;                 // on the writer's thread
+    using Task = std::function<bool(QString *error)>;           // on the writer's thread
     using Done = std::function<void(Outcome, const QString &)>; // on the owner's thread
 
     explicit ListFileWriter(QObject *parent = nullptr);
@@ -37,6 +38,9 @@ public:
     // Hands a write of `path` over. `done` (may be empty) gets whether the file now holds
     // the bytes, and a short reason when it does not.
     void submit(const QString &path, Encode encode, Done done = {});
+    // Hands over a task that writes a file itself (true when it did): one of a series whose
+    // every step counts, so it is never replaced and replaces no job.
+    void submitTask(const QString &path, Task task, Done done = {});
     // Blocks until every job handed over is written, then delivers their results.
     void waitForDone();
     // Whether a job is queued or being written.
@@ -48,6 +52,7 @@ private:
         QString path;
         Encode encode;
         Done done;
+        Task task; // instead of `encode`: never replaced
     };
     struct Result
     {
@@ -55,6 +60,7 @@ private:
         Outcome outcome = Outcome::Failed;
         QString error;
     };
+    void enqueue(Job job);
     void drain();
     void deliverResults();
 

@@ -59,6 +59,44 @@ bool write(const QString &path, const QByteArray &data, QString *error)
     return true;
 }
 
+bool append(const QString &path, const QByteArray &data, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const auto failAndClose = [&](const QString &why) {
+        ::close(fd);
+        return fail(why);
+    };
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return failAndClose(QStringLiteral("not a regular file"));
+    if ((st.st_mode & 0077) != 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        return failAndClose(QString::fromLocal8Bit(std::strerror(errno)));
+    const char *p = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failAndClose(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
+        p += n;
+        left -= n;
+    }
+    if (::fdatasync(fd) != 0)
+        return failAndClose(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::close(fd) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
+}
+
 ReadStatus readFile(const QString &path, qint64 maxBytes, QByteArray *data)
 {
     data->clear();

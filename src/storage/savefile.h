@@ -15,6 +15,13 @@ namespace SaveFile {
 // file of other modes: what is written here holds credentials, tokens or user lists.
 bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
 
+// Appends `data` to an existing regular file of its owner's alone (never creates one, never
+// follows a link), written whole and synced; true only when every byte is there. A failed
+// or cut append leaves at most a partial last part, which the file's reader must refuse:
+// the one kind of file written this way is a list's record of changes, whose every entry
+// ends with a line break and is checked when it is read.
+bool append(const QString &path, const QByteArray &data, QString *error = nullptr);
+
 enum class ReadStatus
 {
     Read,       // a regular file of at most the cap, read whole

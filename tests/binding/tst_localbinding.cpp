@@ -793,9 +793,19 @@ void TestLocalBinding::invariantsUnderRandomSequences()
         };
 
         for (int step = 0; step < 200; ++step) {
-            const quint32 op = rng.bounded(125);
+            const quint32 op = rng.bounded(130);
             QString what;
-            if (op < 35) {
+            if (op >= 125) {
+                // Another owner adds new, unbound lines of known addresses at the end (a
+                // refresh).
+                QStringList added;
+                for (quint32 n = 1 + rng.bounded(3); n > 0; --n) {
+                    const QString ip = randomIp();
+                    f.today.append(f.line(ip));
+                    added.append(ip);
+                }
+                what = QStringLiteral("outside append %1").arg(added.join(QLatin1Char(',')));
+            } else if (op < 35) {
                 const int port = randomPort();
                 if (port == 0)
                     continue; // a bind without a free port is refused before it is applied

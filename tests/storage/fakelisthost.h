@@ -23,6 +23,8 @@ public:
     void setAutoProxyHistory(const QList<QObject *> &l) override { history = l; }
     QList<ProxyIpCoolingItem> coolingList() const override { return ++coolingReads, cooling; }
     void setCoolingList(const QList<ProxyIpCoolingItem> &l) override { cooling = l; }
+    // The plain member changes in any way: each save takes it whole.
+    CoolingChanges takeCoolingChanges() override { return {}; }
     void recountBindPorts() override { ++recounts; }
     bool isTodayListHeldByStop() const override { return todayHeld; }
     void setTodayListHeldByStop(bool v) override { todayHeld = v; }

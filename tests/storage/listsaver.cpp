@@ -1,7 +1,8 @@
 // Saves a today list over and over until it is killed; the kill test ends it at random
-// moments and checks the file it leaves behind. Save N holds N as the first line's id and
-// 400 lines when N is odd, 3 when it is even; "saved N" on standard output follows once
-// save N is in place.
+// moments and checks the files it leaves behind. Save N holds N as the first line's id and
+// savedLines(N) lines: 400 and 3 in turn, which writes the file whole, then 400 and 399,
+// which appends to its record of changes; "saved N" on standard output follows once save N
+// is in place.
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -12,6 +13,12 @@
 #include "model/proxyserverinfo.h"
 #include "model/userinfo.h"
 #include "storage/listfilestore.h"
+
+int savedLines(int save)
+{
+    static const int counts[] = {399, 400, 3, 400};
+    return counts[save % 4];
+}
 
 int main(int argc, char *argv[])
 {
@@ -29,8 +36,7 @@ int main(int argc, char *argv[])
     ListFileStore store(state.environment, state.settings, state.session, state.engine,
                         state.textCipher, *UserInfo::getInstance(), host, clock);
     for (int i = 1;; ++i) {
-        // A longer list on odd rounds, so old and new files differ in size too.
-        const int count = (i % 2) ? 400 : 3;
+        const int count = savedLines(i);
         while (host.today.size() < count) {
             auto *line = new ProxyServerInfo;
             line->setIp(QStringLiteral("10.0.%1.%2")

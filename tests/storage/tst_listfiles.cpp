@@ -23,6 +23,7 @@
 #include "model/userinfo.h"
 #include "storage/linerecord.h"
 #include "storage/listfilestore.h"
+#include "storage/listjournal.h"
 #include "storage/savefile.h"
 #include "storage/textcipher.h"
 #include "testenv.h"
@@ -67,16 +68,56 @@ struct Fixture
     {
         writeFile(name, QJsonDocument(array).toJson(QJsonDocument::Compact));
     }
+    // The JSON of a token file, with the record of changes beside it replayed, as the
+    // readers of the lists see it.
     QJsonDocument readToken(const QString &name) const
     {
         QFile f(path(name));
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        return QJsonDocument::fromJson(state.textCipher.decrypt(f.readAll()));
+        const QByteArray bytes = f.readAll();
+        const QByteArray changes =
+            SaveFile::read(ListJournal::changesPath(path(name)), ListFileStore::kLineListLimit);
+        return QJsonDocument::fromJson(
+            ListJournal::replay(bytes, state.textCipher.decrypt(bytes), changes, state.textCipher));
     }
     ProxyServerInfo *today(int i) const
     {
         return qobject_cast<ProxyServerInfo *>(host.today.at(i));
+    }
+
+    // The three line lists by the name of a table row ("today", "static", "history"): the
+    // lines, the file of the signed-in user, its save and its read.
+    static void addLineListRows()
+    {
+        QTest::addColumn<QString>("list");
+        for (const char *list : {"today", "static", "history"})
+            QTest::newRow(list) << QString::fromLatin1(list);
+    }
+    QList<QObject *> &lineList(const QString &list)
+    {
+        return list == QLatin1String("today")    ? host.today
+               : list == QLatin1String("static") ? host.statics
+                                                 : host.history;
+    }
+    QString lineListFile(const QString &list) const
+    {
+        return UserInfo::getInstance()->getUserName() +
+               (list == QLatin1String("today")    ? QStringLiteral("_todayList.json")
+                : list == QLatin1String("static") ? QStringLiteral("_staticList.json")
+                                                  : QStringLiteral("_autoProxyList.json"));
+    }
+    bool saveLineList(const QString &list)
+    {
+        return list == QLatin1String("today")    ? store.saveTodayList()
+               : list == QLatin1String("static") ? store.saveStaticList()
+                                                 : store.saveAutoProxyList();
+    }
+    bool readLineList(const QString &list)
+    {
+        return list == QLatin1String("today")    ? store.readTodayListFile(lineListFile(list))
+               : list == QLatin1String("static") ? store.readStaticListFile()
+                                                 : store.readAutoProxyListFile();
     }
 
     // A bound today line that the fixture owns.
@@ -821,6 +862,38 @@ private slots:
         QCOMPARE(f.host.cooling.first().ip, QStringLiteral("10.0.0.8"));
     }
 
+    // A cooling list read ahead is pruned on the reader thread, whether the list it joins is
+    // empty (handed over as it was made) or not.
+    void coolingReadAheadIsPruned_data()
+    {
+        QTest::addColumn<bool>("joinsOthers");
+        QTest::newRow("alone") << false;
+        QTest::newRow("joining a listed entry") << true;
+    }
+    void coolingReadAheadIsPruned()
+    {
+        QFETCH(bool, joinsOthers);
+        Fixture f;
+        f.state.settings.coolingHour = 5;
+        if (joinsOthers)
+            f.host.cooling = {{QStringLiteral("10.0.0.8"), kNow}};
+        const QString name = QStringLiteral("alice@example.org_proxyIpCooling.json");
+        QJsonArray items;
+        for (int i = 0; i < 60000; ++i)
+            items.append(QJsonObject{
+                {QStringLiteral("ip"), QStringLiteral("10.2.%1.%2").arg(i / 250).arg(i % 250)},
+                {QStringLiteral("bindTime"), double(i % 2 ? kNow - 5 * 3600 : kNow - 60)}});
+        f.writeArray(name, items);
+        QVERIFY(QFileInfo(f.path(name)).size() > ListFileStore::kReadOnThreadSize);
+        bool prepared = false;
+        f.store.prepareRead(name, [&prepared] { prepared = true; });
+        QTRY_VERIFY2(prepared, "the read ahead");
+        QVERIFY(f.store.readProxyIpCoolingFile());
+        QCOMPARE(f.host.cooling.size(), 30000 + (joinsOthers ? 1 : 0));
+        for (const ProxyIpCoolingItem &item : qAsConst(f.host.cooling))
+            QVERIFY2(kNow - item.bindTime < 5 * 3600, qPrintable(item.ip));
+    }
+
     void noticeFile_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -1112,9 +1185,11 @@ private slots:
         QVERIFY2(!said.contains(QStringLiteral("does not parse")), qPrintable(said));
     }
 
-    // A list that outgrew what its file may hold keeps its latest entries in the file, as
-    // many as fit: written whole, the next sign-in would set the file aside and lose all.
-    void listsOverTheirLimitKeepTheLatest_data()
+    // A list that outgrew what its file may hold keeps every line bound to a port and, of
+    // the others, the latest that fit: the oldest unbound entries are left out, in one pass,
+    // and the log says how many. Written whole, the next sign-in would set the file aside
+    // and lose all.
+    void listsOverTheirLimitKeepTheBoundAndTheLatest_data()
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<qint64>("limit");
@@ -1125,7 +1200,7 @@ private slots:
         QTest::newRow("cooling") << QStringLiteral("_proxyIpCooling.json")
                                  << ListFileStore::kCoolingListLimit;
     }
-    void listsOverTheirLimitKeepTheLatest()
+    void listsOverTheirLimitKeepTheBoundAndTheLatest()
     {
         QFETCH(QString, suffix);
         QFETCH(qint64, limit);
@@ -1134,27 +1209,32 @@ private slots:
         const auto ipOf = [](int i) {
             return QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256);
         };
-        // Entry 0 is the latest: the line lists are kept latest first, the cooling list
-        // latest last.
+        // Entry i was bound i seconds before the latest. Every 50th line is still bound to
+        // a port, the older half of them older than any unbound line that is kept.
         int count = 0;
+        QSet<QString> bound;
         if (cooling) {
             f.state.settings.coolingHour = 5;
             count = int(limit / 40);
             for (int i = count - 1; i >= 0; --i)
-                f.host.cooling.append({ipOf(i), kNow - i % 3600});
+                f.host.cooling.append({ipOf(i), kNow - i / 100});
         } else {
             // A long sn makes each record about 5 KiB, so that few lines fill the file.
             const QString sn(4000, QLatin1Char('s'));
             count = int(limit / 4000);
             QList<QObject *> lines;
             for (int i = 0; i < count; ++i) {
-                ProxyServerInfo *line = f.newTodayLine(ipOf(i), 0);
+                const bool isBound = i % 50 == 0;
+                ProxyServerInfo *line = f.newTodayLine(ipOf(i), isBound ? 1 + i / 50 : 0);
                 line->setBindTime(int(kNow - 10 - i));
                 line->setSn(sn);
                 lines.append(line);
+                if (isBound)
+                    bound.insert(ipOf(i));
             }
             (suffix == QLatin1String("_todayList.json") ? f.host.today : f.host.history) = lines;
         }
+        LogCapture log;
         if (suffix == QLatin1String("_todayList.json"))
             QVERIFY(f.store.saveTodayList());
         else if (cooling)
@@ -1184,11 +1264,211 @@ private slots:
         }
         QVERIFY(QFile::exists(f.userFile(suffix)));
         QVERIFY2(ips.size() > 0 && ips.size() < count, qPrintable(QString::number(ips.size())));
-        // The latest entries, in their order.
-        for (int i = 0; i < ips.size(); ++i)
-            QCOMPARE(ips.at(i), ipOf(i));
+        // Every bound line, and the latest of the others in their order.
+        const QSet<QString> read(ips.begin(), ips.end());
+        for (const QString &ip : qAsConst(bound))
+            QVERIFY2(read.contains(ip), qPrintable(ip));
+        int unbound = 0;
+        for (const QString &ip : qAsConst(ips))
+            unbound += bound.contains(ip) ? 0 : 1;
+        int next = 0;
+        for (const QString &ip : qAsConst(ips)) {
+            if (bound.contains(ip))
+                continue;
+            while (bound.contains(ipOf(next)))
+                ++next;
+            QCOMPARE(ip, ipOf(next));
+            ++next;
+        }
+        QVERIFY(log.contains(
+            QStringLiteral("%1 entries no longer bound are not written").arg(count - ips.size())));
+        QVERIFY(unbound > 0);
         qDeleteAll(f.host.today);
         qDeleteAll(f.host.history);
+    }
+
+    // A save writes what changed since the save before: the file stays as it was written
+    // whole and the change goes to its record of changes, whose replay the reader takes.
+    // A change of a field, a line added, a line removed; a reorder of the static list,
+    // which keeps its order in the file, writes it whole.
+    void savesWriteWhatChanged_data() { Fixture::addLineListRows(); }
+    void savesWriteWhatChanged()
+    {
+        QFETCH(QString, list);
+        Fixture f;
+        QList<QObject *> &lines = f.lineList(list);
+        const QString name = f.lineListFile(list);
+        const auto save = [&] { return f.saveLineList(list); };
+        // The ips of the list as the reader will see it, in the file's order.
+        const auto stored = [&] {
+            QStringList ips;
+            for (const QJsonValue &v : f.readToken(name).array())
+                ips << v.toObject().value(QStringLiteral("ip")).toString() + QLatin1Char(':') +
+                           QString::number(v.toObject().value(QStringLiteral("bindPort")).toInt());
+            return ips;
+        };
+        for (int i = 0; i < 5; ++i)
+            lines.append(f.newTodayLine(QStringLiteral("10.0.0.%1").arg(i), kStartPort + i));
+        QVERIFY(save());
+        const QByteArray whole = SaveFile::read(f.path(name), 1 << 20);
+
+        qobject_cast<ProxyServerInfo *>(lines.at(2))->setBindPort(0);
+        QVERIFY(save());
+        lines.append(f.newTodayLine(QStringLiteral("10.0.0.9"), kStartPort + 9));
+        QVERIFY(save());
+        // A line leaves the list; it is deleted later, as the lines' keeper does.
+        QObject *gone = lines.takeAt(0);
+        QVERIFY(save());
+        delete gone;
+        QCOMPARE(SaveFile::read(f.path(name), 1 << 20), whole);
+        QCOMPARE(stored(),
+                 (QStringList{QStringLiteral("10.0.0.1:41001"), QStringLiteral("10.0.0.2:0"),
+                              QStringLiteral("10.0.0.3:41003"), QStringLiteral("10.0.0.4:41004"),
+                              QStringLiteral("10.0.0.9:41009")}));
+        // Nothing changed: nothing is written.
+        const QByteArray changes = SaveFile::read(ListJournal::changesPath(f.path(name)), 1 << 20);
+        QVERIFY(save());
+        QCOMPARE(SaveFile::read(ListJournal::changesPath(f.path(name)), 1 << 20), changes);
+
+        if (list == QLatin1String("static")) {
+            lines.move(0, 3);
+            QVERIFY(save());
+            QVERIFY(SaveFile::read(f.path(name), 1 << 20) != whole);
+            QCOMPARE(stored().first(), QStringLiteral("10.0.0.2:0"));
+            QCOMPARE(stored().at(3), QStringLiteral("10.0.0.1:41001"));
+        }
+        // A reader of the lists takes the changes too.
+        lines.clear();
+        QVERIFY(f.readLineList(list));
+        QCOMPARE(lines.size(), 5);
+        qDeleteAll(lines);
+        lines.clear();
+    }
+
+    // Every port of the range bound at once: a save of 65,535 bound lines of the usual size
+    // keeps all of them, and each comes back on its port.
+    void fullPortRangeOfBoundLinesRoundTrips()
+    {
+        Fixture f;
+        f.state.engine.portForProgrameProxy = 0; // no port of the range is set apart
+        constexpr int kPorts = 65535;
+        QList<QObject *> lines;
+        lines.reserve(kPorts);
+        for (int port = 1; port <= kPorts; ++port) {
+            auto *line = new ProxyServerInfo(&f.lineOwner);
+            const int i = port - 1;
+            line->setIp(
+                QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256));
+            line->setBindPort(port);
+            line->setBindTime(int(kNow - 60 - i % 3600));
+            line->setProxyIp(
+                QStringLiteral("Z3cuZXhhbXBsZS5uZXQ6NzAwMHNlcnZlcnRva2VuMDEyMzQ1Njc4OWFiY2Rl"));
+            line->setSn(
+                QStringLiteral("c24tMDAwMDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWYwMTIzNDU2Nzg5%1")
+                    .arg(i));
+            line->setSessionId(QStringLiteral("0123456789abcdef0123456789abcdef"));
+            line->setCountry(QStringLiteral("US"));
+            line->setState(QStringLiteral("Texas"));
+            line->setCity(QStringLiteral("Dallas"));
+            line->setZip(QStringLiteral("75001"));
+            line->setIsp(QStringLiteral("Example Broadband"));
+            lines.append(line);
+        }
+        f.host.today = lines;
+        QVERIFY(f.store.saveTodayList());
+        f.host.today.clear();
+        QVERIFY(f.store.readTodayListFile(QStringLiteral("alice@example.org_todayList.json")));
+        QCOMPARE(f.host.today.size(), kPorts);
+        QVector<bool> seen(kPorts + 1, false);
+        for (QObject *o : qAsConst(f.host.today)) {
+            auto *line = qobject_cast<ProxyServerInfo *>(o);
+            const int port = line->getBindPort();
+            QVERIFY(port >= 1 && port <= kPorts && !seen[port]);
+            seen[port] = true;
+            const int i = port - 1;
+            QCOMPARE(
+                line->getIp(),
+                QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256));
+            QVERIFY(f.host.ports.entry(port) && f.host.ports.entry(port)->getLineInfo() == line);
+        }
+        qDeleteAll(f.host.today);
+    }
+
+    // A list read ahead is handed over with the changes of its next save made on the reader
+    // thread: that save writes the list whole as it was read (the lines the rules dropped
+    // gone, a port held twice settled), then what changed before it; later saves write
+    // only what changed.
+    void listsReadAheadSaveWholeThenWhatChanged_data() { Fixture::addLineListRows(); }
+    void listsReadAheadSaveWholeThenWhatChanged()
+    {
+        QFETCH(QString, list);
+        Fixture f;
+        const bool today = list == QLatin1String("today");
+        const bool statics = list == QLatin1String("static");
+        QList<QObject *> &lines = f.lineList(list);
+        const QString name = f.lineListFile(list);
+        const auto save = [&] { return f.saveLineList(list); };
+        const auto ipsAndPorts = [](const QList<QObject *> &objects) {
+            QStringList found;
+            for (QObject *o : objects) {
+                auto *line = qobject_cast<ProxyServerInfo *>(o);
+                found << line->getIp() + QLatin1Char(':') + QString::number(line->getBindPort());
+            }
+            found.sort();
+            return found;
+        };
+        const auto stored = [&] {
+            QStringList found;
+            for (const QJsonValue &v : f.readToken(name).array())
+                found << v.toObject().value(QStringLiteral("ip")).toString() + QLatin1Char(':') +
+                             QString::number(
+                                 v.toObject().value(QStringLiteral("bindPort")).toInt());
+            found.sort();
+            return found;
+        };
+        QJsonArray records;
+        for (int i = 0; i < 20000; ++i)
+            records.append(todayRecord(QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250),
+                                       i < 5 ? kStartPort + i : 0, kNow - 30 - i));
+        // A day old (the today and history rules drop it), and a port held twice (the today
+        // reader unbinds the earlier bind).
+        records.append(todayRecord(QStringLiteral("10.8.0.1"), 0, kNow - 2 * 86400));
+        records.append(todayRecord(QStringLiteral("10.8.0.2"), kStartPort, kNow - 100000 + 86400));
+        f.writeArray(name, records);
+        QVERIFY(QFileInfo(f.path(name)).size() > ListFileStore::kReadOnThreadSize);
+        bool prepared = false;
+        f.store.prepareRead(name, [&prepared] { prepared = true; });
+        QTRY_VERIFY2(prepared, "the read ahead");
+        QVERIFY(f.readLineList(list));
+        QCOMPARE(lines.size(), statics ? 20002 : 20001);
+        if (today)
+            QCOMPARE(f.host.ports.entry(kStartPort)->getLineInfo(), lines.at(0));
+
+        // Changes before the first save: a field, a line added, a line gone.
+        qobject_cast<ProxyServerInfo *>(lines.at(1))->setBindPort(kStartPort + 8);
+        ProxyServerInfo *added = f.newTodayLine(QStringLiteral("10.9.0.1"), kStartPort + 9);
+        if (statics)
+            lines.append(added);
+        else
+            lines.prepend(added);
+        QObject *gone = lines.takeAt(3);
+        const QStringList goneIp = ipsAndPorts({gone});
+        QVERIFY(save());
+        delete gone;
+        QCOMPARE(stored(), ipsAndPorts(lines));
+        QVERIFY(!stored().contains(goneIp.first()));
+        QCOMPARE(stored().contains(QStringLiteral("10.8.0.1:0")), statics);
+        if (today)
+            QVERIFY(stored().contains(QStringLiteral("10.8.0.2:0")));
+
+        // The next change goes to the record of changes; the file stays.
+        const QByteArray file = SaveFile::read(f.path(name), ListFileStore::kLineListLimit);
+        qobject_cast<ProxyServerInfo *>(lines.at(2))->setBindPort(kStartPort + 7);
+        QVERIFY(save());
+        QCOMPARE(SaveFile::read(f.path(name), ListFileStore::kLineListLimit), file);
+        QCOMPARE(stored(), ipsAndPorts(lines));
+        qDeleteAll(lines);
+        lines.clear();
     }
 
     // A file read ahead is read again when it was written after that: the reader takes
@@ -1429,8 +1709,9 @@ private slots:
         QCOMPARE(messages.count(), 1);
     }
 
-    // A save killed at any moment leaves the old file or the new one, never a broken one:
-    // the last save the saver reported in place, or the one it had under way.
+    // A save killed at any moment leaves the old list or the new one, never a broken one,
+    // whether it wrote the file whole or appended to its record of changes: the last save
+    // the saver reported in place, or the one it had under way.
     void killedSaveLeavesAReadableFile()
     {
         TestEnv env;
@@ -1468,15 +1749,20 @@ private slots:
 
             QFile file(path);
             QVERIFY2(file.open(QIODevice::ReadOnly), where.constData());
-            const QJsonDocument doc =
-                QJsonDocument::fromJson(state.textCipher.decrypt(file.readAll()));
+            const QByteArray bytes = file.readAll();
+            // The file with its record of changes, as the reader takes them.
+            const QJsonDocument doc = QJsonDocument::fromJson(ListJournal::replay(
+                bytes, state.textCipher.decrypt(bytes),
+                SaveFile::read(ListJournal::changesPath(path), ListFileStore::kLineListLimit),
+                state.textCipher));
             QVERIFY2(doc.isArray(), where.constData());
             int version = 0;
             for (const QJsonValue &line : doc.array())
                 version = qMax(version, line.toObject().value(QStringLiteral("id")).toInt());
             QVERIFY2(version == reported || version == reported + 1,
                      (where + " but the file is save " + QByteArray::number(version)).constData());
-            QCOMPARE(doc.array().size(), version % 2 ? 400 : 3);
+            static const int counts[] = {399, 400, 3, 400};
+            QCOMPARE(doc.array().size(), counts[version % 4]);
             versions << QString::number(version);
         }
         qInfo("kill test: %d rounds, the files of saves %s", rounds,
