@@ -151,7 +151,8 @@ void xorMask(char *to, const char *from, int n, const char *mask)
             std::memcpy(to + i + 8 * j, &v, 8);
         }
     }
-    for (int j = 0; i < n; ++i, ++j)
+    // Less than one mask is left; the bound on j says so to the compiler as well.
+    for (int j = 0; i < n && j < kMaskLength; ++i, ++j)
         to[i] = char(from[i] ^ mask[j]);
 }
 
